@@ -1,0 +1,54 @@
+# `make run`: the main job on the built-in sample data. `make test`: every test.
+# Each target installs what is missing, configures, builds and runs.
+SHELL := /bin/bash
+NPROC := $(shell nproc)
+CMAKE_GEN := -G Ninja
+export CCACHE_MAXSIZE ?= 20G
+FUZZ_SECONDS ?= 600
+
+.PHONY: run test test-sanitize test-asan test-tsan fuzz-configure fuzz-smoke fuzz bench deps configure
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+run: configure
+	cmake --build build -j$(NPROC)
+	scripts/sample-data build/sample-data
+	QUORVEL_REGISTRY=$(CURDIR)/build/registry.txt build/host/qvhost --data build/sample-data demo
+
+test: configure
+	cmake --build build -j$(NPROC)
+	ctest --test-dir build --output-on-failure -j$(NPROC)
+
+test-sanitize: test-asan test-tsan
+
+test-asan: deps
+	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DQUORVEL_SANITIZE=address;undefined" -DQUORVEL_BENCH=OFF
+	cmake --build build-asan -j$(NPROC)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir build-asan --output-on-failure -j$(NPROC) -L 'unit|threads'
+
+test-tsan: deps
+	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORVEL_SANITIZE=thread -DQUORVEL_BENCH=OFF
+	cmake --build build-tsan -j$(NPROC) --target quorvel_tests
+	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j$(NPROC) -L threads
+
+fuzz-configure: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DQUORVEL_FUZZ=ON -DQUORVEL_BENCH=OFF
+	cmake --build build-fuzz -j$(NPROC) --target quorvel_fuzzers
+
+fuzz-smoke: fuzz-configure
+	scripts/fuzz-run smoke build-fuzz
+
+fuzz: fuzz-configure
+	scripts/fuzz-run long build-fuzz $(FUZZ_SECONDS)
+
+bench: configure
+	cmake --build build -j$(NPROC)
+	scripts/bench build

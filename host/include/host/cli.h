@@ -1,0 +1,21 @@
+// The qvhost command line: option parsing, --help, and the commands. The program's main() only calls
+// run_qvhost(); tests call it in process with their own streams.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Exit statuses of qvhost.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;  // a command or a step failed, or the data folder is missing
+inline constexpr int kExitUsage = 2;   // unknown option or command
+
+int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// The --help text: exactly the options and commands that work.
+std::string qvhost_help();
+
+}  // namespace host

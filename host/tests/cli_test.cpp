@@ -1,0 +1,65 @@
+#include <host/cli.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <plat/testing/environment.h>
+
+namespace {
+
+struct CliResult {
+  int rc;
+  std::string out;
+  std::string err;
+};
+
+CliResult run_cli(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  int rc = host::run_qvhost(args, out, err);
+  return {rc, out.str(), err.str()};
+}
+
+TEST(Qvhost, HelpAndNoCommandPrintTheHelpText) {
+  for (auto args : {std::vector<std::string>{"--help"}, std::vector<std::string>{}}) {
+    CliResult r = run_cli(args);
+    EXPECT_EQ(r.rc, host::kExitOk);
+    EXPECT_EQ(r.out, host::qvhost_help());
+  }
+  EXPECT_NE(host::qvhost_help().find("demo"), std::string::npos);
+}
+
+TEST(Qvhost, UsageErrorsExitTwoWithAHint) {
+  for (auto args : {std::vector<std::string>{"--bogus"}, std::vector<std::string>{"frobnicate"},
+                    std::vector<std::string>{"--data"}}) {
+    CliResult r = run_cli(args);
+    EXPECT_EQ(r.rc, host::kExitUsage) << args[0];
+    EXPECT_NE(r.err.find("try qvhost --help"), std::string::npos) << r.err;
+  }
+}
+
+TEST(Qvhost, DemoOnAMissingDataFolderFails) {
+  plat::testing::ScratchDir dir;
+  CliResult r = run_cli({"--data", (dir / "nowhere").string(), "demo"});
+  EXPECT_EQ(r.rc, host::kExitFailed);
+  EXPECT_NE(r.err.find("does not exist"), std::string::npos);
+}
+
+TEST(Qvhost, DemoPrintsTheEnvironment) {
+  plat::testing::ScratchDir dir;
+  CliResult r = run_cli({"--data", dir.path().string(), "demo"});
+  EXPECT_EQ(r.rc, host::kExitOk);
+  EXPECT_NE(r.out.find("data folder: " + dir.path().string() + " (exists)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("registry file: "), std::string::npos);
+}
+
+TEST(Qvhost, TheProgramExitsWithTheCommandsStatus) {
+  std::string cmd = std::string(QVHOST_PATH) + " --bogus 2>/dev/null";
+  int status = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), host::kExitUsage);
+}
+
+}  // namespace
