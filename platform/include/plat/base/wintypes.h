@@ -64,6 +64,26 @@ struct RECT {
   LONG right;
   LONG bottom;
 };
+// Time records: SYSTEMTIME is eight WORDs; FILETIME counts 100 ns units since 1601-01-01 UTC in two
+// DWORDs; DATE is days since 1899-12-30 00:00 with the time of day as the fraction.
+struct SYSTEMTIME {
+  WORD wYear;
+  WORD wMonth;
+  WORD wDayOfWeek;
+  WORD wDay;
+  WORD wHour;
+  WORD wMinute;
+  WORD wSecond;
+  WORD wMilliseconds;
+};
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+using DATE = double;
+using LPSYSTEMTIME = SYSTEMTIME*;
+using LPFILETIME = FILETIME*;
+
 using LPPOINT = POINT*;
 using LPRECT = RECT*;
 using LPCRECT = const RECT*;
@@ -98,4 +118,5 @@ static_assert(sizeof(HRESULT) == 4 && sizeof(ULONG) == 4 && sizeof(INT) == 4);
 static_assert(sizeof(LONGLONG) == 8 && sizeof(ULONGLONG) == 8 && sizeof(VARIANT_BOOL) == 2);
 static_assert(sizeof(WPARAM) == sizeof(void*) && sizeof(LPARAM) == sizeof(void*));
 static_assert(sizeof(LRESULT) == sizeof(void*) && sizeof(COLORREF) == 4 && sizeof(WCHAR) == 2);
+static_assert(sizeof(SYSTEMTIME) == 16 && sizeof(FILETIME) == 8);
 static_assert(sizeof(POINT) == 8 && sizeof(SIZE) == 8 && sizeof(RECT) == 16);
