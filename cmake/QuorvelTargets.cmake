@@ -57,8 +57,14 @@ function(quorvel_add_deliverable name)
   set(_c "")
   set(_cxx "")
   foreach(_sym IN LISTS A_EXPORTS)
-    if(_sym MATCHES "::")
-      string(APPEND _cxx "      \"${_sym}\";\n")
+    if(_sym MATCHES "^(.*)::\\*$")
+      # A whole class: its members (a glob, so unquoted), and its type information and virtual table
+      # (demangled names with blanks, quoted and matched literally) so that callers can derive from it.
+      set(_class ${CMAKE_MATCH_1})
+      string(APPEND _cxx "      ${_sym};\n      \"typeinfo for ${_class}\";\n"
+                         "      \"typeinfo name for ${_class}\";\n      \"vtable for ${_class}\";\n")
+    elseif(_sym MATCHES "::")
+      string(APPEND _cxx "      ${_sym};\n")
     else()
       string(APPEND _c "    ${_sym};\n")
     endif()

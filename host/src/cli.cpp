@@ -1,5 +1,9 @@
 #include <host/cli.h>
 
+#include "poi_description.h"
+
+#include <plat/sys/registry.h>
+
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -19,13 +23,12 @@ struct Options {
   std::vector<std::string> command;
 };
 
-// The registry file the process uses: QUORVEL_REGISTRY, else the per-user default.
-std::string registry_file_in_use() {
-  if (const char* env = std::getenv("QUORVEL_REGISTRY"); env && *env) return env;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-    return std::string(xdg) + "/quorvel/registry.txt";
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.config/quorvel/registry.txt";
+// The sample data of the build tree the program lies in (build/host/qvhost -> build/sample-data).
+std::string default_data_dir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "sample-data";
+  return (exe.parent_path().parent_path() / "sample-data").string();
 }
 
 // One step of `demo`: a heading, then what the step prints; a failing step prints its error and the
@@ -42,11 +45,12 @@ int run_demo(const Options& opt, std::ostream& out) {
        [](const Options& o, std::ostream& os) {
          bool data_exists = fs::is_directory(o.data_dir);
          os << "data folder: " << o.data_dir << (data_exists ? " (exists)" : " (missing)") << "\n";
-         std::string reg = registry_file_in_use();
+         std::string reg = plat::registry_file_in_use();
          os << "registry file: " << reg << (fs::exists(reg) ? " (exists)" : " (not yet written)") << "\n";
          os << "components: none\n";
          return true;
        }},
+      {"POI description", [](const Options& o, std::ostream& os) { return demo_poi_description(o.data_dir, os); }},
   };
   bool all_ok = true;
   for (const auto& step : steps) {
@@ -67,13 +71,15 @@ std::string qvhost_help() {
   return "usage: qvhost [--data DIR] [--registry FILE] [--help] [--version] [COMMAND ...]\n"
          "\n"
          "Options:\n"
-         "  --data DIR       data folder (default: sample-data beside the program's build tree)\n"
+         "  --data DIR       data folder (default: the build tree's sample-data)\n"
          "  --registry FILE  registry file for this process (as QUORVEL_REGISTRY)\n"
          "  --help           print this text\n"
          "  --version        print the version\n"
          "\n"
          "Commands:\n"
-         "  demo             run every capability on the data folder, each under a heading\n";
+         "  demo             run every capability on the data folder, each under a heading\n"
+         "                   (steps: Environment; POI description: point 1001 and truck stop 4001)\n" +
+         std::string(kPoiDescriptionHelp);
 }
 
 int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -113,12 +119,14 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitOk;
   }
   const std::string& cmd = opt.command.front();
-  if (cmd != "demo") {
+  if (cmd != "demo" && cmd != "poi-description") {
     err << "qvhost: unknown command " << cmd << "\ntry qvhost --help\n";
     return kExitUsage;
   }
   if (!opt.registry_file.empty()) setenv("QUORVEL_REGISTRY", opt.registry_file.c_str(), 1);
-  if (opt.data_dir.empty()) opt.data_dir = "sample-data";
+  if (opt.data_dir.empty()) opt.data_dir = default_data_dir();
+  if (cmd == "poi-description")
+    return run_poi_description(opt.data_dir, {opt.command.begin() + 1, opt.command.end()}, out, err);
   if (!std::filesystem::is_directory(opt.data_dir)) {
     err << "qvhost: data folder " << opt.data_dir << " does not exist\n";
     return kExitFailed;

@@ -47,10 +47,13 @@ TEST(Qvhost, DemoOnAMissingDataFolderFails) {
   EXPECT_NE(r.err.find("does not exist"), std::string::npos);
 }
 
-TEST(Qvhost, DemoPrintsTheEnvironment) {
+// On an empty data folder the environment step still prints; the steps that need data fail under
+// their own headings, and the exit status says so.
+TEST(Qvhost, DemoOnAnEmptyFolderPrintsEachStepAndFails) {
   plat::testing::ScratchDir dir;
   CliResult r = run_cli({"--data", dir.path().string(), "demo"});
-  EXPECT_EQ(r.rc, host::kExitOk);
+  EXPECT_EQ(r.rc, host::kExitFailed);
+  EXPECT_NE(r.out.find("== Environment"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("data folder: " + dir.path().string() + " (exists)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("registry file: "), std::string::npos);
 }

@@ -1,9 +1,28 @@
 #include "listeners.h"
 
+#include <memory>
+
+#include <plat/testing/registry_sandbox.h>
+
 namespace plat::testing {
 
+namespace {
+
+// A fresh, empty registry sandbox around every test: settings a test writes never reach a file, and no
+// test sees another's. Tests of the registry file opt out with RealRegistry or RegistryFile.
+class RegistrySandboxListener : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo&) override { sandbox_ = std::make_unique<RegistrySandbox>(); }
+  void OnTestEnd(const ::testing::TestInfo&) override { sandbox_.reset(); }
+
+ private:
+  std::unique_ptr<RegistrySandbox> sandbox_;
+};
+
+}  // namespace
+
 void add_standard_listeners(::testing::TestEventListeners& listeners) {
-  (void)listeners;
+  listeners.Append(new RegistrySandboxListener());
 }
 
 }  // namespace plat::testing

@@ -1,0 +1,117 @@
+#include <plat/odbc/database.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <plat/base/assert.h>
+#include <plat/odbc/connect.h>
+
+#include "odbc/driver.h"
+#include "odbc/text.h"
+
+// ---- CDBException --------------------------------------------------------------------------------
+
+CDBException::CDBException(RETCODE retCode, const char* error, const char* sqlState)
+    : m_nRetCode(retCode), m_strError(error), m_strSqlState(sqlState) {
+  if (!m_strSqlState.IsEmpty()) m_strStateNativeOrigin = CString("State:") + m_strSqlState;
+}
+
+BOOL CDBException::GetErrorMessage(char* buf, UINT size, UINT* helpContext) {
+  if (helpContext) *helpContext = 0;
+  if (buf == nullptr || size == 0) return FALSE;
+  size_t n = std::min<size_t>(static_cast<size_t>(m_strError.GetLength()), size - 1);
+  std::memcpy(buf, m_strError.str().data(), n);
+  buf[n] = '\0';
+  return TRUE;
+}
+
+void AfxThrowDBException(RETCODE retCode, const char* error, const char* sqlState) {
+  throw plat::translate_bad_alloc([&] { return new CDBException(retCode, error, sqlState); });
+}
+
+namespace plat::odbc::detail {
+
+void check(const Status& s, const char* what) {
+  if (s.ok()) return;
+  std::string text = s.message.empty()
+                         ? std::string(what) + " failed (ODBC return code " + std::to_string(s.rc) + ")"
+                         : from_driver_text(s.message);
+  AfxThrowDBException(s.rc, text.c_str(), s.state.c_str());
+}
+
+}  // namespace plat::odbc::detail
+
+using plat::odbc::detail::check;
+
+// ---- CDatabase -----------------------------------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CDatabase, CObject)
+
+namespace {
+
+// unixODBC reports a driver that is not registered, or whose library is missing, as SQLSTATE 01000
+// "[unixODBC][Driver Manager]Can't open lib '...' : file not found".
+bool driver_not_loadable(const plat::odbc::detail::Status& s) {
+  return s.state == "IM003" || (s.message.find("Can't open lib") != std::string::npos);
+}
+
+constexpr const char* kInstallHint =
+    "\nThe ODBC driver could not be loaded. The SQLite driver \"SQLite3\" comes with the Debian package "
+    "libsqliteodbc: install it with scripts/install-deps.";
+
+}  // namespace
+
+CDatabase::CDatabase() = default;
+
+CDatabase::~CDatabase() {
+  Close();
+  // Record sets that outlive their database keep no pointer to it.
+  for (CRecordset* rs : m_recordsets) rs->m_pDatabase = nullptr;
+}
+
+BOOL CDatabase::IsOpen() const { return m_hdbc != nullptr ? TRUE : FALSE; }
+
+BOOL CDatabase::OpenEx(const char* lpszConnectString, DWORD dwOptions) {
+  namespace d = plat::odbc::detail;
+  PLAT_ASSERT(!IsOpen());
+  plat::odbc::ConnectPlan plan = plat::odbc::translate_connect_string(lpszConnectString ? lpszConnectString : "");
+  if (!plan.error.empty()) AfxThrowDBException(d::kSqlError, d::from_driver_text(plan.error).c_str());
+  if (!plan.sqlite_file.empty()) {
+    std::error_code ec;
+    // The driver would create a missing file (or, with NoCreat, say only "connect failed").
+    if (!std::filesystem::is_regular_file(plan.sqlite_file, ec)) {
+      std::string text = "Database file not found: " + plan.sqlite_file;
+      AfxThrowDBException(d::kSqlError, d::from_driver_text(text).c_str());
+    }
+  }
+  void* env = nullptr;
+  void* dbc = nullptr;
+  try {
+    check(d::alloc_env(&env), "SQLAllocHandle");
+    check(d::alloc_connection(env, &dbc), "SQLAllocHandle");
+    // A driver that refuses the access mode is not an error: this layer never writes.
+    if (dwOptions & openReadOnly) d::set_read_only(dbc);
+    d::Status s = d::driver_connect(dbc, plan.connect);
+    if (!s.ok() && driver_not_loadable(s)) s.message += kInstallHint;
+    check(s, "SQLDriverConnect");
+  } catch (...) {
+    d::disconnect_and_free(dbc, false);
+    d::free_env(env);
+    throw;
+  }
+  m_henv = env;
+  m_hdbc = dbc;
+  m_driverConnect = plan.connect;
+  return TRUE;
+}
+
+void CDatabase::Close() {
+  for (CRecordset* rs : m_recordsets) rs->free_statement();
+  plat::odbc::detail::disconnect_and_free(m_hdbc, true);
+  m_hdbc = nullptr;
+  plat::odbc::detail::free_env(m_henv);
+  m_henv = nullptr;
+  m_driverConnect.clear();
+}

@@ -1,0 +1,47 @@
+// The calls into the ODBC driver manager, behind plain types: the ODBC headers declare Windows-style
+// type names of their own (BOOL, DWORD, ULONG as C `long`) that clash with the layer's, so only
+// driver.cpp includes them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace plat::odbc::detail {
+
+// The outcome of one call: the ODBC return code and, on failure, the handle's diagnostic records
+// (SQLSTATE of the first, messages in UTF-8, one per line).
+struct Status {
+  int16_t rc = 0;
+  std::string state;
+  std::string message;
+  bool ok() const { return rc == 0 || rc == 1; }  // SQL_SUCCESS, SQL_SUCCESS_WITH_INFO
+};
+
+inline constexpr int16_t kSqlError = -1;
+
+// Throws CDBException with the status's text (converted to 1252) when the call failed.
+void check(const Status& s, const char* what);
+
+Status alloc_env(void** env);  // with ODBC 3 behaviour set
+void free_env(void* env) noexcept;
+Status alloc_connection(void* env, void** dbc);
+void set_read_only(void* dbc) noexcept;
+Status driver_connect(void* dbc, const std::string& connect);  // SQL_DRIVER_NOPROMPT
+void disconnect_and_free(void* dbc, bool connected) noexcept;
+
+Status alloc_statement(void* dbc, void** stmt);
+void free_statement(void* stmt) noexcept;
+Status prepare(void* stmt, const std::string& sql_utf8);
+Status result_columns(void* stmt, int16_t* count);
+// Binds a 32-bit input parameter (SQL_C_SLONG as SQL_INTEGER); both pointers must stay valid.
+Status bind_long_parameter(void* stmt, uint16_t index, int32_t* value, int64_t* indicator);
+Status execute(void* stmt);
+Status close_cursor(void* stmt);
+// *no_data is true when there is no further row.
+Status fetch(void* stmt, bool* no_data);
+Status get_long(void* stmt, uint16_t column, int32_t* value, bool* is_null);
+Status get_double(void* stmt, uint16_t column, double* value, bool* is_null);
+// The whole text of a column (SQL_C_CHAR, read in chunks), UTF-8 as the driver gives it.
+Status get_text(void* stmt, uint16_t column, std::string* utf8, bool* is_null);
+
+}  // namespace plat::odbc::detail

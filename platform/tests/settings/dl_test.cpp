@@ -1,0 +1,123 @@
+// Dynamic loading with the test library libqvdlfixture.so, built into the build tree's lib/ folder.
+#include <plat/base/winerror.h>
+#include <plat/sys/dl.h>
+#include <plat/sys/module.h>
+#include <plat/testing/environment.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::testing::ScratchDir;
+
+std::string module_file(HMODULE h) {
+  char buf[4096];
+  DWORD n = GetModuleFileNameA(h, buf, sizeof buf);
+  return std::string(buf, n);
+}
+
+// The build tree's lib/ folder: where libquorvel_platform.so lies.
+fs::path lib_folder() {
+  HMODULE platform = GetModuleHandleA("quorvel_platform.dll");
+  EXPECT_TRUE(platform);
+  return fs::path(module_file(platform)).parent_path();
+}
+
+template <typename Fn>
+Fn entry(HMODULE h, const char* name) {
+  FARPROC p = GetProcAddress(h, name);
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(p));  // via void(*)(): any function type
+}
+
+TEST(DynamicLoading, DefaultSearchFindsTheLibraryByItsWindowsName) {
+  HMODULE h = LoadLibraryA("QvDlFixture.dll");
+  ASSERT_TRUE(h) << plat::last_dl_error();
+  EXPECT_EQ(fs::path(module_file(h)), lib_folder() / "libqvdlfixture.so");
+  auto answer = entry<int32_t (*)()>(h, "qv_fixture_answer");
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  // Inside the library, this_module() is the same handle.
+  auto module = entry<uint32_t (*)()>(h, "qv_fixture_module");
+  ASSERT_NE(module, nullptr);
+  EXPECT_EQ(module(), plat::handle_to_u32(h));
+  auto module_at_load = entry<uint32_t (*)()>(h, "qv_fixture_module_at_load");
+  ASSERT_NE(module_at_load, nullptr);
+  EXPECT_EQ(module_at_load(), plat::handle_to_u32(h));
+  // Loading again counts up and gives the same handle; GetModuleHandleA does not count.
+  HMODULE again = LoadLibraryA("qvdlfixture");
+  EXPECT_EQ(again, h);
+  EXPECT_EQ(GetModuleHandleA("qvdlfixture.DLL"), h);
+  EXPECT_TRUE(FreeLibrary(again));
+  EXPECT_EQ(GetModuleHandleA("qvdlfixture.dll"), h);  // one load left
+  EXPECT_TRUE(FreeLibrary(h));
+}
+
+TEST(DynamicLoading, LibraryInAGivenFolderByItsWindowsName) {
+  ScratchDir dir;
+  fs::create_directories(dir / "Plug Ins");
+  fs::copy_file(lib_folder() / "libqvdlfixture.so", dir / "Plug Ins" / "libqvdlfixture.so");
+  const std::string name = (dir / "plug ins").string() + "\\QVDLFIXTURE.DLL";  // other case, '\'
+  HMODULE h = LoadLibraryA(name.c_str());
+  ASSERT_TRUE(h) << plat::last_dl_error();
+  EXPECT_EQ(fs::path(module_file(h)), fs::path(dir / "Plug Ins" / "libqvdlfixture.so"));
+  EXPECT_NE(h, GetModuleHandleA(nullptr));
+  EXPECT_TRUE(FreeLibrary(h));
+}
+
+TEST(DynamicLoading, FailureCodes) {
+  ScratchDir dir;
+  const auto not_elf = dir.write_file("libbroken.so", "this is not a library");
+  struct Case {
+    std::string name;
+    DWORD code;
+  } cases[] = {
+      {"NoSuchLibrary.dll", ERROR_MOD_NOT_FOUND},
+      {dir.path().string() + "\\qvdlfixture.dll", ERROR_MOD_NOT_FOUND},  // not in that folder
+      {dir.path().string() + "\\broken.dll", ERROR_BAD_EXE_FORMAT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryA(c.name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), c.code);
+    EXPECT_FALSE(plat::last_dl_error().empty());
+  }
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryA(nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+
+  HMODULE h = LoadLibraryA("qvdlfixture.dll");
+  ASSERT_TRUE(h) << plat::last_dl_error();
+  SetLastError(0);
+  EXPECT_EQ(GetProcAddress(h, "qv_no_such_entry"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_NE(plat::last_dl_error().find("qv_no_such_entry"), std::string::npos) << plat::last_dl_error();
+  EXPECT_EQ(GetProcAddress(h, reinterpret_cast<LPCSTR>(uintptr_t{1})), nullptr);  // ordinals
+  EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
+  EXPECT_TRUE(FreeLibrary(h));
+  EXPECT_FALSE(FreeLibrary(plat::handle_from_u32<HMODULE>(99999)));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(GetModuleHandleA("NoSuchLibrary.dll"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+TEST(DynamicLoading, ExecutableHandleAndFileNames) {
+  HMODULE exe = GetModuleHandleA(nullptr);
+  ASSERT_TRUE(exe);
+  EXPECT_EQ(plat::this_module(), exe);  // this test is compiled into the executable
+  const std::string path = fs::read_symlink("/proc/self/exe").string();
+  EXPECT_EQ(module_file(nullptr), path);
+  EXPECT_EQ(module_file(exe), path);
+  // Too small a buffer: cut to size - 1 and a NUL, the answer is the size.
+  char small[5];
+  SetLastError(0);
+  EXPECT_EQ(GetModuleFileNameA(exe, small, sizeof small), 5u);
+  EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+  EXPECT_EQ(std::string(small), path.substr(0, 4));
+}
+
+}  // namespace
