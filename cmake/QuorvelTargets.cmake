@@ -100,14 +100,22 @@ function(quorvel_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_DEPS} quorvel_platform_testing GTest::gmock GTest::gtest)
   _quorvel_set_rpath(${name})
-  set(_props LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
-      ENVIRONMENT "TZ=UTC;LC_ALL=C;QUORVEL_SHARED_DATA=${QUORVEL_SHARED_DATA_DEFAULT}")
-  if(A_FIXTURES)
-    list(APPEND _props FIXTURES_REQUIRED "${A_FIXTURES}")
-  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                       PROPERTIES ${_props})
+                       PROPERTIES TIMEOUT ${A_TIMEOUT})
+  # Discovery flattens list-valued properties (a test would keep only its first label and first
+  # variable), so labels, environment and fixtures are set by a second include file, read after the
+  # discovered tests are defined.
+  set(_env "TZ=UTC;LC_ALL=C;QUORVEL_SHARED_DATA=${QUORVEL_SHARED_DATA_DEFAULT}")
+  set(_text "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES\n")
+  string(APPEND _text "    LABELS \"${A_LABELS}\"\n    ENVIRONMENT \"${_env}\"\n")
+  if(A_FIXTURES)
+    string(APPEND _text "    FIXTURES_REQUIRED \"${A_FIXTURES}\"\n")
+  endif()
+  string(APPEND _text "  )\nendif()\n")
+  set(_labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake)
+  file(WRITE ${_labels_file} "${_text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
   set_property(GLOBAL APPEND PROPERTY QUORVEL_TEST_PROGRAMS ${name})
 endfunction()
 

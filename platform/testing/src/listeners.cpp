@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <plat/sys/clock.h>
 #include <plat/testing/registry_sandbox.h>
 
 namespace plat::testing {
@@ -19,10 +20,17 @@ class RegistrySandboxListener : public ::testing::EmptyTestEventListener {
   std::unique_ptr<RegistrySandbox> sandbox_;
 };
 
+// No thread timer set by one test outlives it (its callback may refer to the test's own objects).
+class TimerCleanupListener : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestEnd(const ::testing::TestInfo&) override { KillAllThreadTimers(); }
+};
+
 }  // namespace
 
 void add_standard_listeners(::testing::TestEventListeners& listeners) {
   listeners.Append(new RegistrySandboxListener());
+  listeners.Append(new TimerCleanupListener());
 }
 
 }  // namespace plat::testing
