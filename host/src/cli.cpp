@@ -1,27 +1,18 @@
 #include <host/cli.h>
 
-#include "poi_description.h"
-
-#include <plat/sys/registry.h>
-
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <ostream>
+
+#include "commands.h"
 
 namespace host {
 
 namespace {
 
 constexpr const char* kVersion = "qvhost 0.1";
-
-struct Options {
-  std::string data_dir;
-  std::string registry_file;
-  std::vector<std::string> command;
-};
 
 // The sample data of the build tree the program lies in (build/host/qvhost -> build/sample-data).
 std::string default_data_dir() {
@@ -31,55 +22,41 @@ std::string default_data_dir() {
   return (exe.parent_path().parent_path() / "sample-data").string();
 }
 
-// One step of `demo`: a heading, then what the step prints; a failing step prints its error and the
-// next step still runs.
-struct DemoStep {
-  const char* heading;
-  std::function<bool(const Options&, std::ostream&)> run;
-};
+const Command* find_command(const std::string& name) {
+  for (const Command& c : commands())
+    if (name == c.name) return &c;
+  return nullptr;
+}
 
-int run_demo(const Options& opt, std::ostream& out) {
-  namespace fs = std::filesystem;
-  const std::vector<DemoStep> steps = {
-      {"Environment",
-       [](const Options& o, std::ostream& os) {
-         bool data_exists = fs::is_directory(o.data_dir);
-         os << "data folder: " << o.data_dir << (data_exists ? " (exists)" : " (missing)") << "\n";
-         std::string reg = plat::registry_file_in_use();
-         os << "registry file: " << reg << (fs::exists(reg) ? " (exists)" : " (not yet written)") << "\n";
-         os << "components: none\n";
-         return true;
-       }},
-      {"POI description", [](const Options& o, std::ostream& os) { return demo_poi_description(o.data_dir, os); }},
-  };
+}  // namespace
+
+int run_demo(const CommandContext& ctx) {
   bool all_ok = true;
-  for (const auto& step : steps) {
-    out << "== " << step.heading << "\n";
+  for (const DemoStep& step : demo_steps()) {
+    ctx.out << "== " << step.heading << "\n";
     try {
-      if (!step.run(opt, out)) all_ok = false;
+      if (!step.run(ctx.data_dir, ctx.out)) all_ok = false;
     } catch (const std::exception& e) {
-      out << "error: " << e.what() << "\n";
+      ctx.out << "error: " << e.what() << "\n";
       all_ok = false;
     }
   }
   return all_ok ? kExitOk : kExitFailed;
 }
 
-}  // namespace
-
 std::string qvhost_help() {
-  return "usage: qvhost [--data DIR] [--registry FILE] [--help] [--version] [COMMAND ...]\n"
-         "\n"
-         "Options:\n"
-         "  --data DIR       data folder (default: the build tree's sample-data)\n"
-         "  --registry FILE  registry file for this process (as QUORVEL_REGISTRY)\n"
-         "  --help           print this text\n"
-         "  --version        print the version\n"
-         "\n"
-         "Commands:\n"
-         "  demo             run every capability on the data folder, each under a heading\n"
-         "                   (steps: Environment; POI description: point 1001 and truck stop 4001)\n" +
-         std::string(kPoiDescriptionHelp);
+  std::string text =
+      "usage: qvhost [--data DIR] [--registry FILE] [--help] [--version] [COMMAND ...]\n"
+      "\n"
+      "Options:\n"
+      "  --data DIR       data folder (default: the build tree's sample-data)\n"
+      "  --registry FILE  registry file for this process (as QUORVEL_REGISTRY)\n"
+      "  --help           print this text\n"
+      "  --version        print the version\n"
+      "\n"
+      "Commands:\n";
+  for (const Command& c : commands()) text += c.help;
+  return text;
 }
 
 int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -90,11 +67,12 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitFailed;
   }
 
-  Options opt;
+  std::string data_dir, registry_file;
+  std::vector<std::string> words;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (!opt.command.empty()) {
-      opt.command.push_back(a);
+    if (!words.empty()) {
+      words.push_back(a);  // everything after the command belongs to it
     } else if (a == "--help" || a == "-h") {
       out << qvhost_help();
       return kExitOk;
@@ -106,32 +84,31 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
         err << "qvhost: " << a << " needs a value\ntry qvhost --help\n";
         return kExitUsage;
       }
-      (a == "--data" ? opt.data_dir : opt.registry_file) = args[++i];
+      (a == "--data" ? data_dir : registry_file) = args[++i];
     } else if (a.rfind("--", 0) == 0) {
       err << "qvhost: unknown option " << a << "\ntry qvhost --help\n";
       return kExitUsage;
     } else {
-      opt.command.push_back(a);
+      words.push_back(a);
     }
   }
-  if (opt.command.empty()) {
+  if (words.empty()) {
     out << qvhost_help();
     return kExitOk;
   }
-  const std::string& cmd = opt.command.front();
-  if (cmd != "demo" && cmd != "poi-description") {
-    err << "qvhost: unknown command " << cmd << "\ntry qvhost --help\n";
+  const Command* cmd = find_command(words.front());
+  if (!cmd) {
+    err << "qvhost: unknown command " << words.front() << "\ntry qvhost --help\n";
     return kExitUsage;
   }
-  if (!opt.registry_file.empty()) setenv("QUORVEL_REGISTRY", opt.registry_file.c_str(), 1);
-  if (opt.data_dir.empty()) opt.data_dir = default_data_dir();
-  if (cmd == "poi-description")
-    return run_poi_description(opt.data_dir, {opt.command.begin() + 1, opt.command.end()}, out, err);
-  if (!std::filesystem::is_directory(opt.data_dir)) {
-    err << "qvhost: data folder " << opt.data_dir << " does not exist\n";
+  if (!registry_file.empty()) setenv("QUORVEL_REGISTRY", registry_file.c_str(), 1);
+  if (data_dir.empty()) data_dir = default_data_dir();
+  if (cmd->needs_data && !std::filesystem::is_directory(data_dir)) {
+    err << "qvhost: data folder " << data_dir << " does not exist\n";
     return kExitFailed;
   }
-  return run_demo(opt, out);
+  CommandContext ctx{data_dir, {words.begin() + 1, words.end()}, out, err};
+  return cmd->run(ctx);
 }
 
 }  // namespace host
