@@ -64,20 +64,21 @@ ConnectPlan sqlite_plan(std::string_view database, const std::vector<ConnectAttr
   plan.driver = std::string(kSqliteDriver);
   plan.sqlite_file = mapped.path;
   plan.connect = "DRIVER={SQLite3};Database=" + mapped.path;
-  bool has_nocreat = false, has_timeout = false;
+  bool has_timeout = false;
   for (const auto& a : extra) {
     if (sqlite_attribute_replaced(a.key)) continue;
+    // NoCreat is always 1: a wrong path must fail, never leave an empty database file behind.
+    if (iequals(a.key, "NoCreat")) continue;
     // The driver splits at every ";" and takes no braces: such a value cannot be passed on intact.
     if (a.value.find(';') != std::string::npos || (!a.value.empty() && a.value.front() == '{') ||
         a.key.find_first_of(";{}") != std::string::npos)
       return refuse("The SQLite driver cannot take the value of " + detail::to_driver_text(a.key) +
                     ": it holds \";\" or begins with \"{\"");
-    has_nocreat = has_nocreat || iequals(a.key, "NoCreat");
     has_timeout = has_timeout || iequals(a.key, "Timeout");
     plan.connect += ";" + detail::to_driver_text(a.key);
     if (a.has_value) plan.connect += "=" + detail::to_driver_text(a.value);
   }
-  if (!has_nocreat) plan.connect += ";NoCreat=1";
+  plan.connect += ";NoCreat=1";
   if (!has_timeout) plan.connect += ";Timeout=2000";
   return plan;
 }

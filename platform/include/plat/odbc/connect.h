@@ -8,11 +8,11 @@
 // Translation (translate_connect_string):
 //   - DRIVER={Microsoft Access Driver ...} becomes DRIVER={SQLite3};Database=<DBQ mapped>;NoCreat=1;
 //     Timeout=2000; every Access-only attribute (DriverId, EXCLUSIVE, UID, PWD, ...) is dropped.
-//   - DRIVER={SQLite3}: the Database path is mapped (plat::map_path); NoCreat=1 (so that a wrong path
-//     fails instead of creating an empty file) and Timeout=2000 (the busy wait in ms on a locked file)
-//     are added unless the string sets them; UID and PWD are left out, because this driver takes no
-//     password and splits its attributes at every ";", braces or not. For the same reason a value that
-//     holds ";" or begins with "{" is refused.
+//   - DRIVER={SQLite3}: the Database path is mapped (plat::map_path); NoCreat=1 is always set, whatever
+//     the string says (a wrong path fails instead of creating an empty file); Timeout=2000 (the busy
+//     wait in ms on a locked file) is added unless the string sets it; UID and PWD are left out,
+//     because this driver takes no password and splits its attributes at every ";", braces or not.
+//     For the same reason a value that holds ";" or begins with "{" is refused.
 //   - DRIVER={SQLite} (the SQLite 2 driver, registered by the Debian package but not shipped) is refused.
 //   - Any other string (DSN=..., another driver) is passed on unchanged.
 // Connect strings are Windows-1252 text inside the modules; the translated string is UTF-8, as the
