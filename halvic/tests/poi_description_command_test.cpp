@@ -99,11 +99,14 @@ TEST(PoiDescriptionCommand, HelpListsTheCommandAndTheDemoStep) {
   EXPECT_NE(r.out.find("POI description"), std::string::npos) << r.out;
 }
 
+// This data folder holds only the description database, so the other demo steps report their missing
+// files; the POI step itself must succeed.
 TEST(PoiDescriptionCommand, DemoStep) {
   CommandRun r = qvhost("demo");
-  EXPECT_EQ(r.rc, 0) << r.out;
   size_t step = r.out.find("== POI description\n-- truck stop 4001\n");
   ASSERT_NE(step, std::string::npos) << r.out;
+  size_t next = r.out.find("\n== ", step + 1);
+  EXPECT_EQ(r.out.substr(step, next - step).find("error"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Features:", step), std::string::npos);
   EXPECT_NE(r.out.find("-- point of interest 1001\nCategory: RS\n", step), std::string::npos);
 }

@@ -3,8 +3,12 @@
 
 #include <plat/sys/registry.h>
 
+#include "categories.h"
 #include "commands.h"
+#include "components.h"
+#include "gps_watch.h"
 #include "poi_description.h"
+#include "road_network.h"
 
 namespace host {
 
@@ -15,7 +19,7 @@ bool demo_environment(const std::string& data_dir, std::ostream& os) {
   os << "data folder: " << data_dir << (fs::is_directory(data_dir) ? " (exists)" : " (missing)") << "\n";
   std::string reg = plat::registry_file_in_use();
   os << "registry file: " << reg << (fs::exists(reg) ? " (exists)" : " (not yet written)") << "\n";
-  os << "components: none\n";
+  os << "components: " << built_components_text() << "\n";
   return true;
 }
 
@@ -25,10 +29,17 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"demo",
        "  demo             run every capability on the data folder, each under a heading\n"
-       "                   (steps: Environment; POI description: point 1001 and truck stop 4001)\n",
+       "                   (steps: Environment; Components; POI description: point 1001 and truck stop\n"
+       "                   4001; Play a track log: DIR/gps/sample.gpl at rate 600; Categories: the type\n"
+       "                   system of DIR/reference and the types found for \"coffee\"; Road network: DIR/network counts\n"
+       "                   and the nearest link to its first named point)\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
+      {"register", kRegisterHelp, false, run_register},
+      {"unregister", kUnregisterHelp, false, run_unregister},
+      {"check", kCheckHelp, false, run_check},
+      {"gps", kGpsHelp, false, [](const CommandContext& c) { return run_gps(c.args, c.out, c.err); }},
   };
   return table;
 }
@@ -36,7 +47,11 @@ const std::vector<Command>& commands() {
 const std::vector<DemoStep>& demo_steps() {
   static const std::vector<DemoStep> table = {
       {"Environment", demo_environment},
+      {"Components", demo_components},
       {"POI description", demo_poi_description},
+      {"Play a track log", demo_gps_track_log},
+      {"Categories", demo_categories},
+      {"Road network", demo_road_network},
   };
   return table;
 }

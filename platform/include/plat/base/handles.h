@@ -80,6 +80,7 @@ using HCURSOR = plat::Handle<struct CursorTag>;
 using HIMAGELIST = plat::Handle<struct ImageListTag>;
 using HGLOBAL = plat::Handle<struct GlobalTag>;
 using HLOCAL = plat::Handle<struct LocalTag>;
+using HHOOK = plat::Handle<struct HookTag>;
 
 inline constexpr HKEY HKEY_CLASSES_ROOT = HKEY::from_u32(0x80000000u);
 inline constexpr HKEY HKEY_LOCAL_MACHINE = HKEY::from_u32(0x80000002u);

@@ -1,0 +1,216 @@
+// CQVLMgr: the location manager. This part holds the type system's members: loading "LocatorCodes.tab"
+// into the shared store, the tree queries, the filter operations over the tree, the keyword search, the
+// predefined filter sets, the point-to-vector type map and the type descriptions.
+//
+// Conventions: an operation reports failure through a CString& error text (empty on success) and an int
+// result; exceptions raised inside (CQVLException, CFileException, CArchiveException) become that text at
+// the boundary and never leave the library. Single-threaded.
+//
+// Kind arguments are ints in the order place, spatial, 3D spatial, other; with all four set every type
+// counts whatever its flags (the store's all-kinds switch, set for the duration of such a call).
+#pragma once
+
+#include <ambrel/qvl_codes.h>
+#include <ambrel/qvl_exception.h>
+#include <ambrel/qvl_export.h>
+#include <ambrel/qvl_filter.h>
+#include <ambrel/qvl_type.h>
+#include <ambrel/qvl_typemgr.h>
+#include <ambrel/qvl_util.h>
+#include <plat/mfc/cmap.h>
+#include <plat/mfc/collections.h>
+#include <plat/mfc/cstring.h>
+#include <plat/mfc/datetime.h>
+
+#include <cstdint>
+
+using CQVLTypeFilterArray = CTypedPtrArray<CObArray, CQVLTypeFilter*>;
+using CQVLTypeSettingArray = CArray<CQVLTypeSetting, const CQVLTypeSetting&>;
+using CQVLDuplicateMap = CMap<DWORD, DWORD, CString, const char*>;
+
+enum QVLTypeSortMethod : int32_t { QVL_SORT_FC = 0, QVL_SORT_NAME = 1, QVL_SORT_HIERARCHICAL = 2 };
+
+class AMBREL_API CQVLMgr {
+ public:
+  enum RefDirError : int32_t { kRefDirOk = 0, kRefDirWarnings = 1, kRefDirErrors = 2 };
+
+  CQVLMgr();
+  virtual ~CQVLMgr();
+  CQVLMgr(const CQVLMgr&) = delete;
+  CQVLMgr& operator=(const CQVLMgr&) = delete;
+
+  static int32_t m_nMgrRefCount;
+  static QVTypeMgr* m_pTypeMgr;
+
+  // The reference folder (a plain setter until the full reference-data load exists).
+  void SetRefDirOnly(const char* folder) { m_strRefDir = folder ? folder : ""; }
+  const CString& GetRefDir() const { return m_strRefDir; }
+  // The link flags handed to EstablishFCParentage (0 at construction).
+  void SetTypeSystemOption(int32_t linkFlags) { m_nTypeLinkFlags = linkFlags; }
+  int32_t GetTypeSystemOption() const { return m_nTypeLinkFlags; }
+
+  // ---- Type-system file and store -------------------------------------------------------------------
+  // Loads the type system from `folder` (the reference folder when empty) unless one is loaded and the
+  // file is not newer. loadError: the text of a failed load (file error or the version text; the store is
+  // left empty); linkErrors / linkWarnings: the linking messages when linking answered 2 / 1.
+  RefDirError InitializeTypeSystemIfNecessary(const char* folder, CString& loadError, CString& linkErrors,
+                                              CString& linkWarnings);
+  // The first positive version of a key row of folder\LocatorCodes.tab; 0 when none or no folder.
+  static float ReadTypesFileVersion(const char* folder);
+  // Loads folder\LocatorCodes.tab into the store. Raises CFileException or CQVLException (4407).
+  void CacheFileTypes(const char* folder);
+  float GetTypesVersion() const;
+  BOOL bNewFCSystem() const;
+  BOOL IsTypeSystemValid() const;
+  void ReconstructTypeLists();
+  void EstablishTypeParentage() {}
+  RefDirError EstablishFCParentage(int32_t linkFlags, CString& messages, BOOL transientOnly);
+  void MarkChildFlagRecurseUp(CQVLType* type, BOOL place, BOOL spatial, BOOL spatial3D, BOOL other);
+  int32_t AddOrModifyTransientType(uint32_t fc, const char* id, const char* name, uint32_t parentFC,
+                                   int32_t flagAZero, int32_t place, int32_t spatial, int32_t spatial3D,
+                                   int32_t other, int32_t flagB, int16_t suggestedZoom, const char* extraKeywords,
+                                   const char* iconFile, const char* bitmapFile, const char* bitmapFile2,
+                                   const char* text3, const char* text2, int32_t noRelink);
+  void ClearTransientTypes(BOOL all, uint32_t fc, BOOL includeSelf);
+  CQVLType* GetTypeForCode(uint16_t code) const;
+  CQVLType* GetTypeForFC(uint32_t fc, BOOL walkUp) const;
+  CQVLType* GetTypeForStringID(const char* id) const;
+  BOOL bIsRootType(uint32_t fc) const;
+  CQVLTypeCodeMap* GetTypeMap() const;
+  CQVLTypeFCMap* GetFCMap() const;
+  CQVLTypeArray* GetRootTypes() const;
+  CQVLTypeArray* GetTypesAlpha() const;
+  CQVLTypeArray* GetTypesHierarchical() const;
+
+  // ---- Keywords -------------------------------------------------------------------------------------
+  void CacheFileIgnoreKeys(const char* folder);
+  void InitTypeKeywords();
+  void AddKeyToTypeDictionary(const char* keyword, CQVLType* type);
+  static int32_t CheckKey(const char* key, const char* candidate, BOOL substring, int32_t& past);
+  void FindTypesForKeywords(const CStringArray& words, CQVLTypeArray& types, CStringArray& keywords,
+                            BOOL anyWord, BOOL substring, BOOL place, BOOL spatial, BOOL spatial3D, BOOL other,
+                            const CQVLTypeFilter* filter, BOOL orGroups);
+  // The six ints: place, spatial, 3D spatial, other, any word, substring (or-groups off).
+  void FilterSettingsForKeywords(const CStringArray& words, const CQVLTypeFilter* filter,
+                                 CQVLTypeSettingArray& settings, CStringArray& keywords, BOOL place,
+                                 BOOL spatial, BOOL spatial3D, BOOL other, BOOL anyWord, BOOL substring);
+  void FilterHiddenTypes(CQVLTypeArray& types, const CQVLTypeFilter* filter) const;
+  void AssureSettings(CQVLTypeArray& types, BOOL place, BOOL spatial, BOOL spatial3D, BOOL other) const;
+  void DumpTraceKeywordDictionary();
+  void DumpStringKeywordDictionary(CString& out);
+  bool IsIgnoreWord(const char* word) const;
+
+  // ---- Tree queries and standard filters --------------------------------------------------------------
+  void DirectChildren(const CQVLType* type, CQVLTypeArray& out, BOOL sort) const;
+  void Descendents(const CQVLType* type, CQVLTypeArray& out) const;
+  void DescendentsLimited(const CQVLType* type, CQVLTypeArray& out, BOOL place, BOOL spatial, BOOL spatial3D,
+                          BOOL other) const;
+  void DirectChildrenLimited(const CQVLType* type, CQVLTypeArray& out, BOOL sort, BOOL place, BOOL spatial,
+                             BOOL spatial3D, BOOL other) const;
+  void SiblingsLimited(const CQVLType* type, CQVLTypeArray& out, BOOL place, BOOL spatial, BOOL spatial3D,
+                       BOOL other) const;
+  void GetAllTypesForLevel(int32_t level, CQVLTypeArray& out) const;
+  static void RemoveDuplicates(CQVLTypeArray& types);
+  static void SortAndRemoveStringArrayDuplicates(CStringArray& strings);
+  void AddParentTypes(const CDWordArray& fcs, CDWordArray& out, int32_t level) const;
+  int32_t SortFCs(int32_t method, const CDWordArray& in, CDWordArray& out) const;
+  static int32_t FindOutermostLevel(const CDWordArray& fcs);
+  static int32_t FindInnermostLevel(const CDWordArray& fcs);
+  void GetDescriptionForLevel(int32_t level, CString& out) const;
+  CQVLTypeFilter* GetStdZIPFilter();
+  CQVLTypeFilter* GetStdPhoneRegionFilter();
+  CQVLTypeFilter* GetStdPointFilter();
+  CQVLTypeFilter* GetStdCityFilter();
+  BOOL IsSomeZIPTypeAvailable() const;
+  BOOL IsSomePhoneTypeAvailable() const;
+  // Whether the type carries the asked kinds (every type while the all-kinds switch is set).
+  bool CarriesKinds(const CQVLType* type, BOOL place, BOOL spatial, BOOL spatial3D, BOOL other) const;
+
+  // ---- Filter operations over the tree --------------------------------------------------------------------
+  void FilterSetAll(CQVLTypeFilter& filter, QVLTypeFilterValue value, BOOL place, BOOL spatial, BOOL spatial3D,
+                    BOOL other);
+  void FilterHideAll(CQVLTypeFilter& filter, BOOL place, BOOL spatial, BOOL spatial3D, BOOL other);
+  void SetExplicitMembers(CQVLTypeFilter& filter, int32_t level, uint32_t fc, QVLTypeFilterValue value);
+  void ExtractChildFilter(const CQVLTypeFilter& filter, const CQVLType* type, CQVLTypeFilter& out) const;
+  static QVLTypeFilterValue DeriveParent(const CQVLTypeArray& types, const CQVLTypeFilter& filter);
+  void CanonicalizeFilter(CQVLTypeFilter& filter, BOOL place, BOOL spatial, BOOL spatial3D, BOOL other);
+  void FilterOR(CQVLTypeFilter& out, const CQVLTypeFilterArray& filters, BOOL place, BOOL spatial,
+                BOOL spatial3D, BOOL other);
+  void ExclusionStringsFromFilter(const CQVLTypeFilter& filter, CStringArray& out) const;
+  void DefineFilterFromExclusionStrings(const CStringArray& ids, CQVLTypeFilter& out) const;
+  void StringDescribeFilter(const CQVLTypeFilter& filter, CString& text, BOOL all) const;
+  // Consistency checks for tracing; they change nothing. Answer whether the filter passed.
+  BOOL AssertAllExplicitSettings(const CQVLTypeFilter& filter, BOOL place, BOOL spatial, BOOL spatial3D,
+                                 BOOL other);
+  BOOL VerifyFilterContents(const CQVLTypeFilter& filter) const;
+  void SimplifyFilter(CQVLTypeFilter& filter, BOOL place, BOOL spatial, BOOL spatial3D, BOOL other);
+
+  // ---- Predefined filters -----------------------------------------------------------------------------
+  void SetPredefFilterDir(const char* folder, int32_t set, CString& error);
+  const CString& GetPredefFilterDir(int32_t set) const { return m_predef[set ? 1 : 0].folder; }
+  CQVLTypeFilterArray& GetPredefFilters(int32_t set) { return m_predef[set ? 1 : 0].filters; }
+  const COleDateTime& GetPredefLatestModTime(int32_t set) const { return m_predef[set ? 1 : 0].latest; }
+  void AddPredefFilter(CQVLTypeFilter* filter, int32_t set);
+  static void LoadPredefFilters(const char* folder, CQVLTypeFilterArray& filters, COleDateTime& latest,
+                                CString& error, int32_t unused = 0);
+  static int32_t LoadFilterFromFile(const char* path, CQVLTypeFilter& filter, COleDateTime& modified,
+                                    CString& error);
+  int32_t bIsPredefFilterName(int32_t set, const char* name) const;
+  void CanonicalizePredefFilterNameList(int32_t set, const char* list, CString& out) const;
+  static void DeleteAndClearFilterArray(CQVLTypeFilterArray& filters);
+  int32_t FindMissingAndDuplicateTypes(const char* folder, BOOL place, BOOL spatial, BOOL spatial3D, BOOL other,
+                                       CQVLTypeArray& missing, int32_t& count, CQVLDuplicateMap& duplicates,
+                                       CStringArray& names, CString& error);
+
+  // ---- Point-to-vector type map ------------------------------------------------------------------------
+  // message: one line naming "vpmap.tab" when it is missing or unreadable (the map stays unloaded).
+  void LoadVectorFCToPointFCMapping(const char* folder, CString& message);
+  void ClearPVMap();
+  int32_t PVMap_PointFCtoVectorFCs(uint32_t pointFC, CDWordArray& out) const;
+  int32_t PVMap_VectorMatchPossible(uint32_t pointFC) const;
+  int32_t PVMap_IsIDMatchPossible(uint32_t pointFC) const;
+
+  // ---- Descriptions and image paths ---------------------------------------------------------------------
+  int32_t GetTypeDescriptionForCode(CString& out, uint16_t code) const;
+  int32_t GetTypeDescriptionForFC(CString& out, uint32_t fc, BOOL walkUp) const;
+  int32_t GetTypeDescriptionsForFC(CString& name, CString& parentName, uint32_t fc, BOOL walkUp) const;
+  int32_t GetHierDescriptionsForFC(uint32_t fc, CString& scope, CString& form, CString& format, CString& cls,
+                                   CString& group, CString& type, CString& subtype) const;
+  int32_t GetIconPathForFC(uint32_t fc, CString& path, BOOL walkUp) const;
+  int32_t GetBitmapPathForFC(uint32_t fc, CString& path, BOOL second, BOOL walkUp) const;
+
+ private:
+  struct PredefSet {
+    CString folder;
+    CQVLTypeFilterArray filters;
+    COleDateTime latest;
+  };
+  // Forgets the standard filters and the hide-all cache when the store changed since they were built.
+  void RefreshCaches();
+  int32_t GetImagePathForFC(uint32_t fc, CString& path, int32_t which, BOOL walkUp) const;
+  void FindTypesForOneGroup(const CStringArray& words, CQVLTypeArray& types, CStringArray& keywords,
+                            BOOL anyWord, BOOL substring, BOOL place, BOOL spatial, BOOL spatial3D, BOOL other,
+                            const CQVLTypeFilter* filter);
+
+  CString m_strRefDir;
+  int32_t m_nTypeLinkFlags = 0;
+
+  uint64_t m_nCacheGeneration = 0;
+  CQVLTypeFilter m_stdZIP;
+  CQVLTypeFilter m_stdPhone;
+  CQVLTypeFilter m_stdPoint;
+  CQVLTypeFilter m_stdCity;
+  bool m_bStdZIPBuilt = false;
+  bool m_bStdPhoneBuilt = false;
+  bool m_bStdPointBuilt = false;
+  bool m_bStdCityBuilt = false;
+  CQVLTypeFilter m_hideAll;
+  bool m_bHideAllBuilt = false;
+
+  PredefSet m_predef[2];
+
+  CMap<DWORD, DWORD, CDWordArray*, CDWordArray*> m_pvMap;
+  CDWordArray m_pvVectorMatch;
+  CDWordArray m_pvIDMatch;
+  bool m_bPVMapLoaded = false;
+};

@@ -1,0 +1,207 @@
+// The host's framework object and the lifecycle driver that runs components through their life.
+//
+// Framework answers IUnknown, the component list, the component manager and the services the host
+// provides itself (appearance, focus, timer); the host may withhold any of them or provide further
+// services through other objects (provide_service). Any other IID: E_NOINTERFACE.
+//
+// Component list: entries in load order {component, 16-bit cookie, ProgIDs, CLSID, module}. Cookies count
+// from 1 and are never reused by one framework (-1 means "none" to the components). A leaving component
+// stays in the list, and GetComponent still answers it, until every ComponentRemoved for it has been
+// delivered.
+//
+// Timers are thread timers of the platform's one timer facility (owner kHostTimerOwner) on the thread that
+// sets them; under test they are delivered by the testing library's pump(). Each tick calls
+// OnTimer(id, codes, count), count 0 unless set_tick_codes gave codes; a sink's result changes nothing.
+//
+// Host runs the calls in the order the components expect and records every call with its arguments and
+// result (record()).
+#pragma once
+
+#include <plat/com/classreg.h>
+#include <plat/com/connpoint.h>
+#include <plat/com/unknown.h>
+#include <typelibs/host/framework.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// The thread-timer owner value of the host's timers.
+inline constexpr uint32_t kHostTimerOwner = 0x51564854u;  // "QVHT"
+
+// One line of the host's record.
+struct CallRecord {
+  SHORT cookie;        // the component's cookie (-1: the host itself)
+  std::string prog_id;  // the component's ProgID as the host was given it
+  std::string call;     // "SetCookie(1)", "GetControlInfo(0) caption 201 control Quorvel.X.1"
+  HRESULT hr;
+  std::string text() const;  // "Quorvel.X.1 #1 SetCookie(1) = 0x00000000"
+};
+
+struct ComponentEntry {
+  plat::ComPtr<IUnknown> component;
+  SHORT cookie = -1;
+  std::string prog_id;     // as started
+  std::string versioned;   // from the registration (may be empty)
+  std::string independent; // from the registration (may be empty)
+  CLSID clsid{};
+  HMODULE module;          // from GetControlInfo
+  bool connected = false;
+  bool leaving = false;
+  // Control
+  plat::ComPtr<IUnknown> control;
+  SHORT window_cookie = 0;  // 0: no control
+  LONG caption_id = 0;
+  std::string control_prog_id;
+  DWORD site_cookie = 0;  // the host's ControlSite advise, 0 when none
+};
+
+class Framework : public plat::ComObjectRoot,
+                  public IQuorvelFramework_ComponentList,
+                  public IQuorvelFramework_ComponentManager,
+                  public IQuorvelFramework_Appearance,
+                  public IQuorvelFramework_Focus,
+                  public IQuorvelFramework_Timer {
+ public:
+  QV_COM_MAP_BEGIN(Framework)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ComponentList, IQuorvelFramework_ComponentList)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ComponentManager, IQuorvelFramework_ComponentManager)
+  QV_COM_ENTRY(IID_IQuorvelFramework_Appearance, IQuorvelFramework_Appearance)
+  QV_COM_ENTRY(IID_IQuorvelFramework_Focus, IQuorvelFramework_Focus)
+  QV_COM_ENTRY(IID_IQuorvelFramework_Timer, IQuorvelFramework_Timer)
+  QV_COM_MAP_END()
+
+  Framework();
+  void FinalRelease();
+  HRESULT QueryInterfaceOverride(REFIID iid, void** out);
+
+  // ComponentList
+  HRESULT GetCount(SHORT* count) override;
+  HRESULT GetItem(SHORT index, IUnknown** component, SHORT* cookie) override;
+  HRESULT GetComponent(SHORT cookie, IUnknown** component) override;
+  // ComponentManager
+  HRESULT Placeholder3() override { return E_NOTIMPL; }
+  HRESULT Placeholder4() override { return E_NOTIMPL; }
+  HRESULT Placeholder5() override { return E_NOTIMPL; }
+  HRESULT Placeholder6() override { return E_NOTIMPL; }
+  HRESULT Placeholder7() override { return E_NOTIMPL; }
+  HRESULT Placeholder8() override { return E_NOTIMPL; }
+  HRESULT GetComponentByProgID(BSTR prog_id, IUnknown** component) override;
+  // Appearance
+  HRESULT GetValue(LONG id, LONG* value) override;
+  // Focus
+  HRESULT MoveFocus(SHORT direction, SHORT mode, SHORT component_cookie, SHORT window_cookie) override;
+  // Timer
+  HRESULT SetTimer(LONG ms, IUnknown* sink, SHORT* id) override;
+  HRESULT KillTimer(SHORT id) override;
+
+  // ---- The host's side ----
+  // Withholds (or provides again) one of the framework's own service IIDs.
+  void withhold_service(REFIID iid, bool withhold = true);
+  // Answers iid with another object (one reference held); null removes it.
+  void provide_service(REFIID iid, IUnknown* provider);
+  void set_appearance(LONG id, LONG value);
+
+  std::vector<ComponentEntry>& entries() { return entries_; }
+  ComponentEntry* entry(SHORT cookie);
+  SHORT add_entry(ComponentEntry e);  // assigns the cookie
+  void remove_entry(SHORT cookie);
+  SHORT next_window_cookie() { return next_window_++; }
+
+  // The active control (window cookie, 0 none) and the focus ring of attached controls in attach order.
+  void attach_control(SHORT window_cookie);
+  void detach_control(SHORT window_cookie);
+  void activate_control(SHORT window_cookie);
+  SHORT active_control() const { return active_; }
+  SHORT focused_control() const { return focused_; }
+
+  // Timers.
+  size_t timer_count() const { return timers_.size(); }
+  // Codes passed with the next tick of every timer (then cleared).
+  void set_tick_codes(std::vector<LONG> codes) { tick_codes_ = std::move(codes); }
+  // Kills the timers whose sink belongs to the component; answers how many.
+  size_t kill_timers_of(IUnknown* component);
+  void kill_all_timers();
+
+  std::vector<CallRecord>& record() { return record_; }
+  void note(SHORT cookie, const std::string& prog_id, const std::string& call, HRESULT hr);
+
+ private:
+  struct Timer {
+    plat::ComPtr<IQuorvelFramework_TimerSink> sink;
+    plat::ComPtr<IUnknown> identity;
+  };
+  void on_tick(SHORT id);
+  ComponentEntry* entry_for_window(SHORT window_cookie);
+
+  std::vector<ComponentEntry> entries_;
+  SHORT next_cookie_ = 1;
+  SHORT next_window_ = 1;
+  std::set<IID> withheld_;
+  std::map<IID, plat::ComPtr<IUnknown>> provided_;
+  LONG appearance_[11] = {};
+  std::vector<SHORT> ring_;
+  SHORT active_ = 0;
+  SHORT focused_ = 0;
+  std::map<SHORT, Timer> timers_;
+  SHORT next_timer_ = 1;
+  std::vector<LONG> tick_codes_;
+  std::vector<CallRecord> record_;
+};
+
+// The host's configuration of the settings calls.
+struct HostConfig {
+  std::string registry_root = "Software\\Quorvel\\Components";  // + "\\" + version-independent ProgID
+  std::string profile;
+  std::string second_profile;
+  std::string settings_folder;
+};
+
+// The lifecycle driver.
+class Host {
+ public:
+  explicit Host(HostConfig config = {});
+  ~Host();  // shuts down what is still running
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+
+  // Starts components together: create and settings for all, then Connect for each, Start for each,
+  // then their controls; a start after others are connected is a join (ComponentAdded to the others).
+  // Answers false when any could not be created (the others run); errors() says why.
+  bool start(const std::vector<std::string>& prog_ids);
+  // A component leaves (ComponentRemoved to the others first).
+  void leave(SHORT cookie);
+  // Closes and reopens the component's control with a new window cookie.
+  void reopen_control(SHORT cookie);
+  void shutdown();
+
+  Framework& framework() { return *framework_; }
+  IUnknown* framework_unknown() { return framework_->GetControllingUnknown(); }
+  std::vector<CallRecord>& record() { return framework_->record(); }
+  const std::vector<std::string>& errors() const { return errors_; }
+  // The ControlSite events received: "ComponentEvent(a, b)".
+  const std::vector<std::string>& site_events() const { return site_events_; }
+  void add_site_event(std::string e) { site_events_.push_back(std::move(e)); }
+
+ private:
+  bool create(const std::string& prog_id, SHORT* cookie);
+  void settings(ComponentEntry& e);
+  void connect_and_start(const std::vector<SHORT>& cookies);
+  void open_control(ComponentEntry& e);
+  void close_control(ComponentEntry& e);
+  void stop_and_disconnect(ComponentEntry& e);
+
+  HostConfig config_;
+  plat::ComObject<Framework>* framework_ = nullptr;
+  plat::ComPtr<IUnknown> site_sink_;
+  std::vector<std::string> errors_;
+  std::vector<std::string> site_events_;
+};
+
+// The version-independent form of a ProgID: a final ".<digits>" removed.
+std::string version_independent(const std::string& prog_id);
+
+}  // namespace host

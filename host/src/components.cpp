@@ -1,0 +1,191 @@
+#include "components.h"
+
+#include <host/cli.h>
+#include <host/framework.h>
+
+#include <plat/com/classreg.h>
+#include <plat/sys/dl.h>
+#include <plat/sys/registry.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <ostream>
+#include <sstream>
+
+namespace host {
+
+const char* const kRegisterHelp =
+    "  register LIBRARY...\n"
+    "                   register the COM classes of each library into the registry\n";
+const char* const kUnregisterHelp =
+    "  unregister LIBRARY...\n"
+    "                   remove the COM classes of each library from the registry\n";
+const char* const kCheckHelp =
+    "  check PROGID...  start the components together, print every call the host makes and its\n"
+    "                   result, then shut them down\n";
+
+namespace {
+
+using RegisterFn = HRESULT (*)();
+
+std::string hr_hex(HRESULT hr) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
+  return buf;
+}
+
+std::string class_value(const std::string& key) {
+  std::string text;
+  plat::read_classes_root_text(key, &text);
+  return text;
+}
+
+std::string module_path(HMODULE m) {
+  std::string buf(4096, '\0');
+  DWORD n = GetModuleFileNameA(m, buf.data(), static_cast<DWORD>(buf.size()));
+  buf.resize(n < buf.size() ? n : 0);
+  std::error_code ec;
+  auto abs = std::filesystem::absolute(buf, ec);
+  return ec ? buf : abs.lexically_normal().string();
+}
+
+// Loads the library and calls one of its registration exports. Prints the classes it (un)registers.
+int call_registration(const std::string& file, const char* export_name, bool registering, std::ostream& out,
+                      std::ostream& err) {
+  HMODULE m = LoadLibraryA(file.c_str());
+  if (!m) {
+    err << "qvhost: cannot load " << file << ": " << plat::last_dl_error() << "\n";
+    return kExitFailed;
+  }
+  FARPROC proc = GetProcAddress(m, export_name);
+  if (!proc) {
+    err << "qvhost: " << file << " has no " << export_name << ": " << plat::last_dl_error() << "\n";
+    return kExitFailed;
+  }
+  std::string path = module_path(m);
+  std::vector<std::string> before = registering ? std::vector<std::string>{} : classes_served_by(path);
+  HRESULT hr = reinterpret_cast<RegisterFn>(reinterpret_cast<void (*)()>(proc))();
+  if (FAILED(hr)) {
+    err << "qvhost: " << export_name << " of " << file << " failed: " << plat::hresult_text(hr) << " ("
+        << hr_hex(hr) << ")\n";
+    return kExitFailed;
+  }
+  std::vector<std::string> classes = registering ? classes_served_by(path) : before;
+  out << (registering ? "registered " : "unregistered ") << path << "\n";
+  for (const std::string& c : classes) out << "  " << c << "\n";
+  return kExitOk;
+}
+
+}  // namespace
+
+std::vector<std::string> classes_served_by(const std::string& library_path) {
+  // The class keys named in the registry's text form: "[HKEY_CLASSES_ROOT\CLSID\{...}]".
+  std::vector<std::string> found;
+  std::istringstream dump(plat::registry_testing::dump_store());
+  const std::string prefix = "[HKEY_CLASSES_ROOT\\CLSID\\";
+  std::string line;
+  while (std::getline(dump, line)) {
+    if (line.rfind(prefix, 0) != 0 || line.size() != prefix.size() + kGuidStringLength + 1) continue;
+    std::string id = line.substr(prefix.size(), kGuidStringLength);
+    std::string key = "CLSID\\" + id;
+    if (class_value(key + "\\InprocServer32") != library_path) continue;
+    std::string text = id;
+    for (const char* sub : {"\\ProgID", "\\VersionIndependentProgID"}) {
+      std::string p = class_value(key + sub);
+      if (!p.empty()) text += " " + p;
+    }
+    found.push_back(text);
+  }
+  return found;
+}
+
+namespace {
+
+int run_registration(const CommandContext& ctx, bool registering) {
+  const char* command = registering ? "register" : "unregister";
+  if (ctx.args.empty()) {
+    ctx.err << "qvhost: " << command << " needs at least one LIBRARY\n";
+    return kExitUsage;
+  }
+  for (const std::string& f : ctx.args) {
+    int rc = call_registration(f, registering ? "DllRegisterServer" : "DllUnregisterServer", registering, ctx.out,
+                               ctx.err);
+    if (rc != kExitOk) return rc;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int run_register(const CommandContext& ctx) { return run_registration(ctx, true); }
+int run_unregister(const CommandContext& ctx) { return run_registration(ctx, false); }
+
+int run_check(const CommandContext& ctx) {
+  if (ctx.args.empty()) {
+    ctx.err << "qvhost: check needs at least one PROGID\n";
+    return kExitUsage;
+  }
+  for (const std::string& id : ctx.args) {
+    CLSID clsid;
+    if (FAILED(CLSIDFromProgIDA(id.c_str(), &clsid))) {
+      ctx.err << "qvhost: " << id << " is not registered (qvhost register LIBRARY)\n";
+      return kExitFailed;
+    }
+  }
+  HostConfig config;
+  config.settings_folder = ctx.data_dir;
+  Host host(config);
+  bool ok = host.start(ctx.args);
+  host.shutdown();
+  for (const CallRecord& r : host.record()) ctx.out << r.text() << "\n";
+  for (const std::string& e : host.errors()) ctx.err << "qvhost: " << e << "\n";
+  return ok && host.errors().empty() ? kExitOk : kExitFailed;
+}
+
+namespace {
+
+// The COM deliverables of the system that are built: the libraries of the architecture's list beside
+// the platform library that export DllRegisterServer.
+std::vector<std::string> built_components() {
+  std::vector<std::string> files;
+  std::string dir =
+      std::filesystem::path(module_path(GetModuleHandleA("libquorvel_platform.so"))).parent_path().string();
+  for (const char* name : {"liblumera.so", "libkelvarn.so", "libgps.so", "libambrel.so", "libpellastor.so",
+                           "libhalvic.so"}) {
+    std::filesystem::path file = std::filesystem::path(dir) / name;
+    if (!std::filesystem::exists(file)) continue;
+    HMODULE m = LoadLibraryA(file.string().c_str());
+    if (m && GetProcAddress(m, "DllRegisterServer")) files.push_back(file.string());
+  }
+  return files;
+}
+
+}  // namespace
+
+std::string built_components_text() {
+  std::vector<std::string> files = built_components();
+  if (files.empty()) return "none built yet";
+  std::string text;
+  for (const std::string& f : files) text += (text.empty() ? "" : ", ") + std::filesystem::path(f).filename().string();
+  return text;
+}
+
+bool demo_components(const std::string&, std::ostream& os) {
+  std::vector<std::string> files = built_components();
+  if (files.empty()) {
+    os << "none built yet: no component to register\n";
+    return true;
+  }
+  bool ok = true;
+  for (const std::string& f : files) {
+    std::ostringstream err;
+    if (call_registration(f, "DllRegisterServer", true, os, err) != kExitOk) {
+      os << err.str();
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+// The qvhost commands of the class registry and the lifecycle driver, and the "Components" demo step.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+
+namespace host {
+
+extern const char* const kRegisterHelp;
+extern const char* const kUnregisterHelp;
+extern const char* const kCheckHelp;
+
+int run_register(const CommandContext& ctx);
+int run_unregister(const CommandContext& ctx);
+int run_check(const CommandContext& ctx);
+
+// Registers every built COM deliverable of the system found beside the platform library and lists its
+// classes; none built is not a failure.
+bool demo_components(const std::string& data_dir, std::ostream& os);
+
+// "none built yet", or the names of the COM deliverables built beside the platform library.
+std::string built_components_text();
+
+// The classes (CLSID and ProgIDs) registered with `library_path` as their server.
+std::vector<std::string> classes_served_by(const std::string& library_path);
+
+}  // namespace host

@@ -1,0 +1,295 @@
+#include <host/framework.h>
+
+#include <plat/base/assert.h>
+#include <plat/com/bstr.h>
+#include <plat/sys/registry.h>
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+std::string hex_guid(REFCLSID clsid) { return plat::format_guid(clsid); }
+
+std::string class_text(const std::string& key) {
+  std::string text;
+  plat::read_classes_root_text(key, &text);
+  return text;
+}
+
+// The host's own sink for the components' ControlSite events.
+class ControlSiteSink : public plat::ComObjectRoot, public IQuorvelFramework_ControlSite {
+ public:
+  QV_COM_MAP_BEGIN(ControlSiteSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ControlSite, IQuorvelFramework_ControlSite)
+  QV_COM_MAP_END()
+
+  Host* host = nullptr;
+  HRESULT ComponentEvent(LONG cookie, LONG value) override {
+    if (host) host->add_site_event("ComponentEvent(" + std::to_string(cookie) + ", " + std::to_string(value) + ")");
+    return S_OK;
+  }
+};
+
+}  // namespace
+
+Host::Host(HostConfig config) : config_(std::move(config)) {
+  plat::CreateObject(&framework_);
+  PLAT_ASSERT(framework_ != nullptr);
+  plat::ComObject<ControlSiteSink>* sink = nullptr;
+  plat::CreateObject(&sink);
+  PLAT_ASSERT(sink != nullptr);
+  sink->host = this;
+  site_sink_.Attach(static_cast<IQuorvelFramework_ControlSite*>(sink));
+}
+
+Host::~Host() {
+  shutdown();
+  site_sink_.reset();
+  framework_->Release();
+}
+
+bool Host::create(const std::string& prog_id, SHORT* cookie) {
+  Framework& fw = *framework_;
+  CLSID clsid;
+  HRESULT hr = CLSIDFromProgIDA(prog_id.c_str(), &clsid);
+  fw.note(-1, prog_id, "CLSIDFromProgID", hr);
+  if (FAILED(hr)) {
+    errors_.push_back(prog_id + " is not registered (qvhost register LIBRARY)");
+    return false;
+  }
+  plat::ComPtr<IUnknown> object;
+  hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, object.put_void());
+  fw.note(-1, prog_id, "CoCreateInstance(" + hex_guid(clsid) + ")", hr);
+  if (FAILED(hr)) {
+    std::string why = plat::hresult_text(hr);
+    std::string loader = plat::last_class_load_error();
+    errors_.push_back(prog_id + " could not be created: " + why + (loader.empty() ? "" : " (" + loader + ")"));
+    return false;
+  }
+  plat::ComPtr<IQuorvelFramework_ComponentSink> sink;
+  if (FAILED(object->QueryInterface(IID_IQuorvelFramework_ComponentSink, sink.put_void()))) {
+    errors_.push_back(prog_id + " is not a host component");
+    return false;
+  }
+  ComponentEntry e;
+  e.component = object;
+  e.prog_id = prog_id;
+  e.clsid = clsid;
+  std::string key = "CLSID\\" + hex_guid(clsid);
+  e.versioned = class_text(key + "\\ProgID");
+  e.independent = class_text(key + "\\VersionIndependentProgID");
+  SHORT c = fw.add_entry(std::move(e));
+  hr = sink->SetCookie(c);
+  fw.note(c, prog_id, "SetCookie(" + std::to_string(c) + ")", hr);
+  *cookie = c;
+  return true;
+}
+
+void Host::settings(ComponentEntry& e) {
+  plat::ComPtr<IQuorvelFramework_SettingsRootSink> s;
+  if (FAILED(e.component->QueryInterface(IID_IQuorvelFramework_SettingsRootSink, s.put_void()))) return;
+  std::string independent = e.independent.empty() ? version_independent(e.prog_id) : e.independent;
+  std::string key = config_.registry_root + "\\" + independent;
+  Bstr k(key), p(config_.profile), q(config_.second_profile), f(config_.settings_folder);
+  Framework& fw = *framework_;
+  fw.note(e.cookie, e.prog_id, "SetRegistryKey(" + key + ")", s->SetRegistryKey(k));
+  fw.note(e.cookie, e.prog_id, "SetProfilePaths(" + config_.profile + ", " + config_.second_profile + ", 0)",
+          s->SetProfilePaths(p, q, 0));
+  fw.note(e.cookie, e.prog_id, "SetSettingsPath(" + config_.settings_folder + ")", s->SetSettingsPath(f));
+}
+
+void Host::open_control(ComponentEntry& e) {
+  Framework& fw = *framework_;
+  plat::ComPtr<IQuorvelFramework_ControlProviderSink> p;
+  if (FAILED(e.component->QueryInterface(IID_IQuorvelFramework_ControlProviderSink, p.put_void()))) return;
+  SHORT count = 0;
+  HRESULT hr = p->GetControlCount(&count);
+  fw.note(e.cookie, e.prog_id, "GetControlCount() -> " + std::to_string(count), hr);
+  if (FAILED(hr) || count < 1) return;
+  HINSTANCE module;
+  LONG caption = 0, a4 = 0, a5 = 0, v4 = 0, a7 = 0, v6 = 0;
+  BSTR control_id = nullptr;
+  hr = p->GetControlInfo(0, &module, &caption, &a4, &a5, &v4, &a7, &control_id, &v6);
+  Bstr control_prog(std::u16string_view{});
+  control_prog.Attach(control_id);  // the host frees the ProgID
+  std::string name = control_prog.ToString();
+  fw.note(e.cookie, e.prog_id, "GetControlInfo(0) caption " + std::to_string(caption) + " control " + name, hr);
+  if (FAILED(hr)) return;
+  e.module = module;
+  e.caption_id = caption;
+  e.control_prog_id = name;
+  CLSID clsid;
+  plat::ComPtr<IUnknown> control;
+  hr = CLSIDFromProgIDA(name.c_str(), &clsid);
+  if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, control.put_void());
+  if (FAILED(hr)) {
+    errors_.push_back(e.prog_id + ": its control " + name + " could not be created: " + plat::hresult_text(hr));
+    fw.note(e.cookie, e.prog_id, "create control " + name, hr);
+    return;
+  }
+  SHORT window = fw.next_window_cookie();
+  e.control = control;
+  e.window_cookie = window;
+  hr = p->AttachControl(0, window, control.get());
+  fw.note(e.cookie, e.prog_id, "AttachControl(0, " + std::to_string(window) + ")", hr);
+  fw.attach_control(window);
+}
+
+void Host::close_control(ComponentEntry& e) {
+  if (!e.window_cookie) return;
+  Framework& fw = *framework_;
+  plat::ComPtr<IQuorvelFramework_ControlProviderSink> p;
+  if (SUCCEEDED(e.component->QueryInterface(IID_IQuorvelFramework_ControlProviderSink, p.put_void()))) {
+    fw.note(e.cookie, e.prog_id, "ControlEvent(" + std::to_string(e.window_cookie) + ", 4)",
+            p->ControlEvent(e.window_cookie, kControlEventSaveState));
+    fw.note(e.cookie, e.prog_id, "ControlEvent(" + std::to_string(e.window_cookie) + ", 2)",
+            p->ControlEvent(e.window_cookie, kControlEventClose));
+  }
+  fw.detach_control(e.window_cookie);
+  e.window_cookie = 0;
+  e.control.reset();
+}
+
+void Host::connect_and_start(const std::vector<SHORT>& cookies) {
+  Framework& fw = *framework_;
+  for (SHORT c : cookies) {
+    ComponentEntry* e = fw.entry(c);
+    plat::ComPtr<IQuorvelFramework_ComponentSink> s;
+    e->component->QueryInterface(IID_IQuorvelFramework_ComponentSink, s.put_void());
+    fw.note(c, e->prog_id, "Connect", s->Connect(framework_unknown()));
+    e = fw.entry(c);
+    e->connected = true;
+    DWORD site = 0;
+    if (SUCCEEDED(plat::com_advise(e->component.get(), site_sink_.get(), IID_IQuorvelFramework_ControlSite, &site)))
+      e->site_cookie = site;
+  }
+  for (SHORT c : cookies) {
+    ComponentEntry* e = fw.entry(c);
+    plat::ComPtr<IQuorvelFramework_ComponentSink> s;
+    e->component->QueryInterface(IID_IQuorvelFramework_ComponentSink, s.put_void());
+    fw.note(c, e->prog_id, "Start", s->Start());
+  }
+  for (SHORT c : cookies)
+    if (ComponentEntry* e = fw.entry(c)) open_control(*e);
+}
+
+bool Host::start(const std::vector<std::string>& prog_ids) {
+  Framework& fw = *framework_;
+  std::vector<SHORT> earlier;
+  for (ComponentEntry& e : fw.entries())
+    if (e.connected && !e.leaving) earlier.push_back(e.cookie);
+  bool all = true;
+  std::vector<SHORT> started;
+  for (const std::string& id : prog_ids) {
+    SHORT c = -1;
+    if (create(id, &c))
+      started.push_back(c);
+    else
+      all = false;
+  }
+  for (SHORT c : started) settings(*fw.entry(c));
+  connect_and_start(started);
+  // Joiners: every component connected before hears of each newcomer.
+  for (SHORT newcomer : started) {
+    for (SHORT other : earlier) {
+      ComponentEntry* e = fw.entry(other);
+      if (!e) continue;
+      plat::ComPtr<IQuorvelFramework_ComponentSink> s;
+      if (FAILED(e->component->QueryInterface(IID_IQuorvelFramework_ComponentSink, s.put_void()))) continue;
+      fw.note(other, e->prog_id, "ComponentAdded(" + std::to_string(newcomer) + ")", s->ComponentAdded(newcomer));
+    }
+  }
+  return all;
+}
+
+void Host::stop_and_disconnect(ComponentEntry& e) {
+  Framework& fw = *framework_;
+  plat::ComPtr<IQuorvelFramework_ComponentSink> s;
+  if (FAILED(e.component->QueryInterface(IID_IQuorvelFramework_ComponentSink, s.put_void()))) return;
+  fw.note(e.cookie, e.prog_id, "Stop", s->Stop());
+  if (e.site_cookie) {
+    plat::com_unadvise(e.component.get(), IID_IQuorvelFramework_ControlSite, e.site_cookie);
+    e.site_cookie = 0;
+  }
+  fw.note(e.cookie, e.prog_id, "Disconnect", s->Disconnect());
+  e.connected = false;
+}
+
+void Host::leave(SHORT cookie) {
+  Framework& fw = *framework_;
+  ComponentEntry* leaver = fw.entry(cookie);
+  if (!leaver || leaver->leaving) return;
+  leaver->leaving = true;
+  std::vector<SHORT> others;
+  for (ComponentEntry& e : fw.entries())
+    if (e.cookie != cookie && e.connected && !e.leaving) others.push_back(e.cookie);
+  for (SHORT o : others) {
+    ComponentEntry* e = fw.entry(o);
+    plat::ComPtr<IQuorvelFramework_ComponentSink> s;
+    if (!e || FAILED(e->component->QueryInterface(IID_IQuorvelFramework_ComponentSink, s.put_void()))) continue;
+    fw.note(o, e->prog_id, "ComponentRemoved(" + std::to_string(cookie) + ")", s->ComponentRemoved(cookie));
+  }
+  leaver = fw.entry(cookie);
+  close_control(*leaver);
+  stop_and_disconnect(*leaver);
+  size_t killed = fw.kill_timers_of(leaver->component.get());
+  if (killed)
+    fw.note(cookie, leaver->prog_id, "warning: " + std::to_string(killed) + " timer(s) left running were killed", S_OK);
+  fw.remove_entry(cookie);
+}
+
+void Host::reopen_control(SHORT cookie) {
+  Framework& fw = *framework_;
+  ComponentEntry* e = fw.entry(cookie);
+  if (!e || !e->window_cookie) return;
+  plat::ComPtr<IQuorvelFramework_ControlProviderSink> p;
+  if (FAILED(e->component->QueryInterface(IID_IQuorvelFramework_ControlProviderSink, p.put_void()))) return;
+  fw.note(cookie, e->prog_id, "ControlEvent(" + std::to_string(e->window_cookie) + ", 2)",
+          p->ControlEvent(e->window_cookie, kControlEventClose));
+  fw.detach_control(e->window_cookie);
+  e->window_cookie = 0;
+  e->control.reset();
+  open_control(*e);
+}
+
+void Host::shutdown() {
+  if (!framework_) return;
+  Framework& fw = *framework_;
+  std::vector<SHORT> order;
+  for (auto it = fw.entries().rbegin(); it != fw.entries().rend(); ++it) order.push_back(it->cookie);
+  if (order.empty()) return;
+  for (SHORT c : order)
+    if (ComponentEntry* e = fw.entry(c)) close_control(*e);
+  for (SHORT c : order) {
+    ComponentEntry* e = fw.entry(c);
+    plat::ComPtr<IQuorvelFramework_ComponentSink> s;
+    if (!e || !e->connected || FAILED(e->component->QueryInterface(IID_IQuorvelFramework_ComponentSink, s.put_void())))
+      continue;
+    fw.note(c, e->prog_id, "Stop", s->Stop());
+  }
+  for (SHORT c : order) {
+    ComponentEntry* e = fw.entry(c);
+    plat::ComPtr<IQuorvelFramework_ComponentSink> s;
+    if (!e || !e->connected || FAILED(e->component->QueryInterface(IID_IQuorvelFramework_ComponentSink, s.put_void())))
+      continue;
+    if (e->site_cookie) {
+      plat::com_unadvise(e->component.get(), IID_IQuorvelFramework_ControlSite, e->site_cookie);
+      e->site_cookie = 0;
+    }
+    fw.note(c, e->prog_id, "Disconnect", s->Disconnect());
+    e->connected = false;
+  }
+  for (SHORT c : order) {
+    ComponentEntry* e = fw.entry(c);
+    if (!e) continue;
+    size_t killed = fw.kill_timers_of(e->component.get());
+    if (killed)
+      fw.note(c, e->prog_id, "warning: " + std::to_string(killed) + " timer(s) left running were killed", S_OK);
+  }
+  // Only now is every component released.
+  for (SHORT c : order) fw.remove_entry(c);
+}
+
+}  // namespace host

@@ -1,0 +1,96 @@
+// qvhost register / check / unregister on the test deliverable, run as a program with a registry file
+// of its own.
+#include <host/cli.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <plat/testing/environment.h>
+
+namespace {
+
+struct CliRun {
+  int rc;
+  std::string out;  // stdout and stderr
+};
+
+CliRun qvhost(const std::string& registry, const std::string& args) {
+  std::string cmd = std::string(QVHOST_PATH) + " --registry '" + registry + "' " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {-1, ""};
+  std::string out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+// The method names of the check's lines, in order ("Quorvel.Test.Component.1 #1 Connect = 0x..." -> "Connect").
+std::vector<std::string> calls(const std::string& out) {
+  std::vector<std::string> names;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    size_t hash = line.find(" #");
+    if (hash == std::string::npos) continue;
+    size_t start = line.find(' ', hash + 2) + 1;
+    names.push_back(line.substr(start, line.find_first_of("( =", start) - start));
+  }
+  return names;
+}
+
+TEST(QvhostComponents, RegisterCheckUnregister) {
+  plat::testing::ScratchDir dir;
+  std::string reg = (dir / "registry.txt").string();
+  CliRun r = qvhost(reg, std::string("register ") + QV_TEST_COMPONENT_PATH);
+  ASSERT_EQ(r.rc, 0) << r.out;
+  EXPECT_NE(r.out.find("{CF5336F2-0295-40E3-A4E4-44A26E77EF55} Quorvel.Test.Component.1 Quorvel.Test.Component"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("{184D2862-6B56-48F7-B710-F47F4DD5EFE1} Quorvel.Test.Control.1"), std::string::npos);
+
+  r = qvhost(reg, "--data '" + dir.path().string() + "' check Quorvel.Test.Component.1");
+  ASSERT_EQ(r.rc, 0) << r.out;
+  const std::vector<std::string> expected = {
+      "CLSIDFromProgID", "CoCreateInstance", "SetCookie",     "SetRegistryKey",  "SetProfilePaths",
+      "SetSettingsPath", "Connect",          "Start",         "GetControlCount", "GetControlInfo",
+      "AttachControl",   "ActivateControl",  "ControlEvent",  "ControlEvent",    "Stop",
+      "Disconnect"};
+  EXPECT_EQ(calls(r.out), expected) << r.out;
+  EXPECT_NE(r.out.find("GetControlInfo(0) caption 301 control Quorvel.Test.Control.1"), std::string::npos);
+  EXPECT_NE(r.out.find("ControlEvent(1, 4)"), std::string::npos);
+
+  r = qvhost(reg, "check Quorvel.No.Such.1");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.out.find("Quorvel.No.Such.1 is not registered (qvhost register LIBRARY)"), std::string::npos) << r.out;
+
+  r = qvhost(reg, std::string("unregister ") + QV_TEST_COMPONENT_PATH);
+  ASSERT_EQ(r.rc, 0) << r.out;
+  std::ifstream in(reg);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Nothing of the registration remains (the component's own settings below HKEY_LOCAL_MACHINE do).
+  EXPECT_EQ(text.find("HKEY_CLASSES_ROOT\\Quorvel.Test"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CF5336F2"), std::string::npos) << text;
+}
+
+TEST(QvhostComponents, LibrariesThatDoNotLoadOrRegister) {
+  plat::testing::ScratchDir dir;
+  std::string reg = (dir / "registry.txt").string();
+  std::string missing = (dir / "libnothing.so").string();
+  CliRun r = qvhost(reg, "register '" + missing + "'");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.out.find("cannot load " + missing), std::string::npos) << r.out;
+  std::string not_lib = dir.write_file("libtext.so", "not a library").string();
+  r = qvhost(reg, "unregister '" + not_lib + "'");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.out.find(not_lib), std::string::npos) << r.out;
+  EXPECT_NE(host::qvhost_help().find("  register LIBRARY..."), std::string::npos);
+  EXPECT_NE(host::qvhost_help().find("  unregister LIBRARY..."), std::string::npos);
+  EXPECT_NE(host::qvhost_help().find("  check PROGID..."), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+#include <kelvarn/geometry.h>
+
+#include <cstdlib>
+
+namespace kelvarn {
+
+namespace {
+uint32_t Metres(double km) {
+  double m = km * 1000.0;
+  if (!(m >= 0.0)) return 0;
+  if (m >= 4294967295.0) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(m);
+}
+}  // namespace
+
+uint32_t PointDistance(const geoPoint* a, const geoPoint* b) {
+  if (a == nullptr || b == nullptr) return 0;
+  return Metres(geoDistance(*a, *b));
+}
+
+bool SameEndPoint(const geoPoint& a, const geoPoint& b) {
+  return a.y == b.y && (a.x == b.x || a.y == kNorthPoleY || a.y == kSouthPoleY);
+}
+
+bool SegmentDistance(const geoPoint& a, const geoPoint& b, const geoPoint& p, geoPoint* nearest, uint32_t* metres) {
+  geoPoint line[2] = {a, b};
+  geoPoint near{};
+  double km = geoDistanceToLine(p, line, 2, &near, nullptr);
+  if (nearest != nullptr) *nearest = near;
+  if (metres != nullptr) *metres = Metres(km);
+  return !SameEndPoint(near, a) && !SameEndPoint(near, b);
+}
+
+bool SameEditKey(const geoPoint a[3], const geoPoint b[3]) {
+  return SamePoint(a[0], b[0]) && SamePoint(a[2], b[2]) && SamePoint(a[1], b[1]);
+}
+
+int ComparePoints(const geoPoint& a, const geoPoint& b) {
+  if (a.y != b.y) return a.y < b.y ? -1 : 1;
+  if (a.x != b.x) return a.x < b.x ? -1 : 1;
+  return 0;
+}
+
+int DirectionOctant(const geoPoint& a, const geoPoint& b) {
+  // The differences are the 32-bit wrap-around ones, read as signed, then widened.
+  int64_t dy = static_cast<int32_t>(b.y - a.y);
+  int64_t dx = static_cast<int32_t>(b.x - a.x);
+  int64_t s = (dx >> 2) * 3;
+  int64_t ady = dy < 0 ? -dy : dy;
+  int64_t as = s < 0 ? -s : s;
+  int base;
+  if (ady > (as >> 1) * 5) {
+    base = 2;
+  } else if (as <= (ady >> 1) * 5) {
+    base = 1;
+  } else {
+    base = 0;
+  }
+  int r;
+  if (dy >= 0 && s >= 0) {
+    r = base + 4;
+  } else if (dy < 0 && s > 0) {
+    r = 4 - base;
+  } else if (dy > 0 && s < 0) {
+    r = 8 - base;
+  } else {
+    r = base;
+  }
+  return r % 8;
+}
+
+}  // namespace kelvarn

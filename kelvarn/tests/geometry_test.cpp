@@ -1,0 +1,73 @@
+#include <kelvarn/geometry.h>
+
+#include <gtest/gtest.h>
+
+namespace kelvarn {
+namespace {
+
+constexpr uint32_t C = 0x80000000u;
+
+TEST(DirectionOctant, CompassAndEdgeCases) {
+  struct Case {
+    int64_t dx, dy;
+    int octant;
+  } cases[] = {
+      {0, 0, 5},            // zero vector
+      {1000, 0, 4},         // east (dy = 0 counts as dy >= 0)
+      {1000, 1000, 5},      // south-east (y grows southward)
+      {0, 1000, 6},         // south
+      {-1000, 1000, 7},     // south-west
+      {-1000, 0, 0},        // west
+      {-1000, -1000, 1},    // north-west
+      {0, -1000, 2},        // north
+      {1000, -1000, 3},     // north-east
+      {4, -1000000, 2},     // near the north axis
+      {1000000, 1, 4},      // near the east axis
+      {0x7FFFFFFF, 0, 4},   // extreme east: 32-bit arithmetic would overflow
+      {0, -0x7FFFFFFF, 2},  // extreme north
+  };
+  for (const Case& c : cases) {
+    geoPoint a{C, C};
+    geoPoint b{static_cast<uint32_t>(C + c.dx), static_cast<uint32_t>(C + c.dy)};
+    EXPECT_EQ(DirectionOctant(a, b), c.octant) << c.dx << "," << c.dy;
+  }
+  // dy = INT_MIN (|dy| is not representable in 32 bits).
+  EXPECT_EQ(DirectionOctant({0, 0x80000000u}, {0, 0}), 2);
+  EXPECT_EQ(DirectionOctant({0x80000000u, 0}, {0, 0}), 0);
+}
+
+TEST(Geometry, SegmentDistanceEndsAndPoles) {
+  geoPoint a{C, C}, b{C + 100000, C};
+  geoPoint nearest{};
+  uint32_t m = 0;
+  // Foot inside the segment.
+  EXPECT_TRUE(SegmentDistance(a, b, {C + 50000, C - 5000}, &nearest, &m));
+  EXPECT_EQ(m, PointDistance(geoPoint{C + 50000, C - 5000}, nearest));
+  // Beyond the far end: the nearest point is b and the distance is to b.
+  EXPECT_FALSE(SegmentDistance(a, b, {C + 200000, C}, &nearest, &m));
+  EXPECT_TRUE(SamePoint(nearest, b));
+  EXPECT_EQ(m, PointDistance(geoPoint{C + 200000, C}, b));
+  // Before the first end.
+  EXPECT_FALSE(SegmentDistance(a, b, {C - 200000, C + 10}, &nearest, &m));
+  EXPECT_TRUE(SamePoint(nearest, a));
+  // Both ends on the north pole with different x: every nearest point counts as an end.
+  EXPECT_FALSE(SegmentDistance({C, kNorthPoleY}, {C + 1000000, kNorthPoleY}, {C, kNorthPoleY + 5000}, &nearest, &m));
+}
+
+TEST(Geometry, PointsCompareAndEditKeys) {
+  EXPECT_EQ(ComparePoints({5, 1}, {1, 2}), -1);  // y first
+  EXPECT_EQ(ComparePoints({5, 2}, {1, 2}), 1);
+  EXPECT_EQ(ComparePoints({0xFFFFFFFFu, 2}, {0xFFFFFFFFu, 2}), 0);
+  EXPECT_EQ(ComparePoints({0x80000000u, 2}, {1, 2}), 1);  // unsigned
+  EXPECT_EQ(PointDistance(nullptr, nullptr), 0u);
+  geoPoint k1[3] = {{1, 1}, {2, 2}, {3, 3}};
+  geoPoint k2[3] = {{1, 1}, {2, 2}, {3, 3}};
+  geoPoint k3[3] = {{1, 1}, {9, 9}, {3, 3}};
+  EXPECT_TRUE(SameEditKey(k1, k2));
+  EXPECT_FALSE(SameEditKey(k1, k3));
+  EXPECT_TRUE(SameEndPoint({1, kSouthPoleY}, {7, kSouthPoleY}));
+  EXPECT_FALSE(SameEndPoint({1, C}, {7, C}));
+}
+
+}  // namespace
+}  // namespace kelvarn

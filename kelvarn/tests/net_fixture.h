@@ -1,0 +1,41 @@
+// Test support: network images built with the builder API, served from memory or written to a folder.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <kelvarn/road_network.h>
+#include <lumera/packed_points.h>
+#include <netfiles/builder.h>
+
+namespace kelvarn::testing {
+
+// Files from memory, filled from a builder's image.
+class MemoryFiles : public MemoryFileSystem {
+ public:
+  void Set(const netfiles::NetworkImage& image) {
+    files["ConnVer.dat"] = image.connVer;
+    files["Nodes.ind"] = image.nodesInd;
+    files["Nodes.dat"] = image.nodesDat;
+    files["Edges.dat"] = image.edgesDat;
+    files["NameShap.dat"] = image.nameShap;
+    files["NodeIDs.dat"] = image.nodeIds;
+  }
+};
+
+inline void Put32(std::string& s, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) s[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+inline void Put16(std::string& s, size_t at, uint16_t v) {
+  s[at] = static_cast<char>(v);
+  s[at + 1] = static_cast<char>(v >> 8);
+}
+
+// Packed point of a position given in degrees.
+inline geoPoint Deg(double lon, double lat) {
+  lumera::PackedPoint p = lumera::PackDegrees({lon, lat});
+  return {p.x, p.y};
+}
+
+}  // namespace kelvarn::testing

@@ -1,0 +1,131 @@
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+#include <netfiles/region.h>
+
+namespace netfiles {
+
+namespace fs = std::filesystem;
+
+std::string Manifest::Get(const std::string& key) const {
+  for (const auto& [k, v] : entries)
+    if (k == key) return v;
+  return {};
+}
+
+std::vector<std::string> Manifest::GetAll(const std::string& key) const {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : entries)
+    if (k == key) out.push_back(v);
+  return out;
+}
+
+std::string Manifest::Text() const {
+  std::string s;
+  for (const auto& [k, v] : entries) s += k + " = " + v + "\n";
+  return s;
+}
+
+bool ParseManifest(const std::string& text, Manifest* m, std::string* error) {
+  m->entries.clear();
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    size_t eq = line.find(" = ");
+    if (eq == std::string::npos) {
+      *error = "manifest.txt: line " + std::to_string(n) + ": no \" = \"";
+      return false;
+    }
+    m->Add(line.substr(0, eq), line.substr(eq + 3));
+  }
+  return true;
+}
+
+bool ParsePoint(const std::string& value, geoPoint* p) {
+  unsigned x = 0, y = 0;
+  char tail = 0;
+  if (sscanf(value.c_str(), "%u,%u%c", &x, &y, &tail) != 2) return false;
+  *p = {x, y};
+  return true;
+}
+
+std::string PointText(const geoPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+
+namespace {
+
+bool WriteBytes(const fs::path& path, const std::string& bytes, std::string* error) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (f == nullptr) {
+    *error = path.string() + ": cannot create";
+    return false;
+  }
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (fclose(f) == 0) && ok;
+  if (!ok) *error = path.string() + ": write failed";
+  return ok;
+}
+
+}  // namespace
+
+bool WriteOutputFolder(const std::string& dirText, const Datasets& d, const Manifest& manifest,
+                       const std::string& editsText, std::string* error) {
+  std::error_code ec;
+  fs::path dir(dirText);
+  while (dir.has_filename() == false && dir.has_parent_path() && dir != dir.root_path()) dir = dir.parent_path();
+  bool exists = fs::exists(dir, ec);
+  if (exists) {
+    if (!fs::is_directory(dir, ec)) {
+      *error = dir.string() + ": exists and is not a folder";
+      return false;
+    }
+    if (!fs::is_empty(dir, ec) && !fs::exists(dir / "manifest.txt", ec)) {
+      *error = dir.string() + ": not empty and not an earlier qvnet output (no manifest.txt); left untouched";
+      return false;
+    }
+  }
+  fs::path parent = dir.has_parent_path() ? dir.parent_path() : fs::path(".");
+  std::string tag = "." + dir.filename().string() + ".qvnet-" + std::to_string(getpid());
+  fs::path fresh = parent / (tag + ".new");
+  fs::path old = parent / (tag + ".old");
+  fs::remove_all(fresh, ec);
+  auto cleanup = [&](const std::string& message) {
+    *error = message;
+    fs::remove_all(fresh, ec);
+    return false;
+  };
+  if (!fs::create_directories(fresh / "connectivity", ec) || !fs::create_directories(fresh / "routing", ec) ||
+      !fs::create_directories(fresh / "roads", ec))
+    return cleanup(fresh.string() + ": cannot create folders (" + ec.message() + ")");
+  const std::pair<const char*, const std::string*> files[] = {
+      {"connectivity/ConnVer.dat", &d.image.connVer},   {"connectivity/Nodes.ind", &d.image.nodesInd},
+      {"connectivity/Nodes.dat", &d.image.nodesDat},    {"connectivity/Edges.dat", &d.image.edgesDat},
+      {"connectivity/NameShap.dat", &d.image.nameShap}, {"connectivity/NodeIDs.dat", &d.image.nodeIds},
+      {"routing/Speed.tbl", &d.speedTable}};
+  std::string err;
+  for (const auto& [name, bytes] : files)
+    if (!WriteBytes(fresh / name, *bytes, &err)) return cleanup(err);
+  if (!editsText.empty() && !WriteBytes(fresh / "routing/RoadEdits.tbl", editsText, &err)) return cleanup(err);
+  if (!WriteBytes(fresh / "roads/HostRoads.qrd", HostRoadsBytes(d.features), &err)) return cleanup(err);
+  if (!WriteBytes(fresh / "manifest.txt", manifest.Text(), &err)) return cleanup(err);
+  if (exists) {
+    fs::remove_all(old, ec);
+    fs::rename(dir, old, ec);
+    if (ec) return cleanup(dir.string() + ": cannot move the earlier output aside (" + ec.message() + ")");
+  }
+  fs::rename(fresh, dir, ec);
+  if (ec) {
+    std::string m = dir.string() + ": cannot rename the new output into place (" + ec.message() + ")";
+    if (exists) fs::rename(old, dir, ec);
+    return cleanup(m);
+  }
+  if (exists) fs::remove_all(old, ec);
+  return true;
+}
+
+}  // namespace netfiles

@@ -1,0 +1,92 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <kelvarn/road_network.h>
+#include <netfiles/osm_import.h>
+#include <plat/testing/environment.h>
+
+#include "helpers.h"
+
+namespace netfiles {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Node(int id, double lat, double lon) {
+  char b[160];
+  snprintf(b, sizeof b, "  <node id=\"%d\" version=\"1\" lat=\"%.7f\" lon=\"%.7f\"/>\n", id, lat, lon);
+  return b;
+}
+
+std::string Way(int id, std::initializer_list<int> refs, std::initializer_list<std::pair<const char*, std::string>> tags) {
+  std::string s = "  <way id=\"" + std::to_string(id) + "\" version=\"1\">\n";
+  for (int r : refs) s += "    <nd ref=\"" + std::to_string(r) + "\"/>\n";
+  for (const auto& [k, v] : tags) s += std::string("    <tag k=\"") + k + "\" v=\"" + v + "\"/>\n";
+  return s + "  </way>\n";
+}
+
+// A closed residential loop with one access way, a roundabout whose only access is its first node, a
+// way that visits one node twice, a way with a 300-byte name, and ways that are left out.
+std::string Fixture() {
+  std::string s = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version=\"0.6\" generator=\"test\">\n";
+  double lat = 47.1, lon = 9.5;
+  for (int i = 0; i < 30; ++i) s += Node(100 + i, lat + (i / 6) * 0.002, lon + (i % 6) * 0.002);
+  s += Node(200, lat + 0.02, lon + 0.02);
+  s += Node(201, lat + 0.02, lon + 0.022);
+  s += Way(1, {100, 101}, {{"highway", "residential"}, {"name", "Access Road"}});
+  s += Way(2, {101, 102, 108, 107, 101}, {{"highway", "residential"}, {"name", "Loop Lane"}});
+  s += Way(3, {112, 113}, {{"highway", "primary"}, {"name", "Ring Approach"}});
+  s += Way(4, {113, 114, 120, 119, 113}, {{"highway", "primary"}, {"junction", "roundabout"}});
+  s += Way(5, {124, 125, 126, 127, 125, 128}, {{"highway", "secondary"}, {"name", "Figure Six"}, {"ref", "B7"}});
+  s += Way(6, {103, 104}, {{"highway", "tertiary"}, {"name", std::string(300, 'x')}});
+  s += Way(7, {105, 111}, {{"highway", "service"}, {"access", "private"}});
+  s += Way(8, {109, 110}, {{"highway", "footway"}});
+  s += Way(9, {200, 201}, {{"highway", "residential"}, {"area", "yes"}});
+  s += Way(10, {116, 116}, {{"highway", "residential"}});  // collapses to one point
+  return s + "</osm>\n";
+}
+
+TEST(Import, SmallFixtureChecksClean) {
+  plat::testing::ScratchDir s;
+  fs::path file = s.write_file("small.osm", Fixture());
+  Region region;
+  Manifest m;
+  std::string error;
+  ASSERT_TRUE(ImportOsm(file.string(), &region, &m, &error)) << error;
+  EXPECT_EQ(m.Get("osm_ways_kept"), "6");
+  EXPECT_EQ(m.Get("osm_ways_dropped_short"), "1");
+  Datasets d;
+  ASSERT_TRUE(BuildDatasets(region, &d, &error)) << error;
+  for (const HostFeature& f : d.features) {
+    EXPECT_FALSE(f.points.front().x == f.points.back().x && f.points.front().y == f.points.back().y) << f.name;
+    EXPECT_LE(f.name.size(), 254u);
+  }
+  bool cut = false;
+  for (const HostFeature& f : d.features) cut = cut || f.name == std::string(254, 'x');
+  EXPECT_TRUE(cut);
+  ASSERT_TRUE(WriteOutputFolder((s / "out").string(), d, m, "", &error)) << error;
+  CheckReport rep;
+  CheckOutput((s / "out").string(), &rep);
+  EXPECT_TRUE(rep.problems.empty()) << testing::Joined(rep.problems);
+  EXPECT_TRUE(rep.intended.empty());
+  // The roundabout is one-way and split so that no link runs from a node to itself.
+  kelvarn::CRoadNetwork net;
+  ASSERT_TRUE(net.Open((s / "out/connectivity").string()));
+  EXPECT_GE(net.LinkCount(), 4u);
+}
+
+TEST(Import, UnreadableOrEmptyInputRefused) {
+  plat::testing::ScratchDir s;
+  Region region;
+  Manifest m;
+  std::string error;
+  fs::path junk = s.write_file("junk.osm.pbf", "this is not a pbf file");
+  EXPECT_FALSE(ImportOsm(junk.string(), &region, &m, &error));
+  EXPECT_NE(error.find("junk.osm.pbf"), std::string::npos) << error;
+  fs::path none = s.write_file("none.osm", "<?xml version='1.0'?>\n<osm version=\"0.6\">\n" + Node(1, 1, 1) + "</osm>\n");
+  EXPECT_FALSE(ImportOsm(none.string(), &region, &m, &error));
+  EXPECT_NE(error.find("no routable road"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace netfiles

@@ -1,0 +1,137 @@
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <kelvarn/road_network.h>
+#include <plat/testing/environment.h>
+
+#include "helpers.h"
+
+namespace netfiles {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Slurp;
+
+TEST(Synth, SameArgumentsGiveIdenticalBytes) {
+  plat::testing::ScratchDir a, b;
+  std::string error;
+  ASSERT_TRUE(testing::MakeSynth((a / "out").string(), 10000, &error, true)) << error;
+  ASSERT_TRUE(testing::MakeSynth((b / "out").string(), 10000, &error, true)) << error;
+  int files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(a / "out")) {
+    if (!e.is_regular_file()) continue;
+    fs::path rel = fs::relative(e.path(), a / "out");
+    EXPECT_EQ(Slurp(e.path()), Slurp(b / "out" / rel)) << rel;
+    ++files;
+  }
+  EXPECT_EQ(files, 10);  // six network files, two routing tables, host roads, manifest
+  std::string manifest = Slurp(a / "out/manifest.txt");
+  EXPECT_EQ(manifest.find(a.path().string()), std::string::npos);  // no absolute path
+}
+
+void ExpectClean(const fs::path& dir) {
+  CheckReport rep;
+  CheckOutput(dir.string(), &rep);
+  EXPECT_TRUE(rep.problems.empty()) << testing::Joined(rep.problems);
+  // Exactly the manifest's intended exceptions: the interchange with a zero second word and the
+  // set-14 trail.
+  ASSERT_EQ(rep.intended.size(), 2u) << testing::Joined(rep.intended);
+}
+
+TEST(Synth, TenThousandChecksClean) { ExpectClean(testing::Fixture("synth_10k")); }
+
+TEST(Synth, HundredThousandChecksClean) {
+#ifdef QVNET_SANITIZED
+  GTEST_SKIP() << "the 100k region is checked in the normal build only (too slow under the sanitizers)";
+#endif
+  ExpectClean(testing::Fixture("synth_100k"));
+}
+
+TEST(Synth, SpecialCasesPresent) {
+  fs::path dir = testing::Fixture("synth_10k");
+  Manifest m;
+  std::string error;
+  ASSERT_TRUE(ParseManifest(Slurp(dir / "manifest.txt"), &m, &error)) << error;
+  kelvarn::CRoadNetwork net;
+  ASSERT_TRUE(net.Open((dir / "connectivity").string())) << net.LastError();
+  auto nodesAt = [&](const std::string& key) {
+    geoPoint p{};
+    EXPECT_TRUE(ParsePoint(m.Get(key), &p)) << key;
+    std::vector<kelvarn::RectNode> list;
+    net.CollectNodesInRect(p.x, p.y, p.x, p.y, &list);
+    return list;
+  };
+  // A node without outgoing links at the end of the one-way dead end.
+  auto dead = nodesAt("special.oneway_dead_end");
+  ASSERT_EQ(dead.size(), 1u);
+  EXPECT_EQ(net.LinkCountOf(*net.GetNode(dead[0].node)), 0u);
+  // Two connectivity nodes at one position where two selected roads cross on different levels.
+  auto crossing = nodesAt("special.grade_separated");
+  ASSERT_EQ(crossing.size(), 2u);
+  EXPECT_EQ(crossing[1].node, crossing[0].node + 1);
+  // The host features there keep the two levels apart.
+  std::vector<HostFeature> features;
+  ASSERT_TRUE(ParseHostRoads(Slurp(dir / "roads/HostRoads.qrd"), &features, &error)) << error;
+  std::set<int> levels;
+  geoPoint g{};
+  ParsePoint(m.Get("special.grade_separated"), &g);
+  for (const HostFeature& f : features) {
+    if (f.points.front().x == g.x && f.points.front().y == g.y) levels.insert(f.level1);
+    if (f.points.back().x == g.x && f.points.back().y == g.y) levels.insert(f.level2);
+  }
+  EXPECT_EQ(levels, (std::set<int>{0, 1}));
+  // The named interchange with a zero second word, and an ordinary one with a non-zero word.
+  auto zero = nodesAt("special.interchange_zero");
+  ASSERT_EQ(zero.size(), 1u);
+  EXPECT_EQ(net.GetNodeId2(zero[0].node), 0u);
+  auto ordinary = nodesAt("special.interchange");
+  ASSERT_EQ(ordinary.size(), 1u);
+  EXPECT_NE(net.GetNodeId2(ordinary[0].node), 0u);
+  // Links of kind 2 and 3 (bits 0x20 and 0x40).
+  std::set<uint8_t> classBytes;
+  for (uint32_t l = 0; l < net.LinkCount(); ++l) classBytes.insert(net.GetLink(l)->classByte);
+  EXPECT_TRUE(classBytes.count(0x23) && classBytes.count(0x43) && classBytes.count(0x07) && classBytes.count(0x01));
+}
+
+TEST(Synth, OutputFolderRules) {
+  plat::testing::ScratchDir s;
+  std::string error;
+  // A non-empty folder that is not an output: refused and left untouched.
+  s.write_file("mine/notes.txt", "keep me");
+  EXPECT_FALSE(testing::MakeSynth((s / "mine").string(), 500, &error));
+  EXPECT_NE(error.find("not an earlier qvnet output"), std::string::npos) << error;
+  EXPECT_EQ(Slurp(s / "mine/notes.txt"), "keep me");
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.path()), fs::directory_iterator()), 1);
+  // An earlier output is replaced whole.
+  ASSERT_TRUE(testing::MakeSynth((s / "out").string(), 500, &error)) << error;
+  s.write_file("out/stale.txt", "old");
+  ASSERT_TRUE(testing::MakeSynth((s / "out").string(), 600, &error)) << error;
+  EXPECT_FALSE(fs::exists(s / "out/stale.txt"));
+  EXPECT_NE(Slurp(s / "out/manifest.txt").find("--nodes 600"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.path()), fs::directory_iterator()), 2);  // mine, out
+}
+
+TEST(Qvnet, ExitCodesAndHelp) {
+  plat::testing::ScratchDir s;
+  auto run = [&](const std::string& args) {
+    int rc = std::system((std::string(QVNET_PATH) + " " + args + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  };
+  EXPECT_EQ(run("--help"), 0);
+  for (const char* cmd : {"synth", "import", "check", "info"}) EXPECT_EQ(run(std::string(cmd) + " --help"), 0) << cmd;
+  EXPECT_EQ(run(""), 2);
+  EXPECT_EQ(run("frobnicate"), 2);
+  EXPECT_EQ(run("synth --nodes 100 --seed 1 --bogus --out x"), 2);
+  EXPECT_EQ(run("synth --nodes 100"), 2);
+  EXPECT_EQ(run("check"), 2);
+  EXPECT_EQ(run("check " + (s / "missing").string()), 1);
+  EXPECT_EQ(run("info " + (s / "missing").string()), 1);
+  EXPECT_EQ(run("import " + (s / "missing.osm.pbf").string() + " --out " + (s / "o").string()), 1);
+  EXPECT_FALSE(fs::exists(s / "o"));
+  EXPECT_EQ(run("synth --nodes 1000 --seed 3 --out " + (s / "r").string()), 0);
+  EXPECT_EQ(run("check " + (s / "r").string()), 0);
+  EXPECT_EQ(run("info " + (s / "r").string()), 0);
+}
+
+}  // namespace
+}  // namespace netfiles

@@ -1,0 +1,342 @@
+// The host framework's interfaces: the IIDs of every host-defined interface the components implement or
+// call, and the methods of those the host and the binding use now.
+//
+// Every interface is a plain abstract struct derived from IUnknown, its first own method in slot 3,
+// methods in table order, no virtual destructor. Slots whose meaning is not known are placeholders that
+// keep the slot numbers (the host answers E_NOTIMPL there). An interface declared without methods gets
+// them from the module that first calls it.
+#pragma once
+
+#include <plat/base/handles.h>
+#include <plat/base/wintypes.h>
+#include <plat/com/bstr.h>
+#include <plat/com/guid.h>
+#include <plat/com/unknown.h>
+
+inline constexpr IID IID_IQuorvelFramework_ComponentSink = {0x7EE9EA8B, 0x7D3A, 0x11D2, {0xA5, 0x6A, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_ComponentSink2 = {0x15940621, 0x9214, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_ComponentSink3 = {0x72CAC8E1, 0x3621, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_ControlProviderSink = {0xC5809701, 0xDB03, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_SettingsRootSink = {0xC56864C1, 0x1379, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_SettingsRootSink2 = {0x3B42B521, 0xC2AB, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_FocusSink = {0x8DB69C01, 0x19E0, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_TimerSink = {0x492E2F21, 0x784F, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_SettingChangeSink = {0xC7C90001, 0xBD14, 0x11D2, {0xA3, 0x81, 0x00, 0x60, 0x97, 0x78, 0xAE, 0x54}};
+inline constexpr IID IID_IQuorvelFramework_OptionChangeSink = {0x8D70AD41, 0x45C6, 0x11D4, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
+inline constexpr IID IID_IQuorvelFramework_UpdateBatchSink = {0x36260D81, 0x77F6, 0x11D3, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
+inline constexpr IID IID_IQuorvelFramework_ChangeNotifySink = {0x77DB8B42, 0x346E, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_MapViewSink = {0x10FED701, 0xCB29, 0x11D2, {0xA5, 0x80, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_MapViewSink2 = {0x10FED702, 0xCB29, 0x11D2, {0xA5, 0x80, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_RouteChangeSink = {0x7602F0E1, 0x6D28, 0x11D3, {0x87, 0x36, 0x00, 0xE0, 0x29, 0x33, 0x97, 0xF1}};
+inline constexpr IID IID_IQuorvelFramework_ContextMenuSink = {0x5127E100, 0x5F2E, 0x11D5, {0xBD, 0x4C, 0x00, 0x01, 0x02, 0x2D, 0x9F, 0x70}};
+inline constexpr IID IID_IQuorvelFramework_AnnotationSink = {0xC6E8D701, 0xC9EC, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_ProgressSink = {0x829F0F21, 0x8ACC, 0x11D3, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
+inline constexpr IID IID_IQuorvelFramework_ItemListSink = {0xFDF0B2A1, 0xA8EA, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_ValueChoiceSink = {0x3FC95741, 0xEC9C, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_FindTextSink = {0xE249AE98, 0xAE54, 0x48DB, {0xAF, 0x1D, 0x9A, 0x7C, 0x99, 0xDA, 0xBF, 0xF1}};
+inline constexpr IID IID_IQuorvelFramework_SearchEngineSink = {0x70BC9842, 0x9E3C, 0x11D2, {0xA5, 0x72, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_RefreshSink = {0xD93F8B81, 0x598B, 0x11D3, {0xB1, 0xED, 0x00, 0x90, 0x27, 0x0F, 0xAE, 0xEF}};
+inline constexpr IID IID_IQuorvelFramework_DataDriverListSink = {0xD3FB826C, 0x8F8A, 0x11D2, {0xA5, 0x6E, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_DataDriverListSink2 = {0xFC5CFAD3, 0x69C7, 0x49E5, {0xB6, 0x4D, 0xD9, 0x52, 0x45, 0x18, 0x54, 0x01}};
+inline constexpr IID IID_IQuorvelFramework_DataDriverSink = {0x200D67E3, 0xAA2F, 0x11D2, {0xA5, 0x77, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_MapLayerSink = {0x419BBF69, 0x32A5, 0x4ECF, {0xB4, 0x1E, 0xF3, 0xFE, 0xB6, 0x1D, 0x8A, 0x4B}};
+inline constexpr IID IID_IQuorvelFramework_MapLayerOwner = {0x7BEFBC21, 0x4CFE, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_MessageBox = {0x67610805, 0xD5A8, 0x11D2, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_SearchEngine = {0x70BC9841, 0x9E3C, 0x11D2, {0xA5, 0x72, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_HostService9 = {0xB5BF7589, 0x4412, 0x11D3, {0x95, 0xC6, 0x00, 0x90, 0x27, 0x17, 0x25, 0x79}};
+inline constexpr IID IID_IQuorvelFramework_HostService10 = {0x8ABA8C01, 0x2CAE, 0x11D4, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
+inline constexpr IID IID_IQuorvelFramework_HostService11 = {0xBFBFA1B0, 0xF75A, 0x45FD, {0x9B, 0x2A, 0x99, 0xED, 0xF5, 0x0C, 0xC5, 0x51}};
+inline constexpr IID IID_IQuorvelFramework_HostService12 = {0x2FCB6784, 0x1538, 0x40C8, {0x8A, 0x5F, 0x80, 0x4B, 0x20, 0xCB, 0xC9, 0x0D}};
+inline constexpr IID IID_IQuorvelFramework_HostService13 = {0x3C2B8330, 0xC84F, 0x4181, {0x8C, 0x36, 0x46, 0xA2, 0x3E, 0xA0, 0x5C, 0xF2}};
+inline constexpr IID IID_IQuorvelFramework_HostService14 = {0xD52AACD3, 0xA784, 0x4930, {0xB5, 0xEB, 0xB9, 0xD3, 0xBE, 0xF5, 0xF6, 0x85}};
+inline constexpr IID IID_IQuorvelFramework_MapViewSource = {0x10FED704, 0xCB29, 0x11D2, {0xA5, 0x80, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_MapViewSource2 = {0x10FED705, 0xCB29, 0x11D2, {0xA5, 0x80, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_HostService15 = {0xCE8EC361, 0x622D, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_Routes = {0x00533861, 0x6D0E, 0x11D3, {0x87, 0x36, 0x00, 0xE0, 0x29, 0x33, 0x97, 0xF1}};
+inline constexpr IID IID_IQuorvelFramework_HostService1 = {0x602FDBD1, 0xE08B, 0x11D2, {0xA2, 0x7E, 0x00, 0x60, 0x08, 0x9A, 0x98, 0x25}};
+inline constexpr IID IID_IQuorvelFramework_RadarRouteHost = {0x24FAFB80, 0x7C4E, 0x47EB, {0x87, 0x62, 0x01, 0x05, 0x6D, 0x14, 0x93, 0xDD}};
+inline constexpr IID IID_IQuorvelFramework_HostService2 = {0xF7A1F541, 0xDC70, 0x11D2, {0x95, 0xC6, 0x00, 0x90, 0x27, 0x17, 0x25, 0x79}};
+inline constexpr IID IID_IQuorvelFramework_HostService3 = {0x839A32A1, 0x7731, 0x11D3, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
+inline constexpr IID IID_IQuorvelFramework_HostService4 = {0x2DF306E1, 0x8561, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_SearchEngine2 = {0x70BC9848, 0x9E3C, 0x11D2, {0xA5, 0x72, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_ResultMap = {0x840FBBA1, 0x86E6, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_CategoryCatalog = {0x7DD3F381, 0x8D32, 0x11D3, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
+inline constexpr IID IID_IQuorvelFramework_CommandMenu = {0x6D5A6EC1, 0xF43A, 0x11D3, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
+inline constexpr IID IID_IQuorvelFramework_Speech = {0xF6C89BA2, 0x4961, 0x4E30, {0xBD, 0xAB, 0xD7, 0x57, 0xF8, 0x3E, 0x25, 0x18}};
+inline constexpr IID IID_IQuorvelFramework_HostService7 = {0x463CF7C0, 0x5F2F, 0x11D5, {0xBD, 0x4C, 0x00, 0x01, 0x02, 0x2D, 0x9F, 0x70}};
+inline constexpr IID IID_IQuorvelFramework_InfoDisplay = {0x9DEAECE0, 0xD8EF, 0x11D5, {0xBD, 0x4C, 0x00, 0x01, 0x02, 0x2D, 0x9F, 0x70}};
+inline constexpr IID IID_IQuorvelFramework_SearchHost = {0xFCE5CE40, 0x6B12, 0x11D5, {0xBC, 0x29, 0x00, 0x50, 0x04, 0x02, 0xF5, 0x32}};
+inline constexpr IID IID_IQuorvelFramework_RouteEditor = {0xD2B69B01, 0x0266, 0x11D5, {0x87, 0x36, 0x00, 0xE0, 0x29, 0x33, 0x97, 0xF1}};
+inline constexpr IID IID_IQuorvelFramework_ActiveRoute = {0x5702FAA6, 0xB935, 0x4FD3, {0x9F, 0x38, 0x52, 0x3F, 0x7C, 0x9F, 0xCB, 0x00}};
+inline constexpr IID IID_IQuorvelFramework_RoadRouter4 = {0x5ED3FA7E, 0xB1DB, 0x4239, {0xA2, 0x1B, 0xA1, 0x20, 0x3F, 0xE4, 0xE7, 0xDA}};
+inline constexpr IID IID_IQuorvelFramework_Timer = {0x410FEFE1, 0x784F, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_HostService20 = {0x506E6545, 0xABEB, 0x4896, {0xBC, 0xBC, 0x53, 0x41, 0x76, 0xC2, 0xD4, 0x6C}};
+inline constexpr IID IID_IQuorvelFramework_TrackRoute = {0x1101BEE2, 0x6BD9, 0x11D5, {0x87, 0x36, 0x00, 0xE0, 0x29, 0x33, 0x97, 0xF1}};
+inline constexpr IID IID_IQuorvelFramework_AnnotationList2 = {0xF04359A1, 0x6DDE, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_AnnotationList = {0x8DD14CE1, 0x3D4C, 0x11D4, {0x96, 0x60, 0x00, 0x50, 0xDA, 0x61, 0x1F, 0x54}};
+inline constexpr IID IID_IQuorvelFramework_ComponentManager = {0x17460DC1, 0xE8A2, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_ComponentList = {0x7EE9EA88, 0x7D3A, 0x11D2, {0xA5, 0x6A, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_Appearance = {0x28114D8D, 0x96A1, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_Focus = {0x8DB69C02, 0x19E0, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_MapLayers2 = {0x36AF5C81, 0x54DF, 0x11D5, {0x87, 0x35, 0x00, 0x80, 0xC8, 0x8D, 0xF2, 0x2B}};
+inline constexpr IID IID_IQuorvelFramework_MapLayers = {0x2198F742, 0xA349, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_MapObjects = {0xBED69F81, 0x833C, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_WindowManager = {0x29B7DE41, 0xC57F, 0x11D2, {0xA5, 0x80, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_DataDriver = {0x200D67E2, 0xAA2F, 0x11D2, {0xA5, 0x77, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_DataDriverSink2 = {0xE6EC4282, 0xDAD8, 0x11D2, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_ProductInfo = {0x6C8E39E1, 0x9139, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_StatusText = {0x905545E1, 0xC695, 0x11D2, {0xA5, 0x80, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_FileDialog = {0x857C8FA1, 0x56FB, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_HostService19 = {0xDF61A2E1, 0xABD4, 0x11D2, {0xA5, 0x77, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_ResultHost = {0xD574DD07, 0xBF8F, 0x11D2, {0xA5, 0x7F, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_PlaceSearch = {0x9E0DCAA0, 0x63C8, 0x11D4, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
+inline constexpr IID IID_IQuorvelFramework_MapWindow = {0x4394F824, 0x5776, 0x4A43, {0x95, 0x96, 0x58, 0x6E, 0x7F, 0x4E, 0x10, 0xD1}};
+inline constexpr IID IID_IQuorvelFramework_ItemSet = {0xC7D834E1, 0x21CB, 0x11D4, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
+inline constexpr IID IID_IQuorvelFramework_PointCollection = {0x18C83EA0, 0x06B5, 0x11D3, {0x95, 0xC6, 0x00, 0x90, 0x27, 0x17, 0x25, 0x79}};
+inline constexpr IID IID_IQuorvelFramework_ItemList = {0x93504001, 0xA8EA, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_ControlSite = {0x401C94E1, 0x6CE2, 0x11D3, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
+
+struct IQuorvelFramework_ComponentSink : IUnknown {
+  virtual HRESULT SetCookie(SHORT cookie) = 0;
+  virtual HRESULT Connect(IUnknown* framework) = 0;
+  virtual HRESULT Start() = 0;
+  virtual HRESULT QueryFlag(SHORT* result) = 0;
+  virtual HRESULT Disconnect() = 0;
+  virtual HRESULT Stop() = 0;
+  virtual HRESULT ComponentAdded(SHORT cookie) = 0;
+  virtual HRESULT ComponentRemoved(SHORT cookie) = 0;
+  virtual HRESULT Idle() = 0;
+  virtual HRESULT Notify(LONG id, void* data) = 0;
+};
+
+struct IQuorvelFramework_ControlProviderSink : IUnknown {
+  virtual HRESULT GetControlCount(SHORT* count) = 0;
+  virtual HRESULT GetControlInfo(SHORT index, HINSTANCE* module, LONG* captionStringId, LONG* arg4, LONG* arg5,
+                                 LONG* value4, LONG* arg7, BSTR* controlProgId, LONG* value6) = 0;
+  virtual HRESULT GetDefaultControl(SHORT* result) = 0;
+  virtual HRESULT AttachControl(SHORT index, SHORT windowCookie, IUnknown* control) = 0;
+  // flag -1: the control became the active one; 0: it stopped being active.
+  virtual HRESULT ActivateControl(SHORT windowCookie, SHORT flag) = 0;
+  // event 4: save the control's state; 2: the control closes.
+  virtual HRESULT ControlEvent(LONG arg, LONG event) = 0;
+};
+
+struct IQuorvelFramework_SettingsRootSink : IUnknown {
+  virtual HRESULT SetRegistryKey(BSTR key) = 0;
+  virtual HRESULT SetProfilePaths(BSTR profile, BSTR second, LONG arg) = 0;
+  virtual HRESULT SetSettingsPath(BSTR path) = 0;
+  virtual HRESULT Placeholder6(LONG a, LONG b, LONG c) = 0;
+};
+
+struct IQuorvelFramework_FocusSink : IUnknown {
+  virtual HRESULT FocusFirst(SHORT windowCookie) = 0;
+  virtual HRESULT FocusLast(SHORT windowCookie) = 0;
+};
+
+struct IQuorvelFramework_TimerSink : IUnknown {
+  // codes: `count` tick codes (count 0: none; code 2 = do not move the map on this tick).
+  virtual HRESULT OnTimer(SHORT id, LONG* codes, LONG count) = 0;
+};
+
+struct IQuorvelFramework_SettingChangeSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_OptionChangeSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_UpdateBatchSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ChangeNotifySink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_MapViewSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_MapViewSink2 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_RouteChangeSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ContextMenuSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_AnnotationSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ProgressSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ItemListSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ValueChoiceSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_FindTextSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_SearchEngineSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_RefreshSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_DataDriverListSink : IUnknown {
+  virtual HRESULT DataDriverAdded(LONG id, IUnknown* driver) = 0;
+  virtual HRESULT DataDriverRemoved(LONG cookie, IUnknown* driver) = 0;
+};
+
+struct IQuorvelFramework_DataDriverListSink2 : IUnknown {
+  virtual HRESULT DataDriverChanged(IUnknown* driver) = 0;
+};
+
+struct IQuorvelFramework_DataDriverSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_MapLayerSink : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_MapLayerOwner : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_MessageBox : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_SearchEngine : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService9 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService10 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService11 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService12 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService13 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService14 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_MapViewSource : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_MapViewSource2 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService15 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_Routes : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService1 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_RadarRouteHost : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService2 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService3 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService4 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_SearchEngine2 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ResultMap : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_CategoryCatalog : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_CommandMenu : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_Speech : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService7 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_InfoDisplay : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_SearchHost : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_RouteEditor : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ActiveRoute : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_RoadRouter4 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_Timer : IUnknown {
+  // A repeating timer every ms calling the sink's IQuorvelFramework_TimerSink; *id non-zero, unique.
+  virtual HRESULT SetTimer(LONG ms, IUnknown* sink, SHORT* id) = 0;
+  virtual HRESULT KillTimer(SHORT id) = 0;
+};
+
+struct IQuorvelFramework_HostService20 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_TrackRoute : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_AnnotationList2 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_AnnotationList : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ComponentManager : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT Placeholder5() = 0;
+  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT Placeholder7() = 0;
+  virtual HRESULT Placeholder8() = 0;
+  // The loaded component whose ProgID matches (versioned or not, any case); one reference.
+  virtual HRESULT GetComponentByProgID(BSTR progId, IUnknown** component) = 0;
+};
+
+struct IQuorvelFramework_ComponentList : IUnknown {
+  virtual HRESULT GetCount(SHORT* count) = 0;
+  virtual HRESULT GetItem(SHORT index, IUnknown** component, SHORT* cookie) = 0;
+  virtual HRESULT GetComponent(SHORT cookie, IUnknown** component) = 0;
+};
+
+struct IQuorvelFramework_Appearance : IUnknown {
+  // id 1-10 (kAppearance...); another id: E_INVALIDARG, *value untouched; null value: E_POINTER.
+  virtual HRESULT GetValue(LONG id, LONG* value) = 0;
+};
+
+struct IQuorvelFramework_Focus : IUnknown {
+  // direction -1 backward, 0 forward; mode -1 Ctrl+Tab, 0 leaving the control.
+  virtual HRESULT MoveFocus(SHORT direction, SHORT mode, SHORT componentCookie, SHORT windowCookie) = 0;
+};
+
+struct IQuorvelFramework_MapLayers2 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_MapLayers : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_MapObjects : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_WindowManager : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_DataDriver : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_DataDriverSink2 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ProductInfo : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_StatusText : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_FileDialog : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_HostService19 : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ResultHost : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_PlaceSearch : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_MapWindow : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ItemSet : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_PointCollection : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ItemList : IUnknown {};  // methods come with the module that uses them
+
+struct IQuorvelFramework_ControlSite : IUnknown {
+  virtual HRESULT ComponentEvent(LONG cookie, LONG value) = 0;
+};
+
+// Same methods as IQuorvelFramework_ComponentSink: one struct answers both IIDs.
+using IQuorvelFramework_ComponentSink2 = IQuorvelFramework_ComponentSink;
+
+// Same methods as IQuorvelFramework_ComponentSink: one struct answers both IIDs.
+using IQuorvelFramework_ComponentSink3 = IQuorvelFramework_ComponentSink;
+
+// Same methods as IQuorvelFramework_SettingsRootSink: one struct answers both IIDs.
+using IQuorvelFramework_SettingsRootSink2 = IQuorvelFramework_SettingsRootSink;
+
+// Appearance value ids (IQuorvelFramework_Appearance::GetValue).
+inline constexpr LONG kAppearanceNormalFont = 1;
+inline constexpr LONG kAppearanceBoldFont = 2;
+inline constexpr LONG kAppearanceFieldBrush = 3;
+inline constexpr LONG kAppearancePanelBrush = 4;
+inline constexpr LONG kAppearanceFieldBackground = 5;
+inline constexpr LONG kAppearancePanelBackground = 6;
+inline constexpr LONG kAppearanceListBackground = 7;
+inline constexpr LONG kAppearanceValue8 = 8;
+inline constexpr LONG kAppearanceTextColour = 9;
+inline constexpr LONG kAppearanceValue10 = 10;
+
+// ControlProviderSink::ControlEvent events.
+inline constexpr LONG kControlEventClose = 2;
+inline constexpr LONG kControlEventSaveState = 4;
