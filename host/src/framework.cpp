@@ -256,9 +256,18 @@ ComponentEntry* Framework::entry(SHORT cookie) {
 }
 
 SHORT Framework::add_entry(ComponentEntry e) {
-  e.cookie = next_cookie_++;
+  if (next_cookie_ <= 0) return -1;  // all 32767 cookies used: none is ever given twice
+  e.cookie = next_cookie_;
+  next_cookie_ = static_cast<SHORT>(next_cookie_ == 0x7FFF ? 0 : next_cookie_ + 1);
   entries_.push_back(std::move(e));
   return entries_.back().cookie;
+}
+
+SHORT Framework::next_window_cookie() {
+  if (next_window_ <= 0) return 0;
+  SHORT c = next_window_;
+  next_window_ = static_cast<SHORT>(next_window_ == 0x7FFF ? 0 : next_window_ + 1);
+  return c;
 }
 
 void Framework::remove_entry(SHORT cookie) {

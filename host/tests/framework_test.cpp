@@ -137,6 +137,21 @@ TEST_F(FrameworkTest, ComponentListAndManager) {
   fw_->provide_service(IID_IQuorvelFramework_FocusSink, nullptr);
 }
 
+TEST_F(FrameworkTest, CookiesRunOutRatherThanWrap) {
+  // Every 16-bit cookie is given once; after 32767 of them a new component or window gets none
+  // (never a negative, zero or reused one).
+  for (int i = 1; i <= 0x7FFF; ++i) {
+    ASSERT_EQ(fw_->add_entry(host::ComponentEntry{}), i);
+    fw_->remove_entry(static_cast<SHORT>(i));
+    ASSERT_EQ(fw_->next_window_cookie(), i);
+  }
+  EXPECT_EQ(fw_->add_entry(host::ComponentEntry{}), -1);
+  EXPECT_EQ(fw_->add_entry(host::ComponentEntry{}), -1);
+  EXPECT_TRUE(fw_->entries().empty());
+  EXPECT_EQ(fw_->next_window_cookie(), 0);
+  EXPECT_EQ(fw_->next_window_cookie(), 0);
+}
+
 TEST_F(FrameworkTest, AppearanceValues) {
   const LONG expected[] = {0, 0, 0, 0, 0xFFFFFF, 0xF0F0F0, 0xFFFFFF, 0, 0, 0};
   for (LONG id = 1; id <= 10; ++id) {

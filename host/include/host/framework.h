@@ -48,7 +48,7 @@ struct ComponentEntry {
   std::string versioned;   // from the registration (may be empty)
   std::string independent; // from the registration (may be empty)
   CLSID clsid{};
-  HMODULE module;          // from GetControlInfo
+  HMODULE module = nullptr;  // from GetControlInfo
   bool connected = false;
   bool leaving = false;
   // Control
@@ -107,9 +107,11 @@ class Framework : public plat::ComObjectRoot,
 
   std::vector<ComponentEntry>& entries() { return entries_; }
   ComponentEntry* entry(SHORT cookie);
-  SHORT add_entry(ComponentEntry e);  // assigns the cookie
+  // Assigns the cookie; -1 (nothing added) once every 16-bit cookie has been given.
+  SHORT add_entry(ComponentEntry e);
   void remove_entry(SHORT cookie);
-  SHORT next_window_cookie() { return next_window_++; }
+  // A new window cookie from 1, never reused; 0 once they are all used.
+  SHORT next_window_cookie();
 
   // The active control (window cookie, 0 none) and the focus ring of attached controls in attach order.
   void attach_control(SHORT window_cookie);
@@ -120,7 +122,7 @@ class Framework : public plat::ComObjectRoot,
 
   // Timers.
   size_t timer_count() const { return timers_.size(); }
-  // Codes passed with the next tick of every timer (then cleared).
+  // Codes passed with the next tick (whichever timer fires first), then cleared.
   void set_tick_codes(std::vector<LONG> codes) { tick_codes_ = std::move(codes); }
   // Kills the timers whose sink belongs to the component; answers how many.
   size_t kill_timers_of(IUnknown* component);
