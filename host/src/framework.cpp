@@ -5,7 +5,6 @@
 #include <plat/text/ansi.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace host {
 
@@ -19,9 +18,7 @@ bool same_text(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string CallRecord::text() const {
-  char hr_text[16];
-  std::snprintf(hr_text, sizeof hr_text, "0x%08X", static_cast<unsigned>(hr));
-  return prog_id + " #" + std::to_string(cookie) + " " + call + " = " + hr_text;
+  return prog_id + " #" + std::to_string(cookie) + " " + call + " = " + plat::hresult_hex(hr);
 }
 
 std::string version_independent(const std::string& prog_id) {

@@ -139,6 +139,9 @@ inline HRESULT module_can_unload_now() {
 PLAT_API HRESULT register_module(const ComModuleInfo& info, HMODULE module);
 PLAT_API HRESULT unregister_module(const ComModuleInfo& info);
 
+// The absolute path of a loaded library, as registration writes it ("" when the handle is unknown).
+PLAT_API std::string module_file_path(HMODULE module);
+
 // What register_module wrote, for messages: "{clsid} Quorvel.X.1 Quorvel.X" per class.
 PLAT_API std::vector<std::string> describe_module(const ComModuleInfo& info);
 
