@@ -5,6 +5,7 @@
 #include <plat/text/ansi.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace host {
 
@@ -188,9 +189,11 @@ HRESULT Framework::SetTimer(LONG ms, IUnknown* sink, SHORT* id) {
     }
   }
   if (!new_id) return E_OUTOFMEMORY;
+  static std::atomic<uintptr_t> next_thread_timer{1};
+  t.thread_timer = next_thread_timer.fetch_add(1);
+  uintptr_t thread_timer = t.thread_timer;
   timers_.emplace(new_id, std::move(t));
-  plat::SetThreadTimer(kHostTimerOwner, static_cast<uintptr_t>(new_id), static_cast<uint32_t>(ms),
-                       [this, new_id] { on_tick(new_id); });
+  plat::SetThreadTimer(kHostTimerOwner, thread_timer, static_cast<uint32_t>(ms), [this, new_id] { on_tick(new_id); });
   *id = new_id;
   return S_OK;
 }
@@ -198,7 +201,7 @@ HRESULT Framework::SetTimer(LONG ms, IUnknown* sink, SHORT* id) {
 HRESULT Framework::KillTimer(SHORT id) {
   auto it = timers_.find(id);
   if (it == timers_.end()) return E_INVALIDARG;
-  plat::KillThreadTimer(kHostTimerOwner, static_cast<uintptr_t>(id));
+  plat::KillThreadTimer(kHostTimerOwner, it->second.thread_timer);
   Timer t = std::move(it->second);
   timers_.erase(it);
   return S_OK;  // t releases the sink here

@@ -259,4 +259,25 @@ TEST_F(FrameworkTest, TimersOnTheVirtualClock) {
   EXPECT_TRUE(a->log.empty());
 }
 
+TEST_F(FrameworkTest, TwoFrameworksOnOneThreadKeepTheirTimersApart) {
+  plat::testing::VirtualClock clock;
+  ComObject<Probe>* a = add("A.1");
+  ComObject<Probe>* b = add("B.1");
+  ComObject<host::Framework>* other = nullptr;
+  ASSERT_EQ(plat::CreateObject(&other), S_OK);
+  SHORT id_a = 0, id_b = 0;
+  ASSERT_EQ(fw_->SetTimer(100, unk(a), &id_a), S_OK);
+  ASSERT_EQ(other->SetTimer(100, unk(b), &id_b), S_OK);
+  EXPECT_EQ(id_a, id_b);  // each framework counts its own ids
+  clock.advance(100);
+  plat::testing::pump();
+  EXPECT_EQ(a->log.size(), 1u);
+  EXPECT_EQ(b->log.size(), 1u);
+  other->Release();  // its timer goes with it
+  clock.advance(100);
+  plat::testing::pump();
+  EXPECT_EQ(a->log.size(), 2u);
+  EXPECT_EQ(b->log.size(), 1u);
+}
+
 }  // namespace

@@ -9,8 +9,8 @@
 // stays in the list, and GetComponent still answers it, until every ComponentRemoved for it has been
 // delivered.
 //
-// Timers are thread timers of the platform's one timer facility (owner kHostTimerOwner) on the thread that
-// sets them; under test they are delivered by the testing library's pump(). Each tick calls
+// Timers are thread timers of the platform's one timer facility (owner kHostTimerOwner, ids unique in the
+// process, so that two framework objects on one thread keep their timers apart) on the thread that sets them; under test they are delivered by the testing library's pump(). Each tick calls
 // OnTimer(id, codes, count), count 0 unless set_tick_codes gave codes; a sink's result changes nothing.
 //
 // Host runs the calls in the order the components expect and records every call with its arguments and
@@ -135,6 +135,7 @@ class Framework : public plat::ComObjectRoot,
   struct Timer {
     plat::ComPtr<IQuorvelFramework_TimerSink> sink;
     plat::ComPtr<IUnknown> identity;
+    uintptr_t thread_timer = 0;  // its id among the thread timers, unique in the process
   };
   void on_tick(SHORT id);
   ComponentEntry* entry_for_window(SHORT window_cookie);
