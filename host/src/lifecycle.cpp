@@ -46,6 +46,8 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
 
 Host::~Host() {
   shutdown();
+  // A component that still holds the site sink (a reference kept past its Disconnect) reaches no host.
+  static_cast<ControlSiteSink*>(static_cast<IQuorvelFramework_ControlSite*>(site_sink_.get()))->host = nullptr;
   site_sink_.reset();
   framework_->Release();
 }
