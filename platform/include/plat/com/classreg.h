@@ -102,11 +102,16 @@ class ModuleClassFactory : public ComObjectRoot, public IClassFactory {
     if (!create_) return E_UNEXPECTED;
     return create_(outer, iid, out);
   }
+  // An unlock without a lock changes nothing (else the module could never unload again).
   HRESULT LockServer(BOOL lock) override {
-    if (lock)
-      module_counts().locks.fetch_add(1);
-    else
-      module_counts().locks.fetch_sub(1);
+    std::atomic<int32_t>& locks = module_counts().locks;
+    if (lock) {
+      locks.fetch_add(1);
+      return S_OK;
+    }
+    int32_t n = locks.load();
+    while (n > 0 && !locks.compare_exchange_weak(n, n - 1)) {
+    }
     return S_OK;
   }
 
