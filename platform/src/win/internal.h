@@ -8,6 +8,7 @@
 #include <plat/win/inspect.h>
 #include <plat/win/window.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -124,7 +125,7 @@ struct Wnd {
   std::shared_ptr<ThreadState> thread;
   std::thread::id thread_id;
   bool destroying = false;  // WM_DESTROY sent
-  bool dead = false;        // WM_NCDESTROY done; handle freed
+  std::atomic<bool> dead{false};  // WM_NCDESTROY done; handle freed (read by posting threads)
   int depth = 0;            // dispatches running to this window
   bool final_pending = false;
   std::vector<Window*> final_objects;

@@ -740,8 +740,22 @@ LONG_PTR SetWindowLongPtrA(HWND h, int index, LONG_PTR value) {
     case GWL_ID: w->id = static_cast<int>(value); break;
     case GWLP_WNDPROC: {
       if (!value) return 0;
+      const auto handle = static_cast<uintptr_t>(value);
+      // Putting back an entry that is already in the chain (a subclass restoring the procedure it
+      // replaced) makes it the top again: the entries above it are gone, as when the window's
+      // procedure is replaced by the one saved earlier.
+      for (size_t i = w->chain.size(); i-- > 0;)
+        if (w->chain[i].handle == handle) {
+          w->chain.resize(i + 1);
+          return prev;
+        }
+      // Object entries are small tags, never procedures: one that is no longer in the chain is refused.
+      if (handle < 0x10000) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+      }
       ProcEntry e;
-      e.handle = static_cast<uintptr_t>(value);
+      e.handle = handle;
       e.proc = reinterpret_cast<WNDPROC>(value);
       w->chain.push_back(e);
       break;
