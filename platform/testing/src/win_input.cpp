@@ -128,11 +128,18 @@ void drag(POINT from, POINT to) {
   mouse_up(to);
 }
 
+POINT combo_button(HWND combo) {
+  RECT r{};
+  GetWindowRect(combo, &r);
+  return POINT{r.right - 8, (r.top + r.bottom) / 2};
+}
+
 void choose_combo_item(HWND combo, int index) {
-  mouse_down(center_of(combo));
+  const POINT button = combo_button(combo);
+  mouse_down(button);
   pump();
   EXPECT_TRUE(plat::win::ComboUserPick(combo, index)) << "choose_combo_item: no item " << index;
-  mouse_up(center_of(combo));
+  mouse_up(button);
   pump();
 }
 

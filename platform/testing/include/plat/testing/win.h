@@ -40,7 +40,11 @@ void mouse_move(POINT screen);
 void mouse_down(POINT screen, int button = VK_LBUTTON);
 void mouse_up(POINT screen, int button = VK_LBUTTON);
 void drag(POINT from, POINT to);
-// Clicks the combo box (it drops down), pumps, then picks the item as a user does in the list.
+// The screen point of a combo box's drop button (its right end; the edit of a drop-down combo covers
+// the rest).
+POINT combo_button(HWND combo);
+// Clicks the combo box's drop button (it drops down), pumps, then picks the item as a user does in the
+// list.
 void choose_combo_item(HWND combo, int index);
 void focus(HWND h);
 
