@@ -545,6 +545,14 @@ TEST_F(ControlsTest, RichEditRunsFromSelectionFormatsAndReplacement) {
   SendMessageA(rich, EM_SETEVENTMASK, 0, ENM_CHANGE);
   SetWindowTextA(rich, "y");
   EXPECT_EQ(spy.commands(434), (std::vector<UINT>{EN_CHANGE}));
+  // Typing (once writable): characters and Enter go in at the caret, Backspace takes the one before it.
+  SendMessageA(rich, EM_SETREADONLY, FALSE, 0);
+  SetFocus(rich);
+  SendMessageA(rich, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+  type_text("ab\n\bc\b");
+  pump();
+  GetWindowTextA(rich, buf, sizeof buf);
+  EXPECT_STREQ(buf, "yab");
 }
 
 }  // namespace

@@ -553,9 +553,17 @@ LRESULT RichEditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CHAR: {
       if (w->style & ES_READONLY) return 0;
       const auto ch = static_cast<unsigned char>(wp);
+      if (ch == 8) {
+        // Backspace: the selection, or the character before the caret.
+        rich_clamp(*d);
+        if (d->sel_start == d->sel_end) {
+          if (d->sel_start == 0) return 0;
+          d->sel_start -= 1;
+        }
+        return send(h, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(""));
+      }
       if (ch < 32 && ch != 13 && ch != 9) return 0;
       char s[2] = {static_cast<char>(ch), 0};
-      if (ch == 8) return 0;
       return send(h, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(s));
     }
     default:
