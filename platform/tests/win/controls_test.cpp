@@ -355,6 +355,27 @@ TEST_F(ControlsTest, ColourMessageOfEachControl) {
   EXPECT_EQ(face(label).brush, HBRUSH(GetStockObject(NULL_BRUSH)));
   EXPECT_EQ(face(label).text, "label");
   colours.UnsubclassWindow();
+  // The dialog asks itself WM_CTLCOLORDLG when its background is erased, and records the fill.
+  InvalidateRect(parent_, nullptr, TRUE);
+  pump();
+  const auto list = plat::win::DisplayList(parent_);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.front().kind, "background");
+  EXPECT_EQ(list.front().face.color_message, WM_CTLCOLORDLG);
+  EXPECT_EQ(list.front().face.brush, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// A static's picture: STM_SETIMAGE answers the previous one (the caller keeps both) and the face shows
+// the current one.
+TEST_F(ControlsTest, StaticPictureSetAndAnswered) {
+  HWND pic = make("Static", SS_BITMAP, 500);
+  const HGDIOBJ first = GetStockObject(GRAY_BRUSH), second = GetStockObject(BLACK_BRUSH);  // any GDI handles
+  EXPECT_EQ(SendMessageA(pic, STM_SETIMAGE, IMAGE_BITMAP, plat::ToParam(first)), 0);
+  EXPECT_EQ(SendMessageA(pic, STM_SETIMAGE, IMAGE_BITMAP, plat::ToParam(second)), plat::ToParam(first));
+  EXPECT_EQ(SendMessageA(pic, STM_GETIMAGE, IMAGE_BITMAP, 0), plat::ToParam(second));
+  pump();
+  EXPECT_EQ(face(pic).image, second);
+  EXPECT_EQ(GetObjectType(first), OBJ_BRUSH);  // not freed by the control
 }
 
 // ---- Up-down ----
