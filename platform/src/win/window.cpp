@@ -256,8 +256,14 @@ WNDPROC SubclassWithObject(HWND h, Window* obj, DWORD map_id, bool final_message
   if (!w || !obj) return nullptr;
   WNDPROC prev = w->chain.empty() ? nullptr : reinterpret_cast<WNDPROC>(w->chain.back().handle);
   ProcEntry e;
-  e.handle = g_next_entry_tag.fetch_add(1) & 0xFFFF;
-  if (e.handle == 0) e.handle = g_next_entry_tag.fetch_add(1) & 0xFFFF;
+  // Object entries are tags below 0x10000 (never a procedure's address). The counter wraps after many
+  // subclassings, so a tag still held by an entry of this window is skipped.
+  auto in_chain = [&](uintptr_t tag) {
+    return std::any_of(w->chain.begin(), w->chain.end(), [&](const ProcEntry& x) { return x.handle == tag; });
+  };
+  do {
+    e.handle = g_next_entry_tag.fetch_add(1) & 0xFFFF;
+  } while (e.handle == 0 || in_chain(e.handle));
   e.obj = obj;
   e.map_id = map_id;
   e.final_message = final_message;
