@@ -181,23 +181,23 @@ ScriptedResponders::ScriptedResponders() {
   plat::win::SetMessageBoxResponder([this](const plat::win::MessageBoxShown& s) {
     boxes_shown_.push_back(s);
     if (boxes_.empty()) return plat::win::DefaultMessageBoxAnswer(s.style);
-    const int a = boxes_.front();
+    auto a = std::move(boxes_.front());
     boxes_.pop_front();
-    return a;
+    return a(s);
   });
   plat::win::SetMenuResponder([this](const plat::win::MenuShown& s) {
     menus_shown_.push_back(s);
     if (menus_.empty()) return plat::win::MenuAnswer{};
-    auto a = menus_.front();
+    auto a = std::move(menus_.front());
     menus_.pop_front();
-    return a;
+    return a(s);
   });
   plat::win::SetSaveDialogResponder([this](const plat::win::SaveDialogShown& s) -> std::optional<std::string> {
     saves_shown_.push_back(s);
     if (saves_.empty()) return std::nullopt;
-    auto a = saves_.front();
+    auto a = std::move(saves_.front());
     saves_.pop_front();
-    return a;
+    return a(s);
   });
 }
 
