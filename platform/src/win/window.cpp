@@ -685,7 +685,9 @@ UINT GetDlgItemInt(HWND dlg, int id, BOOL* ok, BOOL is_signed) {
     }
   }
   while (*p == ' ') ++p;
-  if (*p) {
+  // Signed values must fit an int32 (-2147483648..2147483647).
+  const bool out_of_range = is_signed && v > (neg ? 0x80000000ll : 0x7FFFFFFFll);
+  if (*p || out_of_range) {
     if (ok) *ok = FALSE;
     return 0;
   }
