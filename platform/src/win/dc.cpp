@@ -25,8 +25,10 @@ struct Dc {
   std::vector<DcState> saved;
 };
 
+// Device contexts take the upper half of the index space, so that no DC handle is ever also a GDI
+// object's handle (GetObjectType tells them apart).
 HandleTable<Dc>& dcs() {
-  static auto* t = new HandleTable<Dc>;
+  static auto* t = new HandleTable<Dc>(0x80000);
   return *t;
 }
 HandleTable<plat::win::GdiObject>& gdi() {
@@ -55,9 +57,6 @@ HGDIOBJ stock(int which) {
     table[BLACK_PEN] = make(OBJ_PEN, RGB(0, 0, 0));
     table[NULL_PEN] = make(OBJ_PEN, 0);
     for (int i = 10; i <= 17; ++i) table[i] = make(OBJ_FONT, 0);
-    // System colour brushes at 20 + index.
-    for (int i = 0; i <= 24 && 20 + i < 32; ++i) {
-    }
   });
   if (which < 0 || which >= 32) return HGDIOBJ{};
   return table[which];

@@ -268,8 +268,12 @@ LRESULT DefDlgProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_ERASEBKGND: {
-      plat::win::ControlFace face;
-      ask_colors(h, WM_CTLCOLORDLG, face, h);
+      // The dialog asks itself for its background and records the fill in its display list.
+      plat::win::DisplayEntry fill;
+      fill.kind = "background";
+      fill.face.class_name = w->cls->name;
+      ask_colors(h, WM_CTLCOLORDLG, fill.face, h);
+      plat::win::AddDisplayEntry(h, std::move(fill), true);
       return 1;
     }
     case WM_CTLCOLORDLG:
