@@ -229,6 +229,8 @@ LRESULT ProgressProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TooltipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DialogClassProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT AnimateProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT HeaderProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ListViewProc(HWND, UINT, WPARAM, LPARAM);
 // DC core
 HDC make_dc(HWND h, bool whole_window, bool paint);
 void free_dc(HDC dc);
