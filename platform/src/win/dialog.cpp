@@ -324,6 +324,7 @@ void RegisterBuiltinClasses() {
                         {"SysAnimate32", AnimateProc, 0, 0},
                         {"SysHeader32", HeaderProc, CS_DBLCLKS, 0},
                         {"SysListView32", ListViewProc, CS_DBLCLKS, 0},
+                        {"SysTreeView32", TreeViewProc, CS_DBLCLKS, 0},
                         {"#32770", DialogClassProc, 0, 0},
                         {"#32769", DefWindowProcA, 0, 0}};
   for (const B& b : builtins) {

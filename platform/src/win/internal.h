@@ -231,6 +231,7 @@ LRESULT DialogClassProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT AnimateProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT HeaderProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT ListViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 // DC core
 HDC make_dc(HWND h, bool whole_window, bool paint);
 void free_dc(HDC dc);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <plat/win/commctrl.h>
+#include <plat/win/treeview.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <string>
@@ -18,6 +21,9 @@ struct Note {
   UINT new_state = 0, old_state = 0, changed = 0;
   POINT pt{};
   int width = -1;  // header notifications with a width
+  UINT action = 0;  // tree notifications
+  HTREEITEM old_item{}, new_item{};
+  LPARAM old_param = 0;
 };
 
 inline std::vector<Note>& notes() {
@@ -53,6 +59,13 @@ inline LRESULT RecorderProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     n.pt = lv->ptAction;
   } else if (hdr->code == LVN_KEYDOWN) {
     n.item = reinterpret_cast<const NMLVKEYDOWN*>(lp)->wVKey;
+  } else if (class_is(hdr->hwndFrom, WC_TREEVIEWA) && static_cast<int>(hdr->code) <= -400 &&
+             static_cast<int>(hdr->code) > -500) {
+    const auto* tv = reinterpret_cast<const NMTREEVIEWA*>(lp);
+    n.action = tv->action;
+    n.old_item = tv->itemOld.hItem;
+    n.new_item = tv->itemNew.hItem;
+    n.old_param = tv->itemOld.lParam;
   } else if (class_is(hdr->hwndFrom, WC_HEADERA)) {
     const auto* hd = reinterpret_cast<const NMHEADERA*>(lp);
     n.item = hd->iItem;
