@@ -16,15 +16,10 @@ using lists_test::notes;
 
 namespace {
 
-class HeaderTest : public WindowTest {
+class HeaderTest : public lists_test::RecorderTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    lists_test::register_recorder();
-    notes().clear();
-    lists_test::answer() = nullptr;
-    parent_ = CreateWindowExA(0, "ListsTestParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, HWND{},
-                              HMENU{}, HINSTANCE{}, nullptr);
+    RecorderTest::SetUp();
     list_ = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 10, 10, 400, 200, parent_,
                             plat::ChildId(300), HINSTANCE{}, nullptr);
     header_ = plat::FromParam<HWND>(SendMessageA(list_, LVM_GETHEADER, 0, 0));
@@ -43,12 +38,8 @@ class HeaderTest : public WindowTest {
     SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&it));
     notes().clear();
   }
-  void TearDown() override {
-    lists_test::answer() = nullptr;
-    WindowTest::TearDown();
-  }
   int width(int column) { return static_cast<int>(SendMessageA(list_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0)); }
-  HWND parent_{}, list_{}, header_{};
+  HWND list_{}, header_{};
 };
 
 TEST_F(HeaderTest, ClicksReachTheListsParentThenColumnClick) {

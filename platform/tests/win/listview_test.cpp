@@ -23,20 +23,8 @@ constexpr int kHeader = kTextHeight + 6;       // 19
 constexpr int kRow = kTextHeight + 3;          // 16
 constexpr UINT kChecked = 0x2000, kUnchecked = 0x1000;
 
-class ListViewTest : public WindowTest {
+class ListViewTest : public lists_test::RecorderTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    lists_test::register_recorder();
-    notes().clear();
-    lists_test::answer() = nullptr;
-    parent_ = CreateWindowExA(0, "ListsTestParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, HWND{},
-                              HMENU{}, HINSTANCE{}, nullptr);
-  }
-  void TearDown() override {
-    lists_test::answer() = nullptr;
-    WindowTest::TearDown();
-  }
   HWND make_list(DWORD style, int cy = 200, DWORD ex = 0, int id = 300) {
     HWND l = CreateWindowExA(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | style, 10, 10, 300, cy, parent_,
                              plat::ChildId(static_cast<uint32_t>(id)), HINSTANCE{}, nullptr);
@@ -96,7 +84,6 @@ class ListViewTest : public WindowTest {
     return out;
   }
   static HIMAGELIST images(int cx, int cy) { return ImageList_Create(cx, cy, ILC_COLOR8 | ILC_MASK, 4, 4); }
-  HWND parent_{};
 };
 
 // ---- Geometry ----

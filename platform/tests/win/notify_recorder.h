@@ -2,6 +2,7 @@
 // answers from a test-set function.
 #pragma once
 
+#include <plat/testing/win.h>
 #include <plat/win/commctrl.h>
 #include <plat/win/treeview.h>
 
@@ -90,5 +91,23 @@ inline std::vector<UINT> codes(const std::vector<UINT>& keep = {}) {
     if (keep.empty() || std::find(keep.begin(), keep.end(), n.code) != keep.end()) out.push_back(n.code);
   return out;
 }
+
+// A window test with a recording parent (600 x 400 at the screen's origin) and the records cleared.
+class RecorderTest : public plat::testing::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    register_recorder();
+    notes().clear();
+    answer() = nullptr;
+    parent_ = CreateWindowExA(0, "ListsTestParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, HWND{},
+                              HMENU{}, HINSTANCE{}, nullptr);
+  }
+  void TearDown() override {
+    answer() = nullptr;
+    WindowTest::TearDown();
+  }
+  HWND parent_{};
+};
 
 }  // namespace lists_test

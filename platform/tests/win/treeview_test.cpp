@@ -18,20 +18,8 @@ namespace {
 
 constexpr int kItem = 13 + 3;  // the default font's height + 3
 
-class TreeViewTest : public WindowTest {
+class TreeViewTest : public lists_test::RecorderTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    lists_test::register_recorder();
-    notes().clear();
-    lists_test::answer() = nullptr;
-    parent_ = CreateWindowExA(0, "ListsTestParent", "parent", WS_POPUP | WS_VISIBLE, 0, 0, 600, 400, HWND{},
-                              HMENU{}, HINSTANCE{}, nullptr);
-  }
-  void TearDown() override {
-    lists_test::answer() = nullptr;
-    WindowTest::TearDown();
-  }
   HWND make_tree(DWORD style, int cy = 200) {
     return CreateWindowExA(0, WC_TREEVIEWA, "", WS_CHILD | WS_VISIBLE | style, 10, 10, 300, cy, parent_,
                            plat::ChildId(310), HINSTANCE{}, nullptr);
@@ -73,7 +61,6 @@ class TreeViewTest : public WindowTest {
     c_ = add(t, TVI_ROOT, "C", TVI_LAST, 3);
     notes().clear();
   }
-  HWND parent_{};
   HTREEITEM a_{}, a1_{}, a1x_{}, a2_{}, b_{}, b1_{}, c_{};
 };
 

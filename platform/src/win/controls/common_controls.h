@@ -6,6 +6,8 @@
 
 #include "win/internal.h"
 
+#include <algorithm>
+
 namespace plat::win::detail {
 
 // A control that scrolls its own content answers GetScrollPos through this.
@@ -45,5 +47,24 @@ inline std::string text_from(LPCSTR p) {
 }
 
 int header_height(HWND header);
+
+// A stable bottom-up merge sort that compares only elements of the range (compare(a, b) <= 0 keeps a
+// first), so a callback that is no consistent order still ends with a permutation, never a fault.
+template <typename T, typename Compare>
+std::vector<T> stable_merge_sort(std::vector<T> order, Compare compare) {
+  const size_t n = order.size();
+  std::vector<T> buffer(n);
+  for (size_t width = 1; width < n; width *= 2) {
+    for (size_t lo = 0; lo < n; lo += 2 * width) {
+      const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
+      size_t a = lo, b = mid, out = lo;
+      while (a < mid && b < hi) buffer[out++] = compare(order[a], order[b]) <= 0 ? order[a++] : order[b++];
+      while (a < mid) buffer[out++] = order[a++];
+      while (b < hi) buffer[out++] = order[b++];
+    }
+    order.swap(buffer);
+  }
+  return order;
+}
 
 }  // namespace plat::win::detail

@@ -459,8 +459,7 @@ BOOL set_item(HWND h, int i, const LVITEMA& in) {
   return TRUE;
 }
 
-// A stable bottom-up merge sort by the caller's callback; it compares only elements inside the range,
-// so a callback that is no consistent order still ends with some permutation.
+// LVM_SORTITEMS: a stable merge sort by the caller's callback over the items' lParams.
 void sort_items(HWND h, PFNLVCOMPARE compare, LPARAM sort_param) {
   auto* d = list_of(h);
   if (!d || !compare) return;
@@ -468,18 +467,9 @@ void sort_items(HWND h, PFNLVCOMPARE compare, LPARAM sort_param) {
   std::vector<LPARAM> keys;
   keys.reserve(n);
   for (const Item& it : d->items) keys.push_back(it.lparam);
-  std::vector<size_t> order(n), buffer(n);
+  std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
-  for (size_t width = 1; width < n; width *= 2) {
-    for (size_t lo = 0; lo < n; lo += 2 * width) {
-      const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-      size_t a = lo, b = mid, out = lo;
-      while (a < mid && b < hi) buffer[out++] = compare(keys[order[a]], keys[order[b]], sort_param) <= 0 ? order[a++] : order[b++];
-      while (a < mid) buffer[out++] = order[a++];
-      while (b < hi) buffer[out++] = order[b++];
-    }
-    order.swap(buffer);
-  }
+  order = stable_merge_sort(std::move(order), [&](size_t a, size_t b) { return compare(keys[a], keys[b], sort_param); });
   d = list_of(h);  // the callback may have changed the list
   if (!d || d->items.size() != n) return;
   std::vector<Item> sorted;

@@ -399,23 +399,11 @@ BOOL set_item(HWND h, TreeData& d, const TVITEMA& in) {
   return TRUE;
 }
 
-// Stable bottom-up merge sort of a parent's children; compares only children of that parent.
+// Sorts a parent's children stably; compares only children of that parent.
 void sort_children(HWND h, Id parent, const std::function<int(Id, Id)>& compare, bool recurse) {
   auto* d = tree_of(h);
   if (!d || (parent && !node(*d, parent))) return;
-  std::vector<Id> order = siblings(*d, parent);
-  const size_t n = order.size();
-  std::vector<Id> buffer(n);
-  for (size_t width = 1; width < n; width *= 2) {
-    for (size_t lo = 0; lo < n; lo += 2 * width) {
-      const size_t mid = std::min(lo + width, n), hi = std::min(lo + 2 * width, n);
-      size_t a = lo, b = mid, out = lo;
-      while (a < mid && b < hi) buffer[out++] = compare(order[a], order[b]) <= 0 ? order[a++] : order[b++];
-      while (a < mid) buffer[out++] = order[a++];
-      while (b < hi) buffer[out++] = order[b++];
-    }
-    order.swap(buffer);
-  }
+  const std::vector<Id> order = stable_merge_sort(siblings(*d, parent), compare);
   d = tree_of(h);  // the callback may have changed the tree
   if (!d || (parent && !node(*d, parent))) return;
   std::vector<Id>& sibs = siblings(*d, parent);
