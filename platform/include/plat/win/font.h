@@ -65,7 +65,8 @@ PLAT_API HFONT CreateFontA(int height, int width, int escapement, int orientatio
                            DWORD underline, DWORD strike_out, DWORD charset, DWORD out_precision,
                            DWORD clip_precision, DWORD quality, DWORD pitch_and_family, LPCSTR face);
 PLAT_API HFONT CreateFontIndirectA(const LOGFONTA* lf);
-// Fonts: fills a LOGFONTA (size >= sizeof(LOGFONTA)); answers the bytes written, 0 on failure.
+// Fonts: fills a LOGFONTA; bitmaps: a BITMAP (<plat/win/gdi.h>); answers the bytes written (the size
+// needed when out is null), 0 on failure or too small a buffer.
 PLAT_API int GetObjectA(HGDIOBJ obj, int size, LPVOID out);
 PLAT_API BOOL GetTextMetricsA(HDC dc, TEXTMETRICA* tm);
 PLAT_API BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, SIZE* size);

@@ -1,6 +1,8 @@
-// Fonts: LOGFONT records in the GDI handle table and the deterministic metric rule.
+// Fonts: LOGFONT records (and GetObjectA for fonts and bitmaps) in the GDI handle table and the deterministic metric rule.
 #include <plat/win/font.h>
 #include <plat/win/gdi_table.h>
+
+#include "win/gdi/gdi_internal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -106,6 +108,20 @@ int GetObjectA(HGDIOBJ obj, int size, LPVOID out) {
     const LOGFONTA lf = plat::win::LogFontOf(HFONT(obj));
     std::memcpy(out, &lf, sizeof lf);
     return static_cast<int>(sizeof lf);
+  }
+  if (o->type == OBJ_BITMAP) {
+    auto b = plat::win::detail::bitmap_data(HBITMAP(obj));
+    if (!b) return 0;
+    if (!out) return static_cast<int>(sizeof(BITMAP));
+    if (size < static_cast<int>(sizeof(BITMAP))) return 0;
+    BITMAP bm{};
+    bm.bmWidth = b->width;
+    bm.bmHeight = b->height;
+    bm.bmBitsPixel = b->monochrome ? 1 : 32;
+    bm.bmPlanes = 1;
+    bm.bmWidthBytes = b->monochrome ? ((b->width + 15) / 16) * 2 : b->width * 4;
+    std::memcpy(out, &bm, sizeof bm);
+    return static_cast<int>(sizeof bm);
   }
   return 0;
 }
