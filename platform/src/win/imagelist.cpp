@@ -1,7 +1,7 @@
 // Image lists: pictures copied in at the list's size.
 #include <plat/win/imagelist.h>
 
-#include "win/internal.h"
+#include "win/gdi/gdi_internal.h"
 
 using plat::win::IconPicture;
 
@@ -64,6 +64,52 @@ int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon) {
   if (index < 0 || index >= static_cast<int>(l->images.size())) return -1;
   l->images[static_cast<size_t>(index)] = std::move(scaled);
   return index;
+}
+
+namespace {
+
+// Appends the images cut from a bitmap; `transparent(x, y, colour)` marks masked pixels.
+template <typename Masked>
+int add_strip(HIMAGELIST list, HBITMAP image, Masked transparent) {
+  auto l = find_list(list);
+  auto b = plat::win::detail::bitmap_data(image);
+  if (!l || !b || b->width < l->cx) return -1;
+  const int count = b->width / l->cx;
+  std::vector<IconPicture> pictures;
+  for (int k = 0; k < count; ++k) {
+    IconPicture p;
+    p.cx = l->cx;
+    p.cy = l->cy;
+    p.pixels.assign(static_cast<size_t>(p.cx) * static_cast<size_t>(p.cy), 0);
+    p.mask.assign(p.pixels.size(), 0);
+    for (int y = 0; y < p.cy && y < b->height; ++y)
+      for (int x = 0; x < p.cx; ++x) {
+        const int sx = k * l->cx + x;
+        const COLORREF c = b->pixels[static_cast<size_t>(y) * static_cast<size_t>(b->width) + static_cast<size_t>(sx)];
+        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(p.cx) + static_cast<size_t>(x);
+        p.pixels[i] = c;
+        p.mask[i] = transparent(sx, y, c) ? 1 : 0;
+      }
+    pictures.push_back(std::move(p));
+  }
+  std::lock_guard<std::mutex> lock(l->mutex);
+  const int first = static_cast<int>(l->images.size());
+  for (IconPicture& p : pictures) l->images.push_back(std::move(p));
+  return first;
+}
+
+}  // namespace
+
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask) {
+  auto m = plat::win::detail::bitmap_data(mask);
+  return add_strip(list, image, [&](int x, int y, COLORREF) {
+    return m && x < m->width && y < m->height &&
+           m->pixels[static_cast<size_t>(y) * static_cast<size_t>(m->width) + static_cast<size_t>(x)] != 0;
+  });
+}
+
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask_color) {
+  return add_strip(list, image, [&](int, int, COLORREF c) { return (c & 0xFFFFFF) == (mask_color & 0xFFFFFF); });
 }
 
 BOOL ImageList_Remove(HIMAGELIST list, int index) {

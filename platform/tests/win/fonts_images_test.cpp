@@ -1,6 +1,7 @@
 // Fonts and their metric rule, icons and image lists.
 #include <plat/testing/win.h>
 #include <plat/win/font.h>
+#include <plat/win/gdi.h>
 #include <plat/win/icon.h>
 #include <plat/win/imagelist.h>
 
@@ -136,6 +137,29 @@ TEST_F(FontsImagesTest, ImageListsHoldCopies) {
   EXPECT_EQ(ImageList_GetImageCount(list), 2);
   EXPECT_TRUE(ImageList_Remove(list, -1));
   EXPECT_EQ(ImageList_GetImageCount(list), 0);
+  // A strip of three 16 x 16 images (and a little more) from a bitmap, masked by a colour.
+  HBITMAP strip = CreateBitmap(50, 16, 1, 32, nullptr);
+  HDC dc = CreateCompatibleDC(HDC{});
+  SelectObject(dc, strip);
+  SetPixel(dc, 17, 0, RGB(255, 0, 255));
+  EXPECT_EQ(ImageList_AddMasked(list, strip, RGB(255, 0, 255)), 0);
+  EXPECT_EQ(ImageList_GetImageCount(list), 3);
+  ASSERT_TRUE(plat::win::ImageListPicture(list, 1, &got));
+  EXPECT_EQ(got.mask[1], 1);
+  EXPECT_EQ(got.mask[0], 0);
+  EXPECT_EQ(ImageList_Add(list, strip, HBITMAP{}), 3);
+  HBITMAP narrow = CreateBitmap(8, 16, 1, 32, nullptr);
+  EXPECT_EQ(ImageList_Add(list, narrow, HBITMAP{}), -1);
+  // Drawing an image into a memory DC changes its pixels; transparent pixels keep the destination.
+  HBITMAP target = CreateBitmap(16, 16, 1, 32, nullptr);
+  SelectObject(dc, target);
+  SetPixel(dc, 1, 0, RGB(7, 7, 7));
+  EXPECT_TRUE(ImageList_Draw(list, 1, dc, 0, 0, ILD_TRANSPARENT));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(7, 7, 7));
+  EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+  EXPECT_FALSE(ImageList_Draw(list, 9, dc, 0, 0, ILD_NORMAL));
+  DeleteDC(dc);
+  for (HBITMAP b : {strip, narrow, target}) DeleteObject(b);
   EXPECT_TRUE(ImageList_Destroy(list));
   EXPECT_FALSE(ImageList_Destroy(list));
   EXPECT_EQ(ImageList_GetImageCount(list), 0);

@@ -18,6 +18,12 @@ PLAT_API BOOL ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 // Replaces image `index` by a copy of the icon; -1 appends and answers the new index; -1 on failure.
 PLAT_API int ImageList_ReplaceIcon(HIMAGELIST list, int index, HICON icon);
 inline int ImageList_AddIcon(HIMAGELIST list, HICON icon) { return ImageList_ReplaceIcon(list, -1, icon); }
+// Cuts the bitmap into width / cx images and appends them (the mask bitmap, when given, marks
+// transparent pixels with 1); answers the first new index, -1 on failure (also for a bitmap narrower
+// than one image).
+PLAT_API int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+// The same with every pixel of the mask colour transparent.
+PLAT_API int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF mask_color);
 // Removes one image, or every image with -1.
 PLAT_API BOOL ImageList_Remove(HIMAGELIST list, int index);
 inline BOOL ImageList_RemoveAll(HIMAGELIST list) { return ImageList_Remove(list, -1); }
