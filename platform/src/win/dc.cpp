@@ -99,6 +99,13 @@ BOOL DeleteObject(HGDIOBJ obj) {
   auto o = plat::win::FindGdiObject(obj);
   if (!o) return FALSE;
   if (o->stock) return TRUE;  // stock objects are never freed
+  // An object selected into a live DC stays until it is deselected.
+  bool selected = false;
+  dcs().for_each([&](uint32_t, const std::shared_ptr<Dc>& d) {
+    const DcState& st = d->state;
+    if (st.font == obj || st.brush == obj || st.pen == obj || st.bitmap == obj) selected = true;
+  });
+  if (selected) return FALSE;
   return gdi().remove(obj.to_u32()) ? TRUE : FALSE;
 }
 
@@ -116,6 +123,12 @@ HDC make_dc(HWND h, bool whole_window, bool paint) {
 }
 
 void free_dc(HDC dc) { dcs().remove(dc.to_u32()); }
+
+DcInfo dc_info(HDC dc) {
+  auto d = find_dc(dc);
+  if (!d) return {};
+  return DcInfo{true, d->hwnd, d->whole_window, d->paint};
+}
 
 void record_face(HWND h, ControlFace face) {
   auto w = find(h);

@@ -326,6 +326,9 @@ void RegisterBuiltinClasses() {
                         {"msctls_progress32", ProgressProc, 0, 0},
                         {"tooltips_class32", TooltipProc, 0, 0},
                         {"SysAnimate32", AnimateProc, 0, 0},
+                        {"SysHeader32", HeaderProc, CS_DBLCLKS, 0},
+                        {"SysListView32", ListViewProc, CS_DBLCLKS, 0},
+                        {"SysTreeView32", TreeViewProc, CS_DBLCLKS, 0},
                         {"#32770", DialogClassProc, 0, 0},
                         {"#32769", DefWindowProcA, 0, 0}};
   for (const B& b : builtins) {

@@ -239,8 +239,18 @@ LRESULT ProgressProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TooltipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DialogClassProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT AnimateProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT HeaderProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ListViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 // DC core
 HDC make_dc(HWND h, bool whole_window, bool paint);
+// What a DC draws on: its window (null for the screen and memory DCs) and whether it is a paint DC.
+struct DcInfo {
+  bool valid = false;
+  HWND hwnd{};
+  bool whole_window = false, paint = false;
+};
+DcInfo dc_info(HDC dc);
 void free_dc(HDC dc);
 bool is_builtin_transparent(HWND h);
 int compare_nocase(const std::string& a, const std::string& b);

@@ -5,6 +5,7 @@
 #include <plat/win/winuser.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct ControlFace {
 struct DisplayEntry {
   std::string kind;  // "face" (a control), "background" (a dialog's WM_CTLCOLORDLG fill); the drawing layer adds its own kinds
   ControlFace face;
+  std::shared_ptr<const void> data;  // the drawing layer's record (a plat::win::DrawOp for kind "draw")
 };
 PLAT_API std::vector<DisplayEntry> DisplayList(HWND h);
 PLAT_API void AddDisplayEntry(HWND h, DisplayEntry e, bool in_paint);
