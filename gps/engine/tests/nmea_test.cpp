@@ -12,13 +12,6 @@
 namespace gps::testing {
 namespace {
 
-// A sentence "$BODY*CS\r\n" with its checksum.
-std::string Sentence(const std::string& body) {
-  std::string s = "$" + body + "*CS\r\n";
-  NmeaFillChecksum(s.data());
-  return s;
-}
-
 std::vector<std::string> Frames(const std::string& bytes) {
   auto d = NewDevice(eNAV_NMEA183, 2);
   std::vector<std::string> out;
