@@ -27,11 +27,11 @@ std::string Ln(int n) {
   std::string s = ">RLN15714000+373943800-1220384600+00012345";
   s += "0123-0001";  // horizontal speed 12.3 mph, vertical speed
   s += "2315";       // heading 231.5
-  char count[3];
+  char count[8];
   std::snprintf(count, sizeof(count), "%02d", n);
   s += count;
   for (int i = 0; i < n; ++i) {
-    char sat[5];
+    char sat[8];
     std::snprintf(sat, sizeof(sat), "%02d%02d", i % 99 + 1, 7);
     s += sat;
   }
