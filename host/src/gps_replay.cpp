@@ -28,6 +28,8 @@ const GpsProtocolInfo kProtocols[] = {
     {"nmea", gps::eNAV_NMEA183, 2, true, "utc", "msl", 0, true},
     // TAIP: LN's altitude is above mean sea level; LN lists PRNs only, TM the count.
     {"taip", gps::eNAV_TAIP, 2, true, "utc", "msl", kGpsNeverSatDetails | kGpsNeverSatsUsed, false},
+    // NPP (make 11): positions, speed, time, DOPs and an elevation of unstated reference; no satellites.
+    {"npp", gps::eNAV_NPP, gps::eBRUNTON, false, "utc", "unknown", kGpsNeverSatellites, false},
 };
 
 int SatsUsed(const gps::CGpsDevice& d) {

@@ -4,6 +4,7 @@
 #include <gps/engine/device.h>
 #include <gps/engine/garmin.h>
 #include <gps/engine/nmea.h>
+#include <gps/engine/npp.h>
 #include <gps/engine/taip.h>
 #include <gps/engine/zodiac.h>
 
@@ -33,6 +34,8 @@ void RegisterBuiltinProtocols() {
   SetServiceTransfer(eGARMIN_NMEA_WPT, GarminServiceTransfer);
   SetServiceTransfer(eGARMIN_GARMIN, GarminServiceTransfer);
   SetServiceTransfer(eMAGELLAN_NMEA_WPT, MagellanServiceTransfer);
+  SetProtocolHandlers(eNAV_NPP, NppHandlers());
+  SetServiceTransfer(eBRUNTON, NppServiceTransfer);
 }
 
 void SetProtocolHandlers(int protocol, const GpsProtocolHandlers& row) {

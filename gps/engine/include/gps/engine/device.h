@@ -10,6 +10,7 @@
 #pragma once
 
 #include <gps/engine/nmea.h>
+#include <gps/engine/npp.h>
 #include <gps/engine/taip.h>
 #include <gps/engine/binary_state.h>
 #include <gps/engine/port.h>
@@ -91,6 +92,7 @@ struct CGpsDevice {
   GpsNavStore m_nav;  // navigation collectors and ephemerides by channel
   NmeaState m_nmea;
   TaipState m_taip;
+  NppState m_npp;
 
   // ---- Position, time and quality ----
   double m_dLatitude, m_dLongitude;
