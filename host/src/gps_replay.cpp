@@ -30,6 +30,9 @@ const GpsProtocolInfo kProtocols[] = {
     {"taip", gps::eNAV_TAIP, 2, true, "utc", "msl", kGpsNeverSatDetails | kGpsNeverSatsUsed, false},
     // NPP (make 11): positions, speed, time, DOPs and an elevation of unstated reference; no satellites.
     {"npp", gps::eNAV_NPP, gps::eBRUNTON, false, "utc", "unknown", kGpsNeverSatellites, false},
+    // LSI100 (make 10) carries transfers only: a replay prints nothing of the record.
+    {"lsi100", gps::eNAV_LSI100, gps::eEAGLE, false, "utc", "unknown", kGpsNeverPosition | kGpsNeverSatellites,
+     false},
 };
 
 int SatsUsed(const gps::CGpsDevice& d) {

@@ -33,7 +33,8 @@ const char* const kGpsHelp =
     "                   feed a capture through the engine and print each position and satellite view\n"
     "                   the receiver record holds; the \"#\" lines at the top are skipped, and for the\n"
     "                   text protocols (nmea, taip) bare LF line ends are replayed as CR LF; --gpl\n"
-    "                   records the fixes as a track log stamped with the receiver's date and time\n";
+    "                   records the fixes as a track log stamped with the receiver's date and time;\n"
+    "                   protocols: nmea taip npp lsi100 (lsi100 carries transfers only)\n";
 
 namespace {
 

@@ -3,6 +3,7 @@
 
 #include <gps/engine/device.h>
 #include <gps/engine/garmin.h>
+#include <gps/engine/lsi100.h>
 #include <gps/engine/nmea.h>
 #include <gps/engine/npp.h>
 #include <gps/engine/taip.h>
@@ -36,6 +37,8 @@ void RegisterBuiltinProtocols() {
   SetServiceTransfer(eMAGELLAN_NMEA_WPT, MagellanServiceTransfer);
   SetProtocolHandlers(eNAV_NPP, NppHandlers());
   SetServiceTransfer(eBRUNTON, NppServiceTransfer);
+  SetProtocolHandlers(eNAV_LSI100, LsiHandlers());
+  SetServiceTransfer(eEAGLE, LsiServiceTransfer);
 }
 
 void SetProtocolHandlers(int protocol, const GpsProtocolHandlers& row) {

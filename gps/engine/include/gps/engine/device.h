@@ -9,6 +9,7 @@
 // Counts that index the stores are written through the setters, which keep them in range.
 #pragma once
 
+#include <gps/engine/lsi100.h>
 #include <gps/engine/nmea.h>
 #include <gps/engine/npp.h>
 #include <gps/engine/taip.h>
@@ -93,6 +94,7 @@ struct CGpsDevice {
   NmeaState m_nmea;
   TaipState m_taip;
   NppState m_npp;
+  LsiState m_lsi;
 
   // ---- Position, time and quality ----
   double m_dLatitude, m_dLongitude;
