@@ -8,6 +8,7 @@
 
 #include <gps/engine/device.h>
 #include <gps/engine/gps_time.h>
+#include <gps/engine/nmea.h>
 #include <gps/engine/text.h>
 
 #include <plat/sys/clock.h>
@@ -130,16 +131,6 @@ void SendTrackPoints(CGpsDevice& d) {
   Send(d, 789, data, static_cast<uint16_t>(3 + 4 * n));
 }
 
-// The slot's name or comment cleaned as the NMEA transfer cleans them.
-void CleanInto(const char* in, size_t width, uint8_t* out, size_t outWidth) {
-  std::memset(out, 0, outWidth);
-  for (size_t i = 0; i < width && i < outWidth && in[i]; ++i) {
-    char c = in[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    out[i] = static_cast<uint8_t>((IsBlank(c) || c == '-' || IsDigit(c) || IsLetter(c)) ? c : '-');
-  }
-}
-
 void UploadNext(CGpsDevice& d) {
   const int32_t op = d.m_nTransferOp;
   if (op != kUploadWaypoints && op != kUploadRoute && op != kUploadTrack) return;
@@ -165,7 +156,9 @@ void UploadNext(CGpsDevice& d) {
   Mercator(w, &y, &x);
   Put32(data + 4, y);
   Put32(data + 8, x);
-  CleanInto(w.name, sizeof(w.name), data + 12, 12);
+  char name[sizeof(w.name) + 1];
+  CleanTransferText(w.name, 12, name);
+  std::memcpy(data + 12, name, std::strlen(name));
   data[26] = 0xDA;
   data[27] = 0xF1;
   data[28] = 'R';

@@ -60,18 +60,6 @@ void Acknowledge(CGpsDevice& d, const char* sentence) {
   Send(d, text);
 }
 
-// A name or comment as it may go into a sentence: upper case, and every character but blank, "-", a
-// digit or a letter turned into "-". `width` bytes at most (the slot's text need not be terminated).
-void CleanText(const char* in, size_t width, char* out) {
-  size_t n = 0;
-  for (; n < width && in[n]; ++n) {
-    char c = in[n];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    out[n] = (IsBlank(c) || c == '-' || IsDigit(c) || IsLetter(c)) ? c : '-';
-  }
-  out[n] = 0;
-}
-
 void StoreText(char* slotText, size_t width, const char* text) {
   std::memset(slotText, 0, width);
   std::memcpy(slotText, text, strnlen(text, width));
@@ -92,8 +80,8 @@ void FieldPosition(const char* s, int first, double* lat, double* lon) {
 
 void SendWaypoint(CGpsDevice& d, const GpsWaypoint& w) {
   char name[kNameWidth + 1], comment[kCommentWidth + 1], pos[64], text[192];
-  CleanText(w.name, kNameWidth, name);
-  CleanText(w.comment, kCommentWidth, comment);
+  CleanTransferText(w.name, kNameWidth, name);
+  CleanTransferText(w.comment, kCommentWidth, comment);
   NmeaFormatPosition(w.latitude, w.longitude, pos, sizeof(pos));
   FormatText(text, sizeof(text), "$PMGNWPL,%s,,,%-15.15s,%s*CS\r\n", pos, name, comment);
   Send(d, text);
@@ -105,9 +93,9 @@ void SendRouteSentence(CGpsDevice& d) {
   const int total = static_cast<int>(count * 0.5 + 0.5);
   const int number = static_cast<int>(cur * 0.5 + 0.5) + 1;
   char first[kNameWidth + 1], second[kNameWidth + 1], text[160];
-  CleanText(d.m_waypoints[static_cast<size_t>(cur)].name, kNameWidth, first);
+  CleanTransferText(d.m_waypoints[static_cast<size_t>(cur)].name, kNameWidth, first);
   if (cur + 1 < count) {
-    CleanText(d.m_waypoints[static_cast<size_t>(cur + 1)].name, kNameWidth, second);
+    CleanTransferText(d.m_waypoints[static_cast<size_t>(cur + 1)].name, kNameWidth, second);
     FormatText(text, sizeof(text), "$PMGNRTE,%d,%d,c,%02d,%-15.15s,%-15.15s,*CS\r\n", total, number,
                d.m_nRouteNumber, first, second);
   } else {
@@ -136,7 +124,7 @@ void UploadNext(CGpsDevice& d) {
       // The stored route name is kept; the sentence carries a cleaned copy (the default name ends in
       // a line feed, which would end the sentence before its checksum).
       char route[sizeof(d.m_szRouteName)], pos[64], text[192];
-      CleanText(d.m_szRouteName, sizeof(d.m_szRouteName) - 1, route);
+      CleanTransferText(d.m_szRouteName, sizeof(d.m_szRouteName) - 1, route);
       NmeaFormatPosition(w.latitude, w.longitude, pos, sizeof(pos));
       FormatText(text, sizeof(text), "$PMGNTRK,%s,0,M,000000.%02d,A,%s*CS\r\n", pos, cur, route);
       Send(d, text);
@@ -278,6 +266,16 @@ int HandleCommand(CGpsDevice& d, const char* s) {
 }
 
 }  // namespace
+
+void CleanTransferText(const char* in, size_t width, char* out) {
+  size_t n = 0;
+  for (; n < width && in[n]; ++n) {
+    char c = in[n];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    out[n] = (IsBlank(c) || c == '-' || IsDigit(c) || IsLetter(c)) ? c : '-';
+  }
+  out[n] = 0;
+}
 
 int MagellanHandleSentence(CGpsDevice& d, int code, const char* sentence) {
   switch (code) {
