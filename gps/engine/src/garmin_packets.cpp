@@ -103,7 +103,7 @@ void HandleRaw(CGpsDevice& d, const uint8_t* p) {
     }
     d.m_dMeasurementTime = t;
     d.m_dGpsTimeOfWeek = t;
-    d.m_rawEpoch = GpsRawEpoch{d.m_dGpsWeek, t, 1};
+    d.m_rawEpoch.Publish(d.m_dGpsWeek, t);
     GpsChannel& c = d.m_channels[static_cast<size_t>(k)];
     c.prn = sat;
     c.pseudorange = range;

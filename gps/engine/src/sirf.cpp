@@ -199,9 +199,8 @@ void Handle28(CGpsDevice& d, const uint8_t* f) {
         c.pseudorange = b.pseudorange;
         c.carrierPhase = b.carrierPhase;
         c.doppler = b.doppler;
-        c.measurementFlags = b.measurementFlags;
       }
-      d.m_rawEpoch = GpsRawEpoch{d.m_dGpsWeek, d.m_dMeasurementTime, 1};
+      d.m_rawEpoch.Publish(d.m_dGpsWeek, d.m_dMeasurementTime);
       d.m_bMeasurementsValid = 1;
     }
     s.bank.fill(GpsChannel{});
@@ -213,7 +212,6 @@ void Handle28(CGpsDevice& d, const uint8_t* f) {
     b.prn = prn;
     b.pseudorange = SirfReal8(f + 19);
     b.carrierPhase = SirfReal8(f + 31) * 5.255035468580804;
-    b.measurementFlags = f[41];
     s.counter = (s.counter + 1) % 256;
   }
 }

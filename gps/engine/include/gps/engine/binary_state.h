@@ -41,6 +41,12 @@ struct GpsRawEpoch {
   double week;
   double timeOfWeek;
   int32_t set;  // 1 once a set has been published
+  int32_t rinexIntervalSeconds;  // the interval of a RINEX log that asked for the sets (0: none)
+  void Publish(double w, double t) {
+    week = w;
+    timeOfWeek = t;
+    set = 1;
+  }
 };
 
 }  // namespace gps
