@@ -217,11 +217,11 @@ void RinexFile::Close() {
 int CRinexLogControl::Start(const std::string& name, double intervalSeconds, double latitude, double longitude,
                             double altitude) {
   if (!m_manager || !m_manager->IsValidId(m_id)) return 0;
+  if (!m_logging) m_rawRequested = false;
   SetInterval(intervalSeconds);
   m_paused = false;
   if (m_logging) return 1;
   m_logging = true;
-  m_rawRequested = false;
   m_epochs = m_navRecords = 0;
   if (!m_obs.Open(name)) {
     m_error = m_obs.Error();
@@ -278,7 +278,7 @@ void CRinexLogControl::SetInterval(double seconds) {
   if (status == 3 || status == 5) {
     m_manager->SetUpdateRate(m_id, 1, 2);
     m_manager->WithDevice(m_id, [&](CGpsDevice& d) { d.m_rawEpoch.rinexIntervalSeconds = static_cast<int32_t>(m_intervalMs / 1000); });
-    m_rawRequested = m_logging;
+    m_rawRequested = true;
   }
 }
 
