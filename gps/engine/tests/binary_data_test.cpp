@@ -5,7 +5,9 @@
 #include "nmea_fixture.h"
 
 #include <gps/engine/garmin.h>
+#include <gps/engine/gps_time.h>
 #include <gps/engine/navmsg.h>
+#include <gps/engine/sirf.h>
 #include <gps/engine/zodiac.h>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +23,7 @@ namespace {
 // The reference's JSON lines of one class, and its "$PRWIZCH" sentences, in order.
 struct Reference {
   std::vector<nlohmann::json> tpv;
+  std::vector<nlohmann::json> sky;  // those listing satellites
   std::vector<std::vector<int>> channelPairs;  // prn, status, ... for 12 channels
 };
 
@@ -30,6 +33,8 @@ Reference LoadReference(const std::string& path) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.rfind("{\"class\":\"TPV\"", 0) == 0) r.tpv.push_back(nlohmann::json::parse(line));
+    if (line.rfind("{\"class\":\"SKY\"", 0) == 0 && line.find("\"satellites\"") != std::string::npos)
+      r.sky.push_back(nlohmann::json::parse(line));
     if (line.rfind("$PRWIZCH,", 0) == 0) {
       std::vector<int> v;
       std::istringstream f(line.substr(9, line.find('*') - 9));
@@ -142,6 +147,81 @@ TEST(ZodiacCapture, PositionsAndChannelsMatchTheReference) {
   EXPECT_EQ(fixes, 21u);
   EXPECT_EQ(channelSets, 21u);
   EXPECT_EQ(other, 21u);  // messages 1108, not handled
+}
+
+TEST(SirfCapture, NavigationAndTrackerDataMatchTheReference) {
+  QUORVEL_REQUIRE_SHARED_DATA(log, "gps/gpsd/sirfstarv.log");
+  const Reference ref = LoadReference(log.string() + ".chk");
+  auto d = NewDevice(eNAV_SIRF_BIN, 12);
+  // The capture's week is 10-bit (after the April 2019 rollover) with no clock status to resolve it, and
+  // its times are GPS time: ours are 1,024 weeks early and 18 s ahead of the reference's UTC.
+  const int64_t shift = 1024 * 604800 - 18;
+  int compared = 0, noSolution = 0, trackers = 0, skyChecked = 0;
+  std::map<int, int> modes;
+  Feed(*d, LoadCapture(log.string(), false), [&](int, int parsed) {
+    const uint8_t* f = d->m_abFrame.data();
+    const uint8_t id = f[4];
+    if (id == 2) {
+      ASSERT_EQ(parsed, 0);
+      ++modes[f[23]];
+      EXPECT_EQ(d->m_dGpsWeek, 1026.0);
+      const int64_t when = DeviceSeconds(*d) + shift;
+      if ((f[23] & 7) == 0) {
+        EXPECT_EQ(d->m_nFixStatus, 1);
+        ++noSolution;
+        return;
+      }
+      EXPECT_EQ(d->m_nFixStatus, 3);
+      const nlohmann::json* best = nullptr;
+      double bestDist = 1e9;
+      for (const nlohmann::json& t : ref.tpv) {
+        if (!t.contains("lat") || IsoSeconds(t["time"].get<std::string>()) != when) continue;
+        const double dist = std::hypot(t["lat"].get<double>() - d->m_dLatitude, t["lon"].get<double>() - d->m_dLongitude);
+        if (dist < bestDist) {
+          bestDist = dist;
+          best = &t;
+        }
+      }
+      ASSERT_NE(best, nullptr) << when;
+      EXPECT_NEAR(d->m_dLatitude, (*best)["lat"].get<double>(), 1e-8);
+      EXPECT_NEAR(d->m_dLongitude, (*best)["lon"].get<double>(), 1e-8);
+      EXPECT_NEAR(d->m_dElevation, (*best)["altHAE"].get<double>(), 0.01);
+      EXPECT_NEAR(d->m_dSpeed / 3.6, (*best)["speed"].get<double>(), 0.05);
+      ++compared;
+    } else if (id == 4) {
+      ASSERT_EQ(parsed, 0);
+      ++trackers;
+      const double tow = ((f[7] << 24) | (f[8] << 16) | (f[9] << 8) | f[10]) * 0.01;
+      const CalendarTime c = GpsTimeToCalendar(GpsTime{static_cast<int32_t>(d->m_dGpsWeek), tow});
+      std::tm t{};
+      t.tm_year = c.year - 1900;
+      t.tm_mon = c.month - 1;
+      t.tm_mday = c.day;
+      t.tm_hour = c.hour;
+      t.tm_min = c.minute;
+      t.tm_sec = static_cast<int>(c.seconds);
+      const int64_t when = static_cast<int64_t>(timegm(&t)) + shift;
+      std::map<int, std::pair<double, double>> sky;  // PRN → azimuth, elevation
+      for (const nlohmann::json& s : ref.sky)
+        if (IsoSeconds(s["time"].get<std::string>()) == when)
+          for (const auto& sat : s["satellites"]) sky[sat["PRN"].get<int>()] = {sat["az"].get<double>(), sat["el"].get<double>()};
+      ASSERT_FALSE(sky.empty()) << when;
+      for (int k = 0; k < d->m_nSatCount; ++k) {
+        const GpsSatView& v = d->m_satView[static_cast<size_t>(k)];
+        if (v.prn < 1 || v.prn > 32) continue;
+        auto it = sky.find(v.prn);
+        ASSERT_NE(it, sky.end()) << "PRN " << v.prn;
+        EXPECT_NEAR(v.azimuth, it->second.first, 1.5) << v.prn;
+        EXPECT_NEAR(v.elevation, it->second.second, 1.0) << v.prn;
+        ++skyChecked;
+      }
+    }
+  });
+  EXPECT_EQ(compared, 53);
+  EXPECT_EQ(noSolution, 6);
+  EXPECT_EQ(modes, (std::map<int, int>{{0x04, 48}, {0x13, 3}, {0x14, 2}, {0x40, 6}}));
+  EXPECT_EQ(trackers, 19);
+  EXPECT_GT(skyChecked, 0);
 }
 
 // Zodiac message 1102 carrying two navigation words for the satellite on channel 0.
