@@ -254,22 +254,18 @@ uint32_t CRouteEngine::GetStepAttribute3(int32_t i) {
   const RouteStep* s = StepAt(i);
   return s ? s->timeBefore : 0;
 }
-int32_t CRouteEngine::GetStepShapeStart(int32_t i) {
+int32_t CRouteEngine::StepShapeIndex(int32_t i, bool last) {
   const RouteStep* s = StepAt(i);
   if (s == nullptr) return -1;
   for (const RouteLeg& leg : legs_) {
-    if (!leg.steps.empty() && &leg.steps.front() <= s && s <= &leg.steps.back()) return static_cast<int32_t>(leg.firstShape + s->firstShape);
+    if (!leg.steps.empty() && &leg.steps.front() <= s && s <= &leg.steps.back()) {
+      return static_cast<int32_t>(leg.firstShape + (last ? s->lastShape : s->firstShape));
+    }
   }
   return -1;
 }
-int32_t CRouteEngine::GetStepShapeEnd(int32_t i) {
-  const RouteStep* s = StepAt(i);
-  if (s == nullptr) return -1;
-  for (const RouteLeg& leg : legs_) {
-    if (!leg.steps.empty() && &leg.steps.front() <= s && s <= &leg.steps.back()) return static_cast<int32_t>(leg.firstShape + s->lastShape);
-  }
-  return -1;
-}
+int32_t CRouteEngine::GetStepShapeStart(int32_t i) { return StepShapeIndex(i, false); }
+int32_t CRouteEngine::GetStepShapeEnd(int32_t i) { return StepShapeIndex(i, true); }
 int32_t CRouteEngine::GetStepReference(int32_t i) {
   const RouteStep* s = StepAt(i);
   return s ? static_cast<int32_t>(s->reference) : -1;

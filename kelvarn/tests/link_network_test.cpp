@@ -179,12 +179,7 @@ TEST(LinkNetwork, ClassAwareAttachmentPrefersTheTrunkRoad) {
 
 // Retrieval through the fake driver.
 roaddata::ServedFeature Feature(uint32_t code, std::vector<geoPoint> pts, std::string name = "", bool oneWay = false) {
-  roaddata::ServedFeature f;
-  f.code = code;
-  f.points = std::move(pts);
-  f.name = std::move(name);
-  f.oneWay = oneWay;
-  return f;
+  return testing::ServedRoad(std::move(pts), std::move(name), code, oneWay);
 }
 
 class Retrieval : public ::testing::Test {

@@ -113,12 +113,7 @@ uint64_t CheckPath(CLinkNetwork& net, const CLocalSearch& search) {
 }
 
 roaddata::ServedFeature Street(std::vector<geoPoint> pts, std::string name, bool oneWay = false) {
-  roaddata::ServedFeature f;
-  f.code = kStreet;
-  f.points = std::move(pts);
-  f.name = std::move(name);
-  f.oneWay = oneWay;
-  return f;
+  return testing::ServedRoad(std::move(pts), std::move(name), kStreet, oneWay);
 }
 
 struct Engine {

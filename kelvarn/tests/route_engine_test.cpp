@@ -13,14 +13,6 @@ namespace {
 
 using testing::Deg;
 
-roaddata::ServedFeature Road(std::vector<geoPoint> pts, std::string name, uint32_t code = 0x11070C40, bool oneWay = false) {
-  roaddata::ServedFeature f;
-  f.code = code;
-  f.points = std::move(pts);
-  f.name = std::move(name);
-  f.oneWay = oneWay;
-  return f;
-}
 
 TEST(RouteEngine, StopsKeepTheirPointsAndFlags) {
   CRouteEngine e;
@@ -117,12 +109,12 @@ class TownRoute : public ::testing::Test {
     // Main Street west to east in three pieces (two joined by "Main Street|Route 12"), then High
     // Street north, and an unnamed lane.
     driver.Serve({
-        Road({p(0, 0), p(1, 0)}, "Main Street"),
-        Road({p(1, 0), p(2, 0)}, "Main Street"),
-        Road({p(2, 0), p(3, 0)}, "Main Street|Route 12"),
-        Road({p(3, 0), p(3, 1), p(3, 2)}, "High Street"),
-        Road({p(3, 2), p(4, 2)}, ""),
-        Road({p(4, 2), p(5, 2)}, ""),
+        testing::ServedRoad({p(0, 0), p(1, 0)}, "Main Street"),
+        testing::ServedRoad({p(1, 0), p(2, 0)}, "Main Street"),
+        testing::ServedRoad({p(2, 0), p(3, 0)}, "Main Street|Route 12"),
+        testing::ServedRoad({p(3, 0), p(3, 1), p(3, 2)}, "High Street"),
+        testing::ServedRoad({p(3, 2), p(4, 2)}, ""),
+        testing::ServedRoad({p(4, 2), p(5, 2)}, ""),
     });
   }
   static geoPoint p(int i, int j) { return Deg(8.0 + 0.01 * i, 47.0 + 0.01 * j); }

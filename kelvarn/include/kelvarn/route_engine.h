@@ -97,6 +97,7 @@ class CRouteEngine {
     uint8_t flag;
   };
   const RouteStep* StepAt(int32_t i);
+  int32_t StepShapeIndex(int32_t i, bool last);
   void ResetResult();
 
   RouteStateContainer state_;
