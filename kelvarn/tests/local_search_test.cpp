@@ -15,102 +15,17 @@
 #include <netfiles/region.h>
 #include <roaddata/fake_road_driver.h>
 
+#include "exact_baseline.h"
 #include "net_fixture.h"
 
 namespace kelvarn {
 namespace {
 
 using testing::Deg;
+using testing::CheckLocalPath;
+using testing::ExactLeastMetres;
 
 constexpr uint32_t kStreet = 0x11070C40;  // class 9
-
-// Exact least distance (mode 0, no name-change cost) from the leg's start to its end over the
-// network's current links; UINT64_MAX when there is none.
-uint64_t ExactMetres(CLinkNetwork& net, const geoPoint& from, const geoPoint& to) {
-  std::vector<Attachment> starts, targets;
-  net.ClearAttachments();
-  if (net.AttachPointToAll(from, &starts, 5) == 0 || net.AttachPointToAll(to, &targets, 5) == 0) return UINT64_MAX;
-  using State = std::pair<uint32_t, uint8_t>;
-  std::map<State, uint64_t> dist;
-  std::priority_queue<std::pair<uint64_t, State>, std::vector<std::pair<uint64_t, State>>, std::greater<>> open;
-  uint64_t best = UINT64_MAX;
-  auto partial = [&](const Attachment& a, bool towardB) {
-    uint32_t m = 0;
-    net.GetAttachmentLength(a, false, towardB, &m);
-    return uint64_t{m};
-  };
-  for (const Attachment& s : starts) {
-    for (const Attachment& t : targets) {
-      if (s.link != t.link) continue;
-      uint64_t ps = partial(s, false), pt = partial(t, false);
-      bool forward = ps <= pt;
-      if (forward ? net.IsLinkUsable(s) : net.IsReverseUsable(s)) best = std::min(best, forward ? pt - ps : ps - pt);
-    }
-    for (uint8_t side = 1; side <= 2; ++side) {
-      if (!(side == 1 ? net.IsLinkUsable(s) : net.IsReverseUsable(s))) continue;
-      uint64_t c = partial(s, side == 1);
-      State st{s.link, side};
-      if (!dist.count(st) || c < dist[st]) {
-        dist[st] = c;
-        open.push({c, st});
-      }
-    }
-  }
-  while (!open.empty()) {
-    auto [c, st] = open.top();
-    open.pop();
-    if (c != dist[st] || c >= best) continue;
-    SearchNode r;
-    r.key = st.first;
-    r.tag = st.second;
-    net.BeginLinks(r, nullptr);
-    LinkOutput o;
-    while (net.NextLink(&o)) {
-      for (const Attachment& t : targets) {
-        if (t.link == o.linkIndex) best = std::min(best, c + partial(t, o.entrySide == 2));
-      }
-      uint64_t nc = c + net.LinkLength(o.linkIndex);
-      State ns{o.linkIndex, o.entrySide};
-      auto it = dist.find(ns);
-      if (it == dist.end() || nc < it->second) {
-        dist[ns] = nc;
-        open.push({nc, ns});
-      }
-    }
-  }
-  return best;
-}
-
-// The path is drivable and connected: every link travelled in an allowed direction, each next link
-// starting where the previous one ends, at matching levels; answers its length in metres.
-uint64_t CheckPath(CLinkNetwork& net, const CLocalSearch& search) {
-  const std::vector<PathLink>& path = search.Path();
-  EXPECT_FALSE(path.empty());
-  if (path.empty()) return 0;
-  uint64_t metres = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    const NetLink& l = *net.Link(path[i].link);
-    EXPECT_NE(l.direction & (path[i].side == 1 ? 1 : 2), 0) << "link " << path[i].link << " against its direction";
-    if (i + 1 < path.size()) {
-      const NetLink& n = *net.Link(path[i + 1].link);
-      geoPoint exit = path[i].side == 1 ? l.b : l.a, entry = path[i + 1].side == 1 ? n.a : n.b;
-      EXPECT_TRUE(SamePoint(exit, entry)) << "links " << i << " and " << i + 1 << " do not meet";
-      EXPECT_EQ(path[i].side == 1 ? l.levelB : l.levelA, path[i + 1].side == 1 ? n.levelA : n.levelB);
-    }
-  }
-  uint32_t m = 0;
-  if (path.size() == 1) {
-    uint32_t a = 0, b = 0;
-    net.GetAttachmentLength(search.StartAttachment(), false, false, &a);
-    net.GetAttachmentLength(search.EndAttachment(), false, false, &b);
-    return a > b ? a - b : b - a;
-  }
-  net.GetAttachmentLength(search.StartAttachment(), false, path.front().side == 1, &m);
-  metres += m;
-  for (size_t i = 1; i + 1 < path.size(); ++i) metres += net.LinkLength(path[i].link);
-  net.GetAttachmentLength(search.EndAttachment(), false, path.back().side == 2, &m);
-  return metres + m;
-}
 
 roaddata::ServedFeature Street(std::vector<geoPoint> pts, std::string name, bool oneWay = false) {
   return testing::ServedRoad(std::move(pts), std::move(name), kStreet, oneWay);
@@ -156,9 +71,9 @@ TEST_F(Ladder, EqualsTheExactShortestPathBothWays) {
   // Eastward along the north street; westward the one-way forces the south street.
   for (auto [from, to] : {std::pair{north(0), north(5)}, std::pair{north(5), north(0)}, std::pair{south(1), north(4)}}) {
     ASSERT_TRUE(e.Run(from, to)) << e.search.Status();
-    uint64_t exact = ExactMetres(e.net, from, to);
+    uint64_t exact = ExactLeastMetres(e.net, from, to);
     EXPECT_EQ(e.search.GoalCost(), exact);
-    EXPECT_EQ(CheckPath(e.net, e.search), exact);
+    EXPECT_EQ(CheckLocalPath(e.net, e.search), exact);
   }
   ASSERT_TRUE(e.Run(north(5), north(0)));
   for (const PathLink& p : e.search.Path()) EXPECT_NE(e.net.Link(p.link)->name, "North Street");
@@ -172,7 +87,7 @@ TEST_F(Ladder, SameLinkAndMissingRoads) {
   // Against the one-way on one link: round the block.
   ASSERT_TRUE(e.Run(Deg(8.018, 47.01), Deg(8.012, 47.01)));
   EXPECT_FALSE(e.search.SameLink());
-  EXPECT_EQ(e.search.GoalCost(), ExactMetres(e.net, Deg(8.018, 47.01), Deg(8.012, 47.01)));
+  EXPECT_EQ(e.search.GoalCost(), ExactLeastMetres(e.net, Deg(8.018, 47.01), Deg(8.012, 47.01)));
   // A stop far from every road.
   e.state.values().linkDistanceLimit = 3218;
   EXPECT_FALSE(e.Run(Deg(8.2, 47.3), north(2)));
@@ -293,7 +208,7 @@ TEST(LocalSearch, SyntheticRegionAgainstExactBaseline) {
     uint32_t st = 0;
     wide.PrepareNetwork(geoPoint{std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad},
                         geoPoint{std::max(a.x, b.x) + pad, std::max(a.y, b.y) + pad}, &st);
-    uint64_t best = ExactMetres(wide, a, b);
+    uint64_t best = ExactLeastMetres(wide, a, b);
     if (best == UINT64_MAX) {
       EXPECT_FALSE(ok) << "no route exists, yet the search found one";
       continue;
@@ -302,7 +217,7 @@ TEST(LocalSearch, SyntheticRegionAgainstExactBaseline) {
     ++found;
     uint32_t cost = e.search.GoalCost();
     EXPECT_GE(cost, best) << "below the optimum";
-    EXPECT_EQ(CheckPath(e.net, e.search), cost) << "route length differs from the search cost";
+    EXPECT_EQ(CheckLocalPath(e.net, e.search), cost) << "route length differs from the search cost";
     if (cost == best) {
       ++exact;
     } else {
