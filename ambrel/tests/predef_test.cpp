@@ -83,7 +83,7 @@ TEST(PredefFilters, EmptyFolderAndCorruptFile) {
 
   plat::testing::ScratchDir bad;
   bad.write_file("A.dft", filter_bytes("A", {0x08810400}, true));
-  bad.write_file("B.dft", std::string("\x01" "B" "\x01" "d" "\x05\x00\x00\x00", 11));  // count past the end
+  bad.write_file("B.dft", std::string("\x01" "B" "\x01" "d" "\x05\x00\x00\x00", 8));  // count past the end
   bad.write_file("C.dft", filter_bytes("C", {0x08810400}, true));
   t.mgr->SetPredefFilterDir(bad.path().string().c_str(), 0, error);
   EXPECT_NE(error, "");
