@@ -227,3 +227,29 @@ TEST(Descriptions, NamesHierarchyAndImagePaths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Descriptions, ValidateImageFilesTracesUnnamedFilesAndMissingNames) {
+  Loaded t;
+  ASSERT_EQ(t.load(fixture_text()), CQVLMgr::kRefDirOk);
+  namespace fs = std::filesystem;
+  fs::create_directories(t.dir.path() / "icons");
+  fs::create_directories(t.dir.path() / "bitmaps");
+  for (const char* name : {"icons/legacy.ico", "icons/FOOD.ICO", "icons/extra.ico", "bitmaps/coffee.bmp",
+                           "bitmaps/notes.txt"})
+    t.write(name, "x");
+  EXPECT_EQ(t.mgr->ValidateImageFiles(), 0);  // tracing off: nothing to do
+  std::vector<std::string> lines;
+  QVLSetTraceHook([&](const std::string& line) { lines.push_back(line); });
+  const int32_t remarks = t.mgr->ValidateImageFiles();
+  QVLSetTraceHook(nullptr);
+  const std::string dir = t.folder() + "\\";
+  EXPECT_EQ(remarks, 3);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Image file " + dir + "bitmaps\\legacy.bmp of type 0x08810000 (Legacy) does not exist.\n",
+                       "Image file " + dir + "bitmaps\\coffee2.bmp of type 0x08810420 (Coffee Shop/Cafe) does not exist.\n",
+                       "Image file " + dir + "icons\\extra.ico is named by no type.\n"}));
+}
+
+}  // namespace
