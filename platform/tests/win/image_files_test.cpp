@@ -119,7 +119,7 @@ TEST(ImageFiles, MalformedFilesAreRefused) {
   };
   const std::vector<Case> cases = {
       {"short header", [](auto& v) { v.resize(20); }},
-      {"short pixels", [](auto& v) { v.resize(v.size() - 1); }},
+      {"short pixels", [](auto& v) { v.pop_back(); }},
       {"not BM", [](auto& v) { v[0] = 'X'; }},
       {"bad header size", [](auto& v) { v[14] = 41; }},
       {"offset past the end", [](auto& v) { v[10] = 0xFF; v[11] = 0xFF; }},
