@@ -1,6 +1,7 @@
 // The framework-style GDI classes: ownership of handles, temporary wrappers, DC lifetimes.
 #include <plat/sys/dl.h>
 #include <plat/win/gdi_wrappers.h>
+#include <plat/win/region.h>
 #include <plat/win/wrappers.h>
 
 #include "win/internal.h"
@@ -82,6 +83,7 @@ CFont* CFont::FromHandle(HFONT h) { return borrowed<CFont>(h); }
 CBrush* CBrush::FromHandle(HBRUSH h) { return borrowed<CBrush>(h); }
 CPen* CPen::FromHandle(HPEN h) { return borrowed<CPen>(h); }
 CBitmap* CBitmap::FromHandle(HBITMAP h) { return borrowed<CBitmap>(h); }
+CRgn* CRgn::FromHandle(HRGN h) { return borrowed<CRgn>(h); }
 
 // The resource search starts at the calling module (the caller's return address tells which), then the
 // platform's.
