@@ -99,6 +99,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
   auto o = plat::win::FindGdiObject(obj);
   if (!o) return FALSE;
   if (o->stock) return TRUE;  // stock objects are never freed
+  if (o->owned_by_window) return FALSE;  // a window's region is freed by the window
   // An object selected into a live DC stays until it is deselected.
   bool selected = false;
   dcs().for_each([&](uint32_t, const std::shared_ptr<Dc>& d) {

@@ -1,5 +1,6 @@
 // Drawing: recorded operations, pixels in memory DCs, raster operations, conversions and text layout.
 #include <plat/testing/win.h>
+#include <plat/testing/win_drawing.h>
 #include <plat/win/gdi.h>
 
 #include <gtest/gtest.h>
@@ -84,6 +85,7 @@ TEST_F(DrawingTest, DrawTextLayoutTable) {
     for (size_t i = before; i < all.size(); ++i) drawn.push_back(all[i].text);
     EXPECT_EQ(drawn, c.lines) << c.name;
   }
+  EXPECT_EQ(drawn_texts(window_).back().text, "");
   // The prefix underlines its character.
   RECT r{0, 0, 100, 20};
   DrawTextA(dc, "Sa&ve", -1, &r, DT_SINGLELINE);
@@ -308,6 +310,8 @@ TEST_F(DrawingTest, TransparentDrawingThroughAMonochromeMask) {
   DeleteObject(image);
   const DrawOp blit = ops().back();
   EXPECT_EQ(blit.op, "BitBlt");
+  EXPECT_EQ(color_at(window_, POINT{191, 10}), ink);
+  EXPECT_EQ(color_at(window_, POINT{150, 10}), std::nullopt);
   EXPECT_EQ(blit.rect.right, 200) << "clipped to the window";
   EXPECT_EQ(blit.pixels, (std::vector<COLORREF>{key, ink, key, 0, 0, 0, 0, 0, 0, 0}));
   DeleteDC(target_dc);
@@ -364,6 +368,8 @@ TEST_F(DrawingTest, DrawsInAPaintReplaceTheWindowsList) {
   EndPaint(window_, &ps);
   ASSERT_EQ(ops().size(), 1u);
   EXPECT_EQ(ops()[0].op, "Rectangle");
+  EXPECT_EQ(draw_ops(window_, "FillRect").size(), 0u);
+  EXPECT_EQ(color_at(window_, POINT{2, 2}), std::nullopt) << "the fill before the paint is gone";
 }
 
 }  // namespace

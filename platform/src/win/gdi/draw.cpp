@@ -14,6 +14,8 @@ namespace {
 
 struct DcExtra {
   bool memory = false;
+  bool has_clip = false;
+  std::vector<RECT> clip;  // device coordinates
   POINT pos{0, 0};
   int stretch_mode = 1;
 };
@@ -43,6 +45,12 @@ struct Target {
   bool paint = false;
   std::shared_ptr<BitmapData> bitmap;  // memory DCs
   RECT bounds{};                       // the drawing area in device coordinates
+  // Clip regions in device coordinates: the DC's and the window's; a pixel is drawn when inside both.
+  bool dc_clipped = false, window_clipped = false;
+  std::vector<RECT> dc_clip, window_clip;
+  bool visible(LONG x, LONG y) const {
+    return (!dc_clipped || point_in_rects(dc_clip, x, y)) && (!window_clipped || point_in_rects(window_clip, x, y));
+  }
 };
 
 Target target_of(HDC dc) {
@@ -65,6 +73,20 @@ Target target_of(HDC dc) {
     }
   } else {
     t.bounds = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  }
+  const DcExtra extra = extra_of(dc);
+  t.dc_clipped = extra.has_clip;
+  t.dc_clip = extra.clip;
+  if (info.hwnd && window_region_rects(info.hwnd, &t.window_clip)) {
+    t.window_clipped = true;
+    if (!info.whole_window) {
+      // The window region is in window coordinates; a client DC is offset by the client area's origin.
+      RECT w;
+      GetWindowRect(info.hwnd, &w);
+      POINT origin{0, 0};
+      ClientToScreen(info.hwnd, &origin);
+      for (RECT& r : t.window_clip) OffsetRect(&r, w.left - origin.x, w.top - origin.y);
+    }
   }
   return t;
 }
@@ -135,11 +157,13 @@ bool apply_rop(DWORD rop, COLORREF s, COLORREF p, COLORREF d, COLORREF* out) {
   }
 }
 
-void fill_pixels(BitmapData& b, const RECT& area, COLORREF color) {
+void fill_pixels(const Target& t, const RECT& area, COLORREF color) {
+  BitmapData& b = *t.bitmap;
   const RECT r = intersect(area, RECT{0, 0, b.width, b.height});
   const COLORREF c = b.monochrome ? to_mono(color) : (color & 0xFFFFFF);
   for (int y = r.top; y < r.bottom; ++y)
-    for (int x = r.left; x < r.right; ++x) pixel(b, x, y) = c;
+    for (int x = r.left; x < r.right; ++x)
+      if (t.visible(x, y)) pixel(b, x, y) = c;
 }
 
 COLORREF pattern_color(HDC dc) {
@@ -197,7 +221,7 @@ BOOL blit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, 
     for (int dy = area.top; dy < area.bottom; ++dy)
       for (int dx = area.left; dx < area.right; ++dx) {
         COLORREF sp = 0, out = 0;
-        if (!source_at(dx, dy, &sp)) continue;
+        if (!t.visible(dx, dy) || !source_at(dx, dy, &sp)) continue;
         if (apply_rop(rop, sp, dst_mono ? to_mono(pat) : pat, pixel(b, dx, dy), &out))
           pixel(b, dx, dy) = dst_mono ? to_mono(out) : out;
       }
@@ -207,9 +231,9 @@ BOOL blit(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, 
     op.pixels.reserve(static_cast<size_t>(area.right - area.left) * static_cast<size_t>(area.bottom - area.top));
     for (int dy = area.top; dy < area.bottom; ++dy)
       for (int dx = area.left; dx < area.right; ++dx) {
-        COLORREF sp = 0, out = 0;
+        COLORREF sp = 0, out = CLR_INVALID;
         if (!source_at(dx, dy, &sp)) sp = 0;
-        apply_rop(rop, sp, pat, 0, &out);
+        if (t.visible(dx, dy)) apply_rop(rop, sp, pat, 0, &out);
         op.pixels.push_back(out);
       }
   }
@@ -236,6 +260,13 @@ SIZE object_size(UINT kind, LPARAM data) {
 }  // namespace
 
 namespace plat::win::detail {
+
+void set_dc_clip(HDC dc, const std::vector<RECT>* rects) {
+  update_extra(dc, [&](DcExtra& x) {
+    x.has_clip = rects != nullptr;
+    x.clip = rects ? *rects : std::vector<RECT>{};
+  });
+}
 
 void record_text(HDC dc, DrawOp op, const RECT* clip) {
   const Target t = target_of(dc);
@@ -309,7 +340,15 @@ int GetClipBox(HDC dc, RECT* r) {
   const Target t = target_of(dc);
   if (!t.valid || !r) return 0;
   *r = t.bounds;
-  return empty(t.bounds) ? 1 : 2;  // NULLREGION, SIMPLEREGION
+  if (t.dc_clipped) {
+    RECT box{};
+    for (size_t i = 0; i < t.dc_clip.size(); ++i) {
+      if (i == 0) box = t.dc_clip[i];
+      else UnionRect(&box, &box, &t.dc_clip[i]);
+    }
+    *r = intersect(*r, box);
+  }
+  return empty(*r) ? 1 : 2;  // NULLREGION, SIMPLEREGION
 }
 
 int FillRect(HDC dc, const RECT* r, HBRUSH brush) {
@@ -320,7 +359,7 @@ int FillRect(HDC dc, const RECT* r, HBRUSH brush) {
   DrawOp op = base_op(dc, t, "FillRect");
   op.rect = *r;
   op.color = color;
-  if (t.bitmap) fill_pixels(*t.bitmap, *r, color);
+  if (t.bitmap) fill_pixels(t, *r, color);
   record(t, std::move(op));
   return 1;
 }
@@ -454,7 +493,7 @@ BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* r, LPCSTR text,
     DrawOp fill = base_op(dc, t, "ExtTextOutOpaque");
     fill.rect = *r;
     fill.color = GetBkColor(dc) & 0xFFFFFF;
-    if (t.bitmap && !empty(*r)) fill_pixels(*t.bitmap, *r, fill.color);
+    if (t.bitmap && !empty(*r)) fill_pixels(t, *r, fill.color);
     record(t, std::move(fill));
   }
   const std::string s(text ? text : "", count);
@@ -515,6 +554,7 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF color) {
   if (!t.valid || x < t.bounds.left || y < t.bounds.top || x >= t.bounds.right || y >= t.bounds.bottom)
     return CLR_INVALID;
   COLORREF set = color & 0xFFFFFF;
+  if (!t.visible(x, y)) return CLR_INVALID;
   if (t.bitmap) {
     if (t.bitmap->monochrome) set = to_mono(set);
     pixel(*t.bitmap, x, y) = set;

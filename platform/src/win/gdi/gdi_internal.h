@@ -34,4 +34,11 @@ COLORREF to_mono(COLORREF c);
 // Records a text operation on a DC's target with the DC's values filled in (clip: also cut to `clip`).
 void record_text(HDC dc, plat::win::DrawOp op, const RECT* clip);
 
+// Regions: membership of a point in a rectangle list; a region's rectangles; a window's region (in
+// window coordinates); a DC's clip region (null removes it).
+bool point_in_rects(const std::vector<RECT>& rects, LONG x, LONG y);
+bool region_rects(HRGN rgn, std::vector<RECT>* out);
+bool window_region_rects(HWND h, std::vector<RECT>* out);
+void set_dc_clip(HDC dc, const std::vector<RECT>* rects);
+
 }  // namespace plat::win::detail
