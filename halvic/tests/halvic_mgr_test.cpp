@@ -1,6 +1,10 @@
 // HalvicMgr through libhalvic.so over the fixture database.
 #include <halvic/halvic_mgr.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -228,6 +232,70 @@ TEST(HalvicMgr, BadSourcesFailCloseAndCanBeRetried) {
     EXPECT_EQ(query(m, 2).result, 1);
   }
   EXPECT_FALSE(fs::exists(missing));
+}
+
+// A sqlite3 shell that holds an exclusive lock on a database until it is told to quit.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& db) {
+    int to_child[2], from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(to_child[0], 0);
+      dup2(from_child[1], 1);
+      close(to_child[1]);
+      close(from_child[0]);
+      execlp("sqlite3", "sqlite3", "-batch", db.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    in_ = fdopen(to_child[1], "w");
+    out_ = fdopen(from_child[0], "r");
+    // The shell's own output is buffered on a pipe; the echo of a child process is not, so the line
+    // arrives as soon as the lock is taken.
+    std::fputs("BEGIN EXCLUSIVE;\n.shell echo locked\n", in_);
+    std::fflush(in_);
+    char line[64] = {0};
+    locked_ = std::fgets(line, sizeof line, out_) != nullptr && std::string(line) == "locked\n";
+  }
+  ~LockHolder() { release(); }
+  bool locked() const { return locked_; }
+  void release() {
+    if (in_ == nullptr) return;
+    std::fputs("ROLLBACK;\n.quit\n", in_);
+    std::fclose(std::exchange(in_, nullptr));
+    std::fclose(std::exchange(out_, nullptr));
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::FILE* in_ = nullptr;
+  std::FILE* out_ = nullptr;
+  bool locked_ = false;
+};
+
+// The driver waits for the lock (its busy time-out), then the statement fails: the source is not
+// set, the error names the lock, and once the lock is gone a retry works. The wait is not asserted.
+TEST(HalvicMgr, ALockedFileGivesAnErrorAndCanBeRetried) {
+  plat::testing::ScratchDir dir;
+  const fs::path db = dir / "locked.db";
+  fs::copy_file(HALVIC_FIXTURE_DB, db);
+  HalvicMgr m;
+  CString err;
+  {
+    LockHolder lock(db.string());
+    ASSERT_TRUE(lock.locked());
+    EXPECT_FALSE(m.SetDatabase("DRIVER={SQLite3};", db.string().c_str(), "Database=", "", err));
+    EXPECT_NE(err.str().find("locked"), std::string::npos) << err.str();
+    EXPECT_EQ(description_rs(m), nullptr);
+  }
+  err.Empty();
+  EXPECT_TRUE(m.SetDatabase("DRIVER={SQLite3};", db.string().c_str(), "Database=", "", err)) << err.str();
+  EXPECT_EQ(query(m, 2).result, 1);
 }
 
 TEST(HalvicMgr, ErrorTextIsAtMost511Characters) {
