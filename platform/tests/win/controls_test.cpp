@@ -623,3 +623,33 @@ TEST_F(ControlsTest, RichEditRunsFromSelectionFormatsAndReplacement) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control destroyed by a handler while its own procedure still runs (a click moves the focus, and the
+// handler of the edit's EN_KILLFOCUS destroys the list being clicked): the procedure finishes on a model
+// that is freed only after the dispatch returns.
+TEST_F(ControlsTest, ControlDestroyedByAHandlerWhileItsProcedureRuns) {
+  HWND edit = make("Edit", 0, 1);
+  HWND list = make("ListBox", LBS_NOTIFY, 2, "", 10, 40, 100, 60);
+  SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a"));
+  struct Killer : plat::Window {
+    HWND victim{};
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM w, LPARAM, LRESULT&, DWORD) override {
+      if (msg == WM_COMMAND && HIWORD(w) == EN_KILLFOCUS) ::DestroyWindow(victim);
+      return FALSE;
+    }
+  } killer;
+  killer.victim = list;
+  killer.SubclassWindow(parent_);
+  SetFocus(edit);
+  RECT r;
+  GetWindowRect(list, &r);
+  click_at(POINT{r.left + 5, r.top + 5});
+  pump();
+  EXPECT_FALSE(IsWindow(list));
+  EXPECT_EQ(GetFocus(), parent_);  // the destroyed window's parent
+  killer.UnsubclassWindow();
+}
+
+}  // namespace
