@@ -287,6 +287,15 @@ BOOL CopyRect(RECT* out, const RECT* in) {
 
 // ---- Show and enable ----
 
+namespace {
+void invalidate_visible_tree(HWND h) {
+  auto w = find(h);
+  if (!w || !(w->style & WS_VISIBLE)) return;
+  invalidate(h, true);
+  for (HWND c : std::vector<HWND>(w->children)) invalidate_visible_tree(c);
+}
+}  // namespace
+
 BOOL ShowWindow(HWND h, int cmd) {
   auto w = find(h);
   if (!w) return FALSE;
@@ -298,9 +307,8 @@ BOOL ShowWindow(HWND h, int cmd) {
   if (!find(h)) return was;
   if (show) {
     w->style |= WS_VISIBLE;
-    invalidate(h, true);
-    for (HWND c : w->children)
-      if (auto cw = find(c); cw && (cw->style & WS_VISIBLE)) invalidate(c, true);
+    // The window and every visible descendant are painted afresh.
+    invalidate_visible_tree(h);
     auto ts = w->thread;
     if (!(w->style & WS_CHILD) && cmd == SW_SHOW && !ts->active) ts->active = h;
   } else {

@@ -38,6 +38,36 @@ int index_of(const Menu& m, UINT item, bool by_position) {
   return -1;
 }
 
+// The chain of (menu, index) from `m` down to the item with command `id`, searching submenus depth
+// first; empty when no enabled item has that command.
+bool path_to_command(HMENU m, UINT id, std::vector<std::pair<HMENU, size_t>>& path, int depth = 0) {
+  auto mm = find_menu(m);
+  if (!mm || depth > 16) return false;
+  for (size_t i = 0; i < mm->items.size(); ++i) {
+    const MenuItem& it = mm->items[i];
+    if (it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR)) continue;
+    path.emplace_back(m, i);
+    if (it.flags & MF_POPUP) {
+      if (path_to_command(HMENU::from_u32(static_cast<uint32_t>(it.id)), id, path, depth + 1)) return true;
+    } else if (it.id == id) {
+      return true;
+    }
+    path.pop_back();
+  }
+  return false;
+}
+
+std::vector<plat::win::MenuItemShown> shown_items(HMENU m, int depth = 0) {
+  std::vector<plat::win::MenuItemShown> out;
+  auto mm = find_menu(m);
+  if (!mm || depth > 16) return out;
+  for (const auto& it : mm->items) {
+    out.push_back({static_cast<UINT>(it.id), it.flags, it.text, it.data, it.is_default, {}});
+    if (it.flags & MF_POPUP) out.back().submenu = shown_items(HMENU::from_u32(static_cast<uint32_t>(it.id)), depth + 1);
+  }
+  return out;
+}
+
 std::mutex g_resp_mutex;
 plat::win::MessageBoxResponder g_box;
 plat::win::MenuResponder g_menu;
@@ -145,7 +175,8 @@ BOOL GetMenuItemInfoA(HMENU m, UINT item, BOOL by_position, MENUITEMINFOA* info)
   if (info->fMask & MIIM_SUBMENU) info->hSubMenu = (it.flags & MF_POPUP) ? HMENU::from_u32(static_cast<uint32_t>(it.id)) : HMENU{};
   if (info->fMask & MIIM_DATA) info->dwItemData = it.data;
   if (info->fMask & (MIIM_STRING | MIIM_TYPE)) {
-    if (info->dwTypeData && info->cch > 0) copy_out(it.text, info->dwTypeData, static_cast<int>(info->cch) + 1);
+    // cch is the size of the caller's buffer: at most cch - 1 bytes and the terminator go in.
+    if (info->dwTypeData && info->cch > 0) copy_out(it.text, info->dwTypeData, static_cast<int>(info->cch));
     info->cch = static_cast<UINT>(it.text.size());
   }
   return TRUE;
@@ -272,10 +303,9 @@ BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RE
   };
   for (size_t i = 0; i < mm->items.size() && i < rects.size() && find(owner); ++i)
     if (mm->items[i].flags & MF_OWNERDRAW) draw(i, ODA_DRAWENTIRE, 0);
-  plat::win::MenuShown shown{m, owner, POINT{x, y}, flags, {}};
+  plat::win::MenuShown shown{m, owner, POINT{x, y}, flags, shown_items(m)};
   std::string description;
   for (const auto& it : mm->items) {
-    shown.items.push_back({static_cast<UINT>(it.id), it.flags, it.text, it.data, it.is_default});
     if (!description.empty()) description += "|";
     description += (it.flags & MF_SEPARATOR) ? "-" : it.text;
   }
@@ -291,6 +321,7 @@ BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RE
     std::fprintf(stderr, "popup menu [%s]: dismissed (no responder)\n", description.c_str());
   }
   int chosen = -1;
+  UINT sub_command = 0;  // a command chosen inside a submenu
   if (answer.typed && find(owner)) {
     const LRESULT r = send(owner, WM_MENUCHAR, MAKEWPARAM(static_cast<unsigned char>(*answer.typed), MF_POPUP),
                            ToParam(m));
@@ -298,12 +329,24 @@ BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RE
     if (HIWORD(static_cast<uint64_t>(r)) == MNC_EXECUTE && index < static_cast<int>(mm->items.size())) chosen = index;
   } else if (answer.command) {
     chosen = index_of(*mm, answer.command, false);
+    if (chosen < 0 || (mm->items[static_cast<size_t>(chosen)].flags & MF_POPUP)) {
+      // A command inside a submenu: each submenu on the way opens (WM_INITMENUPOPUP with its index)
+      // before the item is chosen.
+      chosen = -1;
+      std::vector<std::pair<HMENU, size_t>> path;
+      if (path_to_command(m, answer.command, path) && path.size() > 1) {
+        for (size_t k = 0; k + 1 < path.size() && find(owner); ++k)
+          send(owner, WM_INITMENUPOPUP, ToParam(path[k + 1].first), static_cast<LPARAM>(path[k].second));
+        std::vector<std::pair<HMENU, size_t>> again;
+        if (find(owner) && path_to_command(m, answer.command, again)) sub_command = answer.command;
+      }
+    }
   }
   if (chosen >= 0) {
     const MenuItem& it = mm->items[static_cast<size_t>(chosen)];
     if (it.flags & (MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP)) chosen = -1;
   }
-  UINT command = 0;
+  UINT command = sub_command;
   if (chosen >= 0) {
     command = static_cast<UINT>(mm->items[static_cast<size_t>(chosen)].id);
     // (A handler may have added items while the menu was measured: those were never drawn.)

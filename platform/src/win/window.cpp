@@ -111,6 +111,16 @@ void run_final(const std::shared_ptr<Wnd>& w) {
   for (Window* o : objects) o->OnFinalMessage(w->h);
 }
 
+// After the last dispatch to a destroyed window has returned: its control model goes (a control's
+// procedure may still be using it while an inner call destroys the window) and its objects get
+// OnFinalMessage.
+void finish_if_idle(const std::shared_ptr<Wnd>& w) {
+  if (w->depth != 0 || !w->final_pending) return;
+  w->final_pending = false;
+  w->data.reset();
+  run_final(w);
+}
+
 }  // namespace
 
 LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool posted) {
@@ -131,10 +141,7 @@ LRESULT send(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool posted) {
   LRESULT r = w->chain.empty() ? DefWindowProcA(h, msg, wp, lp) : call_entry_at(w, w->chain.size() - 1, msg, wp, lp);
   --w->depth;
   ts->current.pop_back();
-  if (w->depth == 0 && w->final_pending) {
-    w->final_pending = false;
-    run_final(w);
-  }
+  finish_if_idle(w);
   return r;
 }
 
@@ -399,7 +406,8 @@ std::shared_ptr<Wnd> create_window(DWORD ex_style, const char* class_name, const
   std::shared_ptr<Wnd> pw;
   if (parent) {
     pw = find(parent);
-    if (!pw) {
+    // A window being destroyed takes no new children or owned windows: they would outlive it.
+    if (!pw || pw->destroying) {
       SetLastError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
@@ -501,13 +509,10 @@ void destroy_tree(const std::shared_ptr<Wnd>& w) {
   tw.erase(std::remove(tw.begin(), tw.end(), h), tw.end());
   for (HWND other : std::vector<HWND>(tw))
     if (auto ow = find(other); ow && ow->owner == h) ow->owner = HWND{};
-  w->data.reset();
   w->dead = true;
   windows().remove(h.to_u32());
-  if (w->depth == 0)
-    run_final(w);
-  else
-    w->final_pending = true;
+  w->final_pending = true;
+  finish_if_idle(w);
 }
 
 }  // namespace
@@ -598,7 +603,11 @@ HWND GetAncestor(HWND h, UINT flags) {
   auto w = find(h);
   if (!w) return HWND{};
   if (flags == GA_PARENT) return w->parent ? w->parent : GetDesktopWindow();
-  while (w->parent) w = find(w->parent);
+  while (w->parent) {
+    auto p = find(w->parent);
+    if (!p) break;
+    w = p;
+  }
   return w->h;
 }
 
@@ -799,10 +808,6 @@ LRESULT CallWindowProcA(WNDPROC entry, HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
   --w->depth;
   ts->current.pop_back();
-  if (w->depth == 0 && w->final_pending) {
-    w->final_pending = false;
-    auto objs = std::move(w->final_objects);
-    for (auto* o : objs) o->OnFinalMessage(h);
-  }
+  plat::win::detail::finish_if_idle(w);
   return r;
 }

@@ -149,7 +149,9 @@ void focus(HWND h) { SetFocus(h); }
 
 MessageSpy::MessageSpy(HWND h) : h_(h) {
   cookie_ = plat::win::AddMessageObserver([this](const MSG& m, bool posted) {
-    if (m.hwnd == h_) entries_.push_back(Entry{m, posted});
+    if (m.hwnd != h_) return;
+    const UINT code = (m.message == WM_NOTIFY && m.lParam) ? reinterpret_cast<const NMHDR*>(m.lParam)->code : 0;
+    entries_.push_back(Entry{m, posted, code});
   });
 }
 MessageSpy::~MessageSpy() { plat::win::RemoveMessageObserver(cookie_); }
@@ -171,7 +173,7 @@ std::vector<UINT> MessageSpy::commands(int from_id) const {
 std::vector<UINT> MessageSpy::notifies() const {
   std::vector<UINT> out;
   for (const auto& e : entries_)
-    if (e.msg.message == WM_NOTIFY) out.push_back(reinterpret_cast<const NMHDR*>(e.msg.lParam)->code);
+    if (e.msg.message == WM_NOTIFY) out.push_back(e.notify_code);
   return out;
 }
 

@@ -440,6 +440,52 @@ TEST_F(ControlsTest, UpDownWithBuddy) {
   EXPECT_EQ(SendMessageA(ud, UDM_GETPOS, 0, 0), MAKELRESULT(18, 0));
 }
 
+// UDS_ARROWKEYS: Up and Down in the buddy step the up-down as its arrows do; the key's release ends the
+// scroll. Another buddy takes the keys over; a disabled up-down leaves them to the edit.
+TEST_F(ControlsTest, UpDownArrowKeysInTheBuddy) {
+  HWND buddy = make("Edit", ES_NUMBER, 460, "", 10, 10, 60, 20);
+  HWND ud = make("msctls_updown32", UDS_SETBUDDYINT | UDS_AUTOBUDDY | UDS_ARROWKEYS, 472, "", 70, 10, 16, 20);
+  HWND other = make("Edit", ES_NUMBER, 463, "", 10, 40, 60, 20);
+  SendMessageA(ud, UDM_SETRANGE32, 1, 16);
+  SendMessageA(ud, UDM_SETPOS, 0, 5);
+  MessageSpy spy(parent_);
+  SetFocus(buddy);
+  spy.clear();
+  key(VK_UP);
+  pump();
+  std::vector<std::string> order;
+  for (const auto& e : spy.entries()) {
+    if (e.msg.message == WM_NOTIFY && e.notify_code == UDN_DELTAPOS) order.push_back("deltapos");
+    if (e.msg.message == WM_COMMAND && HIWORD(e.msg.wParam) == EN_CHANGE) order.push_back("buddy change");
+    if (e.msg.message == WM_VSCROLL)
+      order.push_back("vscroll " + std::to_string(LOWORD(e.msg.wParam)) + " " + std::to_string(HIWORD(e.msg.wParam)));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"deltapos", "buddy change", "vscroll 4 6", "vscroll 8 6"}));
+  key(VK_DOWN);
+  key(VK_DOWN);
+  pump();
+  EXPECT_EQ(text(buddy), "4");
+
+  SendMessageA(ud, UDM_SETBUDDY, static_cast<WPARAM>(plat::ToParam(other)), 0);
+  key(VK_UP);  // the old buddy: an ordinary edit again
+  pump();
+  SetFocus(other);
+  key(VK_UP);
+  pump();
+  EXPECT_EQ(text(buddy), "4");
+  EXPECT_EQ(text(other), "5");
+  EnableWindow(ud, FALSE);
+  key(VK_UP);
+  pump();
+  EXPECT_EQ(text(other), "5");
+  // The up-down goes first: the buddy's chain no longer holds it.
+  EnableWindow(ud, TRUE);
+  DestroyWindow(ud);
+  key(VK_UP);
+  pump();
+  EXPECT_EQ(text(other), "5");
+}
+
 // ---- Progress, list box, tooltip ----
 
 TEST_F(ControlsTest, ProgressClampsAndAnswersItsRange) {
@@ -574,6 +620,36 @@ TEST_F(ControlsTest, RichEditRunsFromSelectionFormatsAndReplacement) {
   pump();
   GetWindowTextA(rich, buf, sizeof buf);
   EXPECT_STREQ(buf, "yab");
+}
+
+}  // namespace
+
+namespace {
+
+// A control destroyed by a handler while its own procedure still runs (a click moves the focus, and the
+// handler of the edit's EN_KILLFOCUS destroys the list being clicked): the procedure finishes on a model
+// that is freed only after the dispatch returns.
+TEST_F(ControlsTest, ControlDestroyedByAHandlerWhileItsProcedureRuns) {
+  HWND edit = make("Edit", 0, 1);
+  HWND list = make("ListBox", LBS_NOTIFY, 2, "", 10, 40, 100, 60);
+  SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("a"));
+  struct Killer : plat::Window {
+    HWND victim{};
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM w, LPARAM, LRESULT&, DWORD) override {
+      if (msg == WM_COMMAND && HIWORD(w) == EN_KILLFOCUS) ::DestroyWindow(victim);
+      return FALSE;
+    }
+  } killer;
+  killer.victim = list;
+  killer.SubclassWindow(parent_);
+  SetFocus(edit);
+  RECT r;
+  GetWindowRect(list, &r);
+  click_at(POINT{r.left + 5, r.top + 5});
+  pump();
+  EXPECT_FALSE(IsWindow(list));
+  EXPECT_EQ(GetFocus(), parent_);  // the destroyed window's parent
+  killer.UnsubclassWindow();
 }
 
 }  // namespace

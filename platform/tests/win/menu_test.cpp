@@ -102,6 +102,56 @@ TEST_F(MenuTest, OwnerDrawRoundTripAndScriptedChoice) {
   o.UnsubclassWindow();
 }
 
+// A context menu with a submenu (the host's "Find Travel POIs" kind): a command inside it is chosen after
+// the submenu opens; a grayed command inside it is not; the responder sees the submenu's items.
+TEST_F(MenuTest, CommandsInsideASubmenu) {
+  struct Owner : plat::Window {
+    std::vector<std::string> log;
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM w, LPARAM l, LRESULT&, DWORD) override {
+      if (msg == WM_INITMENUPOPUP) log.push_back("init " + std::to_string(w) + " at " + std::to_string(l));
+      if (msg == WM_COMMAND) log.push_back("command " + std::to_string(LOWORD(w)));
+      return FALSE;
+    }
+  } o;
+  o.SubclassWindow(owner_);
+  HMENU sub = CreatePopupMenu();
+  AppendMenuA(sub, MF_STRING, 301, "by Radius");
+  AppendMenuA(sub, MF_STRING | MF_GRAYED, 302, "Along the Way");
+  HMENU root = CreatePopupMenu();
+  AppendMenuA(root, MF_STRING, 300, "Delete MapTa&g");
+  AppendMenuA(root, MF_POPUP, static_cast<UINT_PTR>(sub.to_u32()), "&Find Travel POIs");
+  ScriptedResponders responders;
+  responders.choose_menu_command(301);
+  responders.choose_menu_command(302);
+  EXPECT_TRUE(TrackPopupMenu(root, TPM_RIGHTBUTTON, 5, 5, 0, owner_, nullptr));
+  EXPECT_EQ(TrackPopupMenu(root, TPM_RETURNCMD, 5, 5, 0, owner_, nullptr), 0);
+  pump();
+  const std::string root_init = "init " + std::to_string(root.to_u32()) + " at 0";
+  const std::string sub_init = "init " + std::to_string(sub.to_u32()) + " at 1";
+  EXPECT_EQ(o.log, (std::vector<std::string>{root_init, sub_init, root_init, "command 301"}));
+  ASSERT_EQ(responders.menus_shown().size(), 2u);
+  const auto& items = responders.menus_shown()[0].items;
+  ASSERT_EQ(items.size(), 2u);
+  ASSERT_EQ(items[1].submenu.size(), 2u);
+  EXPECT_EQ(items[1].submenu[0].text, "by Radius");
+  EXPECT_EQ(items[1].submenu[1].flags & MF_GRAYED, MF_GRAYED);
+  // The item text read back into a buffer of exactly cch bytes: cch - 1 bytes and the terminator.
+  char buf[6];
+  std::memset(buf, 'x', sizeof buf);
+  MENUITEMINFOA info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_STRING;
+  info.dwTypeData = buf;
+  info.cch = 5;
+  ASSERT_TRUE(GetMenuItemInfoA(sub, 301, FALSE, &info));
+  EXPECT_STREQ(buf, "by R");
+  EXPECT_EQ(buf[5], 'x');
+  EXPECT_EQ(info.cch, 9u);
+  o.UnsubclassWindow();
+  DestroyMenu(root);
+  EXPECT_FALSE(IsMenu(sub));  // destroyed with its parent menu
+}
+
 TEST_F(MenuTest, TypedMnemonicChoosesThroughMenuChar) {
   MenuOwner o;
   o.SubclassWindow(owner_);

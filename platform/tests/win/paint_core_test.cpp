@@ -167,6 +167,17 @@ TEST_F(PaintCoreTest, RedrawWindowFlags) {
   RedrawWindow(top_, nullptr, HRGN{}, RDW_INVALIDATE);
   pump();
   EXPECT_TRUE(top_spy.messages({WM_PAINT}).empty());
+  // Shown again: the window and every visible descendant, grandchildren included, are painted.
+  HWND grandchild = CreateWindowExA(0, "PaintCorePlain", "", WS_CHILD | WS_VISIBLE, 1, 1, 10, 10, child,
+                                    plat::ChildId(2), HINSTANCE{}, nullptr);
+  MessageSpy grandchild_spy(grandchild);
+  top_spy.clear();
+  child_spy.clear();
+  ShowWindow(top_, SW_SHOW);
+  pump();
+  EXPECT_EQ(top_spy.messages({WM_PAINT}), (std::vector<UINT>{WM_PAINT}));
+  EXPECT_EQ(child_spy.messages({WM_PAINT}), (std::vector<UINT>{WM_PAINT}));
+  EXPECT_EQ(grandchild_spy.messages({WM_PAINT}), (std::vector<UINT>{WM_PAINT}));
 }
 
 }  // namespace

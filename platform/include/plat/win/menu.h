@@ -8,7 +8,10 @@
 // item gets WM_DRAWITEM ODA_SELECT with ODS_SELECTED before the call returns. With TPM_RETURNCMD it answers
 // the command id (0 dismissed) and posts nothing; without it WM_COMMAND is posted to the owner and it
 // answers TRUE for a choice. A typed character goes to the owner as WM_MENUCHAR; MAKELRESULT(index,
-// MNC_EXECUTE) with an index inside the menu chooses that item, any other answer dismisses.
+// MNC_EXECUTE) with an index inside the menu chooses that item, any other answer dismisses. A command
+// inside a submenu (MF_POPUP, any depth) can be chosen too: each submenu on its way gets
+// WM_INITMENUPOPUP (wParam the submenu, lParam its index) first; a grayed or disabled item, or one
+// under a grayed submenu, is never chosen.
 #pragma once
 
 #include <plat/win/winuser.h>

@@ -29,11 +29,12 @@ PLAT_API void SetMessageBoxResponder(MessageBoxResponder r);
 PLAT_API int DefaultMessageBoxAnswer(UINT style);
 
 struct MenuItemShown {
-  UINT id;
+  UINT id;  // MF_POPUP: the submenu's handle value
   UINT flags;
   std::string text;
   ULONG_PTR data;
   bool is_default;
+  std::vector<MenuItemShown> submenu;  // MF_POPUP: its items
 };
 struct MenuShown {
   HMENU menu;

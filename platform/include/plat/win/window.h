@@ -10,7 +10,10 @@
 // pair. SetWindowLongPtrA(GWLP_WNDPROC) and Subclass() answer the entry handle of the previous top
 // entry; CallWindowProcA(entry, ...) calls that entry (an object entry that does not handle a message
 // passes it on down). "Is my procedure still installed" is a comparison with GetWindowLongPtrA(
-// GWLP_WNDPROC). At WM_NCDESTROY every entry above the class procedure is removed.
+// GWLP_WNDPROC). SetWindowLongPtrA(GWLP_WNDPROC) with an entry already in the chain (a subclass putting
+// back the procedure it replaced) makes that entry the top again and drops the entries above it; an
+// object entry no longer in the chain is refused. At WM_NCDESTROY every entry above the class procedure
+// is removed.
 #pragma once
 
 #include <plat/win/winuser.h>

@@ -12,7 +12,9 @@
 //  2. Destruction: the focus first moves to the parent when the window or a descendant has it; then
 //     WM_DESTROY while every child still exists, then each child the same way, then WM_NCDESTROY, the
 //     procedure chain unwound, timers killed, capture released, and OnFinalMessage of each window object
-//     last (once no dispatch to the window is running any more).
+//     last (once no dispatch to the window is running any more; a control's model is freed then too). A
+//     window being destroyed takes no new children or owned windows: CreateWindowExA fails with
+//     ERROR_INVALID_WINDOW_HANDLE.
 //  3. Focus: SetFocus sends WM_KILLFOCUS (wParam new) to the old window, then WM_SETFOCUS (wParam old) to
 //     the new; nothing when unchanged. Disabling the focus window or an ancestor leaves no focus
 //     (WM_KILLFOCUS with wParam 0); hiding or destroying it, or an ancestor, gives the focus to the parent

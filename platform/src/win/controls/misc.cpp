@@ -13,12 +13,27 @@ using namespace plat::win::detail;
 
 namespace {
 
+// With UDS_ARROWKEYS the up-down watches its buddy's Up and Down keys: an object entry on the buddy's
+// chain that steps the up-down as its arrows do (key down) and ends the scroll (key up).
+struct BuddyKeys : plat::Window {
+  HWND updown{};
+  BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM w, LPARAM, LRESULT& result, DWORD) override;
+};
+
 struct UpDownData : ControlData {
   int lower = 100, upper = 0;  // the control's default range: 100 at the bottom, 0 at the top
   int pos = 0;
   HWND buddy{};
   bool tracking = false;
+  BuddyKeys keys;  // on the buddy's chain while it is the buddy (its destructor takes it off)
 };
+
+void set_buddy(HWND updown, UpDownData& d, HWND buddy, DWORD style) {
+  if (d.buddy && find(d.buddy)) plat::RemoveProcEntry(d.buddy, plat::FindObjectEntry(d.buddy, &d.keys));
+  d.buddy = buddy;
+  d.keys.updown = updown;
+  if ((style & UDS_ARROWKEYS) && buddy && find(buddy)) plat::SubclassWithObject(buddy, &d.keys, 0, false);
+}
 
 void write_buddy(const UpDownData& d, DWORD style) {
   if ((style & UDS_SETBUDDYINT) && d.buddy && find(d.buddy)) SetWindowTextA(d.buddy, std::to_string(d.pos).c_str());
@@ -37,6 +52,46 @@ bool read_buddy(UpDownData& d, DWORD style, int lo, int hi) {
   return true;
 }
 
+// One step as a click on an arrow makes it: UDN_DELTAPOS (non-zero refuses), the position, the buddy's
+// text, then WM_VSCROLL (SB_THUMBPOSITION, position) to the parent.
+void step(HWND h, bool up_arrow) {
+  auto w = find(h);
+  auto* d = data_of<UpDownData>(h);
+  if (!w || !d) return;
+  const int lo = std::min(d->lower, d->upper), hi = std::max(d->lower, d->upper);
+  // The up arrow moves towards `upper`.
+  const int unit = (d->upper >= d->lower) ? 1 : -1;
+  // A number the user typed into the buddy is where the step starts from.
+  read_buddy(*d, w->style, lo, hi);
+  NMUPDOWN nm{};
+  nm.hdr.code = UDN_DELTAPOS;
+  nm.iPos = d->pos;
+  nm.iDelta = up_arrow ? unit : -unit;
+  if (notify_parent(h, &nm.hdr)) return;  // refused
+  if (!(d = data_of<UpDownData>(h))) return;
+  d->pos = std::clamp(d->pos + nm.iDelta, lo, hi);
+  write_buddy(*d, w->style);
+  if (w->parent && find(h))
+    send(w->parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<uint32_t>(d->pos)), ToParam(h));
+}
+
+void end_scroll(HWND h) {
+  auto w = find(h);
+  auto* d = data_of<UpDownData>(h);
+  if (w && d && w->parent)
+    send(w->parent, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, static_cast<uint32_t>(d->pos)), ToParam(h));
+}
+
+BOOL BuddyKeys::ProcessWindowMessage(HWND, UINT msg, WPARAM w, LPARAM, LRESULT& result, DWORD) {
+  if ((msg != WM_KEYDOWN && msg != WM_KEYUP) || (w != VK_UP && w != VK_DOWN) || !IsWindowEnabled(updown)) return FALSE;
+  if (msg == WM_KEYDOWN)
+    step(updown, w == VK_UP);
+  else
+    end_scroll(updown);
+  result = 0;
+  return TRUE;
+}
+
 }  // namespace
 
 namespace plat::win::detail {
@@ -49,7 +104,7 @@ LRESULT UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   const int lo = std::min(d->lower, d->upper), hi = std::max(d->lower, d->upper);
   switch (msg) {
     case WM_CREATE:
-      if ((w->style & UDS_AUTOBUDDY) && w->parent) d->buddy = GetWindow(h, GW_HWNDPREV);
+      if ((w->style & UDS_AUTOBUDDY) && w->parent) set_buddy(h, *d, GetWindow(h, GW_HWNDPREV), w->style);
       return 0;
     case UDM_SETRANGE:
       d->upper = static_cast<SHORT>(LOWORD(static_cast<uint64_t>(lp)));
@@ -78,7 +133,7 @@ LRESULT UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case UDM_SETBUDDY: {
       HWND old = d->buddy;
-      d->buddy = plat::FromParam<HWND>(wp);
+      set_buddy(h, *d, plat::FromParam<HWND>(wp), w->style);
       return ToParam(old);
     }
     case UDM_GETBUDDY: return ToParam(d->buddy);
@@ -87,31 +142,16 @@ LRESULT UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       RECT rc;
       GetClientRect(h, &rc);
       const int y = static_cast<SHORT>(HIWORD(static_cast<uint64_t>(lp)));
-      const bool up_arrow = y < rc.bottom / 2;
-      // The up arrow moves towards `upper`.
-      const int step = (d->upper >= d->lower) ? 1 : -1;
-      const int delta = up_arrow ? step : -step;
-      // A number the user typed into the buddy is where the step starts from.
-      read_buddy(*d, w->style, lo, hi);
-      NMUPDOWN nm{};
-      nm.hdr.code = UDN_DELTAPOS;
-      nm.iPos = d->pos;
-      nm.iDelta = delta;
       SetCapture(h);
       d->tracking = true;
-      if (notify_parent(h, &nm.hdr)) return 0;  // refused
-      if (!find(h)) return 0;
-      d->pos = std::clamp(d->pos + nm.iDelta, lo, hi);
-      write_buddy(*d, w->style);
-      if (w->parent)
-        send(w->parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, static_cast<uint32_t>(d->pos)), ToParam(h));
+      step(h, y < rc.bottom / 2);
       return 0;
     }
     case WM_LBUTTONUP:
       if (d->tracking) {
         d->tracking = false;
         if (GetCapture() == h) ReleaseCapture();
-        if (w->parent) send(w->parent, WM_VSCROLL, MAKEWPARAM(SB_ENDSCROLL, static_cast<uint32_t>(d->pos)), ToParam(h));
+        end_scroll(h);
       }
       return 0;
     default:

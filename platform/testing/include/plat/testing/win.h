@@ -59,6 +59,7 @@ class MessageSpy {
   struct Entry {
     MSG msg;
     bool posted;
+    UINT notify_code;  // WM_NOTIFY: the NMHDR's code, read when it was sent (the NMHDR is gone after)
   };
   const std::vector<Entry>& entries() const { return entries_; }
   // The message numbers, optionally only those in `keep`.
