@@ -184,7 +184,7 @@ HWND hit(HWND h, POINT screen) {
     if (!mouse_target(c)) continue;
     RECT r;
     GetWindowRect(c, &r);
-    if (!PtInRect(&r, screen)) continue;
+    if (!PtInRect(&r, screen) || outside_window_region(c, r, screen)) continue;
     HWND deeper = hit(c, screen);
     if (deeper) return deeper;
   }
@@ -207,7 +207,7 @@ HWND WindowFromPoint(POINT p) {
     if (!mouse_target(t)) continue;
     RECT r;
     GetWindowRect(t, &r);
-    if (!PtInRect(&r, p)) continue;
+    if (!PtInRect(&r, p) || outside_window_region(t, r, p)) continue;
     HWND found = hit(t, p);
     if (found) return found;
   }

@@ -251,6 +251,9 @@ struct DcInfo {
   bool whole_window = false, paint = false;
 };
 DcInfo dc_info(HDC dc);
+// Whether a screen point inside a window's rectangle falls outside the window's region (SetWindowRgn);
+// false for a window without one.
+bool outside_window_region(HWND h, const RECT& window_rect, POINT screen);
 void free_dc(HDC dc);
 bool is_builtin_transparent(HWND h);
 int compare_nocase(const std::string& a, const std::string& b);

@@ -574,6 +574,53 @@ TEST_F(ListViewTest, ColumnsAreTheHeadersItems) {
   EXPECT_EQ(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0), 1);
 }
 
+// ---- Rule 6: label editing ----
+
+TEST_F(ListViewTest, LabelEditingByMessageAndByClick) {
+  HWND l = filled(LVS_REPORT | LVS_EDITLABELS, 3);
+  std::vector<std::string> ended;
+  LRESULT accept = TRUE;
+  lists_test::answer() = [&](const NMHDR* h) -> LRESULT {
+    if (h->code != LVN_ENDLABELEDITA) return 0;
+    const auto* info = reinterpret_cast<const NMLVDISPINFOA*>(h);
+    ended.push_back(info->item.pszText ? info->item.pszText : "<null>");
+    return accept;
+  };
+  HWND edit = plat::FromParam<HWND>(SendMessageA(l, LVM_EDITLABELA, 1, 0));
+  ASSERT_TRUE(IsWindow(edit));
+  EXPECT_EQ(plat::FromParam<HWND>(SendMessageA(l, LVM_GETEDITCONTROL, 0, 0)), edit);
+  EXPECT_EQ(GetFocus(), edit);
+  type_text("x\n");
+  pump();
+  EXPECT_EQ(ended, std::vector<std::string>{"x"}) << "the whole text was selected, so typing replaced it";
+  EXPECT_FALSE(IsWindow(edit));
+  EXPECT_EQ(list_rows(l)[1].texts[0], "x");
+  // Escape cancels; a FALSE answer keeps the old text.
+  SendMessageA(l, LVM_EDITLABELA, 2, 0);
+  key(VK_ESCAPE);
+  pump();
+  accept = FALSE;
+  SendMessageA(l, LVM_EDITLABELA, 0, 0);
+  SetFocus(l);  // the loss of focus ends it with the text
+  EXPECT_EQ(ended, (std::vector<std::string>{"x", "<null>", "row0"}));
+  EXPECT_EQ(list_rows(l)[0].texts[0], "row0");
+  // A refused begin makes no edit.
+  lists_test::answer() = [](const NMHDR* h) -> LRESULT { return h->code == LVN_BEGINLABELEDITA ? 1 : 0; };
+  EXPECT_EQ(SendMessageA(l, LVM_EDITLABELA, 0, 0), 0);
+  lists_test::answer() = nullptr;
+  // A click on the label of the focused, selected item starts an edit after the double-click time.
+  select_row(l, 2);
+  pump();
+  clock_.advance(1000);
+  select_row(l, 2);
+  pump();
+  EXPECT_EQ(SendMessageA(l, LVM_GETEDITCONTROL, 0, 0), 0);
+  clock_.advance(500);
+  pump();
+  EXPECT_NE(SendMessageA(l, LVM_GETEDITCONTROL, 0, 0), 0);
+  EXPECT_EQ(codes({LVN_BEGINLABELEDITA}).size(), 5u);
+}
+
 // ---- Image lists with the list ----
 
 TEST_F(ListViewTest, OwnedListsAreDestroyedWithTheListSharedOnesAreNot) {

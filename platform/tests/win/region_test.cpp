@@ -92,6 +92,9 @@ TEST_F(RegionTest, WindowOwnsItsRegion) {
   EXPECT_EQ(blit.pixels[0], RGB(0, 0, 0));
   EXPECT_EQ(blit.pixels[4], RGB(0, 0, 0));
   EXPECT_EQ(blit.pixels[5], CLR_INVALID) << "outside the window region";
+  // WindowFromPoint sees the window only inside its region.
+  EXPECT_EQ(WindowFromPoint(POINT{5, 5}), w);
+  EXPECT_NE(WindowFromPoint(POINT{15, 5}), w);
   // Another region replaces it and frees the first; destroying the window frees the second.
   HRGN second = CreateRectRgn(0, 0, 5, 5);
   SetWindowRgn(w, second, TRUE);

@@ -50,6 +50,11 @@
 //  5. Sorting: LVM_SORTITEMS calls callback(lParam1, lParam2, lParamSort) and reorders stably (a merge
 //     sort that only compares elements inside the range, so an inconsistent callback gives some order and
 //     never a fault); states, images and sub-items move with their items; nothing is notified.
+//  6. Label editing: LVM_EDITLABELA(item) sends LVN_BEGINLABELEDITA (non-zero cancels) and puts an edit child
+//     over the label (LVM_GETEDITCONTROL answers it). Enter or the loss of focus ends it with
+//     LVN_ENDLABELEDITA (NMLVDISPINFOA with the text), Escape with pszText null; a TRUE answer stores the
+//     text (notified as a text change). With LVS_EDITLABELS a plain click on the label of the focused,
+//     selected item starts the edit after the double-click time (500 ms) unless a double click came.
 //  9. Painting: the list paints its rows from its model into its display list (kinds "lv.row" for each
 //     visible row, with its texts, state and colours) with its own colours; nothing is asked of the
 //     parent. WM_SETREDRAW FALSE holds painting until TRUE.

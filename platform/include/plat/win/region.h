@@ -2,7 +2,8 @@
 //
 // A window region set by SetWindowRgn belongs to the window from then on: DeleteObject of it answers
 // FALSE and frees nothing; the window frees it when another region replaces it or when the window is
-// destroyed. It clips the window's blits (pixels outside it are recorded as CLR_INVALID, "not shown").
+// destroyed. It clips the window's blits (pixels outside it are recorded as CLR_INVALID, "not shown") and
+// WindowFromPoint (a point outside it finds the window below).
 // SelectClipRgn copies the region into the DC (NULL removes the clip); fills, blits and pixels of a
 // memory DC change only pixels inside it, and GetClipBox answers the intersection.
 #pragma once

@@ -3,6 +3,8 @@
 #include "win/controls/common_controls.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 
 using namespace plat::win::detail;
 
@@ -35,6 +37,10 @@ struct ListData : ControlData, ScrollSource {
   COLORREF bk = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT), text_bk = GetSysColor(COLOR_WINDOW);
   HIMAGELIST normal{}, small{}, state{};
   int pressed_item = -1, pressed_sub = 0;
+  // Label editing: the edit child, its item, and the item a click on its label will edit.
+  HWND edit{};
+  int edit_item = -1, pending_edit = -1;
+  bool ending_edit = false;
   bool left_down = false, right_down = false, after_double = false;
   uint64_t moves = 0;
 
@@ -550,6 +556,129 @@ HIMAGELIST* image_slot(ListData& d, int which) {
   }
 }
 
+// ---- Label editing ----
+
+constexpr UINT_PTR kEditTimer = 0x4C56;  // the delayed start of an edit after a click on the label
+constexpr int kDoubleClickTime = 500;
+
+std::mutex g_edit_mutex;
+std::map<uint32_t, std::pair<HWND, WNDPROC>>& edit_owners() {  // edit child -> (list, previous procedure)
+  static auto* m = new std::map<uint32_t, std::pair<HWND, WNDPROC>>;
+  return *m;
+}
+
+LRESULT notify_label(HWND h, UINT code, int item, LPSTR text) {
+  auto* d = list_of(h);
+  NMLVDISPINFOA nm{};
+  nm.hdr.code = code;
+  nm.item.mask = LVIF_TEXT;
+  nm.item.iItem = item;
+  nm.item.pszText = text;
+  nm.item.cchTextMax = text ? static_cast<int>(std::strlen(text)) + 1 : 0;
+  if (d && d->valid(item)) nm.item.lParam = d->items[static_cast<size_t>(item)].lparam;
+  return notify_parent(h, &nm.hdr);
+}
+
+// Ends the edit: LVN_ENDLABELEDITA with the text (null when cancelled); a TRUE answer stores it.
+void end_edit(HWND h, bool save) {
+  auto* d = list_of(h);
+  if (!d || !d->edit || d->ending_edit) return;
+  d->ending_edit = true;
+  const HWND edit = d->edit;
+  const int item = d->edit_item;
+  std::string text(static_cast<size_t>(std::max(0, GetWindowTextLengthA(edit))) + 1, '\0');
+  GetWindowTextA(edit, text.data(), static_cast<int>(text.size()));
+  text.resize(std::strlen(text.c_str()));
+  const LRESULT answer = notify_label(h, LVN_ENDLABELEDITA, item, save ? text.data() : nullptr);
+  if ((d = list_of(h))) {
+    d->edit = HWND{};
+    d->edit_item = -1;
+    d->ending_edit = false;
+  }
+  if (save && answer) {
+    LVITEMA it{};
+    it.mask = LVIF_TEXT;
+    it.pszText = text.data();
+    set_item(h, item, it);
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_edit_mutex);
+    edit_owners().erase(edit.to_u32());
+  }
+  DestroyWindow(edit);
+}
+
+LRESULT EditLabelProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
+  HWND list;
+  WNDPROC previous;
+  {
+    std::lock_guard<std::mutex> lock(g_edit_mutex);
+    auto it = edit_owners().find(e.to_u32());
+    if (it == edit_owners().end()) return DefWindowProcA(e, msg, wp, lp);
+    list = it->second.first;
+    previous = it->second.second;
+  }
+  switch (msg) {
+    case WM_GETDLGCODE: return DLGC_WANTALLKEYS | CallWindowProcA(previous, e, msg, wp, lp);
+    case WM_KEYDOWN:
+      if (wp == VK_RETURN || wp == VK_ESCAPE) {
+        end_edit(list, wp == VK_RETURN);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wp == '\r' || wp == 27) return 0;
+      break;
+    case WM_KILLFOCUS: {
+      const LRESULT r = CallWindowProcA(previous, e, msg, wp, lp);
+      end_edit(list, true);
+      return r;
+    }
+    case WM_NCDESTROY: {
+      {
+        std::lock_guard<std::mutex> lock(g_edit_mutex);
+        edit_owners().erase(e.to_u32());
+      }
+      return CallWindowProcA(previous, e, msg, wp, lp);
+    }
+    default: break;
+  }
+  return CallWindowProcA(previous, e, msg, wp, lp);
+}
+
+// LVM_EDITLABELA: LVN_BEGINLABELEDITA (non-zero cancels), then an edit child over the label.
+HWND begin_edit(HWND h, int item) {
+  auto* d = list_of(h);
+  if (!d) return HWND{};
+  if (d->edit) end_edit(h, true);
+  if (!(d = list_of(h)) || !d->valid(item)) return HWND{};
+  std::string text = d->items[static_cast<size_t>(item)].texts[0];
+  if (notify_label(h, LVN_BEGINLABELEDITA, item, text.data())) return HWND{};
+  if (!(d = list_of(h)) || !d->valid(item)) return HWND{};
+  ensure_visible(h, *d, item, false);
+  const Parts p = parts_of(*d, geometry(h, *d), item);
+  HWND edit = CreateWindowExA(0, "Edit", d->items[static_cast<size_t>(item)].texts[0].c_str(),
+                              WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, p.label.left, p.label.top,
+                              std::max<LONG>(p.label.right - p.label.left, 20), p.label.bottom - p.label.top, h,
+                              plat::ChildId(1), HINSTANCE{}, nullptr);
+  if (!edit || !(d = list_of(h))) return HWND{};
+  send(edit, WM_SETFONT, static_cast<WPARAM>(d->font.to_u32()), FALSE);
+  {
+    std::lock_guard<std::mutex> lock(g_edit_mutex);
+    edit_owners()[edit.to_u32()] = {h, nullptr};
+  }
+  const auto previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditLabelProc)));
+  {
+    std::lock_guard<std::mutex> lock(g_edit_mutex);
+    edit_owners()[edit.to_u32()].second = previous;
+  }
+  d->edit = edit;
+  d->edit_item = item;
+  SendMessageA(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+  return edit;
+}
+
 // ---- Mouse and keys ----
 
 void left_press(HWND h, POINT p, WPARAM keys, bool is_double) {
@@ -572,6 +701,15 @@ void left_press(HWND h, POINT p, WPARAM keys, bool is_double) {
     return;
   }
   const int i = row_hit.item;
+  const UINT before = d->items[static_cast<size_t>(i)].state;
+  if (is_double) {
+    d->pending_edit = -1;
+    KillTimer(h, kEditTimer);
+  } else if ((style_of(h) & LVS_EDITLABELS) && hit.flags == LVHT_ONITEMLABEL && hit.sub == 0 &&
+             !(keys & (MK_CONTROL | MK_SHIFT)) && (before & LVIS_FOCUSED) && (before & LVIS_SELECTED)) {
+    d->pending_edit = i;
+    SetTimer(h, kEditTimer, kDoubleClickTime, nullptr);
+  }
   if ((keys & MK_SHIFT) && !single) {
     const int from = d->mark >= 0 ? d->mark : i;
     select_range(h, from, i);
@@ -762,6 +900,17 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (hdr && d->header && hdr->hwndFrom == d->header) return from_header(h, *d, lp);
       return 0;
     }
+    case LVM_EDITLABELA: return static_cast<LRESULT>(begin_edit(h, i_wp).to_u32());
+    case LVM_GETEDITCONTROL: return static_cast<LRESULT>(d->edit.to_u32());
+    case WM_TIMER:
+      if (wp == kEditTimer) {
+        KillTimer(h, kEditTimer);
+        const int item = d->pending_edit;
+        d->pending_edit = -1;
+        if (d->valid(item)) begin_edit(h, item);
+        return 0;
+      }
+      return DefWindowProcA(h, msg, wp, lp);
     case LVM_GETITEMCOUNT: return d->count();
     case LVM_SETITEMCOUNT:
       if (wp < 1000000) d->items.reserve(wp);

@@ -124,6 +124,8 @@ DrawOp base_op(HDC dc, const Target& t, const char* name) {
 
 void record(const Target& t, DrawOp op) {
   if (t.bitmap) {
+    // The 1 x 1 bitmap every memory DC starts with is shared and never read: nothing is kept there.
+    if (t.bitmap == bitmap_data(default_memory_bitmap())) return;
     t.bitmap->ops.push_back(std::move(op));
   } else if (t.hwnd) {
     plat::win::DisplayEntry e;

@@ -126,6 +126,12 @@ bool window_region_rects(HWND h, std::vector<RECT>* out) {
   return region_rects(rgn, out);
 }
 
+bool outside_window_region(HWND h, const RECT& window_rect, POINT screen) {
+  std::vector<RECT> rects;
+  if (!window_region_rects(h, &rects)) return false;
+  return !point_in_rects(rects, screen.x - window_rect.left, screen.y - window_rect.top);
+}
+
 }  // namespace plat::win::detail
 
 HRGN CreateRectRgn(int left, int top, int right, int bottom) {

@@ -17,13 +17,15 @@ struct Line {
 struct Measure {
   TEXTMETRICA tm;
   bool tabs;
+  // The pen position after drawing c at x.
+  int64_t advance(int64_t x, char c) const {
+    const int64_t stop = 8 * static_cast<int64_t>(tm.tmAveCharWidth);
+    if (c == '\t' && tabs) return (x / stop + 1) * stop;
+    return static_cast<unsigned char>(c) >= 0x20 ? x + tm.tmAveCharWidth : x;
+  }
   int width(const std::string& s) const {
     int64_t x = 0;
-    const int64_t stop = 8 * static_cast<int64_t>(tm.tmAveCharWidth);
-    for (char c : s) {
-      if (c == '\t' && tabs) x = (x / stop + 1) * stop;
-      else if (static_cast<unsigned char>(c) >= 0x20) x += tm.tmAveCharWidth;
-    }
+    for (char c : s) x = advance(x, c);
     return static_cast<int>(std::min<int64_t>(x, 0x3FFFFFFF));
   }
 };
@@ -47,12 +49,19 @@ Line resolve_prefixes(const std::string& s, bool prefixes) {
   return l;
 }
 
-// Cuts a text so that text + "..." fits the width (keeps at least the ellipsis).
+// Cuts a text so that text + "..." fits the width (keeps at least the ellipsis); one pass.
 std::string with_ellipsis(const std::string& s, int width, const Measure& m) {
   if (m.width(s) <= width) return s;
-  std::string cut = s;
-  while (!cut.empty() && m.width(cut + "...") > width) cut.pop_back();
-  return cut + "...";
+  const int64_t ellipsis = m.width("...");
+  int64_t x = 0;
+  size_t keep = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const int64_t next = m.advance(x, s[i]);
+    if (next + ellipsis > width) break;
+    x = next;
+    keep = i + 1;
+  }
+  return s.substr(0, keep) + "...";
 }
 
 // Breaks one paragraph at blanks so that lines fit the width; a longer word stays whole.
