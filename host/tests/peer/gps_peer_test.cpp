@@ -5,6 +5,8 @@
 
 #include <plat/testing/environment.h>
 
+#include "../gps_json_lines.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -17,6 +19,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using gps_lines::JsonLines;
+using gps_lines::SecondsOfDay;
 
 const char* const kTimed[] = {"bu353s4", "garmin15x", "garmin48", "magellan315", "mtk-3301", "nmea-fuzzy-cases"};
 
@@ -32,24 +37,6 @@ std::string Capture(const std::string& command) {
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   pclose(p);
-  return out;
-}
-
-int SecondsOfDay(const std::string& iso) {
-  const size_t t = iso.find('T');
-  if (t == std::string::npos || iso.size() < t + 9) return -1;
-  return std::stoi(iso.substr(t + 1, 2)) * 3600 + std::stoi(iso.substr(t + 4, 2)) * 60 + std::stoi(iso.substr(t + 7, 2));
-}
-
-std::vector<nlohmann::json> JsonLines(const std::string& text, const char* onlyClass) {
-  std::vector<nlohmann::json> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] != '{') continue;
-    auto j = nlohmann::json::parse(line, nullptr, false);
-    if (!j.is_discarded() && j.value("class", "") == onlyClass) out.push_back(std::move(j));
-  }
   return out;
 }
 
