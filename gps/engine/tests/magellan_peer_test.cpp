@@ -119,7 +119,8 @@ TEST_F(MagellanPeer, UploadsReadBackByGpsbabel) {
     for (size_t i = 0; i < points.size(); ++i) {
       d->m_waypoints[i].latitude = points[i].lat;
       d->m_waypoints[i].longitude = points[i].lon;
-      std::snprintf(d->m_waypoints[i].name, sizeof(d->m_waypoints[i].name), "P%zu", i);
+      const std::string name = "P" + std::to_string(i);
+      std::memcpy(d->m_waypoints[i].name, name.data(), name.size());
     }
     d->SetWaypointCount(static_cast<int32_t>(points.size()));
     d->m_nTransferType = d->m_nTransferOp = d->m_nTransferCommand = kind;
