@@ -34,7 +34,8 @@ const std::vector<Command>& commands() {
        "                   4001; Play a track log: DIR/gps/sample.gpl at rate 600; Replay a GPS capture:\n"
        "                   DIR/gps/sample-nmea.log through the NMEA reader; Categories: the type\n"
        "                   system of DIR/reference and the types found for \"coffee\"; Road network: DIR/network counts\n"
-       "                   and the nearest link to its first named point)\n",
+       "                   and the nearest link to its first named point; Route (short leg): a route\n"
+       "                   between two named points of DIR/network a few kilometres apart)\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
@@ -42,6 +43,7 @@ const std::vector<Command>& commands() {
       {"unregister", kUnregisterHelp, false, run_unregister},
       {"check", kCheckHelp, false, run_check},
       {"gps", kGpsHelp, false, [](const CommandContext& c) { return run_gps(c.args, c.out, c.err); }},
+      {"route", kRouteHelp, true, [](const CommandContext& c) { return run_route(c.data_dir, c.args, c.out, c.err); }},
   };
   return table;
 }
@@ -55,6 +57,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Replay a GPS capture", demo_gps_replay},
       {"Categories", demo_categories},
       {"Road network", demo_road_network},
+      {"Route (short leg)", demo_route},
   };
   return table;
 }

@@ -6,6 +6,7 @@
 #include <gps/engine/lsi100.h>
 #include <gps/engine/nmea.h>
 #include <gps/engine/npp.h>
+#include <gps/engine/sirf.h>
 #include <gps/engine/taip.h>
 #include <gps/engine/zodiac.h>
 
@@ -32,6 +33,8 @@ void RegisterBuiltinProtocols() {
   SetProtocolHandlers(eNAV_GRMN_BIN, GarminHandlers());
   SetProtocolHandlers(eNAV_ZODIAC_BIN, ZodiacHandlers());
   SetProtocolHandlers(eNAV_NAVCORE_BIN, NavCoreHandlers());
+  SetProtocolHandlers(eNAV_SIRF_BIN, SirfHandlers());
+  SetProtocolHandlers(eNAV_VOSKARN_BIN, VoskarnHandlers());
   SetServiceTransfer(eGARMIN_NMEA_WPT, GarminServiceTransfer);
   SetServiceTransfer(eGARMIN_GARMIN, GarminServiceTransfer);
   SetServiceTransfer(eMAGELLAN_NMEA_WPT, MagellanServiceTransfer);

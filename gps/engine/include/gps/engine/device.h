@@ -91,6 +91,8 @@ struct CGpsDevice {
   GarminState m_garmin;
   ZodiacState m_zodiac;
   GpsNavStore m_nav;  // navigation collectors and ephemerides by channel
+  SirfState m_sirf;
+  GpsRawEpoch m_rawEpoch;
   NmeaState m_nmea;
   TaipState m_taip;
   NppState m_npp;
