@@ -6,6 +6,7 @@
 #include <gps/engine/device.h>
 #include <gps/engine/dispatch.h>
 
+#include <plat/sys/clock.h>
 #include <plat/sys/serial.h>
 
 #include <cstdint>
@@ -37,6 +38,22 @@ class StreamBackend final : public plat::SerialBackend {
   }
 };
 
+// A clock whose pauses move it at once (a transfer's 200 ms pauses must not slow the run).
+class StepClock final : public plat::ClockSource {
+ public:
+  int64_t utc_ms() override { return 1'100'000'000'000 + static_cast<int64_t>(tick_); }
+  uint64_t tick_ms() override { return tick_; }
+  void sleep_for(uint32_t ms) override { tick_ += ms; }
+  plat::WaitResult wait_until(uint64_t deadline, const plat::StopFlag&) override {
+    if (tick_ < deadline) tick_ = deadline;
+    return plat::WaitResult::Deadline;
+  }
+  void interrupt() override {}
+
+ private:
+  uint64_t tick_ = 1000;
+};
+
 // A fresh zero-filled record (kept across inputs: it is large).
 inline gps::CGpsDevice& FreshDevice() {
   static gps::CGpsDevice* d = new gps::CGpsDevice();
@@ -59,7 +76,8 @@ inline void FillStore(gps::CGpsDevice& d, int32_t count) {
 // Feeds `data` to the protocol; traps when a bound of the record is broken.
 inline void Run(gps::CGpsDevice& d, const uint8_t* data, size_t size) {
   static StreamBackend backend;
-  static bool once = (gps::RegisterBuiltinProtocols(), plat::SetSerialBackend(&backend), true);
+  static StepClock clock;
+  static bool once = (gps::RegisterBuiltinProtocols(), plat::SetSerialBackend(&backend), plat::SetClockSource(&clock), true);
   (void)once;
   g_stream = {data, size, 0};
   d.m_port.kind = gps::kPortSerial;

@@ -131,13 +131,13 @@ const GpsProtocolInfo& InfoOf(int protocol) {
 void PrintPosition(gps::CGpsManager& m, bool json, std::ostream& out) {
   std::string line;
   m.WithDevice(1, [&](gps::CGpsDevice& d) { line = FormatGpsFix(d, InfoOf(d.m_nProtocol), json); });
-  out << line << "\n";
+  out << line << "\n" << std::flush;  // a line at a time, also into a pipe
 }
 
 void PrintSatellites(gps::CGpsManager& m, bool json, std::ostream& out) {
   std::string line;
   m.WithDevice(1, [&](gps::CGpsDevice& d) { line = FormatGpsSky(d, InfoOf(d.m_nProtocol), json); });
-  out << line << "\n";
+  out << line << "\n" << std::flush;
 }
 
 int Watch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
@@ -173,7 +173,7 @@ int Watch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     return 1;
   }
   out << "watching " << where << " as " << kProtocolNames[m.GetType(1) % 9]
-      << (o.protocol < 0 ? " (auto-detect)" : "") << "\n";
+      << (o.protocol < 0 ? " (auto-detect)" : "") << "\n" << std::flush;
   g_interrupted = false;
   auto previous = std::signal(SIGINT, OnInterrupt);
   m.StartWorker();

@@ -116,7 +116,8 @@ TEST(Lsi100, MercatorOnTheWire) {
 TEST(Lsi100, RouteUploadTranscript) {
   auto d = Receiver(4, 2);
   for (int i = 0; i < 3; ++i) {
-    std::snprintf(d->m_waypoints[static_cast<size_t>(i)].name, 15, "wp-%d.x", i);
+    const std::string name = "wp-" + std::to_string(i) + ".x";
+    std::memcpy(d->m_waypoints[static_cast<size_t>(i)].name, name.data(), name.size());
     d->m_waypoints[static_cast<size_t>(i)].latitude = i;
   }
   d->SetWaypointCount(3);

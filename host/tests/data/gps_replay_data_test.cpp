@@ -7,6 +7,8 @@
 
 #include <plat/testing/environment.h>
 
+#include "../gps_json_lines.h"
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -17,6 +19,9 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using gps_lines::JsonLines;
+using gps_lines::SecondsOfDay;
 
 struct Capture {
   const char* name;
@@ -29,24 +34,6 @@ const Capture kCaptures[] = {
     {"garmin-geko201", false, true}, {"magellan315", true, false},  {"mtk-3301", true, false},
     {"nmea-fuzzy-cases", true, false}, {"tn200", false, false},
 };
-
-int SecondsOfDay(const std::string& iso) {
-  const size_t t = iso.find('T');
-  if (t == std::string::npos || iso.size() < t + 9) return -1;
-  return std::stoi(iso.substr(t + 1, 2)) * 3600 + std::stoi(iso.substr(t + 4, 2)) * 60 + std::stoi(iso.substr(t + 7, 2));
-}
-
-std::vector<nlohmann::json> JsonLines(const std::string& text, const char* onlyClass) {
-  std::vector<nlohmann::json> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] != '{') continue;
-    auto j = nlohmann::json::parse(line);
-    if (j.value("class", "") == onlyClass) out.push_back(std::move(j));
-  }
-  return out;
-}
 
 class ReplayCapture : public ::testing::TestWithParam<Capture> {};
 
