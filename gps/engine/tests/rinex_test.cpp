@@ -35,7 +35,9 @@ TEST(RinexText, ObservationHeaderColumns) {
     EXPECT_NE(h.find("     3    C1    L1    D1                                    # / TYPES OF OBSERV \n"), std::string::npos);
     EXPECT_NE(h.find("    30                                                      INTERVAL            \n"), std::string::npos);
     EXPECT_EQ(h.find("TIME OF FIRST OBS") != std::string::npos, f != nullptr);
-    if (f) EXPECT_NE(h.find("  2005     4     2     0     0    0.000000                  TIME OF FIRST OBS   \n"), std::string::npos);
+    if (f) {
+      EXPECT_NE(h.find("  2005     4     2     0     0    0.000000                  TIME OF FIRST OBS   \n"), std::string::npos);
+    }
     EXPECT_EQ(lines.back(), std::string(60, ' ') + "END OF HEADER       ");
   }
   const auto nav = Lines(RinexNavigationHeader("12-Dec-26 09:05:01"));
