@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -11,5 +12,16 @@ namespace host {
 // tile counts and the nearest link (name and class) to the manifest's first named point. False, with
 // the store's message, when the open fails.
 bool demo_road_network(const std::string& data_dir, std::ostream& out);
+
+// qvhost route: a route between stops over the detailed roads of DATA/network/roads/HostRoads.qrd
+// (served by the fake road driver), with the network of DATA/network/connectivity open and
+// DATA/network/routing/Speed.tbl loaded. Exit 0 a route, 3 none (a sentence says why), 1 data that
+// cannot be opened, 2 usage.
+extern const char* const kRouteHelp;
+int run_route(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// qvhost demo step "Route (short leg)": a route between two named points of the sample region a
+// few kilometres apart in one town.
+bool demo_route(const std::string& data_dir, std::ostream& out);
 
 }  // namespace host

@@ -10,7 +10,14 @@ namespace kelvarn {
 namespace {
 constexpr uint32_t kEditReach = 200;  // metres: an edit farther from the network is passed over
 
-const char* ClassName(uint8_t cls) {
+double LineMetres(const std::vector<geoPoint>& pts, size_t a, size_t b) {
+  double m = 0;
+  for (size_t i = a; i < b; ++i) m += PointDistance(pts[i], pts[i + 1]);
+  return m;
+}
+}  // namespace
+
+const char* RoadClassName(uint8_t cls) {
   switch (cls) {
     case 7: return "Ferry";
     case 10: return "Rail";
@@ -22,12 +29,18 @@ const char* ClassName(uint8_t cls) {
   }
 }
 
-double LineMetres(const std::vector<geoPoint>& pts, size_t a, size_t b) {
-  double m = 0;
-  for (size_t i = a; i < b; ++i) m += PointDistance(pts[i], pts[i + 1]);
-  return m;
+std::optional<uint32_t> StoreNodeNear(CRoadNetwork& net, const geoPoint& p) {
+  std::optional<NodeRecord> near = net.NearestNodeInTile(p);
+  if (!near) return std::nullopt;
+  auto close = [](uint32_t a, uint32_t b) {
+    uint32_t ca = a >> 9, cb = b >> 9;
+    return (ca > cb ? ca - cb : cb - ca) <= 1;
+  };
+  if (!close(near->x, p.x) || !close(near->y, p.y)) return std::nullopt;
+  uint32_t n = kNoNode;
+  if (!net.FindNodeAt(near->point(), &n)) return std::nullopt;
+  return n;
 }
-}  // namespace
 
 CFileNetwork::CFileNetwork(RouteStateContainer* state) : state_(state) {}
 
@@ -146,7 +159,7 @@ uint32_t CFileNetwork::GetDistanceToPoint(const SearchNode& record, const geoPoi
 
 bool CFileNetwork::LinkName(const geoPoint& from, const LinkRecord& l, std::string* text) {
   if (net().GetLinkName(from, l, text)) return true;
-  *text = ClassName(l.roadClass());
+  *text = RoadClassName(l.roadClass());
   return true;
 }
 
@@ -365,15 +378,12 @@ bool CFileNetwork::FindNodeAtPoint(const geoPoint& p, geoPoint* out, uint32_t* k
     *key = n;
     return true;
   }
-  std::optional<NodeRecord> near = net().NearestNodeInTile(p);
+  std::optional<uint32_t> near = StoreNodeNear(net(), p);
   if (!near) return false;
-  auto close = [](uint32_t a, uint32_t b) {
-    uint32_t ca = a >> 9, cb = b >> 9;
-    return (ca > cb ? ca - cb : cb - ca) <= 1;
-  };
-  if (!close(near->x, p.x) || !close(near->y, p.y)) return false;
-  if (!net().FindNodeAt(near->point(), &n)) return false;
-  *out = near->point();
+  n = *near;
+  std::optional<NodeRecord> r = net().GetNode(n);
+  if (!r) return false;
+  *out = r->point();
   *key = n;
   return true;
 }

@@ -8,6 +8,7 @@
 #include <kelvarn/road_network.h>
 #include <lumera/packed_points.h>
 #include <netfiles/builder.h>
+#include <roaddata/fake_road_driver.h>
 
 namespace kelvarn::testing {
 
@@ -36,6 +37,17 @@ inline void Put16(std::string& s, size_t at, uint16_t v) {
 inline geoPoint Deg(double lon, double lat) {
   lumera::PackedPoint p = lumera::PackDegrees({lon, lat});
   return {p.x, p.y};
+}
+
+// A feature for the fake road driver (class 9 street by default).
+inline roaddata::ServedFeature ServedRoad(std::vector<geoPoint> pts, std::string name = "", uint32_t code = 0x11070C40,
+                                          bool oneWay = false) {
+  roaddata::ServedFeature f;
+  f.code = code;
+  f.points = std::move(pts);
+  f.name = std::move(name);
+  f.oneWay = oneWay;
+  return f;
 }
 
 }  // namespace kelvarn::testing

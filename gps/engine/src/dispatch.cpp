@@ -3,7 +3,9 @@
 
 #include <gps/engine/device.h>
 #include <gps/engine/garmin.h>
+#include <gps/engine/lsi100.h>
 #include <gps/engine/nmea.h>
+#include <gps/engine/npp.h>
 #include <gps/engine/sirf.h>
 #include <gps/engine/taip.h>
 #include <gps/engine/zodiac.h>
@@ -36,6 +38,10 @@ void RegisterBuiltinProtocols() {
   SetServiceTransfer(eGARMIN_NMEA_WPT, GarminServiceTransfer);
   SetServiceTransfer(eGARMIN_GARMIN, GarminServiceTransfer);
   SetServiceTransfer(eMAGELLAN_NMEA_WPT, MagellanServiceTransfer);
+  SetProtocolHandlers(eNAV_NPP, NppHandlers());
+  SetServiceTransfer(eBRUNTON, NppServiceTransfer);
+  SetProtocolHandlers(eNAV_LSI100, LsiHandlers());
+  SetServiceTransfer(eEAGLE, LsiServiceTransfer);
 }
 
 void SetProtocolHandlers(int protocol, const GpsProtocolHandlers& row) {

@@ -32,7 +32,15 @@ struct LinkOutput {
   uint32_t linkIndex = 0;
   uint8_t classByte = 0;
   uint8_t editFlags = kNoEditEntry;
+  uint8_t entrySide = 0;  // link networks: 1 the link is entered at A, 2 at B
 };
+
+// The class name that stands for an unnamed link ("Ferry", "Trail", ... "Local Road").
+const char* RoadClassName(uint8_t roadClass);
+
+// Number of the store node nearest to p in p's tile when it lies within one 512-unit cell of p in x
+// and y; none otherwise (or when the store has no such node).
+std::optional<uint32_t> StoreNodeNear(CRoadNetwork& net, const geoPoint& p);
 
 // A route stop attached to a link.
 struct Attachment {

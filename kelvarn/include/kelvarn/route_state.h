@@ -56,6 +56,7 @@ class RouteStateContainer {
   const SearchValues& values() const { return values_; }
   FeatureTable& features() { return features_; }
   SpeedTable& speeds() { return speeds_; }
+  const SpeedTable& speeds() const { return speeds_; }
   RoadEditStore& edits() { return edits_; }
   CRoadNetwork& network() { return network_; }
 
@@ -78,6 +79,7 @@ class RouteStateContainer {
   bool* editsChanged() { return editsChanged_; }
 
   std::map<int32_t, std::pair<geoPoint, geoPoint>>& legEnds() { return legEnds_; }
+  const std::map<int32_t, std::pair<geoPoint, geoPoint>>& legEnds() const { return legEnds_; }
 
   // Progress.
   void SetProgressCallback(ProgressFunction fn, void* context);

@@ -1,0 +1,81 @@
+// qvhost route over the 10k synthetic region: steps and totals for a route, a plain sentence and exit 3
+// for none, exit 1 for data that cannot be opened, exit 2 for usage errors.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include <host/cli.h>
+#include <lumera/packed_points.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int rc;
+  std::string out, err;
+};
+
+Result Qvhost(const std::string& data, std::vector<std::string> args) {
+  std::ostringstream out, err;
+  args.insert(args.begin(), {"--data", data, "route"});
+  int rc = host::run_qvhost(args, out, err);
+  return {rc, out.str(), err.str()};
+}
+
+// A data folder whose network/ is the synth_10k fixture.
+class RouteCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::path fixture = fs::path(QVNET_FIXTURES) / "synth_10k";
+    if (!fs::exists(fixture / "manifest.txt")) GTEST_SKIP() << "no synth_10k fixture at " << fixture;
+    data = fs::temp_directory_path() / ("qv-route-" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    fs::create_directories(data);
+    fs::create_directory_symlink(fixture, data / "network");
+  }
+  void TearDown() override {
+    if (!data.empty()) fs::remove_all(data);
+  }
+  static std::string Stop(uint32_t x, uint32_t y) {
+    lumera::DoublePair d = lumera::UnpackDegrees({x, y});
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.7f,%.7f", d.lat, d.lon);
+    return buf;
+  }
+  fs::path data;
+};
+
+TEST_F(RouteCommand, RouteNoRouteAndErrors) {
+  // Town 0's centre to a stop on a street about 1.6 km away (points of the region's manifest).
+  std::string from = Stop(2213084231u, 1751720580u), to = Stop(2212959576u, 1751629753u);
+  Result r = Qvhost(data.string(), {"--stop", from, "--stop", to, "--mode", "0"});
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("total: "), std::string::npos) << r.out;
+  r = Qvhost(data.string(), {"--stop", from, "--stop", to, "--json"});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.out.rfind("{\"status\": 0, \"steps\": [{\"name\": ", 0), 0u) << r.out;
+  // The manifest's stop farther than 3218 m from every road.
+  r = Qvhost(data.string(), {"--stop", from, "--stop", Stop(2213075920u, 1750703277u)});
+  EXPECT_EQ(r.rc, 3) << r.out;
+  EXPECT_NE(r.out.find("no road found near stop 2"), std::string::npos) << r.out;
+  // A data folder without a network.
+  fs::remove(data / "network");
+  fs::create_directory(data / "network");
+  r = Qvhost(data.string(), {"--stop", from, "--stop", to});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("connectivity"), std::string::npos) << r.err;
+  for (auto args : {std::vector<std::string>{"--stop", from}, std::vector<std::string>{"--stop"},
+                    std::vector<std::string>{"--stop", from, "--stop", to, "--mode", "4"},
+                    std::vector<std::string>{"--stop", "north", "--stop", to},
+                    std::vector<std::string>{"--stop", from, "--stop", to, "--fast"}}) {
+    r = Qvhost(data.string(), args);
+    EXPECT_EQ(r.rc, 2) << args.back();
+    EXPECT_NE(r.err.find("try qvhost --help"), std::string::npos);
+  }
+}
+
+}  // namespace

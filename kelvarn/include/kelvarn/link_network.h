@@ -1,0 +1,202 @@
+// CLinkNetwork: a network of links held in memory (each a polyline with its own name, class, travel
+// permissions and levels; links meet where their end points are equal), and CRetrievedNetwork, which
+// fills one from the roads the host's data drivers deliver for a rectangle.
+//
+// Search records over a link network: key = link index, tag = entry side (1 entered at A and travelled
+// A to B, 2 entered at B). The record's exit point is B for tag 1, A for tag 2.
+//
+// Direction byte of a link: bit 0 travel A to B allowed, bit 1 B to A; bits 2 and 3 the turn sides
+// allowed when leaving at B after travelling from A, bits 4 and 5 when leaving at A after travelling
+// from B (the first bit of each pair side 1, the second side 2).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <kelvarn/network_access.h>
+#include <qvfc/qvfc.h>
+
+class QuorvelDataDriverProtocol;
+
+namespace kelvarn {
+
+inline constexpr uint8_t kTwoWayDirection = 63;
+inline constexpr uint8_t kOneWayDirection = 13;  // A to B, both turn sides when leaving at B
+inline constexpr uint32_t kRampFeatureCode = 0x11070CB0;
+inline constexpr uint32_t kRetrievalRoadCap = 30000;
+inline constexpr uint32_t kStatusTooManyRoads = 23;
+
+struct NetLink {
+  geoPoint a{}, b{};
+  std::vector<geoPoint> shape;  // intermediate points from A toward B
+  std::string name;
+  uint8_t classByte = 0;
+  uint8_t direction = kTwoWayDirection;
+  uint32_t levelA = 0, levelB = 0;
+
+  uint32_t PointCount() const { return static_cast<uint32_t>(shape.size()) + 2; }
+  // Point i: 0 is A, shape size + 1 is B.
+  geoPoint Point(uint32_t i) const { return i == 0 ? a : i <= shape.size() ? shape[i - 1] : b; }
+};
+
+// The state of ProjectOntoLink across the links of one attachment.
+struct Projection {
+  geoPoint p{};
+  bool classAware = false;
+  uint8_t bestClass = 15;
+  uint32_t bestDistance = 10000000;
+  uint32_t bestLink = kNoLink;
+  uint32_t atVertex = 0;
+  uint32_t index = 0;  // vertex index, or segment index (1 = points 0 and 1)
+  geoPoint projected{};
+};
+
+// Whether distance d improves on the best b, by the classes of the best so far and of this link.
+bool BetterDistance(bool classAware, uint8_t bestClass, uint8_t linkClass, uint32_t d, uint32_t b);
+// Projects ctx.p onto the link; updates the best in ctx. True on an exact hit (distance 0).
+bool ProjectOntoLink(Projection* ctx, const NetLink& link, uint32_t linkIndex);
+
+class CLinkNetwork : public CNetworkAccess {
+ public:
+  explicit CLinkNetwork(RouteStateContainer* state);
+
+  // The link store. AddLink appends; SortIndexes must run before the neighbour and point lookups.
+  void Clear();
+  uint32_t AddLink(NetLink link);
+  void SortIndexes();
+  uint32_t LinkCount() const { return static_cast<uint32_t>(links_.size()); }
+  const NetLink* Link(uint32_t i) const { return i < links_.size() ? &links_[i] : nullptr; }
+  NetLink* MutableLink(uint32_t i) { return i < links_.size() ? &links_[i] : nullptr; }
+  const std::vector<Attachment>& Attachments() const { return attachments_; }
+  void ClearAttachments() { attachments_.clear(); }
+
+  // 1 forward (from the start), 0 backward.
+  void SetSearchDirection(int forward) { forward_ = forward != 0; }
+  bool Forward() const { return forward_; }
+
+  uint32_t PrepareNetwork(uint32_t* out) override;
+  bool BeginLinks(const SearchNode& record, const SearchNode* parent) override;
+  bool NextLink(LinkOutput* out) override;
+  std::optional<NodeRecord> GetRecordNode(const SearchNode& record) override;
+  geoPoint EntryPoint(const SearchNode& record) const;
+  bool IsRaisedPoint(const geoPoint& p) const;
+
+  uint32_t GetCurrentLinkLength() override;
+  uint32_t GetLinkLength(const SearchNode& record, const SearchNode* parent) override;
+  uint32_t LinkLength(uint32_t link) const;
+  bool GetPartialLength(const Attachment& a, const Attachment& b, uint32_t* out) override;
+  // towardEnd: from the attachment to B, else to A; reverse is not used on a link network.
+  bool GetAttachmentLength(const Attachment& a, bool reverse, bool towardEnd, uint32_t* out) override;
+  uint32_t GetDistanceToPoint(const SearchNode& record, const geoPoint& p) override;
+  bool GetLinkName(const SearchNode& record, const SearchNode* parent, std::string* text) override;
+  bool GetAttachmentName(const Attachment& a, std::string* text) override;
+  bool GetLinkClass(const SearchNode& record, const SearchNode* parent, uint8_t* classByte) override;
+  bool GetAttachmentClass(const Attachment& a, uint8_t* classByte) override;
+  bool GetAttachmentLinkInfo(const Attachment& a, LinkOutput* out) override;
+
+  uint32_t GetParentNodeId(const SearchNode* parent) override;
+  uint32_t GetNodeIdAtPoint(const geoPoint& p) override;
+  uint32_t GetNodeIdOfKey(uint32_t key) override;
+  uint32_t GetParentNodeId2(const SearchNode* parent) override;
+  uint32_t GetNodeId2AtPoint(const geoPoint& p, uint8_t linkClassByte) override;
+  uint32_t GetNodeId2OfKey(uint32_t key, uint8_t linkClassByte) override;
+
+  bool IsAttachmentClosed(const Attachment& a) override;
+  bool IsLinkUsable(const Attachment& a) override;
+  bool IsReverseUsable(const Attachment& a) override;
+  bool IsDegenerateAttachment(const Attachment& a) override;
+
+  bool AddLinkShape(const SearchNode& record, const SearchNode* parent, std::vector<geoPoint>* points) override;
+  bool GetLinkPoint(const Attachment& a, uint32_t i, geoPoint* out) override;
+  void SetSegmentCount(Attachment* a) override;
+
+  bool FindNodeAtPoint(const geoPoint& p, geoPoint* out, uint32_t* key) override;
+  bool AttachPoint(const geoPoint& p, Attachment* out, uint32_t value) override;
+  // The link with ends p1 and p2 in either order (the first in index order), or false.
+  bool FindLinkBetween(const geoPoint& p1, const geoPoint& p2, uint32_t* link) const;
+  // Attachments of p to the links at the smallest distance (ties included), closed links skipped, at
+  // most max; none when that distance is beyond the container's link distance limit.
+  uint32_t AttachPointToAll(const geoPoint& p, std::vector<Attachment>* out, uint32_t max);
+
+ protected:
+  struct EndEntry {
+    uint32_t x, y, link;
+  };
+  RouteStateContainer* state() { return state_; }
+  // Links whose end (A when atA, else B) is at p, in index order.
+  std::vector<uint32_t> LinksEndingAt(const geoPoint& p, bool atA) const;
+
+ private:
+  bool Candidate(const NetLink& l, uint32_t lIndex, uint8_t lTag, uint32_t kIndex, uint8_t side,
+                 const geoPoint& junction);
+  bool StoreOpen();
+  Attachment MakeAttachment(const Projection& ctx, uint32_t value) const;
+
+  RouteStateContainer* state_;
+  std::vector<NetLink> links_;
+  std::vector<EndEntry> aIndex_, bIndex_;
+  std::vector<LinkOutput> neighbours_;
+  size_t cursor_ = 0;
+  uint32_t currentLink_ = kNoLink;
+  std::vector<Attachment> attachments_;
+  bool forward_ = true;
+};
+
+// A road as the retrieval hands it to a road callback.
+struct RetrievedRoad {
+  geoPoint a{}, b{};
+  std::vector<geoPoint> shape;
+  std::string name;
+  uint8_t classByte = 0;
+  uint32_t flags = 0;  // the class value: the class, and bit 28 when the driver flags the road one-way
+  uint8_t direction = kTwoWayDirection;
+  uint32_t levelA = 0, levelB = 0;
+};
+
+class RoadCallback {
+ public:
+  virtual ~RoadCallback() = default;
+  virtual void Road(const RetrievedRoad& road, double speed) = 0;
+};
+
+class CRetrievedNetwork : public CLinkNetwork {
+ public:
+  explicit CRetrievedNetwork(RouteStateContainer* state);
+  ~CRetrievedNetwork() override;
+  CRetrievedNetwork(const CRetrievedNetwork&) = delete;
+  CRetrievedNetwork& operator=(const CRetrievedNetwork&) = delete;
+
+  using CLinkNetwork::PrepareNetwork;
+  // Retrieves the roads of the rectangle of the two corners into the link store, sorts the indexes,
+  // applies the road edits of the area; answers the link count (0 with status 23 past 30000 roads).
+  uint32_t PrepareNetwork(const geoPoint& c1, const geoPoint& c2, uint32_t* status);
+  // Retrieves the roads of the rectangle and hands each to the callback; false without one, or past
+  // 30000 roads.
+  bool RetrieveArea(const geoPoint& c1, const geoPoint& c2, RoadCallback* callback);
+
+  // The road filter (a qvfc handle). A supplied filter is used instead of the one made on first use.
+  void SetRoadFilter(HFILTER filter, HFILTER* old);
+  HFILTER GetRoadFilter() const { return filter_; }
+  // Buffer format of the points the drivers write: 4 degrees, 5 radians, anything else packed.
+  void SetPointFormat(int32_t format) { format_ = format; }
+
+  // Test hook: features read from the drivers in the last retrieval (with or without a class).
+  uint32_t FeaturesRead() const { return featuresRead_; }
+
+ private:
+  struct Sink;
+  bool Retrieve(const geoPoint& c1, const geoPoint& c2, Sink& sink, uint32_t* status);
+  void ApplyRoadEdits();
+
+  HFILTER filter_ = 0;
+  bool ownFilter_ = false;
+  int32_t format_ = 0;
+  std::vector<unsigned char> pointBuffer_;
+  std::vector<std::vector<char>> textBuffers_;
+  uint32_t area_[4] = {0, 0, 0, 0};
+  uint32_t featuresRead_ = 0;
+};
+
+}  // namespace kelvarn

@@ -1,0 +1,119 @@
+// CRouteEngine: the inner router. It owns the routing machinery (search record stores, the
+// connectivity network, the retrieved networks, the searchers and the route state), keeps the stops
+// (at most 100) and the legs of the last calculation, and answers the route's steps, shape and totals.
+//
+// Points are (x, y) packed map coordinates everywhere: AddStop(x, y) gives back (x, y) from GetStop,
+// GetRouteStop, GetStepPoint and GetShapePoint. Distances come in units 0 miles, 1 kilometres,
+// 2 nautical miles, 3 metres.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <kelvarn/link_network.h>
+#include <kelvarn/local_search.h>
+#include <kelvarn/route_leg.h>
+#include <kelvarn/route_state.h>
+
+namespace kelvarn {
+
+inline constexpr int32_t kMaxStops = 100;
+inline constexpr uint32_t kLongLegMetres = 32180;
+inline constexpr uint32_t kStatusNoNetwork = 2;
+inline constexpr uint32_t kStatusNoSearch = 4;
+inline constexpr uint32_t kStatusTooFewStops = 5;
+
+class CRouteEngine {
+ public:
+  explicit CRouteEngine(NetworkFileSystem* files = nullptr);
+  CRouteEngine(const CRouteEngine&) = delete;
+  CRouteEngine& operator=(const CRouteEngine&) = delete;
+
+  RouteStateContainer& state() { return state_; }
+  const RouteStateContainer& state() const { return state_; }
+
+  // Stops.
+  bool AddStop(uint32_t x, uint32_t y, uint8_t flag = 0);
+  bool GetStop(int32_t index, uint32_t* x, uint32_t* y, uint8_t* flag) const;
+  bool SetStopFlag(int32_t index, uint8_t flag);
+  bool GetStopFlag(int32_t index, uint8_t* flag) const;
+  bool RemoveStop(int32_t index);
+  void ClearStops() { stops_.clear(); }
+  int32_t GetStopCount() const { return static_cast<int32_t>(stops_.size()); }
+
+  // Opens the connectivity network (9 tile-key bits): status 0 and open, or status 3 and false.
+  bool OpenNetwork(const std::string& folder);
+
+  // Calculation. The caller's mode 0 distance, 1 preferences, 2 preferences with the class-bit
+  // override, 3 time; any other value as 1.
+  bool CalculateRoute(int16_t mode);
+  void BuildLegs();
+  bool IsLongLeg(int32_t leg) const;
+  bool SearchShortLeg(int32_t leg);
+  // The long-leg search through transition nodes is not built yet: false with status 4.
+  bool SearchLongLeg(int32_t leg);
+  uint32_t Status() const { return status_; }
+  uint32_t SearchMode() const { return searchMode_; }
+  // Test hook: the search each leg took last (2 short, 3 long).
+  const std::vector<int32_t>& LegSearches() const { return legSearches_; }
+  // Test hook: the local searcher (its cost and path after a short leg).
+  const CLocalSearch& LocalSearcher() const { return local_; }
+  CRetrievedNetwork& LocalNetwork() { return retrieved1_; }
+
+  // Route stops and leg ends.
+  int32_t GetRouteStopCount() const { return static_cast<int32_t>(legs_.size()) + 1; }
+  bool GetRouteStop(int32_t index, uint32_t* x, uint32_t* y) const;
+  bool GetLegEnds(int32_t index, geoPoint* start, geoPoint* end) const;
+  const std::vector<RouteLeg>& Legs() const { return legs_; }
+
+  // Steps by route-wide index; outside the route: 0, empty name, 255 road type, -1 heading.
+  int32_t GetStepCount() const { return static_cast<int32_t>(totals_.steps); }
+  std::string GetStepName(int32_t i);
+  int32_t GetStepHeading(int32_t i);
+  uint32_t GetStepTime(int32_t i);
+  uint8_t GetStepRoadType(int32_t i);
+  bool GetStepPoint(int32_t i, uint32_t* x, uint32_t* y);
+  double GetStepDistance(int32_t i, int32_t unit);
+  double GetStepDistance2(int32_t i, int32_t unit);
+  uint32_t GetStepAttribute(int32_t i);
+  uint32_t GetStepAttribute2(int32_t i);
+  uint32_t GetStepAttribute3(int32_t i);
+  int32_t GetStepShapeStart(int32_t i);
+  int32_t GetStepShapeEnd(int32_t i);
+  int32_t GetStepReference(int32_t i);
+  bool HasStepReference(int32_t i);
+  int32_t GetShapePointCount() const { return static_cast<int32_t>(totals_.shapePoints); }
+  bool GetShapePoint(int32_t i, uint32_t* x, uint32_t* y) const;
+  uint32_t GetRouteTime() const { return totals_.time; }
+  double GetRouteDistance(int32_t unit) const;
+
+  static double ConvertMetres(uint32_t metres, int32_t unit);
+
+ private:
+  struct Stop {
+    uint32_t x, y;
+    uint8_t byte;
+    uint8_t flag;
+  };
+  const RouteStep* StepAt(int32_t i);
+  int32_t StepShapeIndex(int32_t i, bool last);
+  void ResetResult();
+
+  RouteStateContainer state_;
+  CNetworkRecordCache store1_;
+  CFileNetwork connectivity_;
+  CRetrievedNetwork retrieved1_;
+  CLocalSearch local_;
+  std::vector<Stop> stops_;
+  std::vector<RouteLeg> legs_;
+  std::vector<int32_t> legSearches_;
+  uint32_t searchMode_ = 0;
+  uint32_t status_ = 0;
+  RouteTotals totals_;
+  int32_t cachedIndex_ = -1;
+  const RouteStep* cachedStep_ = nullptr;
+  bool forcedLocal_ = false;
+};
+
+}  // namespace kelvarn

@@ -1,0 +1,439 @@
+#include <kelvarn/link_network.h>
+
+#include <algorithm>
+
+#include <kelvarn/geometry.h>
+#include <kelvarn/route_state.h>
+
+namespace kelvarn {
+
+namespace {
+bool IsClass15(uint8_t classByte) {
+  uint8_t c = classByte & 0x0F;
+  return c == 1 || c == 5;
+}
+
+// Metres along a polyline from point a to point b (a <= b): the sum of the truncated point distances.
+uint32_t LineMetres(const NetLink& l, uint32_t a, uint32_t b) {
+  uint32_t m = 0;
+  for (uint32_t i = a; i < b; ++i) m += PointDistance(l.Point(i), l.Point(i + 1));
+  return m;
+}
+
+// Metres from A to an attachment's position on its link; -1 when the position is not on the link.
+int64_t AlongFromA(const NetLink& l, const Attachment& a) {
+  uint32_t n = l.PointCount();
+  if (a.atVertex) return a.index < n ? LineMetres(l, 0, a.index) : -1;
+  if (a.index == 0 || a.index >= n) return -1;
+  return int64_t{LineMetres(l, 0, a.index - 1)} + PointDistance(l.Point(a.index - 1), geoPoint{a.projX, a.projY});
+}
+}  // namespace
+
+bool BetterDistance(bool classAware, uint8_t bestClass, uint8_t linkClass, uint32_t d, uint32_t b) {
+  if (!classAware) return d < b;
+  bool best15 = bestClass == 1 || bestClass == 5;
+  bool link15 = linkClass == 1 || linkClass == 5;
+  uint64_t limit = b;
+  if (best15 && !link15) {
+    limit = linkClass == 9 ? b / 3 : b / 2;
+  } else if (!best15 && link15) {
+    limit = bestClass == 9 ? uint64_t{b} * 3 : uint64_t{b} * 2;
+  }
+  return d < limit;
+}
+
+bool ProjectOntoLink(Projection* ctx, const NetLink& link, uint32_t linkIndex) {
+  uint8_t cls = link.classByte & 0x0F;
+  auto take = [&](uint32_t d, uint32_t index, uint32_t atVertex, const geoPoint& at) {
+    ctx->bestDistance = d;
+    ctx->bestLink = linkIndex;
+    ctx->bestClass = cls;
+    ctx->index = index;
+    ctx->atVertex = atVertex;
+    ctx->projected = at;
+  };
+  auto consider = [&](uint32_t d, uint32_t index, uint32_t atVertex, const geoPoint& at) {
+    if (d == 0) {
+      take(0, index, atVertex, at);
+      return true;
+    }
+    if (BetterDistance(ctx->classAware, ctx->bestClass, cls, d, ctx->bestDistance)) take(d, index, atVertex, at);
+    return false;
+  };
+  uint32_t last = link.PointCount() - 1;
+  if (consider(PointDistance(ctx->p, link.a), 0, 1, link.a)) return true;
+  if (consider(PointDistance(ctx->p, link.b), last, 1, link.b)) return true;
+  for (uint32_t i = 0; i < last; ++i) {
+    geoPoint s = link.Point(i), e = link.Point(i + 1), foot{};
+    uint32_t d = 0;
+    if (SegmentDistance(s, e, ctx->p, &foot, &d)) {
+      if (consider(d, i + 1, 0, foot)) return true;
+    } else {
+      bool atStart = SameEndPoint(foot, s);
+      if (consider(d, atStart ? i : i + 1, 1, atStart ? s : e)) return true;
+    }
+  }
+  return false;
+}
+
+CLinkNetwork::CLinkNetwork(RouteStateContainer* state) : state_(state) {}
+
+void CLinkNetwork::Clear() {
+  links_.clear();
+  aIndex_.clear();
+  bIndex_.clear();
+  neighbours_.clear();
+  cursor_ = 0;
+  currentLink_ = kNoLink;
+  attachments_.clear();
+}
+
+uint32_t CLinkNetwork::AddLink(NetLink link) {
+  uint32_t i = LinkCount();
+  aIndex_.push_back({link.a.x, link.a.y, i});
+  bIndex_.push_back({link.b.x, link.b.y, i});
+  links_.push_back(std::move(link));
+  return i;
+}
+
+void CLinkNetwork::SortIndexes() {
+  auto less = [](const EndEntry& l, const EndEntry& r) {
+    int c = ComparePoints({l.x, l.y}, {r.x, r.y});
+    return c != 0 ? c < 0 : l.link < r.link;
+  };
+  std::sort(aIndex_.begin(), aIndex_.end(), less);
+  std::sort(bIndex_.begin(), bIndex_.end(), less);
+}
+
+std::vector<uint32_t> CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA) const {
+  const std::vector<EndEntry>& index = atA ? aIndex_ : bIndex_;
+  std::vector<uint32_t> out;
+  // Equal y first (the pole rule makes every x equal there), then equal x unless at a pole.
+  auto lo = std::lower_bound(index.begin(), index.end(), p.y, [](const EndEntry& e, uint32_t y) { return e.y < y; });
+  for (auto it = lo; it != index.end() && it->y == p.y; ++it) {
+    if (SameEndPoint({it->x, it->y}, p)) out.push_back(it->link);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+uint32_t CLinkNetwork::PrepareNetwork(uint32_t* out) {
+  if (out != nullptr) *out = 0;
+  return LinkCount();
+}
+
+bool CLinkNetwork::StoreOpen() { return state_ != nullptr && state_->NetworkOpen(); }
+
+bool CLinkNetwork::Candidate(const NetLink& l, uint32_t lIndex, uint8_t lTag, uint32_t kIndex, uint8_t side,
+                             const geoPoint& junction) {
+  if (kIndex == lIndex) return false;
+  const NetLink& k = links_[kIndex];
+  uint8_t needed = forward_ ? (side == 1 ? 1 : 2) : (side == 1 ? 2 : 1);
+  if ((k.direction & needed) == 0) return false;
+  // The turn: incoming along L toward the junction, outgoing along K away from it.
+  uint32_t lLast = l.PointCount() - 1;
+  geoPoint before = lTag == 1 ? l.Point(lLast - 1) : l.Point(1);
+  geoPoint after = side == 1 ? k.Point(1) : k.Point(k.PointCount() - 2);
+  int in = DirectionOctant(before, junction);
+  int out = DirectionOctant(junction, after);
+  if (in != out) {
+    int turnSide = (in - out + 8) % 8 < 4 ? 1 : 2;
+    uint8_t sides;
+    if (forward_) {
+      sides = static_cast<uint8_t>(lTag == 1 ? (l.direction >> 2) & 3 : (l.direction >> 4) & 3);
+    } else {
+      // K is left at the junction: at A when entered (in the search) at A.
+      sides = static_cast<uint8_t>(side == 1 ? (k.direction >> 4) & 3 : (k.direction >> 2) & 3);
+    }
+    if ((sides & (turnSide == 1 ? 1 : 2)) == 0) return false;
+  }
+  if (StoreOpen()) {
+    bool l15 = IsClass15(l.classByte), k15 = IsClass15(k.classByte);
+    if (l15 != k15 || (l15 && k15 && l.name != k.name)) {
+      std::optional<uint32_t> node = StoreNodeNear(state_->network(), junction);
+      if (!node || state_->network().GetNodeId2(*node) == 0) return false;
+    }
+  }
+  uint32_t lLevel = lTag == 1 ? l.levelB : l.levelA;
+  uint32_t kLevel = side == 1 ? k.levelA : k.levelB;
+  return lLevel == kLevel;
+}
+
+bool CLinkNetwork::BeginLinks(const SearchNode& record, const SearchNode*) {
+  neighbours_.clear();
+  cursor_ = 0;
+  if (record.key >= links_.size()) return false;
+  const NetLink& l = links_[record.key];
+  uint8_t tag = record.tag == 2 ? 2 : 1;
+  geoPoint junction = tag == 1 ? l.b : l.a;
+  for (uint8_t side = 1; side <= 2; ++side) {
+    for (uint32_t k : LinksEndingAt(junction, side == 1)) {
+      if (!Candidate(l, record.key, tag, k, side, junction)) continue;
+      LinkOutput o;
+      o.linkIndex = k;
+      o.entrySide = side;
+      o.classByte = links_[k].classByte;
+      o.editFlags = links_[k].direction;
+      neighbours_.push_back(o);
+    }
+  }
+  cursor_ = neighbours_.size();
+  return !neighbours_.empty();
+}
+
+bool CLinkNetwork::NextLink(LinkOutput* out) {
+  if (cursor_ == 0 || out == nullptr) return false;
+  *out = neighbours_[--cursor_];
+  current_ = *out;
+  currentLink_ = out->linkIndex;
+  return true;
+}
+
+std::optional<NodeRecord> CLinkNetwork::GetRecordNode(const SearchNode& record) {
+  const NetLink* l = Link(record.key);
+  if (l == nullptr) return std::nullopt;
+  geoPoint p = record.tag == 2 ? l->a : l->b;
+  return NodeRecord{p.x, p.y, 0};
+}
+
+geoPoint CLinkNetwork::EntryPoint(const SearchNode& record) const {
+  const NetLink* l = Link(record.key);
+  if (l == nullptr) return {};
+  return record.tag == 2 ? l->b : l->a;
+}
+
+bool CLinkNetwork::IsRaisedPoint(const geoPoint& p) const {
+  for (uint32_t i : LinksEndingAt(p, true)) {
+    if (links_[i].levelA != 0) return true;
+  }
+  for (uint32_t i : LinksEndingAt(p, false)) {
+    if (links_[i].levelB != 0) return true;
+  }
+  return false;
+}
+
+uint32_t CLinkNetwork::LinkLength(uint32_t link) const {
+  const NetLink* l = Link(link);
+  return l == nullptr ? 0 : LineMetres(*l, 0, l->PointCount() - 1);
+}
+
+uint32_t CLinkNetwork::GetCurrentLinkLength() { return LinkLength(currentLink_); }
+
+uint32_t CLinkNetwork::GetLinkLength(const SearchNode& record, const SearchNode*) { return LinkLength(record.key); }
+
+bool CLinkNetwork::GetPartialLength(const Attachment& a, const Attachment& b, uint32_t* out) {
+  const NetLink* l = Link(a.link);
+  if (out == nullptr || l == nullptr || a.link != b.link) return false;
+  int64_t pa = AlongFromA(*l, a), pb = AlongFromA(*l, b);
+  if (pa < 0 || pb < 0) return false;
+  *out = static_cast<uint32_t>(pa > pb ? pa - pb : pb - pa);
+  return true;
+}
+
+bool CLinkNetwork::GetAttachmentLength(const Attachment& a, bool, bool towardEnd, uint32_t* out) {
+  const NetLink* l = Link(a.link);
+  if (out == nullptr || l == nullptr) return false;
+  int64_t along = AlongFromA(*l, a);
+  if (along < 0) return false;
+  int64_t total = LineMetres(*l, 0, l->PointCount() - 1);
+  // Truncated segment sums: the partial sums may exceed the whole by a metre; never go below 0.
+  *out = static_cast<uint32_t>(towardEnd ? std::max<int64_t>(0, total - along) : along);
+  return true;
+}
+
+uint32_t CLinkNetwork::GetDistanceToPoint(const SearchNode& record, const geoPoint& p) {
+  std::optional<NodeRecord> n = GetRecordNode(record);
+  return n ? PointDistance(n->point(), p) : 0;
+}
+
+bool CLinkNetwork::GetLinkName(const SearchNode& record, const SearchNode*, std::string* text) {
+  const NetLink* l = Link(record.key);
+  if (l == nullptr || text == nullptr) return false;
+  *text = l->name.empty() ? RoadClassName(l->classByte & 0x0F) : l->name;
+  return true;
+}
+
+bool CLinkNetwork::GetAttachmentName(const Attachment& a, std::string* text) {
+  SearchNode r;
+  r.key = a.link;
+  return GetLinkName(r, nullptr, text);
+}
+
+bool CLinkNetwork::GetLinkClass(const SearchNode& record, const SearchNode*, uint8_t* classByte) {
+  const NetLink* l = Link(record.key);
+  if (l == nullptr || classByte == nullptr) return false;
+  *classByte = l->classByte;
+  return true;
+}
+
+bool CLinkNetwork::GetAttachmentClass(const Attachment& a, uint8_t* classByte) {
+  SearchNode r;
+  r.key = a.link;
+  return GetLinkClass(r, nullptr, classByte);
+}
+
+bool CLinkNetwork::GetAttachmentLinkInfo(const Attachment& a, LinkOutput* out) {
+  const NetLink* l = Link(a.link);
+  if (l == nullptr || out == nullptr) return false;
+  out->linkIndex = a.link;
+  out->classByte = l->classByte;
+  out->editFlags = l->direction;
+  return true;
+}
+
+uint32_t CLinkNetwork::GetParentNodeId(const SearchNode* parent) {
+  if (parent == nullptr) return 0;
+  std::optional<NodeRecord> n = GetRecordNode(*parent);
+  return n ? GetNodeIdAtPoint(n->point()) : 0;
+}
+
+uint32_t CLinkNetwork::GetNodeIdAtPoint(const geoPoint& p) {
+  if (!StoreOpen()) return 0;
+  std::optional<uint32_t> n = StoreNodeNear(state_->network(), p);
+  return n ? state_->network().GetNodeId(*n) : 0;
+}
+
+uint32_t CLinkNetwork::GetNodeIdOfKey(uint32_t key) { return StoreOpen() ? state_->network().GetNodeId(key) : 0; }
+
+uint32_t CLinkNetwork::GetParentNodeId2(const SearchNode* parent) {
+  if (parent == nullptr) return 0;
+  const NetLink* l = Link(parent->key);
+  std::optional<NodeRecord> n = GetRecordNode(*parent);
+  return l != nullptr && n ? GetNodeId2AtPoint(n->point(), l->classByte) : 0;
+}
+
+uint32_t CLinkNetwork::GetNodeId2AtPoint(const geoPoint& p, uint8_t linkClassByte) {
+  if (!StoreOpen() || !IsClass15(linkClassByte)) return 0;
+  std::optional<uint32_t> n = StoreNodeNear(state_->network(), p);
+  return n ? state_->network().GetNodeId2(*n) : 0;
+}
+
+uint32_t CLinkNetwork::GetNodeId2OfKey(uint32_t key, uint8_t linkClassByte) {
+  return StoreOpen() && IsClass15(linkClassByte) ? state_->network().GetNodeId2(key) : 0;
+}
+
+bool CLinkNetwork::IsAttachmentClosed(const Attachment& a) {
+  const NetLink* l = Link(a.link);
+  return l == nullptr || (l->direction & 3) == 0;
+}
+
+bool CLinkNetwork::IsLinkUsable(const Attachment& a) {
+  const NetLink* l = Link(a.link);
+  return l != nullptr && (l->direction & (forward_ ? 1 : 2)) != 0;
+}
+
+bool CLinkNetwork::IsReverseUsable(const Attachment& a) {
+  const NetLink* l = Link(a.link);
+  return l != nullptr && (l->direction & (forward_ ? 2 : 1)) != 0;
+}
+
+bool CLinkNetwork::IsDegenerateAttachment(const Attachment& a) {
+  const NetLink* l = Link(a.link);
+  return l != nullptr && SamePoint(l->a, l->b);
+}
+
+bool CLinkNetwork::AddLinkShape(const SearchNode& record, const SearchNode*, std::vector<geoPoint>* points) {
+  const NetLink* l = Link(record.key);
+  if (l == nullptr || points == nullptr) return false;
+  uint32_t n = l->PointCount();
+  for (uint32_t i = 0; i < n; ++i) points->push_back(l->Point(record.tag == 2 ? n - 1 - i : i));
+  return true;
+}
+
+bool CLinkNetwork::GetLinkPoint(const Attachment& a, uint32_t i, geoPoint* out) {
+  const NetLink* l = Link(a.link);
+  if (l == nullptr || out == nullptr || i >= l->PointCount()) return false;
+  *out = l->Point(i);
+  return true;
+}
+
+void CLinkNetwork::SetSegmentCount(Attachment* a) {
+  const NetLink* l = Link(a->link);
+  if (l != nullptr) a->segmentCount = static_cast<uint32_t>(l->shape.size()) + 1;
+}
+
+bool CLinkNetwork::FindNodeAtPoint(const geoPoint& p, geoPoint* out, uint32_t* key) {
+  if (out == nullptr || key == nullptr) return false;
+  *out = p;
+  *key = 0;
+  if (StoreOpen()) {
+    if (std::optional<uint32_t> n = StoreNodeNear(state_->network(), p)) {
+      if (std::optional<NodeRecord> r = state_->network().GetNode(*n)) {
+        *out = r->point();
+        *key = *n;
+      }
+    }
+  }
+  return true;
+}
+
+Attachment CLinkNetwork::MakeAttachment(const Projection& ctx, uint32_t value) const {
+  Attachment a;
+  a.x = ctx.p.x;
+  a.y = ctx.p.y;
+  a.link = ctx.bestLink;
+  a.index = ctx.index;
+  a.segmentCount = static_cast<uint32_t>(links_[ctx.bestLink].shape.size()) + 1;
+  a.atVertex = ctx.atVertex;
+  a.projX = ctx.projected.x;
+  a.projY = ctx.projected.y;
+  a.value = value;
+  a.distance = ctx.bestDistance;
+  return a;
+}
+
+bool CLinkNetwork::AttachPoint(const geoPoint& p, Attachment* out, uint32_t value) {
+  for (const Attachment& a : attachments_) {
+    if (a.x == p.x && a.y == p.y) {
+      if (out != nullptr) *out = a;
+      return true;
+    }
+  }
+  Projection ctx;
+  ctx.p = p;
+  ctx.classAware = true;
+  for (uint32_t i = 0; i < LinkCount(); ++i) {
+    if (ProjectOntoLink(&ctx, links_[i], i)) break;
+  }
+  uint32_t limit = state_ != nullptr ? state_->values().linkDistanceLimit : 3218;
+  if (ctx.bestLink == kNoLink || ctx.bestDistance > limit) return false;
+  attachments_.push_back(MakeAttachment(ctx, value));
+  if (out != nullptr) *out = attachments_.back();
+  return true;
+}
+
+bool CLinkNetwork::FindLinkBetween(const geoPoint& p1, const geoPoint& p2, uint32_t* link) const {
+  uint32_t best = kNoLink;
+  for (uint32_t i : LinksEndingAt(p1, true)) {
+    if (SameEndPoint(links_[i].b, p2)) best = std::min(best, i);
+  }
+  for (uint32_t i : LinksEndingAt(p2, true)) {
+    if (SameEndPoint(links_[i].b, p1)) best = std::min(best, i);
+  }
+  if (best == kNoLink) return false;
+  if (link != nullptr) *link = best;
+  return true;
+}
+
+uint32_t CLinkNetwork::AttachPointToAll(const geoPoint& p, std::vector<Attachment>* out, uint32_t max) {
+  out->clear();
+  std::vector<Projection> each;
+  uint32_t least = UINT32_MAX;
+  for (uint32_t i = 0; i < LinkCount(); ++i) {
+    Projection ctx;
+    ctx.p = p;
+    ProjectOntoLink(&ctx, links_[i], i);
+    if (ctx.bestLink == kNoLink || (links_[i].direction & 3) == 0) continue;
+    least = std::min(least, ctx.bestDistance);
+    each.push_back(ctx);
+  }
+  uint32_t limit = state_ != nullptr ? state_->values().linkDistanceLimit : 3218;
+  if (least > limit) return 0;
+  for (const Projection& ctx : each) {
+    if (ctx.bestDistance != least || out->size() >= max) continue;
+    out->push_back(MakeAttachment(ctx, 0));
+  }
+  return static_cast<uint32_t>(out->size());
+}
+
+}  // namespace kelvarn

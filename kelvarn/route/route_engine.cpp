@@ -1,0 +1,292 @@
+#include <kelvarn/route_engine.h>
+
+#include <kelvarn/geometry.h>
+
+namespace kelvarn {
+
+namespace {
+constexpr int32_t kProgressThrottle = 25;
+}  // namespace
+
+CRouteEngine::CRouteEngine(NetworkFileSystem* files)
+    : state_(files), connectivity_(&state_), retrieved1_(&state_), local_(&state_, &retrieved1_, &store1_) {}
+
+bool CRouteEngine::AddStop(uint32_t x, uint32_t y, uint8_t flag) {
+  if (GetStopCount() >= kMaxStops) return false;
+  stops_.push_back({x, y, 0, flag});
+  return true;
+}
+
+bool CRouteEngine::GetStop(int32_t index, uint32_t* x, uint32_t* y, uint8_t* flag) const {
+  if (x == nullptr || y == nullptr || flag == nullptr || index < 0 || index >= GetStopCount()) return false;
+  const Stop& s = stops_[static_cast<size_t>(index)];
+  *x = s.x;
+  *y = s.y;
+  *flag = s.flag;
+  return true;
+}
+
+bool CRouteEngine::SetStopFlag(int32_t index, uint8_t flag) {
+  if (index < 0 || index >= GetStopCount()) return false;
+  stops_[static_cast<size_t>(index)].flag = flag;
+  return true;
+}
+
+bool CRouteEngine::GetStopFlag(int32_t index, uint8_t* flag) const {
+  if (flag == nullptr || index < 0 || index >= GetStopCount()) return false;
+  *flag = stops_[static_cast<size_t>(index)].flag;
+  return true;
+}
+
+bool CRouteEngine::RemoveStop(int32_t index) {
+  if (index < 0 || index >= GetStopCount()) return false;
+  stops_.erase(stops_.begin() + index);
+  return true;
+}
+
+bool CRouteEngine::OpenNetwork(const std::string& folder) {
+  connectivity_.ClearAttachments();
+  bool ok = state_.OpenNetwork(folder);
+  status_ = ok ? 0 : 3;
+  return ok;
+}
+
+void CRouteEngine::ResetResult() {
+  totals_ = RouteTotals{};
+  cachedIndex_ = -1;
+  cachedStep_ = nullptr;
+}
+
+bool CRouteEngine::CalculateRoute(int16_t mode) {
+  state_.SetReportInterval(kProgressThrottle);
+  if (GetStopCount() < 2) {
+    status_ = kStatusTooFewStops;
+    return false;
+  }
+  const SearchValues& v = state_.values();
+  if (!v.connectivitySearch && !v.localSearch) {
+    status_ = kStatusNoSearch;
+    return false;
+  }
+  if (v.connectivitySearch && !state_.NetworkOpen()) {
+    status_ = kStatusNoNetwork;
+    return false;
+  }
+  switch (mode) {
+    case 0: searchMode_ = 0; break;
+    case 2: searchMode_ = 3; break;
+    case 3: searchMode_ = 1; break;
+    default: searchMode_ = 2; break;
+  }
+  ResetResult();
+  status_ = 0;
+  state_.BeginProgress();
+  BuildLegs();
+  legSearches_.assign(legs_.size(), -1);
+  for (int32_t i = 0; i < static_cast<int32_t>(legs_.size()); ++i) {
+    bool longLeg = v.connectivitySearch && (!v.localSearch || IsLongLeg(i)) && !forcedLocal_;
+    bool ok = longLeg ? SearchLongLeg(i) : SearchShortLeg(i);
+    if (!ok) return false;
+  }
+  // Leg ends, then the route-wide numbering with running totals and headings.
+  state_.legEnds().clear();
+  for (size_t i = 0; i < legs_.size(); ++i) state_.legEnds()[static_cast<int32_t>(i)] = {legs_[i].start, legs_[i].start};
+  if (!legs_.empty()) state_.legEnds()[static_cast<int32_t>(legs_.size())] = {legs_.back().end, legs_.back().end};
+  totals_ = PrepareRouteResult(&legs_);
+  state_.EndProgress();
+  return true;
+}
+
+void CRouteEngine::BuildLegs() {
+  legs_.clear();
+  uint64_t total = 0;
+  for (size_t i = 0; i + 1 < stops_.size(); ++i) {
+    total += PointDistance(geoPoint{stops_[i].x, stops_[i].y}, geoPoint{stops_[i + 1].x, stops_[i + 1].y});
+  }
+  uint64_t before = 0;
+  for (size_t i = 0; i + 1 < stops_.size(); ++i) {
+    RouteLeg leg;
+    leg.previous = static_cast<int32_t>(i) - 1;
+    leg.start = {stops_[i].x, stops_[i].y};
+    leg.end = {stops_[i + 1].x, stops_[i + 1].y};
+    leg.startStopByte = stops_[i].byte;
+    leg.endStopByte = stops_[i + 1].byte;
+    leg.startFlag = stops_[i].flag;
+    leg.endFlag = stops_[i + 1].flag;
+    uint32_t d = PointDistance(leg.start, leg.end);
+    leg.SetDistanceBand(DistanceBand(d));
+    if (total != 0) {
+      leg.progressBase = static_cast<int32_t>(static_cast<double>(before) * 100.0 / static_cast<double>(total));
+      leg.progressSpan = static_cast<int32_t>(uint64_t{d} * 100 / total);
+    }
+    leg.mode = static_cast<uint8_t>(searchMode_);
+    before += d;
+    legs_.push_back(std::move(leg));
+  }
+}
+
+bool CRouteEngine::IsLongLeg(int32_t i) const {
+  if (i < 0 || i >= static_cast<int32_t>(legs_.size())) return false;
+  const RouteLeg& leg = legs_[static_cast<size_t>(i)];
+  return PointDistance(leg.start, leg.end) > kLongLegMetres;
+}
+
+bool CRouteEngine::SearchShortLeg(int32_t i) {
+  if (i < 0 || i >= static_cast<int32_t>(legs_.size())) return false;
+  RouteLeg& leg = legs_[static_cast<size_t>(i)];
+  leg.direction = 0;
+  leg.searchKind = 2;
+  if (static_cast<size_t>(i) < legSearches_.size()) legSearches_[static_cast<size_t>(i)] = 2;
+  retrieved1_.SetSearchDirection(1);
+  SearchLeg s;
+  s.start = leg.start;
+  s.end = leg.end;
+  s.mode = leg.mode;
+  s.localWeight = leg.localWeight;
+  s.connectivityWeight = leg.connectivityWeight;
+  s.progressBase = leg.progressBase;
+  s.progressSpan = leg.progressSpan;
+  if (leg.previous >= 0) s.previous = legs_[static_cast<size_t>(leg.previous)].arrival;
+  if (local_.RunSearch(&s)) {
+    leg.arrival = s.arrival;
+    leg.steps.clear();
+    leg.shape.clear();
+    BuildLocalPath(local_, retrieved1_, state_, &leg);
+    FinishLeg(&leg, state_);
+    status_ = 0;
+    return true;
+  }
+  status_ = local_.Status();
+  const SearchValues& v = state_.values();
+  bool fallback = status_ == 10 || status_ == 11 || status_ == 21 || status_ == kStatusTooManyRoads;
+  if (fallback && v.connectivitySearch && !forcedLocal_) return SearchLongLeg(i);
+  return false;
+}
+
+bool CRouteEngine::SearchLongLeg(int32_t i) {
+  if (static_cast<size_t>(i) < legSearches_.size()) legSearches_[static_cast<size_t>(i)] = 3;
+  status_ = kStatusNoSearch;
+  return false;
+}
+
+bool CRouteEngine::GetRouteStop(int32_t index, uint32_t* x, uint32_t* y) const {
+  if (x == nullptr || y == nullptr || index < 0 || legs_.empty() || index > static_cast<int32_t>(legs_.size())) return false;
+  geoPoint p = index < static_cast<int32_t>(legs_.size()) ? legs_[static_cast<size_t>(index)].start : legs_.back().end;
+  *x = p.x;
+  *y = p.y;
+  return true;
+}
+
+bool CRouteEngine::GetLegEnds(int32_t index, geoPoint* start, geoPoint* end) const {
+  if (start == nullptr || end == nullptr) return false;
+  const auto& ends = state_.legEnds();
+  auto it = ends.find(index);
+  if (it == ends.end()) return false;
+  *start = it->second.first;
+  *end = it->second.second;
+  return true;
+}
+
+const RouteStep* CRouteEngine::StepAt(int32_t i) {
+  if (i < 0 || static_cast<uint32_t>(i) >= totals_.steps) return nullptr;
+  if (i == cachedIndex_ && cachedStep_ != nullptr) return cachedStep_;
+  for (const RouteLeg& leg : legs_) {
+    if (leg.steps.empty() || leg.lastStep < static_cast<uint32_t>(i)) continue;
+    uint32_t k = static_cast<uint32_t>(i) - leg.firstStep;
+    if (k >= leg.steps.size()) return nullptr;
+    cachedIndex_ = i;
+    cachedStep_ = &leg.steps[k];
+    return cachedStep_;
+  }
+  return nullptr;
+}
+
+double CRouteEngine::ConvertMetres(uint32_t metres, int32_t unit) {
+  switch (unit) {
+    case 0: return metres * 0.0006215040397762585;
+    case 1: return metres * 0.001;
+    case 2: return metres * 0.0005400734499891985;
+    case 3: return metres;
+    default: return 0.0;
+  }
+}
+
+std::string CRouteEngine::GetStepName(int32_t i) {
+  const RouteStep* s = StepAt(i);
+  return s ? s->name : std::string();
+}
+int32_t CRouteEngine::GetStepHeading(int32_t i) {
+  const RouteStep* s = StepAt(i);
+  return s ? s->heading : -1;
+}
+uint32_t CRouteEngine::GetStepTime(int32_t i) {
+  const RouteStep* s = StepAt(i);
+  return s ? s->time : 0;
+}
+uint8_t CRouteEngine::GetStepRoadType(int32_t i) {
+  const RouteStep* s = StepAt(i);
+  return s ? s->roadType : 255;
+}
+bool CRouteEngine::GetStepPoint(int32_t i, uint32_t* x, uint32_t* y) {
+  const RouteStep* s = StepAt(i);
+  if (s == nullptr || x == nullptr || y == nullptr) return false;
+  *x = s->point.x;
+  *y = s->point.y;
+  return true;
+}
+double CRouteEngine::GetStepDistance(int32_t i, int32_t unit) {
+  const RouteStep* s = StepAt(i);
+  return s ? ConvertMetres(s->length, unit) : 0.0;
+}
+double CRouteEngine::GetStepDistance2(int32_t i, int32_t unit) {
+  const RouteStep* s = StepAt(i);
+  return s ? ConvertMetres(s->distanceBefore, unit) : 0.0;
+}
+uint32_t CRouteEngine::GetStepAttribute(int32_t i) {
+  const RouteStep* s = StepAt(i);
+  return s ? s->attribute : 0;
+}
+uint32_t CRouteEngine::GetStepAttribute2(int32_t i) {
+  const RouteStep* s = StepAt(i);
+  return s ? s->attribute2 : 0;
+}
+uint32_t CRouteEngine::GetStepAttribute3(int32_t i) {
+  const RouteStep* s = StepAt(i);
+  return s ? s->timeBefore : 0;
+}
+int32_t CRouteEngine::StepShapeIndex(int32_t i, bool last) {
+  const RouteStep* s = StepAt(i);
+  if (s == nullptr) return -1;
+  for (const RouteLeg& leg : legs_) {
+    if (!leg.steps.empty() && &leg.steps.front() <= s && s <= &leg.steps.back()) {
+      return static_cast<int32_t>(leg.firstShape + (last ? s->lastShape : s->firstShape));
+    }
+  }
+  return -1;
+}
+int32_t CRouteEngine::GetStepShapeStart(int32_t i) { return StepShapeIndex(i, false); }
+int32_t CRouteEngine::GetStepShapeEnd(int32_t i) { return StepShapeIndex(i, true); }
+int32_t CRouteEngine::GetStepReference(int32_t i) {
+  const RouteStep* s = StepAt(i);
+  return s ? static_cast<int32_t>(s->reference) : -1;
+}
+bool CRouteEngine::HasStepReference(int32_t i) {
+  const RouteStep* s = StepAt(i);
+  return s != nullptr && s->reference != kNoReference;
+}
+
+bool CRouteEngine::GetShapePoint(int32_t i, uint32_t* x, uint32_t* y) const {
+  if (x == nullptr || y == nullptr || i < 0 || static_cast<uint32_t>(i) >= totals_.shapePoints) return false;
+  for (const RouteLeg& leg : legs_) {
+    if (leg.shape.empty() || static_cast<uint32_t>(i) > leg.lastShape) continue;
+    const geoPoint& p = leg.shape[static_cast<uint32_t>(i) - leg.firstShape];
+    *x = p.x;
+    *y = p.y;
+    return true;
+  }
+  return false;
+}
+
+double CRouteEngine::GetRouteDistance(int32_t unit) const { return ConvertMetres(totals_.distance, unit); }
+
+}  // namespace kelvarn

@@ -1,0 +1,238 @@
+// The short-leg search against an exact shortest path over the same link network: a plain Dijkstra
+// over (link, entry side) states with the link network's own neighbour rules, the same link lengths and
+// the same snapping and partial lengths at the stops, on hand-made roads and on the 10k synthetic region.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <queue>
+
+#include <kelvarn/geometry.h>
+#include <kelvarn/local_search.h>
+#include <kelvarn/route_state.h>
+#include <netfiles/region.h>
+#include <roaddata/fake_road_driver.h>
+
+#include "exact_baseline.h"
+#include "net_fixture.h"
+
+namespace kelvarn {
+namespace {
+
+using testing::Deg;
+using testing::CheckLocalPath;
+using testing::ExactLeastMetres;
+
+constexpr uint32_t kStreet = 0x11070C40;  // class 9
+
+roaddata::ServedFeature Street(std::vector<geoPoint> pts, std::string name, bool oneWay = false) {
+  return testing::ServedRoad(std::move(pts), std::move(name), kStreet, oneWay);
+}
+
+struct Engine {
+  explicit Engine(uint8_t mode = 0) {
+    state.AddDriver(&driver);
+    state.values().limitB2 = 0;
+    leg.mode = mode;
+  }
+  bool Run(geoPoint from, geoPoint to) {
+    leg.start = from;
+    leg.end = to;
+    return search.RunSearch(&leg);
+  }
+  RouteStateContainer state;
+  roaddata::FakeRoadDriver driver;
+  CRetrievedNetwork net{&state};
+  CNetworkRecordCache store;
+  CLocalSearch search{&state, &net, &store};
+  SearchLeg leg;
+};
+
+// A ladder of two parallel streets joined by rungs; the north street is one-way eastward.
+class Ladder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<roaddata::ServedFeature> fs;
+    for (int i = 0; i < 5; ++i) {
+      fs.push_back(Street({north(i), north(i + 1)}, "North Street", true));
+      fs.push_back(Street({south(i), south(i + 1)}, "South Street"));
+    }
+    for (int i = 0; i <= 5; ++i) fs.push_back(Street({north(i), south(i)}, "Rung"));
+    e.driver.Serve(fs);
+  }
+  static geoPoint north(int i) { return Deg(8.0 + 0.01 * i, 47.01); }
+  static geoPoint south(int i) { return Deg(8.0 + 0.01 * i, 47.0); }
+  Engine e;
+};
+
+TEST_F(Ladder, EqualsTheExactShortestPathBothWays) {
+  // Eastward along the north street; westward the one-way forces the south street.
+  for (auto [from, to] : {std::pair{north(0), north(5)}, std::pair{north(5), north(0)}, std::pair{south(1), north(4)}}) {
+    ASSERT_TRUE(e.Run(from, to)) << e.search.Status();
+    uint64_t exact = ExactLeastMetres(e.net, from, to);
+    EXPECT_EQ(e.search.GoalCost(), exact);
+    EXPECT_EQ(CheckLocalPath(e.net, e.search), exact);
+  }
+  ASSERT_TRUE(e.Run(north(5), north(0)));
+  for (const PathLink& p : e.search.Path()) EXPECT_NE(e.net.Link(p.link)->name, "North Street");
+}
+
+TEST_F(Ladder, SameLinkAndMissingRoads) {
+  geoPoint a = Deg(8.012, 47.0), b = Deg(8.018, 47.0);
+  ASSERT_TRUE(e.Run(a, b));
+  EXPECT_TRUE(e.search.SameLink());
+  EXPECT_EQ(e.search.GoalCost(), PointDistance(a, b));
+  // Against the one-way on one link: round the block.
+  ASSERT_TRUE(e.Run(Deg(8.018, 47.01), Deg(8.012, 47.01)));
+  EXPECT_FALSE(e.search.SameLink());
+  EXPECT_EQ(e.search.GoalCost(), ExactLeastMetres(e.net, Deg(8.018, 47.01), Deg(8.012, 47.01)));
+  // A stop far from every road.
+  e.state.values().linkDistanceLimit = 3218;
+  EXPECT_FALSE(e.Run(Deg(8.2, 47.3), north(2)));
+  EXPECT_EQ(e.search.Status(), kStatusNoStartLink);
+  EXPECT_FALSE(e.Run(north(2), Deg(7.7, 46.6)));
+  EXPECT_EQ(e.search.Status(), kStatusNoTargetLink);
+}
+
+TEST(LocalSearch, WideningBoxesAndGivingUp) {
+  Engine e;
+  // Two streets that never meet: the search widens until the margin limit, then status 10.
+  e.driver.Serve({Street({Deg(8.0, 47.0), Deg(8.01, 47.0)}, "A"), Street({Deg(8.0, 47.001), Deg(8.01, 47.001)}, "B")});
+  geoPoint from = Deg(8.005, 47.0), to = Deg(8.005, 47.001);
+  EXPECT_FALSE(e.Run(from, to));
+  EXPECT_EQ(e.search.Status(), kStatusSeededNoRoute);
+  const auto& boxes = e.search.Boxes();
+  ASSERT_GE(boxes.size(), 3u);
+  // The margin starts at 76 x D / 3 and grows 1.5-fold; the box grows by the margin of each pass.
+  uint32_t d = PointDistance(from, to);
+  uint32_t m = 76 * d / 3;
+  uint32_t x1 = std::min(from.x, to.x);
+  for (const auto& box : boxes) {
+    x1 -= m;
+    EXPECT_EQ(box[0], x1);
+    if (m >= kMaxLocalMargin) break;
+    m = (3 * m) >> 1;
+  }
+  EXPECT_GE(m, kMaxLocalMargin);
+}
+
+TEST(LocalSearch, CostModelByHand) {
+  Engine e(1);
+  NetLink road;
+  road.classByte = 9;
+  road.name = "Main";
+  NetLink other = road;
+  other.name = "Side";
+  e.state.values().limitB2 = 200;
+  e.state.speeds().SetRoadTypeSpeeds(9, 25);
+  e.search.BindLeg(&e.leg);
+  struct Case {
+    uint8_t mode;
+    uint32_t len;
+    const NetLink* parent;
+    uint32_t parentCost;
+    uint8_t flags;
+    uint32_t cost;
+  } cases[] = {
+      {0, 1000, nullptr, 0, 63, 1000},
+      {1, 1000, nullptr, 0, 63, 4000},           // 100 x 1000 / 25
+      {1, 1000, &road, 50, 63, 4000 - 200 + 50},  // same name: credit
+      {1, 1000, &other, 50, 63, 4000 + 200 + 50},  // different name
+      {2, 1000, nullptr, 0, 63, (4000u << 2) * 2},  // normal preference shift 2, doubled in mode 2
+      {2, 1000, &other, 1000, 63 | 0x40, (0 + 200 + 1000) / 2},  // flagged: 0, then halved
+      {0, 100, &road, 7, 63, 100 + 7},                 // not above the credit: kept
+  };
+  for (const Case& c : cases) {
+    e.leg.mode = c.mode;
+    NetLink l = road;
+    l.direction = c.flags;
+    EXPECT_EQ(e.search.EdgeCost(l, c.len, c.parent, c.parentCost), c.cost) << int(c.mode) << " " << c.len;
+  }
+  e.leg.mode = 0;
+  EXPECT_EQ(e.search.Estimate(road, 10, 1000), 1010u);
+  e.leg.mode = 1;
+  e.leg.localWeight = 0.05;
+  EXPECT_EQ(e.search.Estimate(road, 10, 1000), 1060u);
+  e.leg.mode = 2;
+  EXPECT_EQ(e.search.Estimate(road, 10, 1000), 10u + 4000 + 200);
+}
+
+TEST(LocalSearch, ModeThreeOverrideRestoredAfterFailure) {
+  Engine e(3);
+  e.state.speeds().SetRoadTypePreference(9, 0);
+  e.driver.Serve({Street({Deg(8.0, 47.0), Deg(8.01, 47.0)}, "A")});
+  EXPECT_FALSE(e.Run(Deg(8.005, 47.0), Deg(9.0, 48.0)));
+  uint8_t pref = 9;
+  ASSERT_TRUE(e.state.speeds().GetRoadTypePreference(9, &pref));
+  EXPECT_EQ(pref, 0);
+}
+
+// The 10k synthetic region: pseudo-random pairs of road ends a few kilometres apart.
+TEST(LocalSearch, SyntheticRegionAgainstExactBaseline) {
+  std::filesystem::path dir = std::filesystem::path(QVNET_FIXTURES) / "synth_10k";
+  if (!std::filesystem::exists(dir / "roads" / "HostRoads.qrd")) GTEST_SKIP() << "no synth_10k fixture at " << dir;
+  Engine e;
+  ASSERT_TRUE(e.state.OpenNetwork((dir / "connectivity").string()));
+  ASSERT_TRUE(e.state.speeds().LoadSpeedTableFile((dir / "routing" / "Speed.tbl").string()));
+  std::string error;
+  ASSERT_TRUE(e.driver.Load((dir / "roads" / "HostRoads.qrd").string(), &error)) << error;
+  std::vector<geoPoint> ends;
+  {
+    std::ifstream in(dir / "roads" / "HostRoads.qrd", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<netfiles::HostFeature> fs;
+    ASSERT_TRUE(netfiles::ParseHostRoads(bytes, &fs, &error));
+    for (const auto& f : fs) {
+      if ((BuiltInFeatureClass(f.code) & 0x0F) == 9) ends.push_back(f.points.front());
+    }
+  }
+  ASSERT_GT(ends.size(), 100u);
+  uint64_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(seed >> 33);
+  };
+  CRetrievedNetwork wide(&e.state);
+  int pairs = 0, exact = 0, found = 0;
+  double worst = 1.0;
+  while (pairs < 40) {
+    geoPoint a = ends[next() % ends.size()], b = ends[next() % ends.size()];
+    uint32_t d = PointDistance(a, b);
+    if (d < 500 || d > 6000) continue;
+    ++pairs;
+    bool ok = e.Run(a, b);
+    // The baseline searches a box 20 km around the pair.
+    uint32_t pad = 76 * 20000;
+    uint32_t st = 0;
+    wide.PrepareNetwork(geoPoint{std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad},
+                        geoPoint{std::max(a.x, b.x) + pad, std::max(a.y, b.y) + pad}, &st);
+    uint64_t best = ExactLeastMetres(wide, a, b);
+    if (best == UINT64_MAX) {
+      EXPECT_FALSE(ok) << "no route exists, yet the search found one";
+      continue;
+    }
+    ASSERT_TRUE(ok) << "pair " << pairs << ": status " << e.search.Status();
+    ++found;
+    uint32_t cost = e.search.GoalCost();
+    EXPECT_GE(cost, best) << "below the optimum";
+    EXPECT_EQ(CheckLocalPath(e.net, e.search), cost) << "route length differs from the search cost";
+    if (cost == best) {
+      ++exact;
+    } else {
+      double ratio = double(cost) / double(best);
+      worst = std::max(worst, ratio);
+      std::printf("pair %d: (%u,%u) -> (%u,%u) cost %u optimum %llu ratio %.4f\n", pairs, a.x, a.y, b.x, b.y, cost,
+                  static_cast<unsigned long long>(best), ratio);
+    }
+  }
+  std::printf("short legs: %d of %d routed, %d exact, worst ratio %.4f\n", found, pairs, exact, worst);
+  // Bounds set from the first measurement (39 of 40 exact, worst 1.0005), with room: the search is a
+  // weighted best-first search over a bounded box, not an exact one.
+  EXPECT_GE(exact * 10, found * 9);
+  EXPECT_LE(worst, 1.05);
+}
+
+}  // namespace
+}  // namespace kelvarn

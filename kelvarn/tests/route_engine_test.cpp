@@ -1,0 +1,226 @@
+// The route engine: stops, the calculation driver's preconditions, leg choice and bands, short legs
+// assembled into steps and shape, and the route-wide numbering and getters.
+#include <gtest/gtest.h>
+
+#include <kelvarn/geometry.h>
+#include <kelvarn/route_engine.h>
+#include <roaddata/fake_road_driver.h>
+
+#include "net_fixture.h"
+
+namespace kelvarn {
+namespace {
+
+using testing::Deg;
+
+
+TEST(RouteEngine, StopsKeepTheirPointsAndFlags) {
+  CRouteEngine e;
+  for (uint32_t i = 0; i < 100; ++i) ASSERT_TRUE(e.AddStop(1000 + i, 2000 + i, static_cast<uint8_t>(i % 2)));
+  EXPECT_FALSE(e.AddStop(1, 2, 0));
+  EXPECT_EQ(e.GetStopCount(), 100);
+  uint32_t x = 0, y = 0;
+  uint8_t flag = 9;
+  ASSERT_TRUE(e.GetStop(7, &x, &y, &flag));
+  EXPECT_EQ(x, 1007u);  // (x, y) in, (x, y) out
+  EXPECT_EQ(y, 2007u);
+  EXPECT_EQ(flag, 1);
+  EXPECT_FALSE(e.GetStop(100, &x, &y, &flag));
+  EXPECT_FALSE(e.GetStop(0, nullptr, &y, &flag));
+  ASSERT_TRUE(e.SetStopFlag(4, 7));
+  ASSERT_TRUE(e.GetStopFlag(5, &flag));
+  EXPECT_EQ(flag, 1);
+  ASSERT_TRUE(e.RemoveStop(3));
+  ASSERT_TRUE(e.GetStopFlag(3, &flag));
+  EXPECT_EQ(flag, 7);  // the old stop 4 moved down with its own flag
+  EXPECT_FALSE(e.RemoveStop(99));
+  EXPECT_EQ(e.GetRouteStopCount(), 1);
+  EXPECT_FALSE(e.GetRouteStop(0, &x, &y));  // no legs yet
+}
+
+TEST(RouteEngine, PreconditionsModesAndBands) {
+  CRouteEngine e;
+  e.AddStop(Deg(8, 47).x, Deg(8, 47).y);
+  EXPECT_FALSE(e.CalculateRoute(0));
+  EXPECT_EQ(e.Status(), kStatusTooFewStops);
+  e.AddStop(Deg(8, 47).x, Deg(8, 47).y);
+  e.state().values().localSearch = false;
+  e.state().values().connectivitySearch = false;
+  EXPECT_FALSE(e.CalculateRoute(0));
+  EXPECT_EQ(e.Status(), kStatusNoSearch);
+  e.state().values().connectivitySearch = true;
+  EXPECT_FALSE(e.CalculateRoute(0));
+  EXPECT_EQ(e.Status(), kStatusNoNetwork);
+  // Modes: 0 -> 0, 1 -> 2, 2 -> 3, 3 -> 1, others -> 2.
+  e.state().values().connectivitySearch = false;
+  e.state().values().localSearch = true;
+  for (auto [mode, stored] : {std::pair<int16_t, uint32_t>{0, 0}, {1, 2}, {2, 3}, {3, 1}, {7, 2}, {-1, 2}}) {
+    e.CalculateRoute(mode);
+    EXPECT_EQ(e.SearchMode(), stored) << mode;
+  }
+  // Identical stops: band 1, span 0.
+  ASSERT_EQ(e.Legs().size(), 1u);
+  EXPECT_EQ(e.Legs()[0].band, 1u);
+  EXPECT_EQ(e.Legs()[0].progressSpan, 0);
+  EXPECT_EQ(DistanceBand(80000), 1u);
+  EXPECT_EQ(DistanceBand(80001), 2u);
+  EXPECT_EQ(DistanceBand(800001), 3u);
+  EXPECT_EQ(DistanceBand(1600001), 4u);
+}
+
+TEST(RouteEngine, LongLegThresholdAndFallback) {
+  CRouteEngine e;
+  // Find a second point exactly 32180 m east of the first, then one unit farther.
+  geoPoint a = Deg(8, 47);
+  uint32_t lo = a.x, hi = a.x + (1u << 23);
+  while (lo + 1 < hi) {
+    uint32_t mid = lo + (hi - lo) / 2;
+    (PointDistance(a, geoPoint{mid, a.y}) <= 32180 ? lo : hi) = mid;
+  }
+  ASSERT_EQ(PointDistance(a, geoPoint{lo, a.y}), 32180u);
+  e.AddStop(a.x, a.y);
+  e.AddStop(lo, a.y);
+  e.BuildLegs();
+  EXPECT_FALSE(e.IsLongLeg(0));
+  e.ClearStops();
+  e.AddStop(a.x, a.y);
+  e.AddStop(hi, a.y);
+  e.BuildLegs();
+  EXPECT_TRUE(e.IsLongLeg(0));
+  // No roads anywhere: the short leg fails with 11; without the connectivity search it stays 11,
+  // with it the leg goes to the long-leg search, which is not built yet (status 4).
+  roaddata::FakeRoadDriver none;
+  e.state().AddDriver(&none);
+  e.ClearStops();
+  e.AddStop(a.x, a.y);
+  e.AddStop(a.x + 2000, a.y);
+  e.state().values().connectivitySearch = false;
+  EXPECT_FALSE(e.CalculateRoute(0));
+  EXPECT_EQ(e.Status(), kStatusNoRoadsSeeded);
+  EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{2});
+}
+
+class TownRoute : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    e.state().AddDriver(&driver);
+    e.state().values().connectivitySearch = false;
+    e.state().values().limitB2 = 0;
+    // Main Street west to east in three pieces (two joined by "Main Street|Route 12"), then High
+    // Street north, and an unnamed lane.
+    driver.Serve({
+        testing::ServedRoad({p(0, 0), p(1, 0)}, "Main Street"),
+        testing::ServedRoad({p(1, 0), p(2, 0)}, "Main Street"),
+        testing::ServedRoad({p(2, 0), p(3, 0)}, "Main Street|Route 12"),
+        testing::ServedRoad({p(3, 0), p(3, 1), p(3, 2)}, "High Street"),
+        testing::ServedRoad({p(3, 2), p(4, 2)}, ""),
+        testing::ServedRoad({p(4, 2), p(5, 2)}, ""),
+    });
+  }
+  static geoPoint p(int i, int j) { return Deg(8.0 + 0.01 * i, 47.0 + 0.01 * j); }
+  roaddata::FakeRoadDriver driver;
+  CRouteEngine e;
+};
+
+TEST_F(TownRoute, StepsShapeAndTotals) {
+  geoPoint from = Deg(8.003, 47.0), to = Deg(8.045, 47.02);
+  e.AddStop(from.x, from.y);
+  e.AddStop(to.x, to.y);
+  ASSERT_TRUE(e.CalculateRoute(0)) << e.Status();
+  EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{2});
+  // Main Street (its pieces merged, the alternative folded in), High Street, the lane.
+  ASSERT_EQ(e.GetStepCount(), 3);
+  EXPECT_EQ(e.GetStepName(0), "Main Street");
+  EXPECT_EQ(e.GetStepName(1), "High Street");
+  EXPECT_EQ(e.GetStepName(2), "Local Road");
+  EXPECT_EQ(e.GetStepHeading(0), 4);  // east
+  EXPECT_EQ(e.GetStepHeading(1), 2);  // north
+  // Distances: partial first and last links; the total equals the search cost in mode 0.
+  double sum = 0;
+  uint32_t time = 0;
+  for (int i = 0; i < e.GetStepCount(); ++i) {
+    sum += e.GetStepDistance(i, 3);
+    time += e.GetStepTime(i);
+    EXPECT_GT(e.GetStepTime(i), 0u);
+  }
+  EXPECT_EQ(sum, e.GetRouteDistance(3));
+  EXPECT_EQ(time, e.GetRouteTime());
+  EXPECT_EQ(e.GetRouteDistance(3), double(e.LocalSearcher().GoalCost()));
+  EXPECT_EQ(e.GetStepDistance2(1, 3), e.GetStepDistance(0, 3));
+  EXPECT_DOUBLE_EQ(e.GetRouteDistance(1), e.GetRouteDistance(3) * 0.001);
+  EXPECT_EQ(e.GetRouteDistance(4), 0.0);
+  // The shape starts and ends at the stops snapped to their roads (which they lie on, up to the
+  // projection's rounding); step shape ranges cover it in order.
+  uint32_t x = 0, y = 0;
+  ASSERT_TRUE(e.GetShapePoint(0, &x, &y));
+  EXPECT_LE(PointDistance(geoPoint{x, y}, from), 1u);
+  ASSERT_TRUE(e.GetShapePoint(e.GetShapePointCount() - 1, &x, &y));
+  EXPECT_LE(PointDistance(geoPoint{x, y}, to), 1u);
+  EXPECT_EQ(e.GetStepShapeStart(0), 0);
+  for (int i = 0; i + 1 < e.GetStepCount(); ++i) EXPECT_EQ(e.GetStepShapeEnd(i), e.GetStepShapeStart(i + 1));
+  EXPECT_EQ(e.GetStepShapeEnd(e.GetStepCount() - 1), e.GetShapePointCount() - 1);
+  EXPECT_EQ(e.GetStepReference(0), 0);
+  EXPECT_FALSE(e.HasStepReference(1));
+  // Outside the route.
+  EXPECT_EQ(e.GetStepName(3), "");
+  EXPECT_EQ(e.GetStepRoadType(3), 255);
+  EXPECT_EQ(e.GetStepHeading(-1), -1);
+  EXPECT_EQ(e.GetStepShapeStart(3), -1);
+  EXPECT_FALSE(e.GetStepPoint(3, &x, &y));
+  // Route stops and leg ends.
+  EXPECT_EQ(e.GetRouteStopCount(), 2);
+  ASSERT_TRUE(e.GetRouteStop(1, &x, &y));
+  EXPECT_EQ(x, to.x);
+  EXPECT_EQ(y, to.y);
+  geoPoint s{}, t{};
+  EXPECT_TRUE(e.GetLegEnds(1, &s, &t));
+  EXPECT_FALSE(e.GetLegEnds(2, &s, &t));
+}
+
+TEST_F(TownRoute, TimesWithoutMergingAndNoRunOfUnnamedSteps) {
+  geoPoint from = Deg(8.003, 47.0), to = Deg(8.045, 47.02);
+  e.AddStop(from.x, from.y);
+  e.AddStop(to.x, to.y);
+  e.state().values().searchFlag2 = false;  // merge option off: one step per link, times still there
+  ASSERT_TRUE(e.CalculateRoute(0));
+  ASSERT_EQ(e.GetStepCount(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_GT(e.GetStepTime(i), 0u) << i;
+  EXPECT_GT(e.GetRouteTime(), 0u);
+  EXPECT_EQ(e.GetStepName(2), "Main Street (Route 12)");
+}
+
+TEST(RouteResult, FinishLegRunsAndNames) {
+  RouteStateContainer state;
+  auto leg = [](std::vector<std::string> names) {
+    RouteLeg l;
+    for (size_t i = 0; i < names.size(); ++i) {
+      RouteStep s;
+      s.name = names[i];
+      s.length = 100;
+      s.roadType = 9;
+      s.firstShape = static_cast<uint32_t>(i);
+      s.lastShape = static_cast<uint32_t>(i + 1);
+      l.steps.push_back(s);
+    }
+    return l;
+  };
+  RouteLeg a = leg({"Main Street", "Main Street|Route 12", "Oak Lane", "Main Street"});
+  EXPECT_EQ(FinishLeg(&a, state), 1u);
+  ASSERT_EQ(a.steps.size(), 3u);
+  EXPECT_EQ(a.steps[0].length, 200u);
+  EXPECT_EQ(a.steps[0].lastShape, 2u);
+  // An empty main name ("|B", unnamed roads) starts no run.
+  RouteLeg b = leg({"|B", "Oak Lane", "|B", "Elm Road", ""});
+  EXPECT_EQ(FinishLeg(&b, state), 0u);
+  EXPECT_EQ(b.steps.size(), 5u);
+  EXPECT_EQ(ComposeAlternateName("A|B"), "A (B)");
+  EXPECT_EQ(ComposeAlternateName("A|B|C"), "A (B|C)");
+  EXPECT_EQ(ComposeAlternateName("A"), "A");
+  EXPECT_EQ(HeadingSector({100, 100}, {200, 100}), 4);
+  EXPECT_EQ(HeadingSector({100, 100}, {100, 0}), 2);
+  EXPECT_EQ(HeadingSector({100, 100}, {0, 100}), 0);
+  EXPECT_EQ(HeadingSector({100, 100}, {100, 200}), 6);
+}
+
+}  // namespace
+}  // namespace kelvarn
