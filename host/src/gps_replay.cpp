@@ -33,6 +33,16 @@ const GpsProtocolInfo kProtocols[] = {
     // LSI100 (make 10) carries transfers only: a replay prints nothing of the record.
     {"lsi100", gps::eNAV_LSI100, gps::eEAGLE, false, "utc", "unknown", kGpsNeverPosition | kGpsNeverSatellites,
      false},
+    // Garmin binary (make 5): date and time are GPS time; elevation above the geoid; packet 26 has no azimuth.
+    {"garmin", gps::eNAV_GRMN_BIN, gps::eGARMIN_GARMIN, false, "gps", "msl", 0, true},
+    // Zodiac: UTC date and time, height above the geoid.
+    {"zodiac", gps::eNAV_ZODIAC_BIN, 2, false, "utc", "msl", 0, true},
+    // NavCore: an elevation of unstated reference.
+    {"navcore", gps::eNAV_NAVCORE_BIN, 2, false, "utc", "unknown", 0, true},
+    // SiRF (make 12): GPS time (no leap seconds), the height from the Earth-centred position.
+    {"sirf", gps::eNAV_SIRF_BIN, 12, false, "gps", "ellipsoid", 0, true},
+    // Protocol 8: no altitude; the port's block read delivers no frame, so a replay decodes none.
+    {"voskarn", gps::eNAV_VOSKARN_BIN, 14, false, "utc", "unknown", kGpsNeverAltitude, false},
 };
 
 int SatsUsed(const gps::CGpsDevice& d) {
