@@ -4,6 +4,7 @@
 #include <gps/engine/device.h>
 #include <gps/engine/dispatch.h>
 #include <gps/engine/manager.h>
+#include <gps/engine/rinex.h>
 #include <gps/engine/track_log.h>
 
 #include <array>
@@ -33,6 +34,16 @@ const GpsProtocolInfo kProtocols[] = {
     // LSI100 (make 10) carries transfers only: a replay prints nothing of the record.
     {"lsi100", gps::eNAV_LSI100, gps::eEAGLE, false, "utc", "unknown", kGpsNeverPosition | kGpsNeverSatellites,
      false},
+    // Garmin binary (make 5): date and time are GPS time; elevation above the geoid; packet 26 has no azimuth.
+    {"garmin", gps::eNAV_GRMN_BIN, gps::eGARMIN_GARMIN, false, "gps", "msl", 0, true},
+    // Zodiac: UTC date and time, height above the geoid.
+    {"zodiac", gps::eNAV_ZODIAC_BIN, 2, false, "utc", "msl", 0, true},
+    // NavCore: an elevation of unstated reference.
+    {"navcore", gps::eNAV_NAVCORE_BIN, 2, false, "utc", "unknown", 0, true},
+    // SiRF (make 12): GPS time (no leap seconds), the height from the Earth-centred position.
+    {"sirf", gps::eNAV_SIRF_BIN, 12, false, "gps", "ellipsoid", 0, true},
+    // Protocol 8: no altitude; the port's block read delivers no frame, so a replay decodes none.
+    {"voskarn", gps::eNAV_VOSKARN_BIN, 14, false, "utc", "unknown", kGpsNeverAltitude, false},
 };
 
 int SatsUsed(const gps::CGpsDevice& d) {
@@ -118,12 +129,13 @@ struct ReplayOptions {
   const GpsProtocolInfo* protocol = nullptr;
   bool json = false;
   std::string gpl;
+  std::string rinex;  // a folder for the RINEX files of the capture's raw measurements
 };
 
 int ParseReplay(const std::vector<std::string>& args, ReplayOptions* o, std::ostream& err) {
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--protocol" || a == "--gpl") {
+    if (a == "--protocol" || a == "--gpl" || a == "--rinex") {
       if (i + 1 >= args.size()) {
         err << "qvhost gps replay: " << a << " needs a value\n";
         return 2;
@@ -131,6 +143,10 @@ int ParseReplay(const std::vector<std::string>& args, ReplayOptions* o, std::ost
       const std::string& v = args[++i];
       if (a == "--gpl") {
         o->gpl = v;
+        continue;
+      }
+      if (a == "--rinex") {
+        o->rinex = v;
         continue;
       }
       o->protocol = FindGpsProtocol(v);
@@ -151,7 +167,7 @@ int ParseReplay(const std::vector<std::string>& args, ReplayOptions* o, std::ost
     }
   }
   if (o->file.empty() || !o->protocol) {
-    err << "usage: qvhost gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl]\n";
+    err << "usage: qvhost gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl] [--rinex DIR]\n";
     return 2;
   }
   return 0;
@@ -198,6 +214,8 @@ struct TempFile {
 
 struct ReplayCounts {
   uint64_t messages = 0, fixes = 0, skies = 0, recorded = 0;
+  int32_t rinexEpochs = 0, rinexNavigation = 0;
+  std::string rinexObs;  // the observation file, when one was written
 };
 
 // Feeds the file through a kind-2 port, polling without the worker until the port reports its end.
@@ -245,11 +263,22 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
   FixKey lastFix{};
   SkyKey lastSky{};
   bool ok = true;
+  // RINEX: started at the first published measurement set (nothing is written without one) and ticked
+  // by the sets' own times of week, since a replay runs far faster than the capture did.
+  gps::CRinexLogControl rinex(&m, 1);
+  double lastSetTime = 0;
+  bool haveSet = false, rinexFailed = false;
   for (int idle = 0; idle < 1000;) {
     const int any = m.PollDevices();
     bool end = false;
+    bool newSet = false;
+    double setTime = 0;
     m.WithDevice(1, [&](gps::CGpsDevice& d) {
       end = gps::PortAtEnd(d.m_port);
+      if (!o.rinex.empty() && d.m_rawEpoch.set && (!haveSet || d.m_rawEpoch.timeOfWeek != lastSetTime)) {
+        newSet = true;
+        setTime = d.m_rawEpoch.timeOfWeek;
+      }
       if (!any) return;
       ++counts->messages;
       if (!(p.never & kGpsNeverPosition)) {
@@ -282,15 +311,34 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
         line(FormatGpsSky(d, p, o.json));
       }
     });
+    if (newSet) {
+      if (!rinex.IsLogging()) {
+        const std::string name =
+            (std::filesystem::path(o.rinex) / std::filesystem::path(o.file).stem()).string() + ".obs";
+        if (rinex.Start(name, 1, 0, 0, 0) != 1) {
+          err << "qvhost gps replay: " << rinex.Error() << "\n";
+          rinexFailed = true;
+          break;
+        }
+        counts->rinexObs = name;
+      }
+      const double elapsed = haveSet ? (setTime - lastSetTime) * 1000.0 : 1000.0;
+      haveSet = true;
+      lastSetTime = setTime;
+      rinex.Tick(elapsed < 0 ? 0 : elapsed);
+    }
     if (!ok) break;
     if (any) idle = 0;
     else if (end) break;
     else ++idle;
   }
+  counts->rinexEpochs = rinex.EpochsWritten();
+  counts->rinexNavigation = rinex.NavigationRecordsWritten();
+  rinex.Stop();
   m.Stop(1);
   log.Stop();
   if (!ok) err << "qvhost gps replay: writing " << o.gpl << " failed\n";
-  return ok;
+  return ok && !rinexFailed;
 }
 
 }  // namespace
@@ -366,6 +414,13 @@ int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std:
         << counts.skies << " satellite views" << (o.gpl.empty() ? "" : ", " + std::to_string(counts.recorded) +
                                                                            " track-log records")
         << "\n";
+  if (!o.rinex.empty()) {
+    if (counts.rinexObs.empty())
+      out << "rinex: the capture carries no raw measurements; nothing written\n";
+    else
+      out << "rinex: " << counts.rinexEpochs << " epochs in " << counts.rinexObs << ", " << counts.rinexNavigation
+          << " navigation records in " << gps::RinexNavigationName(counts.rinexObs) << "\n";
+  }
   return 0;
 }
 

@@ -46,7 +46,7 @@ std::string GpsProtocolNames();
 std::string FormatGpsFix(const gps::CGpsDevice& d, const GpsProtocolInfo& p, bool json);
 std::string FormatGpsSky(const gps::CGpsDevice& d, const GpsProtocolInfo& p, bool json);
 
-// Runs `gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl]` (args without "gps"): 0 done,
+// Runs `gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl] [--rinex DIR]` (args without "gps"): 0 done,
 // 1 the file cannot be read or the replay failed, 2 usage error (an unknown protocol among them).
 int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

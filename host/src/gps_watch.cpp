@@ -29,12 +29,16 @@ const char* const kGpsHelp =
     "  gps watch (--port N | --device PATH) [--protocol NAME | --auto] [--baud N] [--seconds S] [--json]\n"
     "                   watch a receiver: one line per new position and per satellite view, until\n"
     "                   Ctrl-C or S seconds; protocols: nmea garmin zodiac navcore lsi100 taip npp sirf p8\n"
-    "  gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl]\n"
+    "  gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl] [--rinex DIR]\n"
     "                   feed a capture through the engine and print each position and satellite view\n"
     "                   the receiver record holds; the \"#\" lines at the top are skipped, and for the\n"
     "                   text protocols (nmea, taip) bare LF line ends are replayed as CR LF; --gpl\n"
     "                   records the fixes as a track log stamped with the receiver's date and time;\n"
-    "                   protocols: nmea taip npp lsi100 (lsi100 carries transfers only)\n";
+    "                   --rinex writes the raw measurements and ephemerides (SiRF, Zodiac, Garmin) as\n"
+    "                   RINEX 2 observation and navigation files into DIR, one epoch a second of the\n"
+    "                   receiver's time (nothing when the capture has none);\n"
+    "                   protocols: nmea taip npp lsi100 garmin zodiac navcore sirf voskarn (lsi100\n"
+    "                   carries transfers only; voskarn frames never arrive through a port)\n";
 
 namespace {
 
@@ -224,7 +228,7 @@ int run_gps(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (args.empty() || args[0] != "watch") {
     err << "usage: qvhost gps watch (--port N | --device PATH) [--protocol NAME | --auto] [--baud N] "
            "[--seconds S] [--json]\n"
-           "       qvhost gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl]\n";
+           "       qvhost gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl] [--rinex DIR]\n";
     return 2;
   }
   WatchOptions o;

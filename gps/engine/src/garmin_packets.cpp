@@ -1,5 +1,6 @@
 // Garmin packet handling: position, status, date, satellites, raw measurements, almanac, capabilities,
 // product data, route headers and the waypoint/route/track records of a download.
+#include <gps/engine/binary_common.h>
 #include <gps/engine/device.h>
 #include <gps/engine/garmin.h>
 #include <gps/engine/gps_time.h>
@@ -51,15 +52,7 @@ void HandlePosition(CGpsDevice& d, const uint8_t* p) {
   if (std::isfinite(tow)) {
     d.m_dGpsWeek = week;
     d.m_dGpsTimeOfWeek = tow;
-    CalendarTime c = GpsTimeToCalendar(GpsTime{static_cast<int32_t>(week), tow});
-    if (c.year != 0) {
-      d.m_nYear = static_cast<int16_t>(c.year);
-      d.m_nMonth = static_cast<int16_t>(c.month);
-      d.m_nDay = static_cast<int16_t>(c.day);
-      d.m_nHour = static_cast<int16_t>(c.hour);
-      d.m_nMinute = static_cast<int16_t>(c.minute);
-      d.m_nSecond = static_cast<int16_t>(c.seconds);
-    }
+    SetGpsDateTime(d, week, tow);
   }
   const double lat = GetF64(p + 26) * kDegPerRad;
   const double lon = GetF64(p + 34) * kDegPerRad;
@@ -74,17 +67,7 @@ void HandlePosition(CGpsDevice& d, const uint8_t* p) {
   const double east = GetF32(p + 42);
   const double north = GetF32(p + 46);
   if (!std::isfinite(east) || !std::isfinite(north)) return;
-  d.m_dSpeed = std::sqrt(east * east + north * north) * 3.6;
-  if (std::fabs(east) < 0.1 && std::fabs(north) < 0.1) {
-    d.m_dHeading = 0;
-    d.m_dMagVar = 0;
-    return;
-  }
-  double h = 90.0 - std::atan2(north, east) * kDegPerRad;
-  while (h < 0) h += 360.0;
-  while (h >= 360.0) h -= 360.0;
-  d.m_dHeading = h;
-  d.m_dMagVar = 0;
+  SetVelocity(d, east, north, false);
 }
 
 void HandleRaw(CGpsDevice& d, const uint8_t* p) {

@@ -1,5 +1,6 @@
 // NavCore binary protocol: Zodiac framing with messages 102 (satellites) and 103 (navigation), its
 // 4-byte and 6-byte real formats and its initialisation (message 201).
+#include <gps/engine/binary_common.h>
 #include <gps/engine/device.h>
 #include <gps/engine/gps_time.h>
 #include <gps/engine/zodiac.h>
@@ -54,16 +55,7 @@ void Handle103(CGpsDevice& d, const uint8_t* f) {
   d.m_dReportedLongitude = NavCoreReal6(WordAt(f, 37)) * kDegPerRad;
   d.m_dElevation = NavCoreReal4(WordAt(f, 40));
   const double east = NavCoreReal4(WordAt(f, 28)), north = NavCoreReal4(WordAt(f, 30));
-  d.m_dSpeed = std::sqrt(east * east + north * north) * 3.6;
-  if (std::fabs(east) < 0.1 && std::fabs(north) < 0.1) {
-    d.m_dHeading = 0;
-    d.m_dMagVar = 0;
-  } else {
-    double h = 90.0 - std::atan2(north, east) * kDegPerRad;
-    while (h < 0) h += 360.0;
-    while (h >= 360.0) h -= 360.0;
-    d.m_dHeading = h;
-  }
+  SetVelocity(d, east, north, true);
   d.m_dLatitude = d.m_dReportedLatitude;
   d.m_dLongitude = d.m_dReportedLongitude;
   const uint8_t b = f[124];

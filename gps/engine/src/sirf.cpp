@@ -1,4 +1,5 @@
 // SiRF binary protocol: reader, MIDs 2, 4, 5, 7, 8, 14, 27 and 28, message rates.
+#include <gps/engine/binary_common.h>
 #include <gps/engine/device.h>
 #include <gps/engine/gps_time.h>
 #include <gps/engine/navmsg.h>
@@ -57,15 +58,7 @@ void Handle2(CGpsDevice& d, const uint8_t* f) {
   const int week10 = Be16(f + 26);
   d.m_dGpsWeek = d.m_sirf.hasFullWeek ? ResolveGpsWeek(week10, d.m_dGpsWeek) : week10 + 1024.0;
   d.m_dGpsTimeOfWeek = Be32(f + 28) * 0.01;
-  const CalendarTime c = GpsTimeToCalendar(GpsTime{static_cast<int32_t>(d.m_dGpsWeek), d.m_dGpsTimeOfWeek});
-  if (c.year != 0) {
-    d.m_nYear = static_cast<int16_t>(c.year);
-    d.m_nMonth = static_cast<int16_t>(c.month);
-    d.m_nDay = static_cast<int16_t>(c.day);
-    d.m_nHour = static_cast<int16_t>(c.hour);
-    d.m_nMinute = static_cast<int16_t>(c.minute);
-    d.m_nSecond = static_cast<int16_t>(c.seconds);
-  }
+  SetGpsDateTime(d, d.m_dGpsWeek, d.m_dGpsTimeOfWeek);
   if ((mode & 7) == 0) {  // no navigation solution: the position stays as it was
     d.m_nFixStatus = 1;
     return;
@@ -86,16 +79,7 @@ void Handle2(CGpsDevice& d, const uint8_t* f) {
   const double phi = lat / kDegPerRad, lambda = lon / kDegPerRad;
   const double east = -std::sin(lambda) * vx + std::cos(lambda) * vy;
   const double north = -std::sin(phi) * std::cos(lambda) * vx - std::sin(phi) * std::sin(lambda) * vy + std::cos(phi) * vz;
-  d.m_dSpeed = std::sqrt(east * east + north * north) * 3.6;
-  d.m_dMagVar = 0;
-  if (std::fabs(east) < 0.1 && std::fabs(north) < 0.1) {
-    d.m_dHeading = 0;
-    return;
-  }
-  double heading = 90.0 - std::atan2(north, east) * kDegPerRad;
-  while (heading < 0) heading += 360.0;
-  while (heading >= 360.0) heading -= 360.0;
-  d.m_dHeading = heading;
+  SetVelocity(d, east, north, false);
 }
 
 void Handle4(CGpsDevice& d, const uint8_t* f, int payload) {

@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "isgps_encoder.h"
 
+#include <gps/engine/gps_time.h>
 #include <gps/engine/rinex.h>
 #include <gps/engine/sirf.h>
 
@@ -192,6 +193,110 @@ TEST_F(RtklibPeer, NavigationWriterThroughSirfNavigationData) {
   log.Stop();
   EXPECT_EQ(log.NavigationRecordsWritten(), 162);
   ExpectSameSolutions(Solve(obsPath, log.NavigationName(), (dir / "ours.pos").string()), 0.001);
+}
+
+
+// SiRF payload helpers: big-endian integers and the 8-byte real of the public layout.
+void PutBe(Bytes& b, size_t at, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
+}
+void PutReal8(Bytes& b, size_t at, double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, 8);
+  PutBe(b, at, u & 0xFFFFFFFFu, 4);
+  PutBe(b, at + 4, u >> 32, 4);
+}
+
+TEST_F(RtklibPeer, WholeSirfPipeline) {
+  const std::vector<ObsEpoch> epochs = ReadObservations(obsPath);
+  NavFile nav;
+  ASSERT_TRUE(ReadRinexNav(navPath, &nav));
+  CRinexLogControl log(&manager, 1);
+  const std::string ours = (dir / "sirf.obs").string();
+  ASSERT_EQ(log.Start(ours, 30, 0, 0, 0), 1);
+  auto feed = [&](const Bytes& payload) {
+    const Bytes frame = SirfFrame(payload);
+    ASSERT_TRUE(manager.WithDevice(1, [&](CGpsDevice& d) {
+      std::memcpy(d.m_abFrame.data(), frame.data(), frame.size());
+      d.m_nFrameLength = static_cast<uint16_t>(frame.size());
+      ASSERT_EQ(ParseFrame(d), 0);
+    }));
+  };
+  Bytes mid7(20, 0);
+  mid7[0] = 7;
+  PutBe(mid7, 1, 1316, 2);
+  mid7[7] = 8;
+  feed(mid7);
+  const double station[3] = {-3976219.5082, 3382372.5671, 3652512.9849};
+  bool ephemeridesSent = false;
+  for (size_t i = 0; i <= epochs.size(); ++i) {
+    const bool last = i == epochs.size();
+    const ObsEpoch& e = epochs[last ? i - 1 : i];
+    const double tow = last ? e.tow + 30 : e.tow;
+    Bytes mid2(41, 0);
+    mid2[0] = 2;
+    for (int a = 0; a < 3; ++a) PutBe(mid2, 1 + 4 * static_cast<size_t>(a), static_cast<uint32_t>(static_cast<int32_t>(std::lround(station[a]))), 4);
+    mid2[19] = 0x04;
+    PutBe(mid2, 22, 292, 2);
+    PutBe(mid2, 24, static_cast<uint32_t>(std::lround(tow * 100)), 4);
+    feed(mid2);
+    Bytes mid4(8 + 15 * e.sats.size(), 0);
+    mid4[0] = 4;
+    mid4[7] = static_cast<uint8_t>(e.sats.size());
+    for (size_t k = 0; k < e.sats.size(); ++k) mid4[8 + 15 * k] = static_cast<uint8_t>(e.sats[k][0]);
+    feed(mid4);
+    for (size_t k = 0; k < e.sats.size(); ++k) {
+      if (std::isnan(e.sats[k][1])) continue;
+      Bytes mid28(56, 0);
+      mid28[0] = 28;
+      mid28[1] = static_cast<uint8_t>(k);
+      mid28[6] = static_cast<uint8_t>(e.sats[k][0]);
+      PutReal8(mid28, 7, tow);
+      PutReal8(mid28, 15, e.sats[k][1]);
+      PutReal8(mid28, 27, std::isnan(e.sats[k][2]) ? 0.0 : e.sats[k][2] * 0.190293672798);
+      mid28[37] = last ? 0 : 0x02;
+      feed(mid28);
+    }
+    if (!ephemeridesSent) {
+      // One ephemeris a satellite, the nearest to the hour logged, each on a channel of its own.
+      std::map<int, NavRecord> nearest;
+      for (const NavRecord& r : nav.records) {
+        const double gap = std::fabs((r.week - e.week) * 604800.0 + r.toc - e.tow - 1800);
+        auto it = nearest.find(r.prn);
+        if (it == nearest.end() ||
+            gap < std::fabs((it->second.week - e.week) * 604800.0 + it->second.toc - e.tow - 1800))
+          nearest[r.prn] = r;
+      }
+      for (const auto& [prn, r] : nearest) {
+        uint32_t prev = 0;
+        for (const auto& sub : EncodeFrame(r, nav.ionoUtc)) {
+          const uint32_t carry = prev;
+          const std::vector<uint32_t> words = WithParity(sub, &prev);
+          Bytes mid8(43, 0);
+          mid8[0] = 8;
+          mid8[1] = static_cast<uint8_t>(prn - 1);
+          mid8[2] = static_cast<uint8_t>(prn);
+          uint32_t before = carry;
+          for (size_t w = 0; w < 10; ++w) {
+            PutBe(mid8, 3 + 4 * w, (before << 30) | words[w], 4);
+            before = words[w] & 3u;
+          }
+          feed(mid8);
+        }
+      }
+      ephemeridesSent = true;
+    }
+    log.Tick(30000);
+  }
+  log.Stop();
+  EXPECT_GE(log.EpochsWritten(), 115);
+  EXPECT_GE(log.NavigationRecordsWritten(), 8);
+  const auto sol = Solve(ours, log.NavigationName(), (dir / "sirf.pos").string());
+  EXPECT_GE(sol.size(), 100u);
+  for (const auto& [key, xyz] : sol) {
+    const double d = std::sqrt(std::pow(xyz[0] - station[0], 2) + std::pow(xyz[1] - station[1], 2) + std::pow(xyz[2] - station[2], 2));
+    EXPECT_LT(d, 30.0) << key.second;
+  }
 }
 
 }  // namespace

@@ -35,7 +35,9 @@ TEST(RinexText, ObservationHeaderColumns) {
     EXPECT_NE(h.find("     3    C1    L1    D1                                    # / TYPES OF OBSERV \n"), std::string::npos);
     EXPECT_NE(h.find("    30                                                      INTERVAL            \n"), std::string::npos);
     EXPECT_EQ(h.find("TIME OF FIRST OBS") != std::string::npos, f != nullptr);
-    if (f) EXPECT_NE(h.find("  2005     4     2     0     0    0.000000                  TIME OF FIRST OBS   \n"), std::string::npos);
+    if (f) {
+      EXPECT_NE(h.find("  2005     4     2     0     0    0.000000                  TIME OF FIRST OBS   \n"), std::string::npos);
+    }
     EXPECT_EQ(lines.back(), std::string(60, ' ') + "END OF HEADER       ");
   }
   const auto nav = Lines(RinexNavigationHeader("12-Dec-26 09:05:01"));
@@ -247,8 +249,10 @@ TEST_F(RinexLog, GarminEpochsCarryTheirWeekAndTwelveChannels) {
     PutF64(raw, 14, 2.0e7 + k);
     PutF64(raw, 28, 302401.0);
     raw[36] = static_cast<uint8_t>(k);
-    Bytes packet{56, 37};
-    packet.insert(packet.end(), raw.begin(), raw.end());
+    Bytes packet(2 + raw.size());
+    packet[0] = 56;
+    packet[1] = 37;
+    std::copy(raw.begin(), raw.end(), packet.begin() + 2);
     uint32_t sum = 0;
     for (uint8_t b : packet) sum += b;
     packet.push_back(static_cast<uint8_t>(-static_cast<int32_t>(sum & 0xFF)));

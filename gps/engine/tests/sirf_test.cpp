@@ -117,7 +117,9 @@ TEST(SirfMessages, NavigationSolution) {
     r2->m_dLatitude = 10.0;
     ASSERT_EQ(Parse(r2, Mid2(44.0, -121.0, 100.0, 0, 0, 0, c.mode, 2, 0)), 0);
     EXPECT_EQ(r2->m_nFixStatus, c.status) << int(c.mode);
-    if (c.status == 1) EXPECT_EQ(r2->m_dLatitude, 10.0) << int(c.mode);  // no solution: position kept
+    if (c.status == 1) {
+      EXPECT_EQ(r2->m_dLatitude, 10.0) << int(c.mode);  // no solution: position kept
+    }
   }
 }
 

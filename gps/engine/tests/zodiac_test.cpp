@@ -352,7 +352,9 @@ TEST(NavCore, Message102StoresWhatItHolds) {
     if (n >= 8) w[13] = 9;
     ASSERT_EQ(rx.ParseBytes(ZodiacMessage(102, 0, w.data), NavCoreParseMessage), 0);
     EXPECT_EQ(rx->m_nSatCount, stored) << n;
-    if (stored) EXPECT_EQ(rx->m_satView[0].prn, 9);
+    if (stored) {
+      EXPECT_EQ(rx->m_satView[0].prn, 9);
+    }
   }
 }
 

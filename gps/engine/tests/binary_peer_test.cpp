@@ -1,0 +1,47 @@
+// The binary-protocol decoders on real captures against gpsdecode's decoding of the same bytes.
+#include "capture_checks.h"
+
+#include <plat/testing/environment.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+
+namespace gps::testing {
+namespace {
+
+// gpsdecode's JSON lines for a capture; skips the test when the program is absent.
+std::string Gpsdecode(const std::string& capture) {
+  std::string out;
+  FILE* p = popen(("gpsdecode < '" + capture + "' 2>/dev/null").c_str(), "r");
+  if (!p) return out;
+  std::array<char, 4096> buf;
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  pclose(p);
+  return out;
+}
+
+bool HaveGpsdecode() { return std::system("command -v gpsdecode > /dev/null 2>&1") == 0; }
+
+TEST(GpsdecodePeer, Garmin) {
+  if (!HaveGpsdecode()) GTEST_SKIP() << "gpsdecode (gpsd-clients) is not installed";
+  QUORVEL_REQUIRE_SHARED_DATA(log, "gps/gpsd/garmin18x-bin.log");
+  CheckGarminCapture(log.string(), ParseReference(Gpsdecode(log.string())));
+}
+
+TEST(GpsdecodePeer, Zodiac) {
+  if (!HaveGpsdecode()) GTEST_SKIP() << "gpsdecode (gpsd-clients) is not installed";
+  QUORVEL_REQUIRE_SHARED_DATA(log, "gps/gpsd/zodiac.log");
+  CheckZodiacCapture(log.string(), ParseReference(Gpsdecode(log.string())));
+}
+
+TEST(GpsdecodePeer, Sirf) {
+  if (!HaveGpsdecode()) GTEST_SKIP() << "gpsdecode (gpsd-clients) is not installed";
+  QUORVEL_REQUIRE_SHARED_DATA(log, "gps/gpsd/sirfstarv.log");
+  CheckSirfCapture(log.string(), ParseReference(Gpsdecode(log.string())));
+}
+
+}  // namespace
+}  // namespace gps::testing
