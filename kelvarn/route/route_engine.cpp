@@ -169,6 +169,19 @@ bool CRouteEngine::SearchLongLeg(int32_t i) {
   return false;
 }
 
+bool CRouteEngine::SetOverlayPath(const geoPoint& c1, const geoPoint& c2) {
+  uint32_t st = 0;
+  retrieved1_.PrepareNetwork(c1, c2, &st);
+  local_.SetOverlayPath(c1, c2);
+  forcedLocal_ = true;
+  return st == 0;
+}
+
+void CRouteEngine::ClearOverlayPath() {
+  local_.ClearOverlayPath();
+  forcedLocal_ = false;
+}
+
 bool CRouteEngine::GetRouteStop(int32_t index, uint32_t* x, uint32_t* y) const {
   if (x == nullptr || y == nullptr || index < 0 || legs_.empty() || index > static_cast<int32_t>(legs_.size())) return false;
   geoPoint p = index < static_cast<int32_t>(legs_.size()) ? legs_[static_cast<size_t>(index)].start : legs_.back().end;

@@ -114,6 +114,12 @@ bool CLocalSearch::RunSearch(SearchLeg* leg) {
   }
 }
 
+void CLocalSearch::SetOverlayPath(const geoPoint& c1, const geoPoint& c2) {
+  overlay_ = true;
+  overlayC1_ = c1;
+  overlayC2_ = c2;
+}
+
 bool CLocalSearch::Prepare() {
   box_[0] = std::min(leg_->start.x, leg_->end.x);
   box_[1] = std::min(leg_->start.y, leg_->end.y);
@@ -129,6 +135,26 @@ bool CLocalSearch::Prepare() {
 
 int CLocalSearch::LoadArea() {
   seeded_ = false;
+  if (overlay_) {
+    // The overlay path's roads, retrieved again when another retrieval has replaced them; the store
+    // is sized for the links the network holds now.
+    uint32_t error = 0;
+    if (!net_->RetrievedArea(overlayC1_, overlayC2_) || net_->LinkCount() == 0) {
+      net_->PrepareNetwork(overlayC1_, overlayC2_, &error);
+    }
+    boxes_.push_back({std::min(overlayC1_.x, overlayC2_.x), std::min(overlayC1_.y, overlayC2_.y),
+                      std::max(overlayC1_.x, overlayC2_.x), std::max(overlayC1_.y, overlayC2_.y)});
+    if (error != 0) {
+      status_ = error;
+      return 3;
+    }
+    if (!store_->SizeForKeys(net_->LinkCount())) {
+      status_ = kStatusStoreSizing;
+      return 2;
+    }
+    roomLeft_ = true;
+    return net_->LinkCount() > 0 ? 1 : 2;
+  }
   box_[0] = Grow(box_[0], margin_, true);
   box_[1] = Grow(box_[1], margin_, true);
   box_[2] = Grow(box_[2], margin_, false);
@@ -280,8 +306,9 @@ void CLocalSearch::BuildPath(uint32_t goal) {
 }
 
 bool CLocalSearch::Widen() {
-  if (margin_ >= kMaxLocalMargin) {
-    status_ = seeded_ ? kStatusSeededNoRoute : kStatusNoRoadsSeeded;
+  // Over an overlay path there is nothing to widen: no route there.
+  if (overlay_ || margin_ >= kMaxLocalMargin) {
+    status_ = seeded_ || overlay_ ? kStatusSeededNoRoute : kStatusNoRoadsSeeded;
     return false;
   }
   margin_ = (3 * margin_) >> 1;

@@ -224,3 +224,42 @@ TEST(RouteResult, FinishLegRunsAndNames) {
 
 }  // namespace
 }  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+TEST_F(TownRoute, OverlayPathForcesItsRoadsAndSurvivesOtherRetrievals) {
+  geoPoint from = Deg(8.003, 47.0), to = Deg(8.025, 47.0);
+  e.AddStop(from.x, from.y);
+  e.AddStop(to.x, to.y);
+  ASSERT_TRUE(e.SetOverlayPath(Deg(7.99, 46.999), Deg(8.031, 47.001)));
+  ASSERT_TRUE(e.CalculateRoute(0)) << e.Status();
+  EXPECT_EQ(e.GetStepName(0), "Main Street");
+  // Another retrieval into the same network replaces the roads the overlay path needs.
+  uint32_t st = 0;
+  e.LocalNetwork().PrepareNetwork(Deg(8.03, 47.0), Deg(8.06, 47.03), &st);
+  ASSERT_TRUE(e.CalculateRoute(0)) << e.Status();
+  EXPECT_EQ(e.GetStepName(0), "Main Street");
+  EXPECT_EQ(e.LocalSearcher().Boxes().size(), 1u);  // no widening over an overlay path
+  e.ClearOverlayPath();
+  ASSERT_TRUE(e.CalculateRoute(0));
+}
+
+TEST(RouteEngine, NoRouteOverAnOverlayPathIsAFailure) {
+  CRouteEngine e;
+  roaddata::FakeRoadDriver driver;
+  driver.Serve({testing::ServedRoad({Deg(8.0, 47.0), Deg(8.01, 47.0)}, "A"),
+                testing::ServedRoad({Deg(8.0, 47.002), Deg(8.01, 47.002)}, "B")});
+  e.state().AddDriver(&driver);
+  e.state().values().connectivitySearch = false;
+  geoPoint a = Deg(8.005, 47.0), b = Deg(8.005, 47.002);
+  e.AddStop(a.x, a.y);
+  e.AddStop(b.x, b.y);
+  ASSERT_TRUE(e.SetOverlayPath(Deg(7.99, 46.99), Deg(8.02, 47.01)));
+  EXPECT_FALSE(e.CalculateRoute(0));
+  EXPECT_EQ(e.Status(), kStatusSeededNoRoute);
+  EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{2});
+}
+
+}  // namespace
+}  // namespace kelvarn

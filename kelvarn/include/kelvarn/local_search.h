@@ -58,6 +58,12 @@ class CLocalSearch {
  public:
   CLocalSearch(RouteStateContainer* state, CRetrievedNetwork* network, CNetworkRecordCache* store);
 
+  // An overlay path in force: every search runs over the roads of this rectangle only, without
+  // widening (a search that finds nothing there ends with status 10).
+  void SetOverlayPath(const geoPoint& c1, const geoPoint& c2);
+  void ClearOverlayPath() { overlay_ = false; }
+  bool OverlayPath() const { return overlay_; }
+
   // Runs the search for the leg; true when a path was found. The status tells why not.
   bool RunSearch(SearchLeg* leg);
   uint32_t Status() const { return status_; }
@@ -103,6 +109,8 @@ class CLocalSearch {
   bool seeded_ = false;
   bool roomLeft_ = true;
   bool override_ = false;
+  bool overlay_ = false;
+  geoPoint overlayC1_{}, overlayC2_{};
   std::vector<Attachment> starts_, targets_;
   std::vector<PathLink> path_;
   Attachment startAt_, endAt_;

@@ -54,6 +54,10 @@ class CRouteEngine {
   // The long-leg search through transition nodes is not built yet: false with status 4.
   bool SearchLongLeg(int32_t leg);
   uint32_t Status() const { return status_; }
+  // Forces every leg onto the short-leg search over the roads of the rectangle (retrieved now), until
+  // ClearOverlayPath.
+  bool SetOverlayPath(const geoPoint& c1, const geoPoint& c2);
+  void ClearOverlayPath();
   uint32_t SearchMode() const { return searchMode_; }
   // Test hook: the search each leg took last (2 short, 3 long).
   const std::vector<int32_t>& LegSearches() const { return legSearches_; }
