@@ -11,16 +11,20 @@ namespace {
 constexpr uint32_t kMaxSeedLinks = 5;
 constexpr uint32_t kNoMileage = 1609;  // metres assumed for a leg of length 0
 
-bool IsClass15(uint8_t classByte) {
-  uint8_t c = classByte & 0x0F;
-  return c == 1 || c == 5;
-}
-
 uint32_t Grow(uint32_t v, uint32_t by, bool down) {
   if (down) return v > by ? v - by : 0;
   return v > UINT32_MAX - by ? UINT32_MAX : v + by;
 }
 }  // namespace
+
+bool EndSearch(RouteStateContainer* state, bool ok, bool* override, uint32_t* status) {
+  if (*override) {
+    state->speeds().RestorePreferences();
+    *override = false;
+  }
+  if (ok) *status = kStatusOk;
+  return ok;
+}
 
 CLocalSearch::CLocalSearch(RouteStateContainer* state, CRetrievedNetwork* network, CNetworkRecordCache* store)
     : state_(state), net_(network), store_(store) {}
@@ -93,21 +97,7 @@ bool CLocalSearch::RunSearch(SearchLeg* leg) {
           BuildPath(current);
           return Finish(true);
         }
-        net_->BeginLinks(node, nullptr);
-        LinkOutput out;
-        while (net_->NextLink(&out)) {
-          uint32_t fresh = store_->AllocRecord();
-          if (fresh == kNoRecord) {
-            roomLeft_ = false;
-            break;
-          }
-          SearchNode& n = store_->Record(fresh);
-          n.key = out.linkIndex;
-          n.tag = out.entrySide;
-          n.parent = current;
-          Relax(fresh, current);
-          store_->Offer(fresh);
-        }
+        ListNeighbours(current);
       }
     }
     if (!Widen()) return Finish(false);
@@ -220,23 +210,28 @@ bool CLocalSearch::Seed() {
       n.cost = EdgeCost(l, PartialToExit(s, side), nullptr, 0);
       n.priority = n.cost;
       seeded_ = true;
-      const SearchNode seedNode = n;
-      net_->BeginLinks(seedNode, nullptr);
-      LinkOutput out;
-      while (net_->NextLink(&out)) {
-        uint32_t fresh = store_->AllocRecord();
-        if (fresh == kNoRecord) {
-          roomLeft_ = false;
-          return true;
-        }
-        SearchNode& f = store_->Record(fresh);
-        f.key = out.linkIndex;
-        f.tag = out.entrySide;
-        f.parent = seed;
-        Relax(fresh, seed);
-        store_->Offer(fresh);
-      }
+      if (!ListNeighbours(seed)) return true;
     }
+  }
+  return true;
+}
+
+bool CLocalSearch::ListNeighbours(uint32_t record) {
+  const SearchNode node = store_->Record(record);
+  net_->BeginLinks(node, nullptr);
+  LinkOutput out;
+  while (net_->NextLink(&out)) {
+    uint32_t fresh = store_->AllocRecord();
+    if (fresh == kNoRecord) {
+      roomLeft_ = false;
+      return false;
+    }
+    SearchNode& n = store_->Record(fresh);
+    n.key = out.linkIndex;
+    n.tag = out.entrySide;
+    n.parent = record;
+    Relax(fresh, record);
+    store_->Offer(fresh);
   }
   return true;
 }
@@ -316,12 +311,7 @@ bool CLocalSearch::Widen() {
 }
 
 bool CLocalSearch::Finish(bool ok) {
-  if (override_) {
-    state_->speeds().RestorePreferences();
-    override_ = false;
-  }
-  if (ok) status_ = kStatusOk;
-  return ok;
+  return EndSearch(state_, ok, &override_, &status_);
 }
 
 }  // namespace kelvarn

@@ -28,6 +28,10 @@ inline constexpr uint32_t kStatusNoRoadsSeeded = 11;
 inline constexpr uint32_t kStatusStoreSizing = 13;
 inline constexpr uint32_t kMaxLocalMargin = 4891360;
 
+// Ends a search run: undoes the mode-3 preference override when it is in force; a success sets the
+// status to 0. Answers ok.
+bool EndSearch(RouteStateContainer* state, bool ok, bool* override, uint32_t* status);
+
 // How the previous leg arrived, for seeding the next one at a via stop.
 struct LegArrival {
   bool valid = false;
@@ -94,6 +98,8 @@ class CLocalSearch {
   bool Widen();
   bool Finish(bool ok);
   void Relax(uint32_t fresh, uint32_t parent);
+  // Relaxes and offers every neighbour of a record; false when the store ran out of records.
+  bool ListNeighbours(uint32_t record);
   void BuildPath(uint32_t goal);
   // Metres from the attachment to the link's end in the travel direction of the given side.
   uint32_t PartialToExit(const Attachment& a, uint8_t side);
