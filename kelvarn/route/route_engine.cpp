@@ -9,7 +9,14 @@ constexpr int32_t kProgressThrottle = 25;
 }  // namespace
 
 CRouteEngine::CRouteEngine(NetworkFileSystem* files)
-    : state_(files), connectivity_(&state_), retrieved1_(&state_), local_(&state_, &retrieved1_, &store1_) {}
+    : state_(files),
+      connectivity_(&state_),
+      retrieved1_(&state_),
+      retrieved2_(&state_),
+      local_(&state_, &retrieved1_, &store1_),
+      startSide_(&state_, &retrieved1_, &connectivity_, &store2_, 2),
+      endSide_(&state_, &retrieved2_, &connectivity_, &store3_, 3),
+      connectivitySearch_(&state_, &connectivity_, &store1_) {}
 
 bool CRouteEngine::AddStop(uint32_t x, uint32_t y, uint8_t flag) {
   if (GetStopCount() >= kMaxStops) return false;

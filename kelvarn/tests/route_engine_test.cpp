@@ -2,6 +2,8 @@
 // assembled into steps and shape, and the route-wide numbering and getters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <kelvarn/geometry.h>
 #include <kelvarn/route_engine.h>
 #include <roaddata/fake_road_driver.h>
@@ -259,6 +261,50 @@ TEST(RouteEngine, NoRouteOverAnOverlayPathIsAFailure) {
   EXPECT_FALSE(e.CalculateRoute(0));
   EXPECT_EQ(e.Status(), kStatusSeededNoRoute);
   EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{2});
+}
+
+}  // namespace
+}  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+TEST(RouteEngine, WiringOfTheSearchers) {
+  CRouteEngine e;
+  EXPECT_EQ(e.StartSideSearcher().Side(), 2u);
+  EXPECT_EQ(e.EndSideSearcher().Side(), 3u);
+  EXPECT_NE(e.StartSideSearcher().ConnectivityNetwork(), nullptr);
+  EXPECT_EQ(e.StartSideSearcher().ConnectivityNetwork(), e.EndSideSearcher().ConnectivityNetwork());
+  // The transition searcher's skeleton steps answer false: a run fails at once.
+  SearchLeg leg;
+  leg.start = Deg(8, 47);
+  leg.end = Deg(8.01, 47);
+  EXPECT_FALSE(e.StartSideSearcher().RunSearch(&leg));
+  EXPECT_TRUE(e.StartSideSearcher().Boxes().empty());
+}
+
+TEST_F(TownRoute, ProgressFromZeroToOneHundred) {
+  struct Seen {
+    std::vector<int32_t> percents;
+  } seen;
+  e.state().SetProgressCallback(
+      [](void* ctx, int32_t percent, bool*) {
+        static_cast<Seen*>(ctx)->percents.push_back(percent);
+        return 0;
+      },
+      &seen);
+  for (geoPoint p : {Deg(8.003, 47.0), Deg(8.025, 47.0), Deg(8.045, 47.02)}) e.AddStop(p.x, p.y);
+  ASSERT_TRUE(e.CalculateRoute(3));
+  ASSERT_GE(seen.percents.size(), 2u);
+  EXPECT_EQ(seen.percents.front(), 0);
+  EXPECT_EQ(seen.percents.back(), 100);
+  EXPECT_TRUE(std::is_sorted(seen.percents.begin(), seen.percents.end()));
+  int32_t spans = 0;
+  for (const RouteLeg& l : e.Legs()) spans += l.progressSpan;
+  EXPECT_GE(spans, 98);  // integer shares of the straight-line total
+  EXPECT_LE(spans, 100);
+  EXPECT_GE(e.Legs()[1].progressBase, e.Legs()[0].progressSpan);
+  EXPECT_EQ(e.GetRouteStopCount(), 3);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <kelvarn/connectivity_search.h>
 #include <kelvarn/link_network.h>
 #include <kelvarn/local_search.h>
 #include <kelvarn/route_leg.h>
@@ -64,6 +65,10 @@ class CRouteEngine {
   // Test hook: the local searcher (its cost and path after a short leg).
   const CLocalSearch& LocalSearcher() const { return local_; }
   CRetrievedNetwork& LocalNetwork() { return retrieved1_; }
+  // Test hooks: the two stop-side searchers of long legs and the connectivity searcher.
+  CTransitionSearch& StartSideSearcher() { return startSide_; }
+  CTransitionSearch& EndSideSearcher() { return endSide_; }
+  CConnectivitySearch& ConnectivitySearcher() { return connectivitySearch_; }
 
   // Route stops and leg ends.
   int32_t GetRouteStopCount() const { return static_cast<int32_t>(legs_.size()) + 1; }
@@ -104,11 +109,15 @@ class CRouteEngine {
   int32_t StepShapeIndex(int32_t i, bool last);
   void ResetResult();
 
+  // Wiring: the local and the connectivity searcher share store 1 (they never run at once); the start
+  // side searches retrieved network 1 with store 2, the end side retrieved network 2 with store 3.
   RouteStateContainer state_;
-  CNetworkRecordCache store1_;
+  CNetworkRecordCache store1_, store2_, store3_;
   CFileNetwork connectivity_;
-  CRetrievedNetwork retrieved1_;
+  CRetrievedNetwork retrieved1_, retrieved2_;
   CLocalSearch local_;
+  CTransitionSearch startSide_, endSide_;
+  CConnectivitySearch connectivitySearch_;
   std::vector<Stop> stops_;
   std::vector<RouteLeg> legs_;
   std::vector<int32_t> legSearches_;
