@@ -309,3 +309,30 @@ TEST_F(TownRoute, ProgressFromZeroToOneHundred) {
 
 }  // namespace
 }  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+TEST(RouteEngine, ForwardersReachTheRouteState) {
+  CRouteEngine e;
+  e.SetSearchLimitB2(0);
+  EXPECT_EQ(e.state().values().limitB2, 0u);
+  e.SetLinkLimit(100);
+  EXPECT_EQ(e.GetLinkLimit(), 100u);
+  ASSERT_TRUE(e.SetRoadTypeSpeeds(9, 31));
+  uint16_t speed = 0;
+  ASSERT_TRUE(e.GetRoadTypeSpeeds(9, &speed));
+  EXPECT_EQ(speed, 31);
+  EXPECT_TRUE(e.ApplyRoadClassSet(14));
+  uint8_t cls = 0;
+  EXPECT_TRUE(e.GetFeatureRoadClass(0x11071C10, &cls));
+  EXPECT_EQ(cls, 14);
+  HFILTER old = -5;
+  e.SetRoadFilter(42, &old);
+  EXPECT_EQ(old, 0);
+  EXPECT_EQ(e.GetRoadFilter(), 42);
+  e.SetRoadFilter(0, nullptr);
+}
+
+}  // namespace
+}  // namespace kelvarn
