@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <kelvarn/geometry.h>
 #include <kelvarn/route_engine.h>
@@ -304,6 +305,10 @@ TEST_F(TownRoute, ProgressFromZeroToOneHundred) {
   EXPECT_GE(spans, 98);  // integer shares of the straight-line total
   EXPECT_LE(spans, 100);
   EXPECT_GE(e.Legs()[1].progressBase, e.Legs()[0].progressSpan);
+  // The second leg's steps count their shape points from that leg's first shape point.
+  int32_t first = static_cast<int32_t>(e.Legs()[1].firstStep);
+  EXPECT_EQ(e.GetStepShapeStart(first), static_cast<int32_t>(e.Legs()[1].firstShape));
+  EXPECT_EQ(e.GetStepShapeEnd(first - 1), static_cast<int32_t>(e.Legs()[0].lastShape));
   EXPECT_EQ(e.GetRouteStopCount(), 3);
 }
 
@@ -332,6 +337,31 @@ TEST(RouteEngine, ForwardersReachTheRouteState) {
   EXPECT_EQ(old, 0);
   EXPECT_EQ(e.GetRoadFilter(), 42);
   e.SetRoadFilter(0, nullptr);
+}
+
+}  // namespace
+}  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+TEST(RouteEngine, FailedShortLegFallsBackToTheLongLegSearchUnlessForced) {
+  std::filesystem::path dir = std::filesystem::path(QVNET_FIXTURES) / "synth_10k";
+  if (!std::filesystem::exists(dir / "manifest.txt")) GTEST_SKIP() << "no synth_10k fixture at " << dir;
+  CRouteEngine e;
+  ASSERT_TRUE(e.OpenNetwork((dir / "connectivity").string()));
+  roaddata::FakeRoadDriver none;  // no roads at all: the short leg ends with status 11
+  e.state().AddDriver(&none);
+  geoPoint a = Deg(7.9, 47.2);
+  e.AddStop(a.x, a.y);
+  e.AddStop(a.x + 20000, a.y);
+  EXPECT_FALSE(e.CalculateRoute(0));
+  EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{3});
+  EXPECT_EQ(e.Status(), kStatusNoSearch);  // the long-leg search is not built yet
+  ASSERT_TRUE(e.SetOverlayPath(Deg(7.8, 47.1), Deg(8.0, 47.3)));
+  EXPECT_FALSE(e.CalculateRoute(0));
+  EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{2});
+  EXPECT_EQ(e.Status(), kStatusSeededNoRoute);
 }
 
 }  // namespace
