@@ -127,9 +127,12 @@ function(quorvel_add_fixture name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 600)
   endif()
+  # No labels: ctest adds a fixture's set-up by itself whenever a selected test requires it, so a
+  # label-filtered run (the ThreadSanitizer stage builds only the threaded tests) never starts the
+  # set-ups of fixtures nobody there needs.
   add_test(NAME fixture.${name} COMMAND ${A_COMMAND})
   set_tests_properties(fixture.${name} PROPERTIES FIXTURES_SETUP ${name} TIMEOUT ${A_TIMEOUT}
-                       LABELS "unit;data;peer;threads" ENVIRONMENT "TZ=UTC;LC_ALL=C")
+                       ENVIRONMENT "TZ=UTC;LC_ALL=C")
 endfunction()
 
 function(quorvel_add_fuzzer name)

@@ -1,6 +1,12 @@
 // The point-to-vector type map ("vpmap.tab") and the type descriptions and image paths.
 #include <ambrel/qvl_mgr.h>
+#include <plat/sys/fs.h>
 #include <plat/text/format.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "mgr_internal.h"
 #include "tab_read.h"
@@ -157,4 +163,57 @@ int32_t CQVLMgr::GetIconPathForFC(uint32_t fc, CString& path, BOOL walkUp) const
 
 int32_t CQVLMgr::GetBitmapPathForFC(uint32_t fc, CString& path, BOOL second, BOOL walkUp) const {
   return GetImagePathForFC(fc, path, second ? 2 : 1, walkUp);
+}
+
+namespace {
+
+// The key under which an image path is compared: "/" read as "\", case folded as the file system of the
+// image names does.
+std::string image_key(const CString& path) {
+  CString key = path;
+  key.Replace('/', '\\');
+  key.MakeLower();
+  return key.str();
+}
+
+}  // namespace
+
+int32_t CQVLMgr::ValidateImageFiles() const {
+  if (!QVLTraceEnabled() || !m_pTypeMgr || m_pTypeMgr->m_strImageDir.IsEmpty()) return 0;
+  CString folder = m_pTypeMgr->m_strImageDir;
+  ambrel::detail::append_separator(folder);
+  std::map<std::string, CString> files;  // key -> path as listed
+  for (const char* pattern : {"icons\\*.ico", "bitmaps\\*.bmp"}) {
+    CString sub(pattern);
+    sub = sub.Left(sub.Find('\\') + 1);
+    std::vector<plat::FoundFile> entries;
+    if (plat::list_folder((folder + pattern).str(), entries) != 0) continue;
+    for (const plat::FoundFile& e : entries) {
+      if (e.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      CString path = folder + sub + CString(e.name.c_str());
+      files.emplace(image_key(path), path);
+    }
+  }
+  int32_t remarks = 0;
+  std::set<std::string> named;
+  const CQVLTypeArray& types = m_pTypeMgr->m_hier;
+  for (int32_t i = 0; i < types.GetSize(); ++i) {
+    const CQVLType* t = types[i];
+    if (!t) continue;
+    for (const CString* name : {&t->m_strIconFile, &t->m_strBitmapFile, &t->m_strBitmapFile2}) {
+      if (name->IsEmpty()) continue;
+      CString path = IsRootedPath(*name) ? *name : folder + *name;
+      std::string key = image_key(path);
+      named.insert(key);
+      if (files.count(key) || plat::file_status(path.str()).error == 0) continue;
+      QVLTrace(plat::format("Image file %s of type 0x%08X (%s) does not exist.\n", path, t->GetFC(), t->m_strName));
+      ++remarks;
+    }
+  }
+  for (const auto& [key, path] : files) {
+    if (named.count(key)) continue;
+    QVLTrace(plat::format("Image file %s is named by no type.\n", path));
+    ++remarks;
+  }
+  return remarks;
 }

@@ -355,6 +355,15 @@ CQVLMgr::RefDirError CQVLMgr::EstablishFCParentage(int32_t linkFlags, CString& m
       if (!t || t->m_bTransient) continue;
       for (int32_t c = t->m_children.GetSize() - 1; c >= 0; --c)
         if (t->m_children[c]->m_bTransient) unlink_child(t, c);
+      // With link flags the descendant flags are the kinds of the direct children: they are taken again
+      // from the children that stay, so that the flag of a removed or changed transient child does not
+      // linger (the transient children add theirs when they are linked again below).
+      if (linkFlags) {
+        t->m_bDescPlace = t->m_nPlaceChildren > 0;
+        t->m_bDescSpatial = t->m_nSpatialChildren > 0;
+        t->m_bDesc3DSpatial = t->m_n3DSpatialChildren > 0;
+        t->m_bDescOther = t->m_nOtherChildren > 0;
+      }
     }
     for (int32_t i = store.m_roots.GetSize() - 1; i >= 0; --i)
       if (store.m_roots[i]->m_bTransient) store.m_roots.RemoveAt(i);

@@ -83,7 +83,7 @@ TEST(PredefFilters, EmptyFolderAndCorruptFile) {
 
   plat::testing::ScratchDir bad;
   bad.write_file("A.dft", filter_bytes("A", {0x08810400}, true));
-  bad.write_file("B.dft", std::string("\x01" "B" "\x01" "d" "\x05\x00\x00\x00", 11));  // count past the end
+  bad.write_file("B.dft", std::string("\x01" "B" "\x01" "d" "\x05\x00\x00\x00", 8));  // count past the end
   bad.write_file("C.dft", filter_bytes("C", {0x08810400}, true));
   t.mgr->SetPredefFilterDir(bad.path().string().c_str(), 0, error);
   EXPECT_NE(error, "");
@@ -224,6 +224,32 @@ TEST(Descriptions, NamesHierarchyAndImagePaths) {
   EXPECT_EQ(t.mgr->GetBitmapPathForFC(0x08810411, path, FALSE, TRUE), 1);
   EXPECT_EQ(path, (dir + "bitmaps\\legacy.bmp").c_str());
   EXPECT_EQ(t.mgr->GetIconPathForFC(0x11070410, path, TRUE), 0);  // no type up to 0: the walk stops there
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Descriptions, ValidateImageFilesTracesUnnamedFilesAndMissingNames) {
+  Loaded t;
+  ASSERT_EQ(t.load(fixture_text()), CQVLMgr::kRefDirOk);
+  namespace fs = std::filesystem;
+  fs::create_directories(t.dir.path() / "icons");
+  fs::create_directories(t.dir.path() / "bitmaps");
+  for (const char* name : {"icons/legacy.ico", "icons/FOOD.ICO", "icons/extra.ico", "bitmaps/coffee.bmp",
+                           "bitmaps/notes.txt"})
+    t.write(name, "x");
+  EXPECT_EQ(t.mgr->ValidateImageFiles(), 0);  // tracing off: nothing to do
+  std::vector<std::string> lines;
+  QVLSetTraceHook([&](const std::string& line) { lines.push_back(line); });
+  const int32_t remarks = t.mgr->ValidateImageFiles();
+  QVLSetTraceHook(nullptr);
+  const std::string dir = t.folder() + "\\";
+  EXPECT_EQ(remarks, 3);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "Image file " + dir + "bitmaps\\legacy.bmp of type 0x08810000 (Legacy) does not exist.\n",
+                       "Image file " + dir + "bitmaps\\coffee2.bmp of type 0x08810420 (Coffee Shop/Cafe) does not exist.\n",
+                       "Image file " + dir + "icons\\extra.ico is named by no type.\n"}));
 }
 
 }  // namespace

@@ -289,7 +289,7 @@ TEST(Linking, DescendantFlagsWithAndWithoutLinkFlags) {
 }
 
 // Walks every index, list, root list and children array: each record once, each reachable pointer alive
-// (AddressSanitizer reports a freed one).
+// (AddressSanitizer reports a freed one), and every child count and per-kind child count as its children say.
 void check_store_consistent(const CQVLMgr& mgr) {
   std::set<const CQVLType*> all;
   CQVLTypeFCMap* map = mgr.GetFCMap();
@@ -318,12 +318,22 @@ void check_store_consistent(const CQVLMgr& mgr) {
   for (const CQVLType* t : all) {
     if (!t->m_pParent) { ASSERT_TRUE(roots.count(t)) << std::hex << t->GetFC(); }
     std::set<const CQVLType*> kids;
+    int perKind[4] = {0, 0, 0, 0};
     for (int i = 0; i < t->m_children.GetSize(); ++i) {
       const CQVLType* c = t->m_children[i];
       ASSERT_TRUE(all.count(c));
       ASSERT_EQ(c->m_pParent, t);
       ASSERT_TRUE(kids.insert(c).second) << "child listed twice";
+      perKind[0] += c->m_bPlace != 0;
+      perKind[1] += c->m_bSpatial != 0;
+      perKind[2] += c->m_b3DSpatial != 0;
+      perKind[3] += c->m_bOther != 0;
     }
+    ASSERT_EQ(t->m_nChildCount, t->m_children.GetSize()) << std::hex << t->GetFC();
+    ASSERT_EQ(t->m_nPlaceChildren, perKind[0]) << std::hex << t->GetFC();
+    ASSERT_EQ(t->m_nSpatialChildren, perKind[1]) << std::hex << t->GetFC();
+    ASSERT_EQ(t->m_n3DSpatialChildren, perKind[2]) << std::hex << t->GetFC();
+    ASSERT_EQ(t->m_nOtherChildren, perKind[3]) << std::hex << t->GetFC();
     if (t->m_pParent) {
       bool listed = false;
       for (int i = 0; i < t->m_pParent->m_children.GetSize(); ++i) listed |= t->m_pParent->m_children[i] == t;
@@ -399,6 +409,37 @@ TEST(Transient, AddRefusalsTable) {
   t.mgr->FindTypesForKeywords(words, found, keys, FALSE, FALSE, 1, 1, 1, 1, nullptr, FALSE);
   EXPECT_EQ(found.GetSize(), 0);
   check_store_consistent(*t.mgr);
+}
+
+// With link flags a parent's descendant flags are the kinds of its direct children; they follow the
+// transient children as these come, change and go.
+TEST(Transient, DescendantFlagsFollowTransientChildrenWithLinkFlags) {
+  Loaded t;
+  t.mgr->SetTypeSystemOption(1);
+  ASSERT_EQ(t.load(fixture_text()), CQVLMgr::kRefDirOk);
+  CQVLType* root = t.type(0x40000000);
+  EXPECT_FALSE(root->m_bDescSpatial);
+  ASSERT_EQ(t.mgr->AddOrModifyTransientType(0x40010000, "MINE", "Mine", 0x40000000, 1, 0, 1, 0, 0, 0, -1, "", "", "",
+                                            "", "", "", 0),
+            1);
+  EXPECT_TRUE(root->m_bDescSpatial);
+  EXPECT_FALSE(root->m_bDescPlace);
+  // The same type now of kind 'Place', moved under a transient group and back.
+  ASSERT_EQ(t.mgr->AddOrModifyTransientType(0x40020000, "GROUP", "Group", 0x40000000, 1, 0, 0, 0, 1, 0, -1, "", "",
+                                            "", "", "", "", 0),
+            1);
+  ASSERT_EQ(t.mgr->AddOrModifyTransientType(0x40010000, "MINE", "Mine", 0x40000000, 1, 1, 0, 0, 0, 0, -1, "", "", "",
+                                            "", "", "", 0),
+            1);
+  CString messages;
+  t.mgr->EstablishFCParentage(1, messages, TRUE);
+  EXPECT_TRUE(root->m_bDescPlace);
+  EXPECT_FALSE(root->m_bDescSpatial);
+  EXPECT_TRUE(root->m_bDescOther);
+  t.mgr->ClearTransientTypes(TRUE, 0, FALSE);
+  EXPECT_FALSE(root->m_bDescPlace);
+  EXPECT_FALSE(root->m_bDescOther);
+  EXPECT_EQ(root->m_children.GetSize(), 0);
 }
 
 TEST(Transient, RandomAddMoveAndClearKeepTheStoreConsistent) {

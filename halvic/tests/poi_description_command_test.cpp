@@ -99,8 +99,7 @@ TEST(PoiDescriptionCommand, HelpListsTheCommandAndTheDemoStep) {
   EXPECT_NE(r.out.find("POI description"), std::string::npos) << r.out;
 }
 
-// This data folder holds only the description database, so the other demo steps report their missing
-// files; the POI step itself must succeed.
+// The other demo steps belong to other components and may fail on their own; the POI step must succeed.
 TEST(PoiDescriptionCommand, DemoStep) {
   CommandRun r = qvhost("demo");
   size_t step = r.out.find("== POI description\n-- truck stop 4001\n");

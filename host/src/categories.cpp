@@ -1,11 +1,17 @@
 #include "categories.h"
 
 #include <ambrel/qvl_mgr.h>
+#include <plat/text/codepage.h>
 
 #include <cstdio>
 #include <ostream>
 
 namespace host {
+
+namespace {
+// The library's CP1252 text for the terminal.
+std::string utf8(const CString& text) { return plat::cp1252_to_utf8(text.view()); }
+}  // namespace
 
 bool demo_categories(const std::string& data_dir, std::ostream& out) {
   const std::string reference = data_dir + "/reference";
@@ -14,11 +20,11 @@ bool demo_categories(const std::string& data_dir, std::ostream& out) {
   CString loadError, errors, warnings;
   mgr.InitializeTypeSystemIfNecessary("", loadError, errors, warnings);
   if (!loadError.IsEmpty() || !mgr.IsTypeSystemValid()) {
-    out << "error: " << (loadError.IsEmpty() ? "no types in " + reference : loadError.str()) << "\n";
+    out << "error: " << (loadError.IsEmpty() ? "no types in " + reference : utf8(loadError)) << "\n";
     return false;
   }
-  if (!errors.IsEmpty()) out << "type system errors:\n" << errors.str() << "\n";
-  if (!warnings.IsEmpty()) out << "type system warnings:\n" << warnings.str() << "\n";
+  if (!errors.IsEmpty()) out << "type system errors:\n" << utf8(errors) << "\n";
+  if (!warnings.IsEmpty()) out << "type system warnings:\n" << utf8(warnings) << "\n";
   out << "types: " << mgr.GetFCMap()->GetCount() << " (LocatorCodes.tab version " << mgr.GetTypesVersion() << ")\n";
   CStringArray words;
   words.Add("coffee");
@@ -32,11 +38,11 @@ bool demo_categories(const std::string& data_dir, std::ostream& out) {
     mgr.GetHierDescriptionsForFC(t->GetFC(), h[0], h[1], h[2], h[3], h[4], h[5], h[6]);
     char fc[16];
     std::snprintf(fc, sizeof fc, "0x%08X", t->GetFC());
-    out << "  " << t->m_strName.str() << " (" << fc << "):";
+    out << "  " << utf8(t->m_strName) << " (" << fc << "):";
     const char* sep = " ";
     for (int level = 0; level <= t->m_nLevel && level < 7; ++level) {  // levels below the type repeat it
       if (h[level].IsEmpty()) continue;
-      out << sep << h[level].str();
+      out << sep << utf8(h[level]);
       sep = " > ";
     }
     out << "\n";

@@ -6,6 +6,7 @@
 #include "categories.h"
 #include "commands.h"
 #include "components.h"
+#include "gps_replay.h"
 #include "gps_watch.h"
 #include "poi_description.h"
 #include "road_network.h"
@@ -30,7 +31,8 @@ const std::vector<Command>& commands() {
       {"demo",
        "  demo             run every capability on the data folder, each under a heading\n"
        "                   (steps: Environment; Components; POI description: point 1001 and truck stop\n"
-       "                   4001; Play a track log: DIR/gps/sample.gpl at rate 600; Categories: the type\n"
+       "                   4001; Play a track log: DIR/gps/sample.gpl at rate 600; Replay a GPS capture:\n"
+       "                   DIR/gps/sample-nmea.log through the NMEA reader; Categories: the type\n"
        "                   system of DIR/reference and the types found for \"coffee\"; Road network: DIR/network counts\n"
        "                   and the nearest link to its first named point; Route (short leg): a route\n"
        "                   between two named points of DIR/network a few kilometres apart)\n",
@@ -52,6 +54,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Components", demo_components},
       {"POI description", demo_poi_description},
       {"Play a track log", demo_gps_track_log},
+      {"Replay a GPS capture", demo_gps_replay},
       {"Categories", demo_categories},
       {"Road network", demo_road_network},
       {"Route (short leg)", demo_route},

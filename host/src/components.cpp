@@ -7,7 +7,6 @@
 #include <plat/sys/dl.h>
 #include <plat/sys/registry.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -29,25 +28,10 @@ namespace {
 
 using RegisterFn = HRESULT (*)();
 
-std::string hr_hex(HRESULT hr) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
-  return buf;
-}
-
 std::string class_value(const std::string& key) {
   std::string text;
   plat::read_classes_root_text(key, &text);
   return text;
-}
-
-std::string module_path(HMODULE m) {
-  std::string buf(4096, '\0');
-  DWORD n = GetModuleFileNameA(m, buf.data(), static_cast<DWORD>(buf.size()));
-  buf.resize(n < buf.size() ? n : 0);
-  std::error_code ec;
-  auto abs = std::filesystem::absolute(buf, ec);
-  return ec ? buf : abs.lexically_normal().string();
 }
 
 // Loads the library and calls one of its registration exports. Prints the classes it (un)registers.
@@ -63,12 +47,12 @@ int call_registration(const std::string& file, const char* export_name, bool reg
     err << "qvhost: " << file << " has no " << export_name << ": " << plat::last_dl_error() << "\n";
     return kExitFailed;
   }
-  std::string path = module_path(m);
+  std::string path = plat::module_file_path(m);
   std::vector<std::string> before = registering ? std::vector<std::string>{} : classes_served_by(path);
   HRESULT hr = reinterpret_cast<RegisterFn>(reinterpret_cast<void (*)()>(proc))();
   if (FAILED(hr)) {
     err << "qvhost: " << export_name << " of " << file << " failed: " << plat::hresult_text(hr) << " ("
-        << hr_hex(hr) << ")\n";
+        << plat::hresult_hex(hr) << ")\n";
     return kExitFailed;
   }
   std::vector<std::string> classes = registering ? classes_served_by(path) : before;
@@ -150,7 +134,7 @@ namespace {
 std::vector<std::string> built_components() {
   std::vector<std::string> files;
   std::string dir =
-      std::filesystem::path(module_path(GetModuleHandleA("libquorvel_platform.so"))).parent_path().string();
+      std::filesystem::path(plat::module_file_path(GetModuleHandleA("libquorvel_platform.so"))).parent_path().string();
   for (const char* name : {"liblumera.so", "libkelvarn.so", "libgps.so", "libambrel.so", "libpellastor.so",
                            "libhalvic.so"}) {
     std::filesystem::path file = std::filesystem::path(dir) / name;

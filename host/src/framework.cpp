@@ -5,7 +5,7 @@
 #include <plat/text/ansi.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <atomic>
 
 namespace host {
 
@@ -19,9 +19,7 @@ bool same_text(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string CallRecord::text() const {
-  char hr_text[16];
-  std::snprintf(hr_text, sizeof hr_text, "0x%08X", static_cast<unsigned>(hr));
-  return prog_id + " #" + std::to_string(cookie) + " " + call + " = " + hr_text;
+  return prog_id + " #" + std::to_string(cookie) + " " + call + " = " + plat::hresult_hex(hr);
 }
 
 std::string version_independent(const std::string& prog_id) {
@@ -191,9 +189,11 @@ HRESULT Framework::SetTimer(LONG ms, IUnknown* sink, SHORT* id) {
     }
   }
   if (!new_id) return E_OUTOFMEMORY;
+  static std::atomic<uintptr_t> next_thread_timer{1};
+  t.thread_timer = next_thread_timer.fetch_add(1);
+  uintptr_t thread_timer = t.thread_timer;
   timers_.emplace(new_id, std::move(t));
-  plat::SetThreadTimer(kHostTimerOwner, static_cast<uintptr_t>(new_id), static_cast<uint32_t>(ms),
-                       [this, new_id] { on_tick(new_id); });
+  plat::SetThreadTimer(kHostTimerOwner, thread_timer, static_cast<uint32_t>(ms), [this, new_id] { on_tick(new_id); });
   *id = new_id;
   return S_OK;
 }
@@ -201,7 +201,7 @@ HRESULT Framework::SetTimer(LONG ms, IUnknown* sink, SHORT* id) {
 HRESULT Framework::KillTimer(SHORT id) {
   auto it = timers_.find(id);
   if (it == timers_.end()) return E_INVALIDARG;
-  plat::KillThreadTimer(kHostTimerOwner, static_cast<uintptr_t>(id));
+  plat::KillThreadTimer(kHostTimerOwner, it->second.thread_timer);
   Timer t = std::move(it->second);
   timers_.erase(it);
   return S_OK;  // t releases the sink here
@@ -256,9 +256,18 @@ ComponentEntry* Framework::entry(SHORT cookie) {
 }
 
 SHORT Framework::add_entry(ComponentEntry e) {
-  e.cookie = next_cookie_++;
+  if (next_cookie_ <= 0) return -1;  // all 32767 cookies used: none is ever given twice
+  e.cookie = next_cookie_;
+  next_cookie_ = static_cast<SHORT>(next_cookie_ == 0x7FFF ? 0 : next_cookie_ + 1);
   entries_.push_back(std::move(e));
   return entries_.back().cookie;
+}
+
+SHORT Framework::next_window_cookie() {
+  if (next_window_ <= 0) return 0;
+  SHORT c = next_window_;
+  next_window_ = static_cast<SHORT>(next_window_ == 0x7FFF ? 0 : next_window_ + 1);
+  return c;
 }
 
 void Framework::remove_entry(SHORT cookie) {

@@ -1,6 +1,8 @@
 // `qvhost gps watch` and the "Play a track log" demo step.
 #include "gps_watch.h"
 
+#include "gps_replay.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +28,13 @@ namespace host {
 const char* const kGpsHelp =
     "  gps watch (--port N | --device PATH) [--protocol NAME | --auto] [--baud N] [--seconds S] [--json]\n"
     "                   watch a receiver: one line per new position and per satellite view, until\n"
-    "                   Ctrl-C or S seconds; protocols: nmea garmin zodiac navcore lsi100 taip npp sirf p8\n";
+    "                   Ctrl-C or S seconds; protocols: nmea garmin zodiac navcore lsi100 taip npp sirf p8\n"
+    "  gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl]\n"
+    "                   feed a capture through the engine and print each position and satellite view\n"
+    "                   the receiver record holds; the \"#\" lines at the top are skipped, and for the\n"
+    "                   text protocols (nmea, taip) bare LF line ends are replayed as CR LF; --gpl\n"
+    "                   records the fixes as a track log stamped with the receiver's date and time;\n"
+    "                   protocols: nmea taip npp lsi100 (lsi100 carries transfers only)\n";
 
 namespace {
 
@@ -112,37 +120,23 @@ int ParseWatch(const std::vector<std::string>& args, WatchOptions* o, std::ostre
 
 #ifdef QVHOST_HAS_GPS_ENGINE
 
+// The row that says how a protocol's record reads (a protocol without a replay row reads as UTC with an
+// altitude of unknown reference).
+const GpsProtocolInfo& InfoOf(int protocol) {
+  static GpsProtocolInfo fallback{"", 0, 0, false, "utc", "unknown", 0, true};
+  const GpsProtocolInfo* p = FindGpsProtocol(protocol);
+  return p ? *p : fallback;
+}
+
 void PrintPosition(gps::CGpsManager& m, bool json, std::ostream& out) {
-  char buf[512];
-  if (json) {
-    std::snprintf(buf, sizeof buf,
-                  "{\"class\":\"TPV\",\"mode\":%d,\"lat\":%.7f,\"lon\":%.7f,\"alt\":%.2f,\"speed\":%.3f,"
-                  "\"track\":%.2f,\"date\":\"%s\",\"time\":\"%s\"}",
-                  m.GetFixStatus(1), m.GetLatitude(1), m.GetLongitude(1), m.GetElevation(1), m.GetSpeed(1),
-                  m.GetHeading(1), m.GetDateText(1).c_str(), m.GetTimeText(1).c_str());
-  } else {
-    std::snprintf(buf, sizeof buf, "position %s %s  lat %.6f  lon %.6f  elevation %.1f m  speed %.1f km/h  heading %.1f  fix %d",
-                  m.GetDateText(1).c_str(), m.GetTimeText(1).c_str(), m.GetLatitude(1), m.GetLongitude(1),
-                  m.GetElevation(1), m.GetSpeed(1), m.GetHeading(1), m.GetFixStatus(1));
-  }
-  out << buf << "\n";
+  std::string line;
+  m.WithDevice(1, [&](gps::CGpsDevice& d) { line = FormatGpsFix(d, InfoOf(d.m_nProtocol), json); });
+  out << line << "\n";
 }
 
 void PrintSatellites(gps::CGpsManager& m, bool json, std::ostream& out) {
-  const int n = m.GetSatCount(1);
-  std::string line = json ? "{\"class\":\"SKY\",\"satellites\":[" : "satellites " + std::to_string(n) + ":";
-  for (int i = 0; i < n && i < gps::kMaxSats; ++i) {
-    gps::GpsSatView s{};
-    if (m.GetSatView(1, i, &s) != 1) continue;
-    char buf[128];
-    if (json)
-      std::snprintf(buf, sizeof buf, "%s{\"PRN\":%d,\"el\":%d,\"az\":%d,\"ss\":%d}", i ? "," : "", s.prn, s.elevation,
-                    s.azimuth, s.snr);
-    else
-      std::snprintf(buf, sizeof buf, " %d(el %d az %d snr %d)", s.prn, s.elevation, s.azimuth, s.snr);
-    line += buf;
-  }
-  if (json) line += "]}";
+  std::string line;
+  m.WithDevice(1, [&](gps::CGpsDevice& d) { line = FormatGpsSky(d, InfoOf(d.m_nProtocol), json); });
   out << line << "\n";
 }
 
@@ -226,9 +220,11 @@ int Watch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
 }  // namespace
 
 int run_gps(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (!args.empty() && args[0] == "replay") return run_gps_replay(args, out, err);
   if (args.empty() || args[0] != "watch") {
     err << "usage: qvhost gps watch (--port N | --device PATH) [--protocol NAME | --auto] [--baud N] "
-           "[--seconds S] [--json]\n";
+           "[--seconds S] [--json]\n"
+           "       qvhost gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl]\n";
     return 2;
   }
   WatchOptions o;

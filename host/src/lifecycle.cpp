@@ -46,6 +46,8 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
 
 Host::~Host() {
   shutdown();
+  // A component that still holds the site sink (a reference kept past its Disconnect) reaches no host.
+  static_cast<ControlSiteSink*>(static_cast<IQuorvelFramework_ControlSite*>(site_sink_.get()))->host = nullptr;
   site_sink_.reset();
   framework_->Release();
 }
@@ -81,6 +83,10 @@ bool Host::create(const std::string& prog_id, SHORT* cookie) {
   e.versioned = class_text(key + "\\ProgID");
   e.independent = class_text(key + "\\VersionIndependentProgID");
   SHORT c = fw.add_entry(std::move(e));
+  if (c < 0) {
+    errors_.push_back(prog_id + " cannot be started: every component cookie of this host has been used");
+    return false;
+  }
   hr = sink->SetCookie(c);
   fw.note(c, prog_id, "SetCookie(" + std::to_string(c) + ")", hr);
   *cookie = c;
@@ -108,7 +114,7 @@ void Host::open_control(ComponentEntry& e) {
   HRESULT hr = p->GetControlCount(&count);
   fw.note(e.cookie, e.prog_id, "GetControlCount() -> " + std::to_string(count), hr);
   if (FAILED(hr) || count < 1) return;
-  HINSTANCE module;
+  HINSTANCE module = nullptr;
   LONG caption = 0, a4 = 0, a5 = 0, v4 = 0, a7 = 0, v6 = 0;
   BSTR control_id = nullptr;
   hr = p->GetControlInfo(0, &module, &caption, &a4, &a5, &v4, &a7, &control_id, &v6);
@@ -130,6 +136,10 @@ void Host::open_control(ComponentEntry& e) {
     return;
   }
   SHORT window = fw.next_window_cookie();
+  if (!window) {
+    errors_.push_back(e.prog_id + ": its control " + name + " cannot be opened: every window cookie has been used");
+    return;
+  }
   e.control = control;
   e.window_cookie = window;
   hr = p->AttachControl(0, window, control.get());

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <plat/com/classreg.h>
 #include <plat/testing/environment.h>
 
 namespace {
@@ -88,6 +89,12 @@ TEST(QvhostComponents, LibrariesThatDoNotLoadOrRegister) {
   r = qvhost(reg, "unregister '" + not_lib + "'");
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.out.find(not_lib), std::string::npos) << r.out;
+  // A library that loads but has no registration export: the platform library itself.
+  std::string platform = plat::module_file_path(GetModuleHandleA("libquorvel_platform.so"));
+  ASSERT_FALSE(platform.empty());
+  r = qvhost(reg, "register '" + platform + "'");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.out.find(platform + " has no DllRegisterServer"), std::string::npos) << r.out;
   EXPECT_NE(host::qvhost_help().find("  register LIBRARY..."), std::string::npos);
   EXPECT_NE(host::qvhost_help().find("  unregister LIBRARY..."), std::string::npos);
   EXPECT_NE(host::qvhost_help().find("  check PROGID..."), std::string::npos);

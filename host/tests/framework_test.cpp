@@ -137,6 +137,21 @@ TEST_F(FrameworkTest, ComponentListAndManager) {
   fw_->provide_service(IID_IQuorvelFramework_FocusSink, nullptr);
 }
 
+TEST_F(FrameworkTest, CookiesRunOutRatherThanWrap) {
+  // Every 16-bit cookie is given once; after 32767 of them a new component or window gets none
+  // (never a negative, zero or reused one).
+  for (int i = 1; i <= 0x7FFF; ++i) {
+    ASSERT_EQ(fw_->add_entry(host::ComponentEntry{}), i);
+    fw_->remove_entry(static_cast<SHORT>(i));
+    ASSERT_EQ(fw_->next_window_cookie(), i);
+  }
+  EXPECT_EQ(fw_->add_entry(host::ComponentEntry{}), -1);
+  EXPECT_EQ(fw_->add_entry(host::ComponentEntry{}), -1);
+  EXPECT_TRUE(fw_->entries().empty());
+  EXPECT_EQ(fw_->next_window_cookie(), 0);
+  EXPECT_EQ(fw_->next_window_cookie(), 0);
+}
+
 TEST_F(FrameworkTest, AppearanceValues) {
   const LONG expected[] = {0, 0, 0, 0, 0xFFFFFF, 0xF0F0F0, 0xFFFFFF, 0, 0, 0};
   for (LONG id = 1; id <= 10; ++id) {
@@ -242,6 +257,27 @@ TEST_F(FrameworkTest, TimersOnTheVirtualClock) {
   clock.advance(1000);
   plat::testing::pump();
   EXPECT_TRUE(a->log.empty());
+}
+
+TEST_F(FrameworkTest, TwoFrameworksOnOneThreadKeepTheirTimersApart) {
+  plat::testing::VirtualClock clock;
+  ComObject<Probe>* a = add("A.1");
+  ComObject<Probe>* b = add("B.1");
+  ComObject<host::Framework>* other = nullptr;
+  ASSERT_EQ(plat::CreateObject(&other), S_OK);
+  SHORT id_a = 0, id_b = 0;
+  ASSERT_EQ(fw_->SetTimer(100, unk(a), &id_a), S_OK);
+  ASSERT_EQ(other->SetTimer(100, unk(b), &id_b), S_OK);
+  EXPECT_EQ(id_a, id_b);  // each framework counts its own ids
+  clock.advance(100);
+  plat::testing::pump();
+  EXPECT_EQ(a->log.size(), 1u);
+  EXPECT_EQ(b->log.size(), 1u);
+  other->Release();  // its timer goes with it
+  clock.advance(100);
+  plat::testing::pump();
+  EXPECT_EQ(a->log.size(), 2u);
+  EXPECT_EQ(b->log.size(), 1u);
 }
 
 }  // namespace

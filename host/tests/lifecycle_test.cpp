@@ -84,6 +84,7 @@ TEST(Lifecycle, OneComponentThroughItsWholeLife) {
     EXPECT_EQ(e->control_prog_id, kTestControlProgId);
     EXPECT_EQ(e->module, lib.module);
     EXPECT_EQ(h.framework().timer_count(), 1u);
+    EXPECT_EQ(lib.can_unload(), S_FALSE);  // the component and its control live
     h.shutdown();
     EXPECT_EQ(host_calls(h, 1), kLife);
     // The component's log holds the same calls in the same order.

@@ -12,9 +12,16 @@
 
 namespace {
 
+constexpr const char* kHelp =
+    "usage: ambrel_refgen downversion IN.tab VERSION OUT.tab\n"
+    "       ambrel_refgen filters DIR\n"
+    "\n"
+    "downversion  writes OUT.tab, the \"LocatorCodes.tab\" of VERSION (7 to 10) made from the version-11\n"
+    "             table IN.tab; versions 7 and 8 keep only the rows below the class 0x08810000\n"
+    "filters      writes the sample predefined filters (.df2 files and one .dft) into the folder DIR\n";
+
 int usage() {
-  std::cerr << "usage: ambrel_refgen downversion IN.tab VERSION OUT.tab\n"
-               "       ambrel_refgen filters DIR\n";
+  std::cerr << kHelp;
   return 2;
 }
 
@@ -27,6 +34,10 @@ bool write_file(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << kHelp;
+    return 0;
+  }
   try {
     if (argc == 5 && std::string(argv[1]) == "downversion") {
       std::ifstream in(argv[2], std::ios::binary);
@@ -34,8 +45,16 @@ int main(int argc, char** argv) {
         std::cerr << "ambrel_refgen: cannot read " << argv[2] << "\n";
         return 1;
       }
+      const std::string version = argv[3];
+      int number = 0;
+      for (int v = 7; v <= 10; ++v)
+        if (version == std::to_string(v)) number = v;
+      if (number == 0) {
+        std::cerr << "ambrel_refgen: VERSION must be 7, 8, 9 or 10, not " << version << "\n";
+        return 2;
+      }
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!write_file(argv[4], ambrel_ref::down_version(text, std::stoi(argv[3])))) {
+      if (!write_file(argv[4], ambrel_ref::down_version(text, number))) {
         std::cerr << "ambrel_refgen: cannot write " << argv[4] << "\n";
         return 1;
       }

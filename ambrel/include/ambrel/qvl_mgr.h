@@ -178,6 +178,10 @@ class AMBREL_API CQVLMgr {
                                    CString& group, CString& type, CString& subtype) const;
   int32_t GetIconPathForFC(uint32_t fc, CString& path, BOOL walkUp) const;
   int32_t GetBitmapPathForFC(uint32_t fc, CString& path, BOOL second, BOOL walkUp) const;
+  // A diagnostic for the trace (nothing happens while tracing is off): lists "icons\*.ico" and
+  // "bitmaps\*.bmp" of the image folder and traces each file that no type names and each image name of a
+  // type that has no file. Answers the number of remarks.
+  int32_t ValidateImageFiles() const;
 
  private:
   struct PredefSet {

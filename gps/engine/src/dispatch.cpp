@@ -3,7 +3,10 @@
 
 #include <gps/engine/device.h>
 #include <gps/engine/garmin.h>
+#include <gps/engine/lsi100.h>
 #include <gps/engine/nmea.h>
+#include <gps/engine/npp.h>
+#include <gps/engine/sirf.h>
 #include <gps/engine/taip.h>
 #include <gps/engine/zodiac.h>
 
@@ -30,9 +33,15 @@ void RegisterBuiltinProtocols() {
   SetProtocolHandlers(eNAV_GRMN_BIN, GarminHandlers());
   SetProtocolHandlers(eNAV_ZODIAC_BIN, ZodiacHandlers());
   SetProtocolHandlers(eNAV_NAVCORE_BIN, NavCoreHandlers());
+  SetProtocolHandlers(eNAV_SIRF_BIN, SirfHandlers());
+  SetProtocolHandlers(eNAV_VOSKARN_BIN, VoskarnHandlers());
   SetServiceTransfer(eGARMIN_NMEA_WPT, GarminServiceTransfer);
   SetServiceTransfer(eGARMIN_GARMIN, GarminServiceTransfer);
   SetServiceTransfer(eMAGELLAN_NMEA_WPT, MagellanServiceTransfer);
+  SetProtocolHandlers(eNAV_NPP, NppHandlers());
+  SetServiceTransfer(eBRUNTON, NppServiceTransfer);
+  SetProtocolHandlers(eNAV_LSI100, LsiHandlers());
+  SetServiceTransfer(eEAGLE, LsiServiceTransfer);
 }
 
 void SetProtocolHandlers(int protocol, const GpsProtocolHandlers& row) {

@@ -103,6 +103,7 @@ void HandleRaw(CGpsDevice& d, const uint8_t* p) {
     }
     d.m_dMeasurementTime = t;
     d.m_dGpsTimeOfWeek = t;
+    d.m_rawEpoch.Publish(d.m_dGpsWeek, t);
     GpsChannel& c = d.m_channels[static_cast<size_t>(k)];
     c.prn = sat;
     c.pseudorange = range;

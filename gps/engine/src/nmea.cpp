@@ -455,7 +455,7 @@ int NmeaParseSentence(CGpsDevice& d) {
     case kNmeaPMGNWPL:
     case kNmeaPMGNCMD:
     case kNmeaPMGNCSM:
-      MagellanHandleSentence(d, code, s);
+      if (MagellanHandleSentence(d, code, s) < 0) return -1;  // the store is full
       break;
     default:
       break;  // recognised, ignored

@@ -47,8 +47,9 @@ int CGpsManager::WaitForTransfer(uint32_t id, bool download, uint32_t limit_ms) 
       plat::SingleLock lock(&m_lock, true);
       CGpsDevice* d = Find(id);
       if (!d) return 0;
-      if (d->m_bTransferDone.load()) {
-        ok = true;
+      // A service that ends a transfer as failed stores −1 (a request it cannot send, say).
+      if (const int32_t done = d->m_bTransferDone.load()) {
+        ok = done > 0;
         break;
       }
       int32_t progress = download ? d->m_nWaypointCount : d->m_nWaypointCursor;

@@ -264,6 +264,7 @@ void ZodiacDecodeMeasurements(CGpsDevice& d, const uint8_t* frame, int /*n*/) {
       const GpsChannel& ch = d.m_channels[static_cast<size_t>(k)];
       if (ch.prn != 0 && (ch.measurementFlags & 0xE5) == 0) d.m_bMeasurementsValid = 1;
     }
+    d.m_rawEpoch.Publish(d.m_dGpsWeek, std::floor(t));
   }
   for (int k = 0; k < 12; ++k) {
     const int v = 40 + 19 * k;

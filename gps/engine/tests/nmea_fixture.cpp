@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include <gps/engine/nmea.h>
+
 namespace gps::testing {
 
 std::string StripCommentLines(const std::string& bytes) {
@@ -44,7 +46,14 @@ std::unique_ptr<CGpsDevice> NewDevice(int protocol, int make, double startLat, d
   return d;
 }
 
-std::string Feed(CGpsDevice& d, const std::string& bytes, const std::function<void(int, int)>& after) {
+std::string Sentence(const std::string& body) {
+  std::string s = "$" + body + "*CS\r\n";
+  NmeaFillChecksum(s.data());
+  return s;
+}
+
+std::string Feed(CGpsDevice& d, const std::string& bytes, const std::function<void(int, int)>& after,
+                 const std::function<void(CGpsDevice&)>& start) {
   plat::testing::ScratchDir dir;
   auto path = dir / "feed.bin";
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -54,6 +63,7 @@ std::string Feed(CGpsDevice& d, const std::string& bytes, const std::function<vo
   d.m_port.kind = kPortNamed;
   std::snprintf(d.m_port.name, sizeof(d.m_port.name), "%s", path.c_str());
   if (OpenPort(d.m_port) != 0) return {};
+  if (start) start(d);
   for (;;) {
     int r = ReadFrame(d);
     if (r >= 0) {

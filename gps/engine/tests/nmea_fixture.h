@@ -27,7 +27,13 @@ std::unique_ptr<CGpsDevice> NewDevice(int protocol, int make, double startLat = 
 // Feeds bytes through the protocol's reader and parser as the worker does (frame copied, then parsed),
 // calling `after` with each frame's length and the parse result. The port is a kind-2 replay of a
 // scratch file; its transcript (what the handlers wrote) is returned.
+// `start`, when given, runs once the port is open, before the first byte is read (a transfer service
+// sending its first request, say).
 std::string Feed(CGpsDevice& d, const std::string& bytes,
-                 const std::function<void(int len, int parsed)>& after = nullptr);
+                 const std::function<void(int len, int parsed)>& after = nullptr,
+                 const std::function<void(CGpsDevice&)>& start = nullptr);
+
+// An NMEA sentence "$BODY*CS\r\n" with its checksum filled in.
+std::string Sentence(const std::string& body);
 
 }  // namespace gps::testing

@@ -12,13 +12,6 @@
 namespace gps::testing {
 namespace {
 
-// A sentence "$BODY*CS\r\n" with its checksum.
-std::string Sentence(const std::string& body) {
-  std::string s = "$" + body + "*CS\r\n";
-  NmeaFillChecksum(s.data());
-  return s;
-}
-
 std::vector<std::string> Frames(const std::string& bytes) {
   auto d = NewDevice(eNAV_NMEA183, 2);
   std::vector<std::string> out;
@@ -55,7 +48,9 @@ TEST(NmeaReader, Table) {
       {"astral between", good + "ASTRAL\r\n" + good, {frame, "ASTRAL\r\n", frame}},
       {"dollar restarts", "$GPGG" + good, {frame}},
   };
-  if (hasLetter) EXPECT_TRUE(Frames(lower).empty());
+  if (hasLetter) {
+    EXPECT_TRUE(Frames(lower).empty());
+  }
   for (const auto& c : cases) EXPECT_EQ(Frames(c.input), c.frames) << c.name;
 }
 
@@ -227,7 +222,9 @@ TEST(NmeaHandlers, MendedCases) {
       Feed(*d, s);
       EXPECT_EQ(d->m_dLatitude, 1.5) << s;
       EXPECT_EQ(d->m_dLongitude, 2.5) << s;
-      if (s.find(",48,") == std::string::npos) EXPECT_EQ(d->m_dReportedLatitude, 1.5) << s;
+      if (s.find(",48,") == std::string::npos) {
+        EXPECT_EQ(d->m_dReportedLatitude, 1.5) << s;
+      }
       EXPECT_EQ(d->m_nFixStatus, eNO_FIX) << s;
     }
   }

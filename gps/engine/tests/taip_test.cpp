@@ -14,27 +14,28 @@ namespace {
 // PV: ">RPV" time(5) lat(8: sign, 2+5 digits) lon(9: sign, 3+5) speed(3, mph) heading(3) source(1) age(1) "<".
 const char kPv[] = ">RPV15714+3739438-1220384600512602<";
 // CP: ">RCP" time(5) lat(7: sign, 2+4) lon(8: sign, 3+4) source(1) age(1) "<".
-const char kCp[] = ">RCP15714-3390001+15120002<";
+const char kCp[] = ">RCP15714-339000+151200022<";
 // AL: ">RAL" time(5) altitude(6) vertical velocity(4) source(1) age(1) "<".
 const char kAl[] = ">RAL15714+00123+0010<";
-// TM: ">RTM" hhmmss(6) fraction(3) dd(2) mm(2) yyyy(4) UTC offset(2) source(1) satellites(2) "<".
-const char kTm[] = ">RTM102233000130620051321007<";
+// TM: ">RTM" hhmmss(6) milliseconds(3) dd(2) mm(2) yyyy(4) GPS-UTC offset(2) source(1) satellites(2)
+// offset flag(1) reserved(5) "<".
+const char kTm[] = ">RTM1022330001306200513207100000<";
 
 // LN with n satellites: ">RLN" time(8) lat(10) lon(11) alt(9) hspeed(4) vspeed(5) heading(4) n(2)
-// n × (prn 2, IODE 2) source(1) age(1) reserved "<".
+// n × (prn 2, IODE 2) reserved(10) source(1) age(1) "<".
 std::string Ln(int n) {
   std::string s = ">RLN15714000+373943800-1220384600+00012345";
   s += "0123-0001";  // horizontal speed 12.3 mph, vertical speed
   s += "2315";       // heading 231.5
-  char count[3];
+  char count[8];
   std::snprintf(count, sizeof(count), "%02d", n);
   s += count;
   for (int i = 0; i < n; ++i) {
-    char sat[5];
+    char sat[8];
     std::snprintf(sat, sizeof(sat), "%02d%02d", i % 99 + 1, 7);
     s += sat;
   }
-  s += "2" "2" "RRRRRRRRR<";
+  s += "RRRRRRRRRR" "2" "2" "<";
   return s;
 }
 

@@ -9,8 +9,8 @@
 // stays in the list, and GetComponent still answers it, until every ComponentRemoved for it has been
 // delivered.
 //
-// Timers are thread timers of the platform's one timer facility (owner kHostTimerOwner) on the thread that
-// sets them; under test they are delivered by the testing library's pump(). Each tick calls
+// Timers are thread timers of the platform's one timer facility (owner kHostTimerOwner, ids unique in the
+// process, so that two framework objects on one thread keep their timers apart) on the thread that sets them; under test they are delivered by the testing library's pump(). Each tick calls
 // OnTimer(id, codes, count), count 0 unless set_tick_codes gave codes; a sink's result changes nothing.
 //
 // Host runs the calls in the order the components expect and records every call with its arguments and
@@ -48,7 +48,7 @@ struct ComponentEntry {
   std::string versioned;   // from the registration (may be empty)
   std::string independent; // from the registration (may be empty)
   CLSID clsid{};
-  HMODULE module;          // from GetControlInfo
+  HMODULE module = nullptr;  // from GetControlInfo
   bool connected = false;
   bool leaving = false;
   // Control
@@ -107,9 +107,11 @@ class Framework : public plat::ComObjectRoot,
 
   std::vector<ComponentEntry>& entries() { return entries_; }
   ComponentEntry* entry(SHORT cookie);
-  SHORT add_entry(ComponentEntry e);  // assigns the cookie
+  // Assigns the cookie; -1 (nothing added) once every 16-bit cookie has been given.
+  SHORT add_entry(ComponentEntry e);
   void remove_entry(SHORT cookie);
-  SHORT next_window_cookie() { return next_window_++; }
+  // A new window cookie from 1, never reused; 0 once they are all used.
+  SHORT next_window_cookie();
 
   // The active control (window cookie, 0 none) and the focus ring of attached controls in attach order.
   void attach_control(SHORT window_cookie);
@@ -120,7 +122,7 @@ class Framework : public plat::ComObjectRoot,
 
   // Timers.
   size_t timer_count() const { return timers_.size(); }
-  // Codes passed with the next tick of every timer (then cleared).
+  // Codes passed with the next tick (whichever timer fires first), then cleared.
   void set_tick_codes(std::vector<LONG> codes) { tick_codes_ = std::move(codes); }
   // Kills the timers whose sink belongs to the component; answers how many.
   size_t kill_timers_of(IUnknown* component);
@@ -133,6 +135,7 @@ class Framework : public plat::ComObjectRoot,
   struct Timer {
     plat::ComPtr<IQuorvelFramework_TimerSink> sink;
     plat::ComPtr<IUnknown> identity;
+    uintptr_t thread_timer = 0;  // its id among the thread timers, unique in the process
   };
   void on_tick(SHORT id);
   ComponentEntry* entry_for_window(SHORT window_cookie);

@@ -104,7 +104,11 @@ void unregister_prog_id(const char* prog_id, REFCLSID clsid) {
   delete_tree(prog_id);
 }
 
-std::string module_path(HMODULE module) {
+using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
+
+}  // namespace
+
+std::string module_file_path(HMODULE module) {
   std::string buf(4096, '\0');
   DWORD n = GetModuleFileNameA(module, buf.data(), static_cast<DWORD>(buf.size()));
   buf.resize(n < buf.size() ? n : 0);
@@ -114,12 +118,8 @@ std::string module_path(HMODULE module) {
   return ec ? buf : abs.lexically_normal().string();
 }
 
-using GetClassObjectFn = HRESULT (*)(REFCLSID, REFIID, void**);
-
-}  // namespace
-
 HRESULT register_module(const ComModuleInfo& info, HMODULE module) {
-  std::string path = module_path(module);
+  std::string path = module_file_path(module);
   if (path.empty()) return SELFREG_E_CLASS;
   for (const ComClassInfo& c : info.classes) {
     HRESULT hr = register_class(c, path);

@@ -52,9 +52,15 @@ HRESULT ConnectionPoint::Advise(IUnknown* sink, DWORD* cookie) {
     static_cast<IUnknown*>(p)->Release();
     return CONNECT_E_ADVISELIMIT;
   }
-  DWORD c = next_cookie_++;
-  sinks_.push_back({c, static_cast<IUnknown*>(p)});
-  *cookie = c;
+  HRESULT hr = com_guard([&] {
+    sinks_.push_back({next_cookie_, static_cast<IUnknown*>(p)});
+    return S_OK;
+  });
+  if (FAILED(hr)) {
+    static_cast<IUnknown*>(p)->Release();
+    return hr;
+  }
+  *cookie = next_cookie_++;
   return S_OK;
 }
 

@@ -59,13 +59,7 @@ VARIANT dispatch_arg(const char* text) {
 }
 
 void invoke_helper(IDispatch* object, DISPID id, WORD flags, VARTYPE result_type, void* result,
-                   std::vector<VARIANT>& args) {
-  struct Cleanup {
-    std::vector<VARIANT>& a;
-    ~Cleanup() {
-      for (VARIANT& v : a) VariantClear(&v);
-    }
-  } cleanup{args};
+                   const std::vector<VARIANT>& args) {
   if (!object) AfxThrowOleException(E_POINTER);
   std::vector<VARIANT> reversed(args.rbegin(), args.rend());
   DISPID put = DISPID_PROPERTYPUT;

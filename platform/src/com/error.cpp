@@ -8,15 +8,11 @@ std::string _com_error::ErrorMessage() const { return plat::hresult_text(hr_); }
 
 namespace plat {
 
-namespace {
-
-std::string hex(HRESULT hr) {
+std::string hresult_hex(HRESULT hr) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%08X", static_cast<unsigned>(hr));
   return buf;
 }
-
-}  // namespace
 
 std::string hresult_text(HRESULT hr) {
   struct Entry {
@@ -49,10 +45,10 @@ std::string hresult_text(HRESULT hr) {
       {HRESULT_FROM_WIN32(126), "The specified module could not be found."},
   };
   // Values that two names share: no text claims one of the meanings.
-  if (hr == SELFREG_E_TYPELIB || hr == SELFREG_E_CLASS) return "Interface-specific error " + hex(hr) + ".";
+  if (hr == SELFREG_E_TYPELIB || hr == SELFREG_E_CLASS) return "Interface-specific error " + hresult_hex(hr) + ".";
   for (const Entry& e : table)
     if (e.hr == hr) return e.text;
-  return "Unknown error " + hex(hr) + ".";
+  return "Unknown error " + hresult_hex(hr) + ".";
 }
 
 }  // namespace plat

@@ -115,6 +115,10 @@ HRESULT VariantChangeTo(VARIANT* dst, const VARIANT& src, VARTYPE type) {
   if (type == VT_BSTR) {
     VARTYPE t = static_cast<VARTYPE>(src.vt & ~VT_BYREF);
     if (t == VT_BSTR) {
+      if ((src.vt & VT_BYREF) && !src.pbstrVal) {
+        VariantClear(dst);
+        return DISP_E_TYPEMISMATCH;
+      }
       BSTR s = (src.vt & VT_BYREF) ? *src.pbstrVal : src.bstrVal;
       BSTR copy = s ? SysAllocStringByteLen(reinterpret_cast<const char*>(s), SysStringByteLen(s)) : nullptr;
       if (s && !copy) return E_OUTOFMEMORY;
@@ -147,7 +151,7 @@ HRESULT VariantChangeTo(VARIANT* dst, const VARIANT& src, VARTYPE type) {
     double r = std::nearbyint(d);  // round half to even, as the Windows conversions do
     double lo = type == VT_I2 ? -32768.0 : -2147483648.0;
     double hi = type == VT_I2 ? 32767.0 : 2147483647.0;
-    if (r < lo || r > hi) {
+    if (!(r >= lo && r <= hi)) {  // NaN too: no conversion of it is defined
       VariantClear(dst);
       return DISP_E_OVERFLOW;
     }

@@ -138,7 +138,7 @@ namespace plat::win {
 std::string ClipboardText() {
   std::lock_guard<std::mutex> lock(g_mutex);
   auto b = blocks().get(g_text.to_u32());
-  if (!b) return {};
+  if (!b || b->bytes.empty()) return {};
   const auto* p = reinterpret_cast<const char*>(b->bytes.data());
   return std::string(p, strnlen(p, b->bytes.size()));
 }

@@ -25,8 +25,10 @@ struct Dc {
   std::vector<DcState> saved;
 };
 
+// Device contexts take the upper half of the index space, so that no DC handle is ever also a GDI
+// object's handle (GetObjectType tells them apart).
 HandleTable<Dc>& dcs() {
-  static auto* t = new HandleTable<Dc>;
+  static auto* t = new HandleTable<Dc>(0x80000);
   return *t;
 }
 HandleTable<plat::win::GdiObject>& gdi() {
@@ -55,9 +57,6 @@ HGDIOBJ stock(int which) {
     table[BLACK_PEN] = make(OBJ_PEN, RGB(0, 0, 0));
     table[NULL_PEN] = make(OBJ_PEN, 0);
     for (int i = 10; i <= 17; ++i) table[i] = make(OBJ_FONT, 0);
-    // System colour brushes at 20 + index.
-    for (int i = 0; i <= 24 && 20 + i < 32; ++i) {
-    }
   });
   if (which < 0 || which >= 32) return HGDIOBJ{};
   return table[which];
@@ -100,6 +99,14 @@ BOOL DeleteObject(HGDIOBJ obj) {
   auto o = plat::win::FindGdiObject(obj);
   if (!o) return FALSE;
   if (o->stock) return TRUE;  // stock objects are never freed
+  if (o->owned_by_window) return FALSE;  // a window's region is freed by the window
+  // An object selected into a live DC stays until it is deselected.
+  bool selected = false;
+  dcs().for_each([&](uint32_t, const std::shared_ptr<Dc>& d) {
+    const DcState& st = d->state;
+    if (st.font == obj || st.brush == obj || st.pen == obj || st.bitmap == obj) selected = true;
+  });
+  if (selected) return FALSE;
   return gdi().remove(obj.to_u32()) ? TRUE : FALSE;
 }
 
@@ -117,6 +124,12 @@ HDC make_dc(HWND h, bool whole_window, bool paint) {
 }
 
 void free_dc(HDC dc) { dcs().remove(dc.to_u32()); }
+
+DcInfo dc_info(HDC dc) {
+  auto d = find_dc(dc);
+  if (!d) return {};
+  return DcInfo{true, d->hwnd, d->whole_window, d->paint};
+}
 
 void record_face(HWND h, ControlFace face) {
   auto w = find(h);

@@ -268,8 +268,12 @@ LRESULT DefDlgProcA(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
     case WM_ERASEBKGND: {
-      plat::win::ControlFace face;
-      ask_colors(h, WM_CTLCOLORDLG, face, h);
+      // The dialog asks itself for its background and records the fill in its display list.
+      plat::win::DisplayEntry fill;
+      fill.kind = "background";
+      fill.face.class_name = w->cls->name;
+      ask_colors(h, WM_CTLCOLORDLG, fill.face, h);
+      plat::win::AddDisplayEntry(h, std::move(fill), true);
       return 1;
     }
     case WM_CTLCOLORDLG:
@@ -322,6 +326,9 @@ void RegisterBuiltinClasses() {
                         {"msctls_progress32", ProgressProc, 0, 0},
                         {"tooltips_class32", TooltipProc, 0, 0},
                         {"SysAnimate32", AnimateProc, 0, 0},
+                        {"SysHeader32", HeaderProc, CS_DBLCLKS, 0},
+                        {"SysListView32", ListViewProc, CS_DBLCLKS, 0},
+                        {"SysTreeView32", TreeViewProc, CS_DBLCLKS, 0},
                         {"#32770", DialogClassProc, 0, 0},
                         {"#32769", DefWindowProcA, 0, 0}};
   for (const B& b : builtins) {

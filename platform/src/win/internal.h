@@ -8,6 +8,7 @@
 #include <plat/win/inspect.h>
 #include <plat/win/window.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -19,10 +20,12 @@
 namespace plat::win::detail {
 
 // A table of 32-bit handles: index in the low 20 bits, a generation count (1..4095) above, so that a
-// freed slot's old handle never finds the object that reuses it.
+// freed slot's old handle never finds the object that reuses it. Two tables whose handles may meet in
+// one parameter (device contexts and GDI objects) take index ranges apart through `index_base`.
 template <typename T>
 class HandleTable {
  public:
+  explicit HandleTable(uint32_t index_base = 0) : base_(index_base) {}
   uint32_t add(std::shared_ptr<T> obj) {
     std::lock_guard<std::mutex> lock(mutex_);
     uint32_t index;
@@ -35,17 +38,17 @@ class HandleTable {
         slots_.push_back({});  // index 0 is never used: handle 0 is null
         index = 1;
       }
-      PLAT_ASSERT(index < (1u << 20));
+      PLAT_ASSERT(base_ + index < (1u << 20));
       slots_.push_back({});
     }
     Slot& s = slots_[index];
     s.generation = static_cast<uint16_t>((s.generation % 4095) + 1);
     s.obj = std::move(obj);
-    return index | (static_cast<uint32_t>(s.generation) << 20);
+    return (base_ + index) | (static_cast<uint32_t>(s.generation) << 20);
   }
   std::shared_ptr<T> get(uint32_t h) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    const uint32_t index = h & 0xFFFFF;
+    const uint32_t index = slot_of(h);
     if (index == 0 || index >= slots_.size()) return nullptr;
     const Slot& s = slots_[index];
     if (s.generation != (h >> 20) || !s.obj) return nullptr;
@@ -53,7 +56,7 @@ class HandleTable {
   }
   bool remove(uint32_t h) {
     std::lock_guard<std::mutex> lock(mutex_);
-    const uint32_t index = h & 0xFFFFF;
+    const uint32_t index = slot_of(h);
     if (index == 0 || index >= slots_.size()) return false;
     Slot& s = slots_[index];
     if (s.generation != (h >> 20) || !s.obj) return false;
@@ -67,7 +70,8 @@ class HandleTable {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       for (uint32_t i = 1; i < slots_.size(); ++i)
-        if (slots_[i].obj) all.emplace_back(i | (static_cast<uint32_t>(slots_[i].generation) << 20), slots_[i].obj);
+        if (slots_[i].obj)
+          all.emplace_back((base_ + i) | (static_cast<uint32_t>(slots_[i].generation) << 20), slots_[i].obj);
     }
     for (auto& [h, o] : all) f(h, o);
   }
@@ -77,6 +81,12 @@ class HandleTable {
     uint16_t generation = 0;
     std::shared_ptr<T> obj;
   };
+  // The slot of a handle; 0 (never used) for a handle outside this table's range.
+  uint32_t slot_of(uint32_t h) const {
+    const uint32_t index = h & 0xFFFFF;
+    return index < base_ ? 0 : index - base_;
+  }
+  uint32_t base_ = 0;
   mutable std::mutex mutex_;
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
@@ -124,7 +134,7 @@ struct Wnd {
   std::shared_ptr<ThreadState> thread;
   std::thread::id thread_id;
   bool destroying = false;  // WM_DESTROY sent
-  bool dead = false;        // WM_NCDESTROY done; handle freed
+  std::atomic<bool> dead{false};  // WM_NCDESTROY done; handle freed (read by posting threads)
   int depth = 0;            // dispatches running to this window
   bool final_pending = false;
   std::vector<Window*> final_objects;
@@ -229,8 +239,18 @@ LRESULT ProgressProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT TooltipProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT DialogClassProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT AnimateProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT HeaderProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT ListViewProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT TreeViewProc(HWND, UINT, WPARAM, LPARAM);
 // DC core
 HDC make_dc(HWND h, bool whole_window, bool paint);
+// What a DC draws on: its window (null for the screen and memory DCs) and whether it is a paint DC.
+struct DcInfo {
+  bool valid = false;
+  HWND hwnd{};
+  bool whole_window = false, paint = false;
+};
+DcInfo dc_info(HDC dc);
 void free_dc(HDC dc);
 bool is_builtin_transparent(HWND h);
 int compare_nocase(const std::string& a, const std::string& b);

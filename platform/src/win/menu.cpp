@@ -306,7 +306,9 @@ BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RE
   UINT command = 0;
   if (chosen >= 0) {
     command = static_cast<UINT>(mm->items[static_cast<size_t>(chosen)].id);
-    if ((mm->items[static_cast<size_t>(chosen)].flags & MF_OWNERDRAW) && find(owner))
+    // (A handler may have added items while the menu was measured: those were never drawn.)
+    if ((mm->items[static_cast<size_t>(chosen)].flags & MF_OWNERDRAW) && static_cast<size_t>(chosen) < rects.size() &&
+        find(owner))
       draw(static_cast<size_t>(chosen), ODA_SELECT, ODS_SELECTED);
   }
   ts->tracked_menu = outer;

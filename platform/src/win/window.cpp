@@ -256,8 +256,14 @@ WNDPROC SubclassWithObject(HWND h, Window* obj, DWORD map_id, bool final_message
   if (!w || !obj) return nullptr;
   WNDPROC prev = w->chain.empty() ? nullptr : reinterpret_cast<WNDPROC>(w->chain.back().handle);
   ProcEntry e;
-  e.handle = g_next_entry_tag.fetch_add(1) & 0xFFFF;
-  if (e.handle == 0) e.handle = g_next_entry_tag.fetch_add(1) & 0xFFFF;
+  // Object entries are tags below 0x10000 (never a procedure's address). The counter wraps after many
+  // subclassings, so a tag still held by an entry of this window is skipped.
+  auto in_chain = [&](uintptr_t tag) {
+    return std::any_of(w->chain.begin(), w->chain.end(), [&](const ProcEntry& x) { return x.handle == tag; });
+  };
+  do {
+    e.handle = g_next_entry_tag.fetch_add(1) & 0xFFFF;
+  } while (e.handle == 0 || in_chain(e.handle));
   e.obj = obj;
   e.map_id = map_id;
   e.final_message = final_message;
@@ -679,7 +685,9 @@ UINT GetDlgItemInt(HWND dlg, int id, BOOL* ok, BOOL is_signed) {
     }
   }
   while (*p == ' ') ++p;
-  if (*p) {
+  // Signed values must fit an int32 (-2147483648..2147483647).
+  const bool out_of_range = is_signed && v > (neg ? 0x80000000ll : 0x7FFFFFFFll);
+  if (*p || out_of_range) {
     if (ok) *ok = FALSE;
     return 0;
   }
@@ -740,8 +748,22 @@ LONG_PTR SetWindowLongPtrA(HWND h, int index, LONG_PTR value) {
     case GWL_ID: w->id = static_cast<int>(value); break;
     case GWLP_WNDPROC: {
       if (!value) return 0;
+      const auto handle = static_cast<uintptr_t>(value);
+      // Putting back an entry that is already in the chain (a subclass restoring the procedure it
+      // replaced) makes it the top again: the entries above it are gone, as when the window's
+      // procedure is replaced by the one saved earlier.
+      for (size_t i = w->chain.size(); i-- > 0;)
+        if (w->chain[i].handle == handle) {
+          w->chain.resize(i + 1);
+          return prev;
+        }
+      // Object entries are small tags, never procedures: one that is no longer in the chain is refused.
+      if (handle < 0x10000) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+      }
       ProcEntry e;
-      e.handle = static_cast<uintptr_t>(value);
+      e.handle = handle;
       e.proc = reinterpret_cast<WNDPROC>(value);
       w->chain.push_back(e);
       break;

@@ -337,15 +337,17 @@ void CDialog::OnCancel() { ::ShowWindow(m_hWnd, SW_HIDE); }
 
 LRESULT CDialog::WindowProc(UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_INITDIALOG) return OnInitDialog();
-  if (msg == WM_COMMAND && l == 0) {
-    if (LOWORD(w) == IDOK) {
+  // IDOK and IDCANCEL, from a menu or accelerator (no control) or clicked on a button, run OnOK and
+  // OnCancel; a button object that handles its own reflected click keeps it.
+  if (msg == WM_COMMAND && HIWORD(w) == BN_CLICKED && (LOWORD(w) == IDOK || LOWORD(w) == IDCANCEL)) {
+    LRESULT r = 0;
+    CWnd* child = l ? FromHandlePermanent(plat::FromParam<HWND>(l)) : nullptr;
+    if (child && child != this && child->OnChildNotify(msg, w, l, &r)) return r;
+    if (LOWORD(w) == IDOK)
       OnOK();
-      return 0;
-    }
-    if (LOWORD(w) == IDCANCEL) {
+    else
       OnCancel();
-      return 0;
-    }
+    return 0;
   }
   return CWnd::WindowProc(msg, w, l);
 }

@@ -1,6 +1,7 @@
 #include <plat/testing/virtual_clock.h>
 
 #include <plat/sys/systime.h>
+#include <plat/win/inspect.h>
 
 #include <gtest/gtest.h>
 
@@ -221,8 +222,14 @@ uint32_t pump(uint32_t bound) {
   uint32_t delivered = 0;
   while (plat::DeliverOneDue()) {
     if (++delivered >= bound) {
+      std::string busy;
+      if (HWND h = plat::win::BusyPaintWindow(bound / 2)) {
+        char cls[64] = "";
+        GetClassNameA(h, cls, sizeof cls);
+        busy = "; window " + std::to_string(h.to_u32()) + " (class " + cls + ") invalidates itself on every paint";
+      }
       ADD_FAILURE() << "pump: still delivering after " << bound
-                    << " items (something keeps making itself due at the same instant)";
+                    << " items (something keeps making itself due at the same instant)" << busy;
       break;
     }
   }

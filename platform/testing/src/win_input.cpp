@@ -128,11 +128,18 @@ void drag(POINT from, POINT to) {
   mouse_up(to);
 }
 
+POINT combo_button(HWND combo) {
+  RECT r{};
+  GetWindowRect(combo, &r);
+  return POINT{r.right - 8, (r.top + r.bottom) / 2};
+}
+
 void choose_combo_item(HWND combo, int index) {
-  mouse_down(center_of(combo));
+  const POINT button = combo_button(combo);
+  mouse_down(button);
   pump();
   EXPECT_TRUE(plat::win::ComboUserPick(combo, index)) << "choose_combo_item: no item " << index;
-  mouse_up(center_of(combo));
+  mouse_up(button);
   pump();
 }
 
@@ -174,23 +181,23 @@ ScriptedResponders::ScriptedResponders() {
   plat::win::SetMessageBoxResponder([this](const plat::win::MessageBoxShown& s) {
     boxes_shown_.push_back(s);
     if (boxes_.empty()) return plat::win::DefaultMessageBoxAnswer(s.style);
-    const int a = boxes_.front();
+    auto a = std::move(boxes_.front());
     boxes_.pop_front();
-    return a;
+    return a(s);
   });
   plat::win::SetMenuResponder([this](const plat::win::MenuShown& s) {
     menus_shown_.push_back(s);
     if (menus_.empty()) return plat::win::MenuAnswer{};
-    auto a = menus_.front();
+    auto a = std::move(menus_.front());
     menus_.pop_front();
-    return a;
+    return a(s);
   });
   plat::win::SetSaveDialogResponder([this](const plat::win::SaveDialogShown& s) -> std::optional<std::string> {
     saves_shown_.push_back(s);
     if (saves_.empty()) return std::nullopt;
-    auto a = saves_.front();
+    auto a = std::move(saves_.front());
     saves_.pop_front();
-    return a;
+    return a(s);
   });
 }
 

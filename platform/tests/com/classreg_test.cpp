@@ -119,6 +119,13 @@ TEST(ClassRegistry, InProcessClassesComeFirst) {
   ASSERT_EQ(CoCreateInstance(c, nullptr, CLSCTX_ALL, IID_ITestA, a.put_void()), S_OK);
   EXPECT_EQ(plat::module_can_unload_now(), S_FALSE);
   a.reset();
+  // A lock keeps the module; an unlock too many does not keep it for ever.
+  factory->LockServer(TRUE);
+  factory->LockServer(FALSE);
+  factory->LockServer(FALSE);
+  factory->LockServer(TRUE);
+  EXPECT_EQ(plat::module_can_unload_now(), S_FALSE);
+  factory->LockServer(FALSE);
   factory.reset();
   EXPECT_EQ(plat::module_can_unload_now(), S_FALSE);  // the table still holds the factory
   ASSERT_EQ(plat::revoke_inproc_class(cookie), S_OK);

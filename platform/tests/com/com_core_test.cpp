@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -400,6 +401,17 @@ TEST(Variant, Conversions) {
   ASSERT_EQ(plat::VariantChangeTo(&r, n.ref(), VT_BSTR), S_OK);
   EXPECT_EQ(plat::bstr_to_cp1252(r.bstrVal), "-7");
   VariantClear(&r);
+  // Values no integer holds: out of range, not a number, a by-reference BSTR without its pointer.
+  plat::Variant nan(std::nan(""));
+  EXPECT_EQ(plat::VariantChangeTo(&r, nan.ref(), VT_I4), DISP_E_OVERFLOW);
+  plat::Variant inf(-HUGE_VAL);
+  EXPECT_EQ(plat::VariantChangeTo(&r, inf.ref(), VT_I2), DISP_E_OVERFLOW);
+  EXPECT_EQ(r.vt, VT_EMPTY);
+  VARIANT null_ref;
+  VariantInit(&null_ref);
+  plat::SetVariantByRef(null_ref, VT_BSTR, nullptr);
+  EXPECT_EQ(plat::VariantChangeTo(&r, null_ref, VT_BSTR), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(plat::VariantChangeTo(&r, null_ref, VT_I4), DISP_E_TYPEMISMATCH);
 }
 
 }  // namespace

@@ -128,6 +128,26 @@ TEST(ConnectionPoint, SinksUnadvisingDuringAFire) {
   late->Release();
 }
 
+TEST(ConnectionPoint, AThrowingCallLeavesNoReferenceBehind) {
+  {
+    Fixture f;
+    IUnknown* src = f.source->GetControllingUnknown();
+    DWORD c[3];
+    for (int i = 0; i < 3; ++i) plat::com_advise(src, f.unk(f.sinks[i]), IID_ITestEvents, &c[i]);
+    HRESULT hr = plat::com_guard([&] {
+      return f.source->events_.fire<ITestEvents>([&](ITestEvents* s) -> HRESULT {
+        s->Happened(1);
+        throw _com_error(E_OUTOFMEMORY);
+      });
+    });
+    EXPECT_EQ(hr, E_OUTOFMEMORY);
+    EXPECT_EQ(f.sinks[0]->calls.size(), 1u);
+    EXPECT_TRUE(f.sinks[1]->calls.empty());
+  }
+  // The snapshot's references went with the throw: every sink was destroyed with its source.
+  EXPECT_EQ(g_live_sinks, 0);
+}
+
 TEST(ConnectionPoint, ASinkReleasedInsideItsCallStaysAliveUntilReturn) {
   Fixture f;
   IUnknown* src = f.source->GetControllingUnknown();

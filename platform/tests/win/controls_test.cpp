@@ -93,6 +93,11 @@ TEST_F(ControlsTest, EditSelectionReplacementLimitAndNumber) {
   pump();
   EXPECT_EQ(text(e), "ELx");
   EXPECT_EQ(spy.commands(1), (std::vector<UINT>{EN_UPDATE, EN_CHANGE, EN_MAXTEXT}));
+  // Before EM_LIMITTEXT the limit is 32,767 bytes; EM_LIMITTEXT 0 lifts it.
+  HWND fresh = make("Edit", 0, 3, "", 10, 70);
+  EXPECT_EQ(SendMessageA(fresh, EM_GETLIMITTEXT, 0, 0), 32767);
+  SendMessageA(fresh, EM_LIMITTEXT, 0, 0);
+  EXPECT_EQ(SendMessageA(fresh, EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE);
   // ES_NUMBER refuses what is not a digit.
   HWND n = make("Edit", ES_NUMBER, 2, "", 10, 40);
   SetFocus(n);
@@ -180,6 +185,43 @@ TEST_F(ControlsTest, ComboTypingAndUserPickOrder) {
   spy.clear();
   focus(parent_);
   EXPECT_EQ(spy.commands(470), (std::vector<UINT>{CBN_KILLFOCUS}));
+}
+
+// An open list closed without a pick: a click on the drop button, Escape, the focus leaving; Enter closes it
+// with the selection confirmed.
+TEST_F(ControlsTest, ComboListClosedWithAndWithoutAChoice) {
+  HWND combo = make("ComboBox", CBS_DROPDOWN, 470, "", 10, 10, 150, 100);
+  HWND list_only = make("ComboBox", CBS_DROPDOWNLIST, 237, "", 10, 40, 150, 100);
+  HWND other = make("Edit", 0, 460, "", 10, 70);
+  for (HWND c : {combo, list_only})
+    for (const char* s : {"one", "two"}) SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  MessageSpy spy(parent_);
+  struct Case {
+    const char* name;
+    HWND combo;
+    std::function<void()> close;
+    std::vector<UINT> expect;
+  };
+  const std::vector<Case> cases = {
+      {"click on the button", combo, [&] { click_at(combo_button(combo)); }, {CBN_SELENDCANCEL, CBN_CLOSEUP}},
+      {"escape in the edit", combo, [&] { key(VK_ESCAPE); }, {CBN_SELENDCANCEL, CBN_CLOSEUP}},
+      {"enter in the edit", combo, [&] { key(VK_RETURN); }, {CBN_SELENDOK, CBN_CLOSEUP}},
+      {"focus to another control", combo, [&] { focus(other); }, {CBN_SELENDCANCEL, CBN_CLOSEUP, CBN_KILLFOCUS}},
+      {"escape in a drop-down list", list_only, [&] { key(VK_ESCAPE); }, {CBN_SELENDCANCEL, CBN_CLOSEUP}},
+      {"focus leaving a drop-down list", list_only, [&] { focus(other); },
+       {CBN_SELENDCANCEL, CBN_CLOSEUP, CBN_KILLFOCUS}},
+  };
+  for (const auto& c : cases) {
+    focus(c.combo);
+    click_at(combo_button(c.combo));
+    pump();
+    ASSERT_TRUE(SendMessageA(c.combo, CB_GETDROPPEDSTATE, 0, 0)) << c.name;
+    spy.clear();
+    c.close();
+    pump();
+    EXPECT_EQ(spy.commands(GetDlgCtrlID(c.combo)), c.expect) << c.name;
+    EXPECT_FALSE(SendMessageA(c.combo, CB_GETDROPPEDSTATE, 0, 0)) << c.name;
+  }
 }
 
 TEST_F(ControlsTest, DropDownListArrowKeysSendSelChange) {
@@ -313,6 +355,27 @@ TEST_F(ControlsTest, ColourMessageOfEachControl) {
   EXPECT_EQ(face(label).brush, HBRUSH(GetStockObject(NULL_BRUSH)));
   EXPECT_EQ(face(label).text, "label");
   colours.UnsubclassWindow();
+  // The dialog asks itself WM_CTLCOLORDLG when its background is erased, and records the fill.
+  InvalidateRect(parent_, nullptr, TRUE);
+  pump();
+  const auto list = plat::win::DisplayList(parent_);
+  ASSERT_FALSE(list.empty());
+  EXPECT_EQ(list.front().kind, "background");
+  EXPECT_EQ(list.front().face.color_message, WM_CTLCOLORDLG);
+  EXPECT_EQ(list.front().face.brush, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+// A static's picture: STM_SETIMAGE answers the previous one (the caller keeps both) and the face shows
+// the current one.
+TEST_F(ControlsTest, StaticPictureSetAndAnswered) {
+  HWND pic = make("Static", SS_BITMAP, 500);
+  const HGDIOBJ first = GetStockObject(GRAY_BRUSH), second = GetStockObject(BLACK_BRUSH);  // any GDI handles
+  EXPECT_EQ(SendMessageA(pic, STM_SETIMAGE, IMAGE_BITMAP, plat::ToParam(first)), 0);
+  EXPECT_EQ(SendMessageA(pic, STM_SETIMAGE, IMAGE_BITMAP, plat::ToParam(second)), plat::ToParam(first));
+  EXPECT_EQ(SendMessageA(pic, STM_GETIMAGE, IMAGE_BITMAP, 0), plat::ToParam(second));
+  pump();
+  EXPECT_EQ(face(pic).image, second);
+  EXPECT_EQ(GetObjectType(first), OBJ_BRUSH);  // not freed by the control
 }
 
 // ---- Up-down ----
@@ -367,6 +430,14 @@ TEST_F(ControlsTest, UpDownWithBuddy) {
   pump();
   EXPECT_EQ(text(buddy), "12");
   refuse.UnsubclassWindow();
+  // A number typed into the buddy is where the next step starts from.
+  SetFocus(buddy);
+  SendMessageA(buddy, EM_SETSEL, 0, -1);
+  type_text("17");
+  click_at(up);
+  pump();
+  EXPECT_EQ(text(buddy), "18");
+  EXPECT_EQ(SendMessageA(ud, UDM_GETPOS, 0, 0), MAKELRESULT(18, 0));
 }
 
 // ---- Progress, list box, tooltip ----
@@ -495,6 +566,14 @@ TEST_F(ControlsTest, RichEditRunsFromSelectionFormatsAndReplacement) {
   SendMessageA(rich, EM_SETEVENTMASK, 0, ENM_CHANGE);
   SetWindowTextA(rich, "y");
   EXPECT_EQ(spy.commands(434), (std::vector<UINT>{EN_CHANGE}));
+  // Typing (once writable): characters and Enter go in at the caret, Backspace takes the one before it.
+  SendMessageA(rich, EM_SETREADONLY, FALSE, 0);
+  SetFocus(rich);
+  SendMessageA(rich, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+  type_text("ab\n\bc\b");
+  pump();
+  GetWindowTextA(rich, buf, sizeof buf);
+  EXPECT_STREQ(buf, "yab");
 }
 
 }  // namespace

@@ -316,3 +316,41 @@ TEST_F(DialogTest, ModuleCursorsByResourceId) {
 }
 
 }  // namespace
+
+namespace {
+
+// GetDlgItemInt: the item's text as a number, with the ok flag; signed values must fit an int32.
+TEST_F(DialogTest, DlgItemIntReadsOnlyWholeNumbersInRange) {
+  HWND dlg = host_window();
+  CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, dlg, plat::ChildId(5), HINSTANCE{}, nullptr);
+  struct Case {
+    const char* text;
+    BOOL is_signed;
+    BOOL ok;
+    UINT value;
+  };
+  const Case cases[] = {{"42", FALSE, TRUE, 42},
+                        {" 7 ", FALSE, TRUE, 7},
+                        {"-5", TRUE, TRUE, static_cast<UINT>(-5)},
+                        {"-5", FALSE, FALSE, 0},
+                        {"4294967295", FALSE, TRUE, 4294967295u},
+                        {"4294967296", FALSE, FALSE, 0},
+                        {"2147483647", TRUE, TRUE, 2147483647u},
+                        {"2147483648", TRUE, FALSE, 0},
+                        {"-2147483648", TRUE, TRUE, 0x80000000u},
+                        {"-2147483649", TRUE, FALSE, 0},
+                        {"12a", FALSE, FALSE, 0},
+                        {"", FALSE, FALSE, 0}};
+  for (const Case& c : cases) {
+    SetDlgItemTextA(dlg, 5, c.text);
+    BOOL ok = 2;
+    EXPECT_EQ(GetDlgItemInt(dlg, 5, &ok, c.is_signed), c.value) << c.text;
+    EXPECT_EQ(ok, c.ok) << c.text;
+  }
+  SetDlgItemInt(dlg, 5, static_cast<UINT>(-12), TRUE);
+  char buf[16];
+  GetDlgItemTextA(dlg, 5, buf, sizeof buf);
+  EXPECT_STREQ(buf, "-12");
+}
+
+}  // namespace

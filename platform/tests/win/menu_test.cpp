@@ -157,6 +157,22 @@ TEST_F(MenuTest, MessageBoxDefaultsAndScripts) {
   ASSERT_EQ(responders.boxes_shown().size(), 2u);
   EXPECT_EQ(responders.boxes_shown()[0].text, "Delete?");
   EXPECT_EQ(plat::win::UiLog().size(), 7u);
+  // A callback answer sees what is shown.
+  responders.answer_message_box_with([](const plat::win::MessageBoxShown& shown) {
+    return shown.text == "Overwrite?" ? IDNO : IDYES;
+  });
+  EXPECT_EQ(MessageBoxA(owner_, "Overwrite?", "Log", MB_YESNO), IDNO);
+  responders.answer_menu_with([](const plat::win::MenuShown& shown) {
+    plat::win::MenuAnswer a;
+    for (const auto& item : shown.items)
+      if (item.text == "Second") a.command = item.id;
+    return a;
+  });
+  HMENU m = CreatePopupMenu();
+  AppendMenuA(m, MF_STRING, 40, "First");
+  AppendMenuA(m, MF_STRING, 41, "Second");
+  EXPECT_EQ(TrackPopupMenu(m, TPM_RETURNCMD, 0, 0, 0, owner_, nullptr), 41);
+  DestroyMenu(m);
 }
 
 TEST_F(MenuTest, BoxAndMenuRaisedInsidePaintDoNotReenterPainting) {

@@ -304,7 +304,7 @@ TEST_F(QueueTest, PumpStopsAtItsBoundAndNamesTheBusyWindow) {
   } busy;
   HWND top = logging_window();
   busy.Create("QueueLogging", top, RECT{0, 0, 5, 5}, "", WS_CHILD | WS_VISIBLE);
-  EXPECT_NONFATAL_FAILURE(pump(2000), "still delivering");
+  EXPECT_NONFATAL_FAILURE(pump(2000), "(class QueueLogging) invalidates itself on every paint");
   EXPECT_EQ(plat::win::BusyPaintWindow(1000), busy.m_hWnd);
   ShowWindow(busy.m_hWnd, SW_HIDE);
   pump();

@@ -41,6 +41,40 @@ TEST_F(QueueThreadsTest, PostsFromWorkersAllArrive) {
   EXPECT_EQ(g_received.load(), 1000);
 }
 
+// Workers post while the window's thread pumps and destroys another window they post to: every post to
+// the live window arrives, posts to the destroyed one fail cleanly.
+TEST_F(QueueThreadsTest, PostsWhileTheOwnerPumpsAndDestroys) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = counting_proc;
+  wc.lpszClassName = "ThreadsCounting";
+  RegisterClassExA(&wc);  // a second registration fails harmlessly
+  HWND keep = CreateWindowExA(0, "ThreadsCounting", "", WS_POPUP, 0, 0, 10, 10, HWND{}, HMENU{}, HINSTANCE{}, nullptr);
+  HWND doomed = CreateWindowExA(0, "ThreadsCounting", "", WS_POPUP, 0, 0, 10, 10, HWND{}, HMENU{}, HINSTANCE{}, nullptr);
+  g_received = 0;
+  std::atomic<int> finished{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t)
+    workers.emplace_back([&] {
+      for (int i = 0; i < 250; ++i) {
+        PostMessageA(keep, WM_APP, 1, 0);
+        PostMessageA(doomed, WM_APP, 0, 0);  // fails once the window is gone
+      }
+      finished.fetch_add(1);
+    });
+  bool destroyed = false;
+  while (finished.load() < 4) {
+    pump();
+    if (!destroyed && g_received.load() > 0) destroyed = DestroyWindow(doomed) != FALSE;
+  }
+  for (auto& w : workers) w.join();
+  pump();
+  if (!destroyed) DestroyWindow(doomed);
+  EXPECT_EQ(g_received.load(), 1000);
+  EXPECT_FALSE(PostMessageA(doomed, WM_APP, 0, 0));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
+}
+
 }  // namespace
 
 namespace {

@@ -254,6 +254,39 @@ TEST_F(WindowObjectTest, SubclassChainAndRemovalWhileRunning) {
   EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(top, GWLP_WNDPROC)), &proc_a);
 }
 
+// A plain procedure put on top of a window object's entry, then the object's entry put back as the
+// procedure (what a subclass does when it restores the procedure it replaced): the object is the top
+// again, the plain procedure is out of the chain, and an entry no longer in the chain is refused.
+TEST_F(WindowObjectTest, PuttingBackAnObjectEntryMakesItTheTopAgain) {
+  HWND top = top_window();
+  struct Counter : plat::Window {
+    int users = 0;
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM, LRESULT&, DWORD) override {
+      if (msg == WM_USER) ++users;
+      return FALSE;
+    }
+  } obj;
+  ASSERT_TRUE(obj.SubclassWindow(top));
+  const LONG_PTR object_entry = GetWindowLongPtrA(top, GWLP_WNDPROC);
+  g_calls_a = 0;
+  g_prev_a = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(top, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&proc_a)));
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(g_prev_a), object_entry);
+  SendMessageA(top, WM_USER, 0, 0);  // proc_a, then the object through CallWindowProcA
+  EXPECT_EQ(g_calls_a, 1);
+  EXPECT_EQ(obj.users, 1);
+
+  EXPECT_EQ(SetWindowLongPtrA(top, GWLP_WNDPROC, object_entry), reinterpret_cast<LONG_PTR>(&proc_a));
+  EXPECT_EQ(GetWindowLongPtrA(top, GWLP_WNDPROC), object_entry);
+  SendMessageA(top, WM_USER, 0, 0);
+  EXPECT_EQ(g_calls_a, 1);
+  EXPECT_EQ(obj.users, 2);
+
+  EXPECT_EQ(obj.UnsubclassWindow(), top);
+  EXPECT_EQ(SetWindowLongPtrA(top, GWLP_WNDPROC, object_entry), 0);
+  SendMessageA(top, WM_USER, 0, 0);
+  EXPECT_EQ(obj.users, 2);
+}
+
 TEST_F(WindowObjectTest, ChildSubclassThunkSeesChildMessagesAndIsUnwound) {
   HWND top = top_window();
   HWND edit = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, top, plat::ChildId(5), HINSTANCE{}, nullptr);

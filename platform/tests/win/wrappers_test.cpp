@@ -111,6 +111,29 @@ TEST_F(WrappersTest, DialogCreationDataExchangeAndReflection) {
   dlg.DestroyWindow();
 }
 
+// IDOK and IDCANCEL reach OnOK and OnCancel whether clicked on their buttons or sent without a control.
+TEST_F(WrappersTest, DialogOkAndCancelFromButtonsAndCommands) {
+  struct Dlg : CDialog {
+    std::vector<std::string> calls;
+    void OnOK() override { calls.push_back("ok"); }
+    void OnCancel() override { calls.push_back("cancel"); }
+  } dlg;
+  plat::DialogTemplate t;
+  t.style = WS_CHILD | WS_VISIBLE;
+  t.cx = 200;
+  t.cy = 100;
+  t.items = {{"Button", "OK", IDOK, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 0, 0, 40, 14},
+             {"Button", "Cancel", IDCANCEL, WS_CHILD | WS_VISIBLE, 0, 50, 0, 40, 14}};
+  ASSERT_TRUE(dlg.CreateIndirect(t, CWnd::FromHandle(top_)));
+  click(::GetDlgItem(dlg.m_hWnd, IDOK));
+  click(::GetDlgItem(dlg.m_hWnd, IDCANCEL));
+  pump();
+  ::SendMessageA(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+  ::SendMessageA(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+  EXPECT_EQ(dlg.calls, (std::vector<std::string>{"ok", "cancel", "ok", "cancel"}));
+  dlg.DestroyWindow();
+}
+
 TEST_F(WrappersTest, AtlStyleReflectionMacro) {
   struct Parent : plat::Window {
     int own = 0;

@@ -102,11 +102,16 @@ class ModuleClassFactory : public ComObjectRoot, public IClassFactory {
     if (!create_) return E_UNEXPECTED;
     return create_(outer, iid, out);
   }
+  // An unlock without a lock changes nothing (else the module could never unload again).
   HRESULT LockServer(BOOL lock) override {
-    if (lock)
-      module_counts().locks.fetch_add(1);
-    else
-      module_counts().locks.fetch_sub(1);
+    std::atomic<int32_t>& locks = module_counts().locks;
+    if (lock) {
+      locks.fetch_add(1);
+      return S_OK;
+    }
+    int32_t n = locks.load();
+    while (n > 0 && !locks.compare_exchange_weak(n, n - 1)) {
+    }
     return S_OK;
   }
 
@@ -138,6 +143,9 @@ inline HRESULT module_can_unload_now() {
 // Registration of a module's classes; `module` is the library's own handle (this_module()).
 PLAT_API HRESULT register_module(const ComModuleInfo& info, HMODULE module);
 PLAT_API HRESULT unregister_module(const ComModuleInfo& info);
+
+// The absolute path of a loaded library, as registration writes it ("" when the handle is unknown).
+PLAT_API std::string module_file_path(HMODULE module);
 
 // What register_module wrote, for messages: "{clsid} Quorvel.X.1 Quorvel.X" per class.
 PLAT_API std::vector<std::string> describe_module(const ComModuleInfo& info);

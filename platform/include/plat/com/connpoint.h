@@ -80,18 +80,19 @@ class PLAT_API ConnectionPoint final : public IConnectionPoint {
   static void release_snapshot(Snapshot& s);
 
   // Calls call(I*) on each sink as described at the top; answers the last result, S_OK with none.
+  // The snapshot's references are released even when a call throws.
   template <typename I, typename F>
   HRESULT fire(F&& call) {
-    Snapshot s = snapshot();
+    struct Held {
+      Snapshot s;
+      ~Held() { release_snapshot(s); }
+    } held{snapshot()};
     HRESULT last = S_OK;
-    for (size_t i = 0; i < s.sinks.size(); ++i) {
-      if (!is_advised(s.cookies[i])) continue;
-      IUnknown* sink = s.sinks[i];
-      sink->AddRef();
-      last = call(static_cast<I*>(sink));
-      sink->Release();
+    for (size_t i = 0; i < held.s.sinks.size(); ++i) {
+      if (!is_advised(held.s.cookies[i])) continue;
+      ComPtr<I> sink(static_cast<I*>(held.s.sinks[i]));  // AddRef, call, Release
+      last = call(sink.get());
     }
-    release_snapshot(s);
     return last;
   }
 

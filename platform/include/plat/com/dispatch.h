@@ -125,18 +125,24 @@ inline VARIANT dispatch_arg(bool v) {
   SetVariantBool(r, v);
   return r;
 }
-// Calls Invoke with the arguments (call order; freed afterwards); converts the result to `result_type`
+// Calls Invoke with the arguments (call order; the caller frees them); converts the result to `result_type`
 // (VT_EMPTY, VT_I2 into SHORT*, VT_I4 into LONG*, VT_BSTR into CString*). A failure raises COleException.
 PLAT_API void invoke_helper(IDispatch* object, DISPID id, WORD flags, VARTYPE result_type, void* result,
-                            std::vector<VARIANT>& args);
+                            const std::vector<VARIANT>& args);
 }  // namespace detail
 
 template <typename... A>
 void InvokeHelper(IDispatch* object, DISPID id, WORD flags, VARTYPE result_type, void* result, const A&... args) {
-  std::vector<VARIANT> list;
-  list.reserve(sizeof...(A));
-  (list.push_back(detail::dispatch_arg(args)), ...);
-  detail::invoke_helper(object, id, flags, result_type, result, list);
+  // Arguments made before one that fails to convert are freed on the way out.
+  struct Args {
+    std::vector<VARIANT> list;
+    ~Args() {
+      for (VARIANT& v : list) VariantClear(&v);
+    }
+  } a;
+  a.list.reserve(sizeof...(A));
+  (a.list.push_back(detail::dispatch_arg(args)), ...);
+  detail::invoke_helper(object, id, flags, result_type, result, a.list);
 }
 
 }  // namespace plat

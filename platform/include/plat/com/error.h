@@ -31,6 +31,8 @@ namespace plat {
 // (0x80040200, 0x80040201) gets a neutral text naming the value ("Interface-specific error
 // 0x80040200."); an unknown code "Unknown error 0x........".
 PLAT_API std::string hresult_text(HRESULT hr);
+// The code as "0x8007007E".
+PLAT_API std::string hresult_hex(HRESULT hr);
 
 // Throws _com_error(hr) when hr is a failure.
 inline void check_hr(HRESULT hr) {

@@ -14,6 +14,7 @@ struct GdiObject {
   bool stock = false;
   COLORREF color = 0;  // brushes and pens made here (system colour brushes)
   std::shared_ptr<void> payload;  // the drawing layer's data
+  bool owned_by_window = false;    // a window region: DeleteObject refuses it
 };
 
 PLAT_API HGDIOBJ AddGdiObject(std::shared_ptr<GdiObject> obj);

@@ -5,6 +5,7 @@
 #include <plat/win/winuser.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,11 +22,13 @@ struct ControlFace {
   COLORREF text_color = 0, bk_color = 0;
   int bk_mode = 0;
   HFONT font{};
+  HGDIOBJ image{};  // a static's picture (STM_SETIMAGE)
 };
 // One entry of a window's display list.
 struct DisplayEntry {
-  std::string kind;  // "face" here; the drawing layer adds its own kinds
+  std::string kind;  // "face" (a control), "background" (a dialog's WM_CTLCOLORDLG fill); the drawing layer adds its own kinds
   ControlFace face;
+  std::shared_ptr<const void> data;  // the drawing layer's record (a plat::win::DrawOp for kind "draw")
 };
 PLAT_API std::vector<DisplayEntry> DisplayList(HWND h);
 PLAT_API void AddDisplayEntry(HWND h, DisplayEntry e, bool in_paint);

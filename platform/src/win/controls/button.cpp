@@ -228,6 +228,7 @@ LRESULT StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         face.class_name = "Static";
         face.text = w->text;
         face.font = d->font;
+        face.image = d->image;
         paint_face(h, face, WM_CTLCOLORSTATIC);
         return 0;
       }

@@ -10,10 +10,13 @@ using namespace plat::win::detail;
 
 namespace {
 
+// The text limit before EM_LIMITTEXT; EM_LIMITTEXT 0 lifts it to the largest.
+constexpr int kDefaultEditLimit = 32767, kLargestEditLimit = 0x7FFFFFFE;
+
 struct EditData : ControlData {
   std::string text;
   int sel_start = 0, sel_end = 0;
-  int limit = 0x7FFFFFFE;
+  int limit = kDefaultEditLimit;
   bool focus = false;
   HFONT font{};
 };
@@ -89,7 +92,7 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       changed(h, false);
       return 0;
     case EM_LIMITTEXT:
-      d->limit = wp ? static_cast<int>(std::min<WPARAM>(wp, 0x7FFFFFFE)) : 0x7FFFFFFE;
+      d->limit = wp ? static_cast<int>(std::min<WPARAM>(wp, kLargestEditLimit)) : kLargestEditLimit;
       return 0;
     case EM_GETLIMITTEXT: return d->limit;
     case EM_SETREADONLY:
@@ -161,6 +164,9 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         d->sel_end = std::clamp(to, 0, n);
         if (!shift) d->sel_start = d->sel_end;
       };
+      // The edit of a drop-down combo leaves Escape and Enter to the combo (they close an open list).
+      if ((wp == VK_ESCAPE || wp == VK_RETURN) && w->id == kComboEditId && class_is(w->parent, "ComboBox"))
+        return send(w->parent, msg, wp, lp);
       switch (wp) {
         case VK_HOME: move(0); break;
         case VK_END: move(n); break;
@@ -265,6 +271,18 @@ void set_edit_text(HWND combo, ComboData& d, const std::string& s) {
   invalidate(combo, true);
 }
 
+// Closes an open list as the user does: CBN_SELENDOK (Enter) or CBN_SELENDCANCEL (Escape, a click on
+// the field, the focus leaving), then CBN_CLOSEUP. Answers false when a handler destroyed the combo.
+bool close_list(HWND combo, bool ok) {
+  auto* d = data_of<ComboData>(combo);
+  if (!d || !d->dropped) return d != nullptr;
+  notify_parent_command(combo, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
+  if (!(d = data_of<ComboData>(combo))) return false;
+  d->dropped = false;
+  notify_parent_command(combo, CBN_CLOSEUP);
+  return data_of<ComboData>(combo) != nullptr;
+}
+
 }  // namespace
 
 namespace plat::win::detail {
@@ -308,6 +326,7 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         notify_parent_command(h, CBN_SETFOCUS);
       } else if (code == EN_KILLFOCUS) {
         d->focus = false;
+        if (!close_list(h, false)) return 0;
         notify_parent_command(h, CBN_KILLFOCUS);
       } else if (!d->quiet && code == EN_UPDATE) {
         notify_parent_command(h, CBN_EDITUPDATE);
@@ -427,14 +446,27 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KILLFOCUS:
       if (!d->edit) {
         d->focus = false;
+        if (!close_list(h, false)) return 0;
         notify_parent_command(h, CBN_KILLFOCUS);
       }
       return 0;
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {  // a quick second click on the button is a click too
+      const bool was_dropped = d->dropped;
       if (!d->edit || GetFocus() != d->edit) SetFocus(h);
-      if (find(h)) send(h, CB_SHOWDROPDOWN, d->dropped ? FALSE : TRUE, 0);
+      if (!find(h)) return 0;
+      // A click on the field of an open list closes it without a choice.
+      if (was_dropped)
+        close_list(h, false);
+      else
+        send(h, CB_SHOWDROPDOWN, TRUE, 0);
       return 0;
+    }
     case WM_KEYDOWN:
+      if (d->dropped && (wp == VK_ESCAPE || wp == VK_RETURN)) {
+        close_list(h, wp == VK_RETURN);
+        return 0;
+      }
       if (!d->edit && !d->dropped && (wp == VK_DOWN || wp == VK_UP)) {
         const int n = static_cast<int>(d->items.size());
         if (n == 0) return 0;

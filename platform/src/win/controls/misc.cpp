@@ -24,6 +24,19 @@ void write_buddy(const UpDownData& d, DWORD style) {
   if ((style & UDS_SETBUDDYINT) && d.buddy && find(d.buddy)) SetWindowTextA(d.buddy, std::to_string(d.pos).c_str());
 }
 
+// With UDS_SETBUDDYINT the buddy's text is the position: a number inside the range [lo, hi] becomes the
+// position; anything else leaves the position as it was and answers false.
+bool read_buddy(UpDownData& d, DWORD style, int lo, int hi) {
+  if (!(style & UDS_SETBUDDYINT) || !d.buddy || !find(d.buddy)) return true;
+  char buf[64];
+  GetWindowTextA(d.buddy, buf, sizeof buf);
+  char* end = nullptr;
+  const long v = std::strtol(buf, &end, 10);
+  if (!buf[0] || !end || *end != '\0' || v < lo || v > hi) return false;
+  d.pos = static_cast<int>(v);
+  return true;
+}
+
 }  // namespace
 
 namespace plat::win::detail {
@@ -60,15 +73,7 @@ LRESULT UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case UDM_GETPOS: {
       // With UDS_SETBUDDYINT the buddy's number is read first; text that is not a number in the range
       // answers the last position with the error word set.
-      if ((w->style & UDS_SETBUDDYINT) && d->buddy && find(d->buddy)) {
-        char buf[64];
-        GetWindowTextA(d->buddy, buf, sizeof buf);
-        char* end = nullptr;
-        const long v = std::strtol(buf, &end, 10);
-        const bool ok = buf[0] && end && *end == '\0' && v >= lo && v <= hi;
-        if (!ok) return MAKELRESULT(static_cast<uint32_t>(d->pos), 1);
-        d->pos = static_cast<int>(v);
-      }
+      if (!read_buddy(*d, w->style, lo, hi)) return MAKELRESULT(static_cast<uint32_t>(d->pos), 1);
       return MAKELRESULT(static_cast<uint32_t>(d->pos), 0);
     }
     case UDM_SETBUDDY: {
@@ -86,6 +91,8 @@ LRESULT UpDownProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       // The up arrow moves towards `upper`.
       const int step = (d->upper >= d->lower) ? 1 : -1;
       const int delta = up_arrow ? step : -step;
+      // A number the user typed into the buddy is where the step starts from.
+      read_buddy(*d, w->style, lo, hi);
       NMUPDOWN nm{};
       nm.hdr.code = UDN_DELTAPOS;
       nm.iPos = d->pos;
@@ -546,9 +553,17 @@ LRESULT RichEditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CHAR: {
       if (w->style & ES_READONLY) return 0;
       const auto ch = static_cast<unsigned char>(wp);
+      if (ch == 8) {
+        // Backspace: the selection, or the character before the caret.
+        rich_clamp(*d);
+        if (d->sel_start == d->sel_end) {
+          if (d->sel_start == 0) return 0;
+          d->sel_start -= 1;
+        }
+        return send(h, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(""));
+      }
       if (ch < 32 && ch != 13 && ch != 9) return 0;
       char s[2] = {static_cast<char>(ch), 0};
-      if (ch == 8) return 0;
       return send(h, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(s));
     }
     default:

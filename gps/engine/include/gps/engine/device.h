@@ -9,7 +9,9 @@
 // Counts that index the stores are written through the setters, which keep them in range.
 #pragma once
 
+#include <gps/engine/lsi100.h>
 #include <gps/engine/nmea.h>
+#include <gps/engine/npp.h>
 #include <gps/engine/taip.h>
 #include <gps/engine/binary_state.h>
 #include <gps/engine/port.h>
@@ -89,8 +91,12 @@ struct CGpsDevice {
   GarminState m_garmin;
   ZodiacState m_zodiac;
   GpsNavStore m_nav;  // navigation collectors and ephemerides by channel
+  SirfState m_sirf;
+  GpsRawEpoch m_rawEpoch;
   NmeaState m_nmea;
   TaipState m_taip;
+  NppState m_npp;
+  LsiState m_lsi;
 
   // ---- Position, time and quality ----
   double m_dLatitude, m_dLongitude;

@@ -80,6 +80,10 @@ void NmeaFillChecksum(char* text);
 // is too short to hold the degrees (the value is then missing).
 bool NmeaParseLatitude(const char* field, const char* hemisphere, double* out);
 bool NmeaParseLongitude(const char* field, const char* hemisphere, double* out);
+// A name or comment as a transfer may send it: upper case, and every character but blank, "-", a digit
+// or a letter turned into "-"; at most `width` bytes of `in` (which need not be terminated) and a
+// terminator into out (width + 1 bytes).
+void CleanTransferText(const char* in, size_t width, char* out);
 // The position text of outgoing sentences: "ddmm.mmm,N,dddmm.mmm,E".
 int NmeaFormatPosition(double lat, double lon, char* out, size_t outSize);
 bool IsPlausibleFix(const GpsInitRecord& init, double lat, double lon, bool checkHemisphere = true);

@@ -40,7 +40,11 @@ void mouse_move(POINT screen);
 void mouse_down(POINT screen, int button = VK_LBUTTON);
 void mouse_up(POINT screen, int button = VK_LBUTTON);
 void drag(POINT from, POINT to);
-// Clicks the combo box (it drops down), pumps, then picks the item as a user does in the list.
+// The screen point of a combo box's drop button (its right end; the edit of a drop-down combo covers
+// the rest).
+POINT combo_button(HWND combo);
+// Clicks the combo box's drop button (it drops down), pumps, then picks the item as a user does in the
+// list.
 void choose_combo_item(HWND combo, int index);
 void focus(HWND h);
 
@@ -71,28 +75,43 @@ class MessageSpy {
   std::vector<Entry> entries_;
 };
 
-// Scripted responders: answers taken from queues (or callbacks); when a queue is empty the default
-// answers. Everything shown is in plat::win::UiLog(). Puts the defaults back when it goes.
+// Scripted responders: answers taken from queues, each a fixed answer or a callback that sees what is
+// shown; when a queue is empty the default answers. Everything shown is in plat::win::UiLog(). Puts the
+// defaults back when it goes.
 class ScriptedResponders {
  public:
+  using BoxAnswer = std::function<int(const plat::win::MessageBoxShown&)>;
+  using MenuAnswerFn = std::function<plat::win::MenuAnswer(const plat::win::MenuShown&)>;
+  using SaveAnswer = std::function<std::optional<std::string>(const plat::win::SaveDialogShown&)>;
+
   ScriptedResponders();
   ~ScriptedResponders();
   ScriptedResponders(const ScriptedResponders&) = delete;
   ScriptedResponders& operator=(const ScriptedResponders&) = delete;
 
-  void answer_message_box(int button) { boxes_.push_back(button); }
-  void choose_menu_command(UINT command) { menus_.push_back(plat::win::MenuAnswer{command, std::nullopt}); }
-  void type_menu_char(char ch) { menus_.push_back(plat::win::MenuAnswer{0, ch}); }
-  void dismiss_menu() { menus_.push_back(plat::win::MenuAnswer{}); }
-  void answer_save(std::optional<std::string> path) { saves_.push_back(std::move(path)); }
+  void answer_message_box(int button) {
+    boxes_.push_back([button](const plat::win::MessageBoxShown&) { return button; });
+  }
+  void answer_message_box_with(BoxAnswer answer) { boxes_.push_back(std::move(answer)); }
+  void choose_menu_command(UINT command) { answer_menu_with(fixed(plat::win::MenuAnswer{command, std::nullopt})); }
+  void type_menu_char(char ch) { answer_menu_with(fixed(plat::win::MenuAnswer{0, ch})); }
+  void dismiss_menu() { answer_menu_with(fixed(plat::win::MenuAnswer{})); }
+  void answer_menu_with(MenuAnswerFn answer) { menus_.push_back(std::move(answer)); }
+  void answer_save(std::optional<std::string> path) {
+    saves_.push_back([path = std::move(path)](const plat::win::SaveDialogShown&) { return path; });
+  }
+  void answer_save_with(SaveAnswer answer) { saves_.push_back(std::move(answer)); }
   const std::vector<plat::win::MessageBoxShown>& boxes_shown() const { return boxes_shown_; }
   const std::vector<plat::win::MenuShown>& menus_shown() const { return menus_shown_; }
   const std::vector<plat::win::SaveDialogShown>& saves_shown() const { return saves_shown_; }
 
  private:
-  std::deque<int> boxes_;
-  std::deque<plat::win::MenuAnswer> menus_;
-  std::deque<std::optional<std::string>> saves_;
+  static MenuAnswerFn fixed(plat::win::MenuAnswer a) {
+    return [a](const plat::win::MenuShown&) { return a; };
+  }
+  std::deque<BoxAnswer> boxes_;
+  std::deque<MenuAnswerFn> menus_;
+  std::deque<SaveAnswer> saves_;
   std::vector<plat::win::MessageBoxShown> boxes_shown_;
   std::vector<plat::win::MenuShown> menus_shown_;
   std::vector<plat::win::SaveDialogShown> saves_shown_;

@@ -1,0 +1,400 @@
+// `qvhost gps replay`: a capture file fed through the GPS receiver engine, and the fix and sky lines.
+#include "gps_replay.h"
+
+#include <gps/engine/device.h>
+#include <gps/engine/dispatch.h>
+#include <gps/engine/manager.h>
+#include <gps/engine/track_log.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+// Rows of the protocols a replay decodes. Each protocol adds its row here.
+const GpsProtocolInfo kProtocols[] = {
+    // NMEA: GGA and PGRMZ give the height above the geoid.
+    {"nmea", gps::eNAV_NMEA183, 2, true, "utc", "msl", 0, true},
+    // TAIP: LN's altitude is above mean sea level; LN lists PRNs only, TM the count.
+    {"taip", gps::eNAV_TAIP, 2, true, "utc", "msl", kGpsNeverSatDetails | kGpsNeverSatsUsed, false},
+    // NPP (make 11): positions, speed, time, DOPs and an elevation of unstated reference; no satellites.
+    {"npp", gps::eNAV_NPP, gps::eBRUNTON, false, "utc", "unknown", kGpsNeverSatellites, false},
+    // LSI100 (make 10) carries transfers only: a replay prints nothing of the record.
+    {"lsi100", gps::eNAV_LSI100, gps::eEAGLE, false, "utc", "unknown", kGpsNeverPosition | kGpsNeverSatellites,
+     false},
+};
+
+int SatsUsed(const gps::CGpsDevice& d) {
+  int n = 0;
+  for (int32_t prn : d.m_anUsedInSolution) n += prn != 0;
+  return n;
+}
+
+bool IsUsed(const gps::CGpsDevice& d, int32_t prn) {
+  for (int32_t p : d.m_anUsedInSolution)
+    if (p != 0 && p == prn) return true;
+  return false;
+}
+
+// "2005-06-13T10:22:33", or empty while the record has no date.
+std::string IsoTime(const gps::CGpsDevice& d) {
+  if (d.m_nDay == 0) return {};
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", gps::WidenYear(d.m_nYear), d.m_nMonth, d.m_nDay,
+                d.m_nHour, d.m_nMinute, d.m_nSecond);
+  return buf;
+}
+
+// Seconds since 1970 of the record's date and time; false while it has no date.
+bool EpochSeconds(const gps::CGpsDevice& d, uint32_t* out) {
+  using namespace std::chrono;
+  if (d.m_nDay == 0) return false;
+  const year_month_day ymd{year{gps::WidenYear(d.m_nYear)}, month{static_cast<unsigned>(d.m_nMonth)},
+                           day{static_cast<unsigned>(d.m_nDay)}};
+  if (!ymd.ok()) return false;
+  const int64_t s = sys_days{ymd}.time_since_epoch().count() * 86400LL + d.m_nHour * 3600LL + d.m_nMinute * 60LL +
+                    d.m_nSecond;
+  if (s < 0 || s > 0xffffffffLL) return false;
+  *out = static_cast<uint32_t>(s);
+  return true;
+}
+
+std::string Number(const char* format, double v) {
+  if (!std::isfinite(v)) return "null";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+// The JSON members of the time ("time" left out while there is no date).
+std::string TimeMembers(const gps::CGpsDevice& d, const GpsProtocolInfo& p) {
+  const std::string t = IsoTime(d);
+  std::string s;
+  if (!t.empty()) s += "\"time\":\"" + t + "\",";
+  return s + "\"timescale\":\"" + p.timescale + "\"";
+}
+
+// What a fix line shows, to tell when a message changed it.
+struct FixKey {
+  int16_t date[6];
+  double lat, lon, alt, speed, course;
+  int32_t status, used;
+  bool operator==(const FixKey&) const = default;
+};
+
+FixKey KeyOf(const gps::CGpsDevice& d) {
+  return {{d.m_nDay, d.m_nMonth, d.m_nYear, d.m_nHour, d.m_nMinute, d.m_nSecond},
+          d.m_dLatitude, d.m_dLongitude, d.m_dElevation, d.m_dSpeed, d.m_dHeading, d.m_nFixStatus, SatsUsed(d)};
+}
+
+struct SkyKey {
+  int32_t count;
+  std::array<gps::GpsSatView, gps::kMaxSats> sats;
+  bool operator==(const SkyKey& o) const {
+    if (count != o.count) return false;
+    for (int i = 0; i < count; ++i) {
+      const auto &a = sats[static_cast<size_t>(i)], &b = o.sats[static_cast<size_t>(i)];
+      if (a.prn != b.prn || a.elevation != b.elevation || a.azimuth != b.azimuth || a.snr != b.snr) return false;
+    }
+    return true;
+  }
+};
+
+SkyKey SkyOf(const gps::CGpsDevice& d) { return {d.m_nSatCount, d.m_satView}; }
+
+struct ReplayOptions {
+  std::string file;
+  const GpsProtocolInfo* protocol = nullptr;
+  bool json = false;
+  std::string gpl;
+};
+
+int ParseReplay(const std::vector<std::string>& args, ReplayOptions* o, std::ostream& err) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--protocol" || a == "--gpl") {
+      if (i + 1 >= args.size()) {
+        err << "qvhost gps replay: " << a << " needs a value\n";
+        return 2;
+      }
+      const std::string& v = args[++i];
+      if (a == "--gpl") {
+        o->gpl = v;
+        continue;
+      }
+      o->protocol = FindGpsProtocol(v);
+      if (!o->protocol) {
+        err << "qvhost gps replay: unknown protocol \"" << v << "\" (" << GpsProtocolNames() << ")\n";
+        return 2;
+      }
+    } else if (a == "--json") {
+      o->json = true;
+    } else if (a.size() > 1 && a[0] == '-') {
+      err << "qvhost gps replay: unknown option " << a << "\n";
+      return 2;
+    } else if (o->file.empty()) {
+      o->file = a;
+    } else {
+      err << "qvhost gps replay: one capture file at a time\n";
+      return 2;
+    }
+  }
+  if (o->file.empty() || !o->protocol) {
+    err << "usage: qvhost gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl]\n";
+    return 2;
+  }
+  return 0;
+}
+
+// The bytes a feeder sends: the "#" lines at the top removed and, for text, a CR before every bare LF.
+std::string FeedBytes(const std::string& bytes, bool text) {
+  size_t pos = 0;
+  while (pos < bytes.size() && bytes[pos] == '#') {
+    const size_t nl = bytes.find('\n', pos);
+    pos = nl == std::string::npos ? bytes.size() : nl + 1;
+  }
+  if (!text) return bytes.substr(pos);
+  std::string out;
+  out.reserve(bytes.size() - pos + (bytes.size() - pos) / 32);
+  for (size_t i = pos; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && (i == pos || bytes[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(bytes[i]);
+  }
+  return out;
+}
+
+// A temporary file removed when it goes out of scope.
+struct TempFile {
+  std::string path;
+  ~TempFile() {
+    if (!path.empty()) std::remove(path.c_str());
+  }
+  bool Write(const std::string& bytes) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/qvhost-replay-XXXXXX";
+    const int fd = mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    path = tmpl;
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    return ::close(fd) == 0 && done == bytes.size();
+  }
+};
+
+struct ReplayCounts {
+  uint64_t messages = 0, fixes = 0, skies = 0, recorded = 0;
+};
+
+// Feeds the file through a kind-2 port, polling without the worker until the port reports its end.
+// `line` receives each fix and sky line; false with a message on err when it could not run.
+bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)>& line, ReplayCounts* counts,
+            std::ostream& err) {
+  std::ifstream in(o.file, std::ios::binary);
+  std::error_code ec;
+  if (!in || std::filesystem::is_directory(o.file, ec)) {
+    err << "qvhost gps replay: cannot read " << o.file << "\n";
+    return false;
+  }
+  std::ostringstream all;
+  all << in.rdbuf();
+  if (in.bad()) {
+    err << "qvhost gps replay: cannot read " << o.file << "\n";
+    return false;
+  }
+  TempFile copy;
+  if (!copy.Write(FeedBytes(all.str(), o.protocol->text))) {
+    err << "qvhost gps replay: cannot write a temporary copy of " << o.file << "\n";
+    return false;
+  }
+  gps::CGpsLogFile log;
+  if (!o.gpl.empty() && !log.Record(o.gpl.c_str(), 0)) {
+    err << "qvhost gps replay: cannot write " << o.gpl << "\n";
+    return false;
+  }
+
+  gps::RegisterBuiltinProtocols();
+  gps::CGpsManager m;
+  m.SetAutoDetect(0);
+  m.CreateDevice(1, "replay", o.protocol->protocol, gps::kPortNamed);
+  m.SetPortName(1, copy.path.c_str());
+  gps::GpsInitRecord init{};
+  init.protocol = o.protocol->protocol;
+  init.make = o.protocol->make;
+  init.reserved10 = 10;
+  if (m.Start(1, init) != 1) {
+    err << "qvhost gps replay: cannot open the copy of " << o.file << " (code " << m.GetLastError(1) << ")\n";
+    m.Stop(1);
+    return false;
+  }
+  const GpsProtocolInfo& p = *o.protocol;
+  FixKey lastFix{};
+  SkyKey lastSky{};
+  bool ok = true;
+  for (int idle = 0; idle < 1000;) {
+    const int any = m.PollDevices();
+    bool end = false;
+    m.WithDevice(1, [&](gps::CGpsDevice& d) {
+      end = gps::PortAtEnd(d.m_port);
+      if (!any) return;
+      ++counts->messages;
+      if (!(p.never & kGpsNeverPosition)) {
+        const FixKey key = KeyOf(d);
+        if (!(key == lastFix)) {
+          lastFix = key;
+          ++counts->fixes;
+          line(FormatGpsFix(d, p, o.json));
+          uint32_t t = 0;
+          if (log.IsRecording() && d.m_nFixStatus >= gps::eFIX_2D && EpochSeconds(d, &t)) {
+            gps::GpsLogRecord r;
+            r.status = static_cast<uint32_t>(d.m_nFixStatus);
+            r.latitude = d.m_dLatitude;
+            r.longitude = d.m_dLongitude;
+            r.elevation = d.m_dElevation * 3.28083989502;  // feet
+            r.heading = d.m_dHeading;
+            r.speed = d.m_dSpeed * 0.621;  // mph
+            r.time = t;
+            if (log.WriteRecord(r) == 0) ok = false;
+            else ++counts->recorded;
+          }
+        }
+      }
+      if (p.never & kGpsNeverSatellites) return;
+      const SkyKey sky = SkyOf(d);
+      if (p.skyByGroup ? d.m_bLastGsv == 1 : !(sky == lastSky)) {
+        d.m_bLastGsv = 0;
+        lastSky = sky;
+        ++counts->skies;
+        line(FormatGpsSky(d, p, o.json));
+      }
+    });
+    if (!ok) break;
+    if (any) idle = 0;
+    else if (end) break;
+    else ++idle;
+  }
+  m.Stop(1);
+  log.Stop();
+  if (!ok) err << "qvhost gps replay: writing " << o.gpl << " failed\n";
+  return ok;
+}
+
+}  // namespace
+
+const GpsProtocolInfo* FindGpsProtocol(const std::string& name) {
+  for (const auto& p : kProtocols)
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
+const GpsProtocolInfo* FindGpsProtocol(int protocol) {
+  for (const auto& p : kProtocols)
+    if (protocol == p.protocol) return &p;
+  return nullptr;
+}
+
+std::string GpsProtocolNames() {
+  std::string s;
+  for (const auto& p : kProtocols) s += (s.empty() ? "" : ", ") + std::string(p.name);
+  return s;
+}
+
+std::string FormatGpsFix(const gps::CGpsDevice& d, const GpsProtocolInfo& p, bool json) {
+  if (json) {
+    std::string s = "{\"class\":\"fix\"," + TimeMembers(d, p);
+    s += ",\"lat\":" + Number("%.9f", d.m_dLatitude) + ",\"lon\":" + Number("%.9f", d.m_dLongitude);
+    if (!(p.never & kGpsNeverAltitude))
+      s += ",\"alt_m\":" + Number("%.3f", d.m_dElevation) + ",\"alt_ref\":\"" + p.altRef + "\"";
+    if (!(p.never & kGpsNeverSpeed)) s += ",\"speed_mps\":" + Number("%.4f", d.m_dSpeed / 3.6);
+    if (!(p.never & kGpsNeverCourse)) s += ",\"course_deg\":" + Number("%.2f", d.m_dHeading);
+    s += ",\"status\":" + std::to_string(d.m_nFixStatus);
+    if (!(p.never & (kGpsNeverSatellites | kGpsNeverSatsUsed))) s += ",\"sats_used\":" + std::to_string(SatsUsed(d));
+    return s + "}";
+  }
+  const std::string t = IsoTime(d);
+  char buf[320];
+  std::snprintf(buf, sizeof buf, "fix %s%s  lat %.6f  lon %.6f  alt %.1f m (%s)  speed %.2f m/s  course %.1f  status %d",
+                t.empty() ? "(no date)" : t.c_str(), t.empty() ? "" : (std::string(" ") + p.timescale).c_str(),
+                d.m_dLatitude, d.m_dLongitude, d.m_dElevation, p.altRef, d.m_dSpeed / 3.6, d.m_dHeading,
+                d.m_nFixStatus);
+  return buf;
+}
+
+std::string FormatGpsSky(const gps::CGpsDevice& d, const GpsProtocolInfo& p, bool json) {
+  const int n = d.m_nSatCount < gps::kMaxSats ? d.m_nSatCount : gps::kMaxSats;
+  const bool details = !(p.never & kGpsNeverSatDetails);
+  std::string s = json ? "{\"class\":\"sky\"," + TimeMembers(d, p) + ",\"sats\":[" : "sky " + std::to_string(n) + ":";
+  for (int i = 0; i < n; ++i) {
+    const gps::GpsSatView& v = d.m_satView[static_cast<size_t>(i)];
+    char buf[128];
+    if (json && details)
+      std::snprintf(buf, sizeof buf, "%s{\"prn\":%d,\"el\":%d,\"az\":%d,\"snr\":%d,\"used\":%s}", i ? "," : "", v.prn,
+                    v.elevation, v.azimuth, v.snr, IsUsed(d, v.prn) ? "true" : "false");
+    else if (json)
+      std::snprintf(buf, sizeof buf, "%s{\"prn\":%d}", i ? "," : "", v.prn);
+    else if (details)
+      std::snprintf(buf, sizeof buf, " %d(el %d az %d snr %d%s)", v.prn, v.elevation, v.azimuth, v.snr,
+                    IsUsed(d, v.prn) ? " used" : "");
+    else
+      std::snprintf(buf, sizeof buf, " %d", v.prn);
+    s += buf;
+  }
+  return json ? s + "]}" : s;
+}
+
+int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ReplayOptions o;
+  if (int rc = ParseReplay(args, &o, err)) return rc;
+  ReplayCounts counts;
+  if (!Replay(o, [&](const std::string& l) { out << l << "\n"; }, &counts, err)) return 1;
+  if (!o.json)
+    out << "replayed " << o.file << ": " << counts.messages << " messages, " << counts.fixes << " fix lines, "
+        << counts.skies << " satellite views" << (o.gpl.empty() ? "" : ", " + std::to_string(counts.recorded) +
+                                                                           " track-log records")
+        << "\n";
+  return 0;
+}
+
+bool demo_gps_replay(const std::string& data_dir, std::ostream& out) {
+  ReplayOptions o;
+  o.file = data_dir + "/gps/sample-nmea.log";
+  o.protocol = FindGpsProtocol("nmea");
+  out << "capture: " << o.file << "\n";
+  ReplayCounts counts;
+  int shown = 0;
+  uint64_t fixes = 0;
+  const bool ran = Replay(
+      o,
+      [&](const std::string& l) {
+        if (l.rfind("fix ", 0) != 0 || l.find("(no date)") != std::string::npos) return;
+        ++fixes;
+        if (shown < 3) {
+          out << l << "\n";
+          ++shown;
+        }
+      },
+      &counts, out);
+  if (!ran) return false;
+  out << "messages decoded: " << counts.messages << ", fixes: " << fixes << "\n";
+  if (fixes == 0) {
+    out << "error: no fix was decoded\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,44 @@
+// Internal records of the drawing layer: bitmaps with pixels and display lists, pens, memory DCs.
+#pragma once
+
+#include <plat/win/gdi.h>
+#include <plat/win/gdi_table.h>
+
+#include "win/internal.h"
+
+namespace plat::win::detail {
+
+struct BitmapData {
+  int width = 0, height = 0;
+  bool monochrome = false;
+  std::vector<COLORREF> pixels;  // monochrome: RGB(0,0,0) or RGB(255,255,255)
+  std::vector<plat::win::DrawOp> ops;
+};
+
+struct PenData {
+  int style = PS_SOLID, width = 1;
+};
+
+constexpr int kMaxBitmapSide = 16384;
+constexpr uint64_t kMaxBitmapPixels = 64ull * 1024 * 1024 / 4;
+
+std::shared_ptr<BitmapData> bitmap_data(HBITMAP bitmap);
+// A new bitmap object; null when the size is refused (zero, negative, above the limits).
+HBITMAP make_bitmap(int width, int height, bool monochrome, COLORREF fill);
+// The one 1 x 1 monochrome bitmap every new memory DC starts with (a stock object).
+HBITMAP default_memory_bitmap();
+// The colour of a brush handle ((HBRUSH)(COLOR_x + 1) is system colour x); false for the null brush.
+bool brush_color(HBRUSH brush, COLORREF* out);
+// A colour as a monochrome pixel (white for light colours).
+COLORREF to_mono(COLORREF c);
+// Records a text operation on a DC's target with the DC's values filled in (clip: also cut to `clip`).
+void record_text(HDC dc, plat::win::DrawOp op, const RECT* clip);
+
+// Regions: membership of a point in a rectangle list; a region's rectangles; a window's region (in
+// window coordinates); a DC's clip region (null removes it).
+bool point_in_rects(const std::vector<RECT>& rects, LONG x, LONG y);
+bool region_rects(HRGN rgn, std::vector<RECT>* out);
+bool window_region_rects(HWND h, std::vector<RECT>* out);
+void set_dc_clip(HDC dc, const std::vector<RECT>* rects);
+
+}  // namespace plat::win::detail
