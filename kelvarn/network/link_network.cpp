@@ -8,11 +8,6 @@
 namespace kelvarn {
 
 namespace {
-bool IsClass15(uint8_t classByte) {
-  uint8_t c = classByte & 0x0F;
-  return c == 1 || c == 5;
-}
-
 // Metres along a polyline from point a to point b (a <= b): the sum of the truncated point distances.
 uint32_t LineMetres(const NetLink& l, uint32_t a, uint32_t b) {
   uint32_t m = 0;

@@ -9,7 +9,14 @@ constexpr int32_t kProgressThrottle = 25;
 }  // namespace
 
 CRouteEngine::CRouteEngine(NetworkFileSystem* files)
-    : state_(files), connectivity_(&state_), retrieved1_(&state_), local_(&state_, &retrieved1_, &store1_) {}
+    : state_(files),
+      connectivity_(&state_),
+      retrieved1_(&state_),
+      retrieved2_(&state_),
+      local_(&state_, &retrieved1_, &store1_),
+      startSide_(&state_, &retrieved1_, &connectivity_, &store2_, 2),
+      endSide_(&state_, &retrieved2_, &connectivity_, &store3_, 3),
+      connectivitySearch_(&state_, &connectivity_, &store1_) {}
 
 bool CRouteEngine::AddStop(uint32_t x, uint32_t y, uint8_t flag) {
   if (GetStopCount() >= kMaxStops) return false;
@@ -167,6 +174,19 @@ bool CRouteEngine::SearchLongLeg(int32_t i) {
   if (static_cast<size_t>(i) < legSearches_.size()) legSearches_[static_cast<size_t>(i)] = 3;
   status_ = kStatusNoSearch;
   return false;
+}
+
+bool CRouteEngine::SetOverlayPath(const geoPoint& c1, const geoPoint& c2) {
+  uint32_t st = 0;
+  retrieved1_.PrepareNetwork(c1, c2, &st);
+  local_.SetOverlayPath(c1, c2);
+  forcedLocal_ = true;
+  return st == 0;
+}
+
+void CRouteEngine::ClearOverlayPath() {
+  local_.ClearOverlayPath();
+  forcedLocal_ = false;
 }
 
 bool CRouteEngine::GetRouteStop(int32_t index, uint32_t* x, uint32_t* y) const {

@@ -11,16 +11,20 @@ namespace {
 constexpr uint32_t kMaxSeedLinks = 5;
 constexpr uint32_t kNoMileage = 1609;  // metres assumed for a leg of length 0
 
-bool IsClass15(uint8_t classByte) {
-  uint8_t c = classByte & 0x0F;
-  return c == 1 || c == 5;
-}
-
 uint32_t Grow(uint32_t v, uint32_t by, bool down) {
   if (down) return v > by ? v - by : 0;
   return v > UINT32_MAX - by ? UINT32_MAX : v + by;
 }
 }  // namespace
+
+bool EndSearch(RouteStateContainer* state, bool ok, bool* override, uint32_t* status) {
+  if (*override) {
+    state->speeds().RestorePreferences();
+    *override = false;
+  }
+  if (ok) *status = kStatusOk;
+  return ok;
+}
 
 CLocalSearch::CLocalSearch(RouteStateContainer* state, CRetrievedNetwork* network, CNetworkRecordCache* store)
     : state_(state), net_(network), store_(store) {}
@@ -93,25 +97,17 @@ bool CLocalSearch::RunSearch(SearchLeg* leg) {
           BuildPath(current);
           return Finish(true);
         }
-        net_->BeginLinks(node, nullptr);
-        LinkOutput out;
-        while (net_->NextLink(&out)) {
-          uint32_t fresh = store_->AllocRecord();
-          if (fresh == kNoRecord) {
-            roomLeft_ = false;
-            break;
-          }
-          SearchNode& n = store_->Record(fresh);
-          n.key = out.linkIndex;
-          n.tag = out.entrySide;
-          n.parent = current;
-          Relax(fresh, current);
-          store_->Offer(fresh);
-        }
+        ListNeighbours(current);
       }
     }
     if (!Widen()) return Finish(false);
   }
+}
+
+void CLocalSearch::SetOverlayPath(const geoPoint& c1, const geoPoint& c2) {
+  overlay_ = true;
+  overlayC1_ = c1;
+  overlayC2_ = c2;
 }
 
 bool CLocalSearch::Prepare() {
@@ -129,6 +125,26 @@ bool CLocalSearch::Prepare() {
 
 int CLocalSearch::LoadArea() {
   seeded_ = false;
+  if (overlay_) {
+    // The overlay path's roads, retrieved again when another retrieval has replaced them; the store
+    // is sized for the links the network holds now.
+    uint32_t error = 0;
+    if (!net_->RetrievedArea(overlayC1_, overlayC2_) || net_->LinkCount() == 0) {
+      net_->PrepareNetwork(overlayC1_, overlayC2_, &error);
+    }
+    boxes_.push_back({std::min(overlayC1_.x, overlayC2_.x), std::min(overlayC1_.y, overlayC2_.y),
+                      std::max(overlayC1_.x, overlayC2_.x), std::max(overlayC1_.y, overlayC2_.y)});
+    if (error != 0) {
+      status_ = error;
+      return 3;
+    }
+    if (!store_->SizeForKeys(net_->LinkCount())) {
+      status_ = kStatusStoreSizing;
+      return 2;
+    }
+    roomLeft_ = true;
+    return net_->LinkCount() > 0 ? 1 : 2;
+  }
   box_[0] = Grow(box_[0], margin_, true);
   box_[1] = Grow(box_[1], margin_, true);
   box_[2] = Grow(box_[2], margin_, false);
@@ -194,23 +210,28 @@ bool CLocalSearch::Seed() {
       n.cost = EdgeCost(l, PartialToExit(s, side), nullptr, 0);
       n.priority = n.cost;
       seeded_ = true;
-      const SearchNode seedNode = n;
-      net_->BeginLinks(seedNode, nullptr);
-      LinkOutput out;
-      while (net_->NextLink(&out)) {
-        uint32_t fresh = store_->AllocRecord();
-        if (fresh == kNoRecord) {
-          roomLeft_ = false;
-          return true;
-        }
-        SearchNode& f = store_->Record(fresh);
-        f.key = out.linkIndex;
-        f.tag = out.entrySide;
-        f.parent = seed;
-        Relax(fresh, seed);
-        store_->Offer(fresh);
-      }
+      if (!ListNeighbours(seed)) return true;
     }
+  }
+  return true;
+}
+
+bool CLocalSearch::ListNeighbours(uint32_t record) {
+  const SearchNode node = store_->Record(record);
+  net_->BeginLinks(node, nullptr);
+  LinkOutput out;
+  while (net_->NextLink(&out)) {
+    uint32_t fresh = store_->AllocRecord();
+    if (fresh == kNoRecord) {
+      roomLeft_ = false;
+      return false;
+    }
+    SearchNode& n = store_->Record(fresh);
+    n.key = out.linkIndex;
+    n.tag = out.entrySide;
+    n.parent = record;
+    Relax(fresh, record);
+    store_->Offer(fresh);
   }
   return true;
 }
@@ -280,8 +301,9 @@ void CLocalSearch::BuildPath(uint32_t goal) {
 }
 
 bool CLocalSearch::Widen() {
-  if (margin_ >= kMaxLocalMargin) {
-    status_ = seeded_ ? kStatusSeededNoRoute : kStatusNoRoadsSeeded;
+  // Over an overlay path there is nothing to widen: no route there.
+  if (overlay_ || margin_ >= kMaxLocalMargin) {
+    status_ = seeded_ || overlay_ ? kStatusSeededNoRoute : kStatusNoRoadsSeeded;
     return false;
   }
   margin_ = (3 * margin_) >> 1;
@@ -289,12 +311,7 @@ bool CLocalSearch::Widen() {
 }
 
 bool CLocalSearch::Finish(bool ok) {
-  if (override_) {
-    state_->speeds().RestorePreferences();
-    override_ = false;
-  }
-  if (ok) status_ = kStatusOk;
-  return ok;
+  return EndSearch(state_, ok, &override_, &status_);
 }
 
 }  // namespace kelvarn

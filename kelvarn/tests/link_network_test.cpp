@@ -292,3 +292,34 @@ TEST_F(Retrieval, RoadEditsByEndsAndOrientation) {
 
 }  // namespace
 }  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+TEST(RetrievalCallback, RoadsHandedToTheCallbackWithTheirSpeed) {
+  RouteStateContainer state;
+  roaddata::FakeRoadDriver driver;
+  driver.Serve({testing::ServedRoad({Deg(8.0, 47.0), Deg(8.01, 47.0)}, "Main Street", 0x11070C40, true),
+                testing::ServedRoad({Deg(8.0, 47.01), Deg(8.01, 47.01)}, "Unknown", 0x22000000)});
+  state.AddDriver(&driver);
+  state.speeds().SetRoadTypeSpeeds(9, 27);
+  struct Collect : RoadCallback {
+    std::vector<RetrievedRoad> roads;
+    std::vector<double> speeds;
+    void Road(const RetrievedRoad& road, double speed) override {
+      roads.push_back(road);
+      speeds.push_back(speed);
+    }
+  } collect;
+  CRetrievedNetwork net(&state);
+  EXPECT_FALSE(net.RetrieveArea(Deg(7.9, 46.9), Deg(8.1, 47.1), nullptr));
+  ASSERT_TRUE(net.RetrieveArea(Deg(7.9, 46.9), Deg(8.1, 47.1), &collect));
+  ASSERT_EQ(collect.roads.size(), 1u);
+  EXPECT_EQ(collect.roads[0].name, "Main Street");
+  EXPECT_EQ(collect.roads[0].direction, kOneWayDirection);
+  EXPECT_EQ(collect.speeds[0], 27.0);
+  EXPECT_EQ(net.LinkCount(), 0u);  // the callback's retrieval fills no link store
+}
+
+}  // namespace
+}  // namespace kelvarn

@@ -236,3 +236,155 @@ TEST(LocalSearch, SyntheticRegionAgainstExactBaseline) {
 
 }  // namespace
 }  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+// The 10k region opened as the route engine's tests open it.
+class SynthRegion : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::path(QVNET_FIXTURES) / "synth_10k";
+    if (!std::filesystem::exists(dir / "manifest.txt")) GTEST_SKIP() << "no synth_10k fixture at " << dir;
+    ASSERT_TRUE(state.OpenNetwork((dir / "connectivity").string()));
+    std::string error;
+    ASSERT_TRUE(driver.Load((dir / "roads" / "HostRoads.qrd").string(), &error)) << error;
+    state.AddDriver(&driver);
+  }
+  geoPoint Special(const std::string& key) {
+    std::ifstream in(dir / "manifest.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      unsigned x = 0, y = 0;
+      if (line.rfind(key + " = ", 0) == 0 && std::sscanf(line.c_str() + key.size() + 3, "%u,%u", &x, &y) == 2) return {x, y};
+    }
+    ADD_FAILURE() << "no " << key << " in the manifest";
+    return {};
+  }
+  void Retrieve(const geoPoint& p, uint32_t half = 1u << 16) {
+    uint32_t st = 0;
+    net.PrepareNetwork(geoPoint{p.x - half, p.y - half}, geoPoint{p.x + half, p.y + half}, &st);
+    ASSERT_EQ(st, 0u);
+  }
+  // Whether a link of another class arriving at p may continue onto a class-1/5 link.
+  std::pair<int, int> Class15Entries(const geoPoint& p) {
+    int arrivals = 0, entries = 0;
+    for (uint32_t i = 0; i < net.LinkCount(); ++i) {
+      const NetLink& l = *net.Link(i);
+      uint8_t c = l.classByte & 0x0F;
+      if (c == 1 || c == 5) continue;
+      for (uint16_t tag = 1; tag <= 2; ++tag) {
+        if (!SamePoint(tag == 1 ? l.b : l.a, p)) continue;
+        ++arrivals;
+        SearchNode r;
+        r.key = i;
+        r.tag = tag;
+        net.BeginLinks(r, nullptr);
+        LinkOutput o;
+        while (net.NextLink(&o)) {
+          uint8_t k = o.classByte & 0x0F;
+          if (k == 1 || k == 5) ++entries;
+        }
+      }
+    }
+    return {arrivals, entries};
+  }
+  std::filesystem::path dir;
+  RouteStateContainer state;
+  roaddata::FakeRoadDriver driver;
+  CRetrievedNetwork net{&state};
+};
+
+TEST_F(SynthRegion, MotorwayEnteredOnlyWhereTheSecondWordAllows) {
+  Retrieve(Special("special.interchange"));
+  auto [arrivals, entries] = Class15Entries(Special("special.interchange"));
+  EXPECT_GT(arrivals, 0);
+  EXPECT_GT(entries, 0);
+  Retrieve(Special("special.interchange_zero"));
+  std::tie(arrivals, entries) = Class15Entries(Special("special.interchange_zero"));
+  EXPECT_GT(arrivals, 0);
+  EXPECT_EQ(entries, 0) << "the interchange whose second word is 0 lets a road enter the motorway";
+}
+
+TEST_F(SynthRegion, TrailOnlyAfterItsClassSetAndFerryAlways) {
+  geoPoint trail = Special("special.trail");
+  auto count = [&](uint8_t cls) {
+    int n = 0;
+    for (uint32_t i = 0; i < net.LinkCount(); ++i) n += (net.Link(i)->classByte & 0x0F) == cls;
+    return n;
+  };
+  Retrieve(trail);
+  EXPECT_EQ(count(14), 0);
+  ASSERT_TRUE(state.features().ApplyRoadClassSet(14));
+  Retrieve(trail);
+  EXPECT_GT(count(14), 0);
+  Retrieve(Special("special.ferry"));
+  EXPECT_GT(count(7), 0);
+}
+
+TEST_F(SynthRegion, LegAcrossATileBoundary) {
+  // Two road ends 300 m to 3 km apart on either side of a tile boundary in x.
+  std::ifstream in(dir / "roads" / "HostRoads.qrd", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {}), error;
+  std::vector<netfiles::HostFeature> fs;
+  ASSERT_TRUE(netfiles::ParseHostRoads(bytes, &fs, &error));
+  std::vector<geoPoint> west, east;
+  for (const auto& f : fs) {
+    geoPoint p = f.points.front();
+    uint32_t off = p.x & ((1u << 23) - 1);
+    if (off > (1u << 23) - (1u << 18)) west.push_back(p);
+    if (off < (1u << 18)) east.push_back(p);
+  }
+  geoPoint a{}, b{};
+  bool found = false;
+  for (size_t i = 0; i < west.size() && !found; ++i) {
+    for (size_t j = 0; j < east.size() && !found; ++j) {
+      uint32_t d = PointDistance(west[i], east[j]);
+      if (d >= 300 && d <= 3000 && (east[j].x >> 23) == (west[i].x >> 23) + 1) a = west[i], b = east[j], found = true;
+    }
+  }
+  ASSERT_TRUE(found) << "no roads on both sides of a tile boundary";
+  geoPoint corner{a.x / 2 + b.x / 2, a.y / 2 + b.y / 2};
+  ASSERT_NE(a.x >> 23, b.x >> 23);
+  CNetworkRecordCache store;
+  CLocalSearch search(&state, &net, &store);
+  SearchLeg leg;
+  leg.start = a;
+  leg.end = b;
+  state.values().limitB2 = 0;
+  ASSERT_TRUE(search.RunSearch(&leg)) << search.Status();
+  CRetrievedNetwork wide(&state);
+  uint32_t st = 0;
+  wide.PrepareNetwork(geoPoint{corner.x - (1u << 19), corner.y - (1u << 19)},
+                      geoPoint{corner.x + (1u << 19), corner.y + (1u << 19)}, &st);
+  EXPECT_EQ(search.GoalCost(), ExactLeastMetres(wide, a, b));
+}
+
+TEST_F(SynthRegion, CancelFromTheProgressCallbackRestoresPreferences) {
+  struct Calls {
+    int n = 0;
+  } calls;
+  state.SetProgressCallback(
+      [](void* ctx, int32_t, bool* stop) {
+        ++static_cast<Calls*>(ctx)->n;
+        *stop = true;
+        return 0;
+      },
+      &calls);
+  state.speeds().SetRoadTypePreference(9, 0);
+  CNetworkRecordCache store;
+  CLocalSearch search(&state, &net, &store);
+  SearchLeg leg;
+  leg.start = Special("point.town.0");
+  leg.end = Special("point.town.6");
+  leg.mode = 3;
+  EXPECT_FALSE(search.RunSearch(&leg));
+  EXPECT_EQ(search.Status(), kStatusCancelled);
+  EXPECT_GT(calls.n, 0);
+  uint8_t pref = 9;
+  ASSERT_TRUE(state.speeds().GetRoadTypePreference(9, &pref));
+  EXPECT_EQ(pref, 0);
+}
+
+}  // namespace
+}  // namespace kelvarn

@@ -2,6 +2,9 @@
 // assembled into steps and shape, and the route-wide numbering and getters.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <kelvarn/geometry.h>
 #include <kelvarn/route_engine.h>
 #include <roaddata/fake_road_driver.h>
@@ -220,6 +223,145 @@ TEST(RouteResult, FinishLegRunsAndNames) {
   EXPECT_EQ(HeadingSector({100, 100}, {100, 0}), 2);
   EXPECT_EQ(HeadingSector({100, 100}, {0, 100}), 0);
   EXPECT_EQ(HeadingSector({100, 100}, {100, 200}), 6);
+}
+
+}  // namespace
+}  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+TEST_F(TownRoute, OverlayPathForcesItsRoadsAndSurvivesOtherRetrievals) {
+  geoPoint from = Deg(8.003, 47.0), to = Deg(8.025, 47.0);
+  e.AddStop(from.x, from.y);
+  e.AddStop(to.x, to.y);
+  ASSERT_TRUE(e.SetOverlayPath(Deg(7.99, 46.999), Deg(8.031, 47.001)));
+  ASSERT_TRUE(e.CalculateRoute(0)) << e.Status();
+  EXPECT_EQ(e.GetStepName(0), "Main Street");
+  // Another retrieval into the same network replaces the roads the overlay path needs.
+  uint32_t st = 0;
+  e.LocalNetwork().PrepareNetwork(Deg(8.03, 47.0), Deg(8.06, 47.03), &st);
+  ASSERT_TRUE(e.CalculateRoute(0)) << e.Status();
+  EXPECT_EQ(e.GetStepName(0), "Main Street");
+  EXPECT_EQ(e.LocalSearcher().Boxes().size(), 1u);  // no widening over an overlay path
+  e.ClearOverlayPath();
+  ASSERT_TRUE(e.CalculateRoute(0));
+}
+
+TEST(RouteEngine, NoRouteOverAnOverlayPathIsAFailure) {
+  CRouteEngine e;
+  roaddata::FakeRoadDriver driver;
+  driver.Serve({testing::ServedRoad({Deg(8.0, 47.0), Deg(8.01, 47.0)}, "A"),
+                testing::ServedRoad({Deg(8.0, 47.002), Deg(8.01, 47.002)}, "B")});
+  e.state().AddDriver(&driver);
+  e.state().values().connectivitySearch = false;
+  geoPoint a = Deg(8.005, 47.0), b = Deg(8.005, 47.002);
+  e.AddStop(a.x, a.y);
+  e.AddStop(b.x, b.y);
+  ASSERT_TRUE(e.SetOverlayPath(Deg(7.99, 46.99), Deg(8.02, 47.01)));
+  EXPECT_FALSE(e.CalculateRoute(0));
+  EXPECT_EQ(e.Status(), kStatusSeededNoRoute);
+  EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{2});
+}
+
+}  // namespace
+}  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+TEST(RouteEngine, WiringOfTheSearchers) {
+  CRouteEngine e;
+  EXPECT_EQ(e.StartSideSearcher().Side(), 2u);
+  EXPECT_EQ(e.EndSideSearcher().Side(), 3u);
+  EXPECT_NE(e.StartSideSearcher().ConnectivityNetwork(), nullptr);
+  EXPECT_EQ(e.StartSideSearcher().ConnectivityNetwork(), e.EndSideSearcher().ConnectivityNetwork());
+  // The transition searcher's skeleton steps answer false: a run fails at once.
+  SearchLeg leg;
+  leg.start = Deg(8, 47);
+  leg.end = Deg(8.01, 47);
+  EXPECT_FALSE(e.StartSideSearcher().RunSearch(&leg));
+  EXPECT_TRUE(e.StartSideSearcher().Boxes().empty());
+}
+
+TEST_F(TownRoute, ProgressFromZeroToOneHundred) {
+  struct Seen {
+    std::vector<int32_t> percents;
+  } seen;
+  e.state().SetProgressCallback(
+      [](void* ctx, int32_t percent, bool*) {
+        static_cast<Seen*>(ctx)->percents.push_back(percent);
+        return 0;
+      },
+      &seen);
+  for (geoPoint p : {Deg(8.003, 47.0), Deg(8.025, 47.0), Deg(8.045, 47.02)}) e.AddStop(p.x, p.y);
+  ASSERT_TRUE(e.CalculateRoute(3));
+  ASSERT_GE(seen.percents.size(), 2u);
+  EXPECT_EQ(seen.percents.front(), 0);
+  EXPECT_EQ(seen.percents.back(), 100);
+  EXPECT_TRUE(std::is_sorted(seen.percents.begin(), seen.percents.end()));
+  int32_t spans = 0;
+  for (const RouteLeg& l : e.Legs()) spans += l.progressSpan;
+  EXPECT_GE(spans, 98);  // integer shares of the straight-line total
+  EXPECT_LE(spans, 100);
+  EXPECT_GE(e.Legs()[1].progressBase, e.Legs()[0].progressSpan);
+  // The second leg's steps count their shape points from that leg's first shape point.
+  int32_t first = static_cast<int32_t>(e.Legs()[1].firstStep);
+  EXPECT_EQ(e.GetStepShapeStart(first), static_cast<int32_t>(e.Legs()[1].firstShape));
+  EXPECT_EQ(e.GetStepShapeEnd(first - 1), static_cast<int32_t>(e.Legs()[0].lastShape));
+  EXPECT_EQ(e.GetRouteStopCount(), 3);
+}
+
+}  // namespace
+}  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+TEST(RouteEngine, ForwardersReachTheRouteState) {
+  CRouteEngine e;
+  e.SetSearchLimitB2(0);
+  EXPECT_EQ(e.state().values().limitB2, 0u);
+  e.SetLinkLimit(100);
+  EXPECT_EQ(e.GetLinkLimit(), 100u);
+  ASSERT_TRUE(e.SetRoadTypeSpeeds(9, 31));
+  uint16_t speed = 0;
+  ASSERT_TRUE(e.GetRoadTypeSpeeds(9, &speed));
+  EXPECT_EQ(speed, 31);
+  EXPECT_TRUE(e.ApplyRoadClassSet(14));
+  uint8_t cls = 0;
+  EXPECT_TRUE(e.GetFeatureRoadClass(0x11071C10, &cls));
+  EXPECT_EQ(cls, 14);
+  HFILTER old = -5;
+  e.SetRoadFilter(42, &old);
+  EXPECT_EQ(old, 0);
+  EXPECT_EQ(e.GetRoadFilter(), 42);
+  e.SetRoadFilter(0, nullptr);
+}
+
+}  // namespace
+}  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+TEST(RouteEngine, FailedShortLegFallsBackToTheLongLegSearchUnlessForced) {
+  std::filesystem::path dir = std::filesystem::path(QVNET_FIXTURES) / "synth_10k";
+  if (!std::filesystem::exists(dir / "manifest.txt")) GTEST_SKIP() << "no synth_10k fixture at " << dir;
+  CRouteEngine e;
+  ASSERT_TRUE(e.OpenNetwork((dir / "connectivity").string()));
+  roaddata::FakeRoadDriver none;  // no roads at all: the short leg ends with status 11
+  e.state().AddDriver(&none);
+  geoPoint a = Deg(7.9, 47.2);
+  e.AddStop(a.x, a.y);
+  e.AddStop(a.x + 20000, a.y);
+  EXPECT_FALSE(e.CalculateRoute(0));
+  EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{3});
+  EXPECT_EQ(e.Status(), kStatusNoSearch);  // the long-leg search is not built yet
+  ASSERT_TRUE(e.SetOverlayPath(Deg(7.8, 47.1), Deg(8.0, 47.3)));
+  EXPECT_FALSE(e.CalculateRoute(0));
+  EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{2});
+  EXPECT_EQ(e.Status(), kStatusSeededNoRoute);
 }
 
 }  // namespace

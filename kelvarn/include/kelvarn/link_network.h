@@ -10,6 +10,7 @@
 // from B (the first bit of each pair side 1, the second side 2).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -181,6 +182,12 @@ class CRetrievedNetwork : public CLinkNetwork {
   HFILTER GetRoadFilter() const { return filter_; }
   // Buffer format of the points the drivers write: 4 degrees, 5 radians, anything else packed.
   void SetPointFormat(int32_t format) { format_ = format; }
+
+  // The rectangle of the last retrieval (x1, y1, x2, y2).
+  bool RetrievedArea(const geoPoint& c1, const geoPoint& c2) const {
+    return area_[0] == std::min(c1.x, c2.x) && area_[1] == std::min(c1.y, c2.y) && area_[2] == std::max(c1.x, c2.x) &&
+           area_[3] == std::max(c1.y, c2.y);
+  }
 
   // Test hook: features read from the drivers in the last retrieval (with or without a class).
   uint32_t FeaturesRead() const { return featuresRead_; }

@@ -28,6 +28,10 @@ inline constexpr uint32_t kStatusNoRoadsSeeded = 11;
 inline constexpr uint32_t kStatusStoreSizing = 13;
 inline constexpr uint32_t kMaxLocalMargin = 4891360;
 
+// Ends a search run: undoes the mode-3 preference override when it is in force; a success sets the
+// status to 0. Answers ok.
+bool EndSearch(RouteStateContainer* state, bool ok, bool* override, uint32_t* status);
+
 // How the previous leg arrived, for seeding the next one at a via stop.
 struct LegArrival {
   bool valid = false;
@@ -57,6 +61,13 @@ struct PathLink {
 class CLocalSearch {
  public:
   CLocalSearch(RouteStateContainer* state, CRetrievedNetwork* network, CNetworkRecordCache* store);
+  virtual ~CLocalSearch() = default;
+
+  // An overlay path in force: every search runs over the roads of this rectangle only, without
+  // widening (a search that finds nothing there ends with status 10).
+  void SetOverlayPath(const geoPoint& c1, const geoPoint& c2);
+  void ClearOverlayPath() { overlay_ = false; }
+  bool OverlayPath() const { return overlay_; }
 
   // Runs the search for the leg; true when a path was found. The status tells why not.
   bool RunSearch(SearchLeg* leg);
@@ -80,14 +91,19 @@ class CLocalSearch {
   // Test hooks: the boxes of every pass, and the passes run.
   const std::vector<std::vector<uint32_t>>& Boxes() const { return boxes_; }
 
+ protected:
+  // The steps of RunSearch a derived searcher may replace.
+  virtual bool Prepare();
+  virtual bool SameLinkRoute();
+  virtual bool Widen();
+
  private:
-  bool Prepare();
   int LoadArea();
   bool Seed();
-  bool SameLinkRoute();
-  bool Widen();
   bool Finish(bool ok);
   void Relax(uint32_t fresh, uint32_t parent);
+  // Relaxes and offers every neighbour of a record; false when the store ran out of records.
+  bool ListNeighbours(uint32_t record);
   void BuildPath(uint32_t goal);
   // Metres from the attachment to the link's end in the travel direction of the given side.
   uint32_t PartialToExit(const Attachment& a, uint8_t side);
@@ -103,6 +119,8 @@ class CLocalSearch {
   bool seeded_ = false;
   bool roomLeft_ = true;
   bool override_ = false;
+  bool overlay_ = false;
+  geoPoint overlayC1_{}, overlayC2_{};
   std::vector<Attachment> starts_, targets_;
   std::vector<PathLink> path_;
   Attachment startAt_, endAt_;
@@ -110,6 +128,29 @@ class CLocalSearch {
   bool sameLink_ = false;
   uint32_t pops_ = 0;
   std::vector<std::vector<uint32_t>> boxes_;
+};
+
+// The searcher of the stop side of a long leg (side 2 the start side, 3 the end side). It searches
+// through a local road graph of its own, which the long-leg search builds; until then its skeleton
+// steps only answer false, so RunSearch fails at once with status 0 untouched.
+class CTransitionSearch : public CLocalSearch {
+ public:
+  CTransitionSearch(RouteStateContainer* state, CRetrievedNetwork* network, CFileNetwork* connectivity,
+                    CNetworkRecordCache* store, uint32_t side)
+      : CLocalSearch(state, network, store), connectivity_(connectivity), side_(side) {
+    network->SetSearchDirection(1);
+  }
+  uint32_t Side() const { return side_; }
+  CFileNetwork* ConnectivityNetwork() const { return connectivity_; }
+
+ protected:
+  bool Prepare() override { return false; }
+  bool SameLinkRoute() override { return false; }
+  bool Widen() override { return false; }
+
+ private:
+  CFileNetwork* connectivity_;
+  uint32_t side_;
 };
 
 }  // namespace kelvarn

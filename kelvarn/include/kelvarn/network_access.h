@@ -35,6 +35,9 @@ struct LinkOutput {
   uint8_t entrySide = 0;  // link networks: 1 the link is entered at A, 2 at B
 };
 
+// Class 1 (motorway) or class 5 (trunk road): the classes entered and left only at marked junctions.
+inline bool IsClass15(uint8_t classByte) { return (classByte & 0x0F) == 1 || (classByte & 0x0F) == 5; }
+
 // The class name that stands for an unnamed link ("Ferry", "Trail", ... "Local Road").
 const char* RoadClassName(uint8_t roadClass);
 

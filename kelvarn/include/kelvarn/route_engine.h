@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <kelvarn/connectivity_search.h>
 #include <kelvarn/link_network.h>
 #include <kelvarn/local_search.h>
 #include <kelvarn/route_leg.h>
@@ -42,6 +43,77 @@ class CRouteEngine {
   void ClearStops() { stops_.clear(); }
   int32_t GetStopCount() const { return static_cast<int32_t>(stops_.size()); }
 
+  // Forwarders of the routing interface: the speed table, the search values and limits, the route
+  // options, the road-class tables and the road edits of the route state.
+  bool LoadSpeedTable(const std::string& path) { return state_.speeds().LoadSpeedTableFile(path); }
+  void ResetSpeedTable() { state_.speeds().ResetSpeedTable(); }
+  bool SetRoadTypeSpeeds(uint32_t type, uint32_t speed) { return state_.speeds().SetRoadTypeSpeeds(type, speed); }
+  bool GetRoadTypeSpeeds(uint32_t type, uint16_t* speed) const { return state_.speeds().GetRoadTypeSpeeds(type, speed); }
+  bool SetRoadTypePreference(uint32_t type, uint32_t p) { return state_.speeds().SetRoadTypePreference(type, p); }
+  bool GetRoadTypePreference(uint32_t type, uint8_t* p) const { return state_.speeds().GetRoadTypePreference(type, p); }
+  void SetRetrievalParameter(uint16_t v) { state_.values().retrievalParameter = v; }
+  uint16_t GetRetrievalParameter() const { return state_.values().retrievalParameter; }
+  void SetLinkLimit(uint32_t v) { state_.values().linkDistanceLimit = v; }
+  uint32_t GetLinkLimit() const { return state_.values().linkDistanceLimit; }
+  void SetSnapLimit(uint32_t v) { state_.values().snapDistance = v; }
+  uint32_t GetSnapLimit() const { return state_.values().snapDistance; }
+  void SetSnapLimit2(uint32_t v) { state_.values().snapRadius = v; }
+  uint32_t GetSnapLimit2() const { return state_.values().snapRadius; }
+  void SetLocalSearch(bool on) { state_.values().localSearch = on; }
+  bool GetLocalSearch() const { return state_.values().localSearch; }
+  void SetConnectivitySearch(bool on) { state_.values().connectivitySearch = on; }
+  bool GetConnectivitySearch() const { return state_.values().connectivitySearch; }
+  void SetSearchLimitA(uint32_t v) { state_.values().limitA = v; }
+  uint32_t GetSearchLimitA() const { return state_.values().limitA; }
+  void SetSearchLimitA2(uint32_t v) { state_.values().limitA2 = v; }
+  uint32_t GetSearchLimitA2() const { return state_.values().limitA2; }
+  void SetSearchLimitA3(uint32_t v) { state_.values().limitA3 = v; }
+  uint32_t GetSearchLimitA3() const { return state_.values().limitA3; }
+  void SetSearchLimitB(uint32_t v) { state_.values().limitB = v; }
+  uint32_t GetSearchLimitB() const { return state_.values().limitB; }
+  void SetSearchLimitB2(uint32_t v) { state_.values().limitB2 = v; }
+  uint32_t GetSearchLimitB2() const { return state_.values().limitB2; }
+  void SetSearchOption(uint32_t v) { state_.values().searchOption = v; }
+  uint32_t GetSearchOption() const { return state_.values().searchOption; }
+  void SetSearchFlag(bool on) { state_.values().searchFlag = on; }
+  bool GetSearchFlag() const { return state_.values().searchFlag; }
+  void SetSearchFlag2(bool on) { state_.values().searchFlag2 = on; }
+  bool GetSearchFlag2() const { return state_.values().searchFlag2; }
+  void SetSearchFlag3(bool on) { state_.values().searchFlag3 = on; }
+  bool GetSearchFlag3() const { return state_.values().searchFlag3; }
+  void SetSearchFlag4(bool on) { state_.values().searchFlag4 = on; }
+  bool GetSearchFlag4() const { return state_.values().searchFlag4; }
+  void SetProgressSink(ProgressFunction fn, void* context) { state_.SetProgressCallback(fn, context); }
+  void ClearProgressSink() { state_.SetProgressCallback(nullptr, nullptr); }
+  void SetRoadClassMode(int mode) { state_.features().SetRoadClassMode(mode); }
+  int GetRoadClassMode() const { return state_.features().GetRoadClassMode(); }
+  bool GetFeatureRoadClass(uint32_t code, uint8_t* cls) const {
+    return state_.features().GetFeatureRoadClass(code, cls);
+  }
+  void SetFeatureRoadClass(uint32_t code, uint8_t type) { state_.features().SetFeatureRoadClass(code, type); }
+  void RemoveFeatureRoadClass(uint32_t code) { state_.features().RemoveFeatureRoadClass(code); }
+  void SetRoadClassFeatures(uint8_t type, const uint32_t* codes, int32_t n) { state_.features().SetRoadClassFeatures(type, codes, n); }
+  uint32_t GetRoadClassFeatureCount(uint8_t type) { return state_.features().GetRoadClassFeatureCount(type); }
+  uint32_t GetRoadClassFeatures(uint8_t type, uint32_t* codes, uint32_t max) { return state_.features().GetRoadClassFeatures(type, codes, max); }
+  void ClearRoadClassFeatures(uint8_t type) { state_.features().ClearRoadClassFeatures(type); }
+  bool ApplyRoadClassSet(int set) { return state_.features().ApplyRoadClassSet(set); }
+  bool AddRoadEdit(RoadEdit* e) { return state_.edits().AddRoadEdit(e); }
+  void RemoveRoadEdit(uint32_t id) { state_.edits().RemoveRoadEdit(id); }
+  void ClearRoadEdits() { state_.edits().ClearRoadEdits(); }
+  uint32_t GetRoadEditCount() { return state_.edits().GetRoadEditCount(); }
+  bool GetRoadEdit(uint32_t index, RoadEdit* out) { return state_.edits().GetRoadEdit(index, out); }
+  bool FindRoadEdit(RoadEdit* e, uint32_t* index) { return state_.edits().FindRoadEdit(e, index); }
+  bool UpdateRoadEdit(const RoadEdit& e) { return state_.edits().UpdateRoadEdit(e); }
+  bool FindNearestNode(const geoPoint& p, int radiusTiles, uint32_t minDistance, CRoadNetwork::NearestNode* out) {
+    return state_.network().SearchNearestNode(p, radiusTiles, minDistance, out);
+  }
+  // Both retrieved networks take the filter; the answer is the second's.
+  void SetRoadFilter(HFILTER filter, HFILTER* old) {
+    retrieved1_.SetRoadFilter(filter, nullptr);
+    retrieved2_.SetRoadFilter(filter, old);
+  }
+  HFILTER GetRoadFilter() const { return retrieved1_.GetRoadFilter(); }
+
   // Opens the connectivity network (9 tile-key bits): status 0 and open, or status 3 and false.
   bool OpenNetwork(const std::string& folder);
 
@@ -54,12 +126,20 @@ class CRouteEngine {
   // The long-leg search through transition nodes is not built yet: false with status 4.
   bool SearchLongLeg(int32_t leg);
   uint32_t Status() const { return status_; }
+  // Forces every leg onto the short-leg search over the roads of the rectangle (retrieved now), until
+  // ClearOverlayPath.
+  bool SetOverlayPath(const geoPoint& c1, const geoPoint& c2);
+  void ClearOverlayPath();
   uint32_t SearchMode() const { return searchMode_; }
   // Test hook: the search each leg took last (2 short, 3 long).
   const std::vector<int32_t>& LegSearches() const { return legSearches_; }
   // Test hook: the local searcher (its cost and path after a short leg).
   const CLocalSearch& LocalSearcher() const { return local_; }
   CRetrievedNetwork& LocalNetwork() { return retrieved1_; }
+  // Test hooks: the two stop-side searchers of long legs and the connectivity searcher.
+  CTransitionSearch& StartSideSearcher() { return startSide_; }
+  CTransitionSearch& EndSideSearcher() { return endSide_; }
+  CConnectivitySearch& ConnectivitySearcher() { return connectivitySearch_; }
 
   // Route stops and leg ends.
   int32_t GetRouteStopCount() const { return static_cast<int32_t>(legs_.size()) + 1; }
@@ -100,11 +180,15 @@ class CRouteEngine {
   int32_t StepShapeIndex(int32_t i, bool last);
   void ResetResult();
 
+  // Wiring: the local and the connectivity searcher share store 1 (they never run at once); the start
+  // side searches retrieved network 1 with store 2, the end side retrieved network 2 with store 3.
   RouteStateContainer state_;
-  CNetworkRecordCache store1_;
+  CNetworkRecordCache store1_, store2_, store3_;
   CFileNetwork connectivity_;
-  CRetrievedNetwork retrieved1_;
+  CRetrievedNetwork retrieved1_, retrieved2_;
   CLocalSearch local_;
+  CTransitionSearch startSide_, endSide_;
+  CConnectivitySearch connectivitySearch_;
   std::vector<Stop> stops_;
   std::vector<RouteLeg> legs_;
   std::vector<int32_t> legSearches_;

@@ -55,6 +55,7 @@ class RouteStateContainer {
   SearchValues& values() { return values_; }
   const SearchValues& values() const { return values_; }
   FeatureTable& features() { return features_; }
+  const FeatureTable& features() const { return features_; }
   SpeedTable& speeds() { return speeds_; }
   const SpeedTable& speeds() const { return speeds_; }
   RoadEditStore& edits() { return edits_; }

@@ -1,0 +1,78 @@
+// The connectivity search: a weighted best-first search over the stored connectivity network (keys are
+// node numbers) from every node of a start map of transition nodes to the nodes of a target map, each
+// entry carrying the local cost that reaches it from the leg's stop. The long-leg search fills the
+// maps; the best total (cost at a target node + that target's remaining cost) wins.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <kelvarn/local_search.h>
+#include <kelvarn/network_access.h>
+
+namespace kelvarn {
+
+inline constexpr uint32_t kStatusNoTransition = 14;
+inline constexpr uint32_t kTargetPopLimit = 1000;
+
+struct TransitionNode {
+  uint32_t node = 0;
+  geoPoint point{};
+  double localCost = 0;  // metres (mode 0) or local cost units from the stop to this node
+  uint32_t cost = 0;     // converted: the seed cost, or the remaining cost of a target
+  bool reached = false;
+  uint32_t best = UINT32_MAX;  // least cost at the node + remaining cost
+  uint32_t bestRecord = kNoRecord;
+};
+
+class CConnectivitySearch {
+ public:
+  CConnectivitySearch(RouteStateContainer* state, CFileNetwork* network, CNetworkRecordCache* store);
+
+  std::map<uint32_t, TransitionNode>& StartMap() { return starts_; }
+  std::map<uint32_t, TransitionNode>& TargetMap() { return targets_; }
+
+  // True when a target was reached; the path then runs from a start node to the winning target.
+  bool RunSearch(SearchLeg* leg);
+  uint32_t Status() const { return status_; }
+  // Nodes of the found path from its root (a start node) to the goal; empty when the goal is a seed.
+  const std::vector<uint32_t>& PathNodes() const { return path_; }
+  const TransitionNode* Winner() const { return winner_; }
+  uint32_t Pops() const { return pops_; }
+  void SetPopLimit(uint32_t n) { popLimit_ = n; }
+
+  void BindLeg(SearchLeg* leg) { leg_ = leg; }
+  // Cost of a link of `len` length units, before the parent's cost; halve is set for a mode-2 flagged link.
+  uint32_t EdgeCost(uint8_t classByte, uint8_t flagByte, uint32_t len, bool* halve) const;
+  // The heuristic h for a straight-line distance in length units.
+  uint32_t Heuristic(uint32_t distance) const;
+  // A start or target entry's local cost converted to connectivity cost units.
+  uint32_t ConvertLocalCost(double localCost) const;
+
+ private:
+  bool Prepare();
+  bool Seed();
+  bool Expand(uint32_t current);
+  bool IsGoal(uint32_t current, bool* goOn);
+  bool PickWinner();
+  bool Finish(bool ok);
+
+  RouteStateContainer* state_;
+  CFileNetwork* net_;
+  CNetworkRecordCache* store_;
+  SearchLeg* leg_ = nullptr;
+  std::map<uint32_t, TransitionNode> starts_, targets_;
+  uint32_t status_ = 0;
+  bool seeded_ = false;
+  bool roomLeft_ = true;
+  bool override_ = false;
+  uint32_t pending_ = kNoRecord;  // a node whose expansion the store interrupted
+  uint32_t popLimit_ = kTargetPopLimit;
+  uint32_t sinceNewTarget_ = 0;
+  uint32_t pops_ = 0;
+  std::vector<uint32_t> path_;
+  const TransitionNode* winner_ = nullptr;
+};
+
+}  // namespace kelvarn

@@ -1,0 +1,196 @@
+// The connectivity search on hand-made stored networks with transition maps filled by the test: the
+// least best total wins (first in node order on ties), the pop limit after the first reached target,
+// status 14, the path from the winning node back to its root, a goal that is a seed, and a small
+// record pool whose prunes must keep the reached targets' paths whole.
+#include <gtest/gtest.h>
+
+#include <kelvarn/connectivity_search.h>
+#include <kelvarn/geometry.h>
+#include <kelvarn/route_state.h>
+#include <netfiles/builder.h>
+
+#include "net_fixture.h"
+
+namespace kelvarn {
+namespace {
+
+using testing::Deg;
+
+// A grid of n x n nodes 1 km apart joined by two-way class-3 roads, and one lonely pair far away.
+struct Grid {
+  explicit Grid(int n, uint32_t pool = kDefaultPoolRecords) : size(n), store(pool) {
+    for (int j = 0; j < n; ++j) {
+      for (int i = 0; i < n; ++i) {
+        geoPoint p = At(i, j);
+        ids.push_back(b.AddNode(p.x, p.y, static_cast<uint32_t>(ids.size() + 1), 0));
+      }
+    }
+    for (int j = 0; j < n; ++j) {
+      for (int i = 0; i < n; ++i) {
+        if (i + 1 < n) b.AddRoad(ids[j * n + i], ids[j * n + i + 1], 1000, 3, std::string("Row"));
+        if (j + 1 < n) b.AddRoad(ids[j * n + i], ids[(j + 1) * n + i], 1000, 3, std::string("Column"));
+      }
+    }
+    geoPoint f = Deg(8.5, 47.5), g = Deg(8.51, 47.5);
+    lonelyA = b.AddNode(f.x, f.y, 9001, 0);
+    lonelyB = b.AddNode(g.x, g.y, 9002, 0);
+    b.AddRoad(lonelyA, lonelyB, 760, 3, std::string("Lonely"));
+    netfiles::NetworkImage image;
+    std::string error;
+    EXPECT_TRUE(netfiles::BuildImage(b, {}, &image, &w, &error)) << error;
+    files.Set(image);
+    EXPECT_TRUE(state.OpenNetwork("grid"));
+  }
+  static geoPoint At(int i, int j) { return Deg(8.0 + 0.0131 * i, 47.0 + 0.009 * j); }
+  uint32_t Node(int i, int j) const { return w.nodeNumber[ids[j * size + i]]; }
+  TransitionNode Entry(uint32_t node, double cost) const {
+    TransitionNode t;
+    t.node = node;
+    t.localCost = cost;
+    std::optional<NodeRecord> r = const_cast<RouteStateContainer&>(state).network().GetNode(node);
+    if (r) t.point = r->point();
+    return t;
+  }
+  int size;
+  netfiles::NetworkBuilder b;
+  netfiles::WrittenNetwork w;
+  testing::MemoryFiles files;
+  RouteStateContainer state{&files};
+  CFileNetwork net{&state};
+  CNetworkRecordCache store;
+  std::vector<uint32_t> ids;
+  uint32_t lonelyA = 0, lonelyB = 0;
+};
+
+bool Linked(RouteStateContainer& state, uint32_t from, uint32_t to) {
+  std::optional<NodeRecord> n = state.network().GetNode(from);
+  for (uint32_t i = 0; n && i < state.network().LinkCountOf(*n); ++i) {
+    std::optional<LinkRecord> l = state.network().GetLink(state.network().FirstLinkOf(*n) + i);
+    if (l && l->farNode == to) return true;
+  }
+  return false;
+}
+
+TEST(ConnectivitySearch, LeastTotalWinsAndPathRunsBackToItsRoot) {
+  Grid g(5);
+  CConnectivitySearch s(&g.state, &g.net, &g.store);
+  SearchLeg leg;
+  leg.end = Grid::At(4, 4);
+  s.StartMap()[g.Node(0, 0)] = g.Entry(g.Node(0, 0), 0);
+  // The nearer target carries a large remaining cost; the farther one wins on the total.
+  s.TargetMap()[g.Node(2, 2)] = g.Entry(g.Node(2, 2), 100000);
+  s.TargetMap()[g.Node(4, 4)] = g.Entry(g.Node(4, 4), 0);
+  ASSERT_TRUE(s.RunSearch(&leg)) << s.Status();
+  ASSERT_NE(s.Winner(), nullptr);
+  EXPECT_EQ(s.Winner()->node, g.Node(4, 4));
+  EXPECT_EQ(s.Winner()->best, 8u * 100);  // eight links of 100 length units
+  ASSERT_EQ(s.PathNodes().size(), 9u);
+  EXPECT_EQ(s.PathNodes().front(), g.Node(0, 0));
+  EXPECT_EQ(s.PathNodes().back(), g.Node(4, 4));
+  for (size_t i = 0; i + 1 < s.PathNodes().size(); ++i) EXPECT_TRUE(Linked(g.state, s.PathNodes()[i], s.PathNodes()[i + 1]));
+}
+
+TEST(ConnectivitySearch, TiesGoToTheFirstNodeAndTheGoalMayBeASeed) {
+  Grid g(3);
+  CConnectivitySearch s(&g.state, &g.net, &g.store);
+  SearchLeg leg;
+  leg.end = Grid::At(2, 2);
+  s.StartMap()[g.Node(1, 1)] = g.Entry(g.Node(1, 1), 0);
+  s.TargetMap()[g.Node(2, 1)] = g.Entry(g.Node(2, 1), 0);
+  s.TargetMap()[g.Node(1, 2)] = g.Entry(g.Node(1, 2), 0);
+  ASSERT_TRUE(s.RunSearch(&leg));
+  EXPECT_EQ(s.Winner()->node, std::min(g.Node(2, 1), g.Node(1, 2)));
+  // A start node that is itself a target: it wins with its own cost, and no path is built.
+  s.TargetMap()[g.Node(1, 1)] = g.Entry(g.Node(1, 1), 0);
+  ASSERT_TRUE(s.RunSearch(&leg));
+  EXPECT_EQ(s.Winner()->node, g.Node(1, 1));
+  EXPECT_TRUE(s.PathNodes().empty());
+}
+
+TEST(ConnectivitySearch, NoTransitionNodesOrNoTargetReached) {
+  Grid g(3);
+  CConnectivitySearch s(&g.state, &g.net, &g.store);
+  SearchLeg leg;
+  leg.end = Grid::At(2, 2);
+  s.StartMap()[g.Node(0, 0)] = g.Entry(g.Node(0, 0), 0);
+  EXPECT_FALSE(s.RunSearch(&leg));
+  EXPECT_EQ(s.Status(), kStatusNoTransition);
+  uint32_t lonely = g.w.nodeNumber[g.lonelyA];
+  s.TargetMap()[lonely] = g.Entry(lonely, 0);
+  EXPECT_FALSE(s.RunSearch(&leg));
+  EXPECT_EQ(s.Status(), kStatusNoTransition);
+}
+
+TEST(ConnectivitySearch, PopLimitAfterTheFirstTarget) {
+  Grid g(8);
+  CConnectivitySearch s(&g.state, &g.net, &g.store);
+  SearchLeg leg;
+  leg.end = Grid::At(7, 7);
+  s.StartMap()[g.Node(0, 0)] = g.Entry(g.Node(0, 0), 0);
+  s.TargetMap()[g.Node(1, 0)] = g.Entry(g.Node(1, 0), 50000);  // reached first, poor total
+  s.TargetMap()[g.Node(7, 7)] = g.Entry(g.Node(7, 7), 0);
+  s.SetPopLimit(3);
+  ASSERT_TRUE(s.RunSearch(&leg));
+  EXPECT_EQ(s.Winner()->node, g.Node(1, 0));
+  EXPECT_LT(s.Pops(), 10u);
+  s.SetPopLimit(kTargetPopLimit);
+  ASSERT_TRUE(s.RunSearch(&leg));
+  EXPECT_EQ(s.Winner()->node, g.Node(7, 7));
+}
+
+TEST(ConnectivitySearch, PrunesKeepTheReachedTargetsPaths) {
+  // A pool far too small for the grid: the search prunes, and the path it builds stays whole.
+  Grid g(12, 64);
+  CConnectivitySearch s(&g.state, &g.net, &g.store);
+  SearchLeg leg;
+  leg.end = Grid::At(11, 11);
+  s.StartMap()[g.Node(0, 0)] = g.Entry(g.Node(0, 0), 0);
+  s.TargetMap()[g.Node(3, 0)] = g.Entry(g.Node(3, 0), 100000);
+  s.TargetMap()[g.Node(11, 11)] = g.Entry(g.Node(11, 11), 0);
+  bool ok = s.RunSearch(&leg);
+  EXPECT_GT(g.store.PruneCount(), 0u);
+  ASSERT_TRUE(ok) << s.Status();
+  ASSERT_GE(s.PathNodes().size(), 2u);
+  EXPECT_EQ(s.PathNodes().front(), g.Node(0, 0));
+  EXPECT_EQ(s.PathNodes().back(), s.Winner()->node);
+  for (size_t i = 0; i + 1 < s.PathNodes().size(); ++i) EXPECT_TRUE(Linked(g.state, s.PathNodes()[i], s.PathNodes()[i + 1]));
+}
+
+TEST(ConnectivitySearch, CostModelByHand) {
+  Grid g(2);
+  CConnectivitySearch s(&g.state, &g.net, &g.store);
+  SearchLeg leg;
+  s.BindLeg(&leg);
+  g.state.speeds().SetRoadTypeSpeeds(3, 35);
+  g.state.speeds().SetRoadTypeSpeeds(0x43, 35);
+  struct Case {
+    uint8_t mode, classByte, flags;
+    uint32_t len, cost;
+    bool halve;
+  } cases[] = {
+      {0, 3, 13, 100, 100, false},
+      {1, 3, 13, 100, 70 * 100 / 35, false},
+      {2, 3, 13, 100, (70 * 100 / 35 << 2) * 2, false},   // normal preference, doubled in mode 2
+      {2, 3, 13 | 0x40, 100, 0, true},                     // flagged: nothing, halve the total
+      {3, 3, 13 | 0x40, 100, 70 * 100 / 35 << 2, false},  // the flag counts in mode 2 only
+      {0, 0x43, 13, 100, 200, false},                      // class bit 0x40 doubles
+  };
+  for (const Case& c : cases) {
+    leg.mode = c.mode;
+    bool halve = false;
+    EXPECT_EQ(s.EdgeCost(c.classByte, c.flags, c.len, &halve), c.cost) << int(c.mode) << " " << int(c.classByte);
+    EXPECT_EQ(halve, c.halve);
+  }
+  leg.connectivityWeight = 0.03125;
+  leg.mode = 0;
+  EXPECT_EQ(s.Heuristic(1000), 1031u);
+  leg.mode = 2;  // d shifted by the least preference (2 by default)
+  EXPECT_EQ(s.Heuristic(1000), 4125u);
+  leg.mode = 0;
+  EXPECT_EQ(s.ConvertLocalCost(1234.0), 123u);
+  leg.mode = 1;
+  EXPECT_EQ(s.ConvertLocalCost(10.0), 70u * 1609u);
+}
+
+}  // namespace
+}  // namespace kelvarn
