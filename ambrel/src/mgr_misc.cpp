@@ -143,18 +143,19 @@ int32_t CQVLMgr::GetImagePathForFC(uint32_t fc, CString& path, int32_t which, BO
     }
   }
   for (; t; t = walkUp ? t->m_pParent : nullptr) {
-    const CString& name = which == 0 ? t->m_strIconFile : (which == 1 ? t->m_strBitmapFile : t->m_strBitmapFile2);
-    if (name.IsEmpty()) continue;
-    if (IsRootedPath(name)) {
-      path = name;
-    } else {
-      path = m_pTypeMgr ? m_pTypeMgr->m_strImageDir : CString();
-      ambrel::detail::append_separator(path);
-      path += name;
-    }
-    return 1;
+    path = ImagePathOf(t, which);
+    if (!path.IsEmpty()) return 1;
   }
   return 0;
+}
+
+CString CQVLMgr::ImagePathOf(const CQVLType* t, int32_t which) const {
+  const CString& name = which == 0 ? t->m_strIconFile : (which == 1 ? t->m_strBitmapFile : t->m_strBitmapFile2);
+  if (name.IsEmpty() || IsRootedPath(name)) return name;
+  CString path = m_pTypeMgr ? m_pTypeMgr->m_strImageDir : CString();
+  ambrel::detail::append_separator(path);
+  path += name;
+  return path;
 }
 
 int32_t CQVLMgr::GetIconPathForFC(uint32_t fc, CString& path, BOOL walkUp) const {

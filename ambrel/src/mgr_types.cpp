@@ -26,6 +26,8 @@ CQVLMgr::CQVLMgr() {
     delete m_pTypeMgr;
     m_pTypeMgr = new QVTypeMgr;
   }
+  m_iconIndexes.InitHashTable(QVL_TYPE_MAP_BUCKETS);
+  m_bitmapIndexes.InitHashTable(QVL_TYPE_MAP_BUCKETS);
 }
 
 CQVLMgr::~CQVLMgr() {

@@ -1,5 +1,7 @@
 // The shared type store: ownership of the records and the indexes over them.
 #include <ambrel/qvl_typemgr.h>
+#include <plat/win/controls.h>
+#include <plat/win/image_files.h>
 
 #include <atomic>
 
@@ -17,12 +19,16 @@ void remove_from(CQVLTypeArray& array, const CQVLType* type) {
 }
 }  // namespace
 
-QVTypeMgr::QVTypeMgr() : m_nGeneration(next_generation()) {
+QVTypeMgr::QVTypeMgr() : m_nGeneration(next_generation()), m_nImageGeneration(next_generation()) {
   m_codeMap.InitHashTable(QVL_TYPE_MAP_BUCKETS);
   m_fcMap.InitHashTable(QVL_TYPE_MAP_BUCKETS);
 }
 
-QVTypeMgr::~QVTypeMgr() { ClearTypes(); }
+QVTypeMgr::~QVTypeMgr() {
+  ClearTypes();
+  ClearIcons();
+  ClearBitmaps();
+}
 
 void QVTypeMgr::Touch() { m_nGeneration = next_generation(); }
 
@@ -80,4 +86,78 @@ void QVTypeMgr::Unlink(CQVLType* type) {
   one.Add(type);
   for (int32_t i = 0; i < m_keywords.GetSize(); ++i) m_keywords[i]->RemoveTypes(one);
   Touch();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Image files.
+
+namespace {
+
+// The path key: "/" read as "\" and case folded, as the file system of the image names does.
+CString path_key(const CString& path) {
+  CString key = path;
+  key.Replace('/', '\\');
+  key.MakeLower();
+  return key;
+}
+
+uint32_t find_or_load(CMap<CString, const char*, uint32_t, uint32_t>& cache, const CString& path, UINT type) {
+  if (path.IsEmpty()) return 0;
+  const CString key = path_key(path);
+  uint32_t handle = 0;
+  if (cache.Lookup(key, handle)) return handle;
+  const UINT flags = LR_LOADFROMFILE | (type == IMAGE_ICON ? LR_DEFAULTSIZE : 0);
+  handle = LoadImageA(HINSTANCE{}, static_cast<const char*>(path), type, 0, 0, flags).value;
+  cache.SetAt(key, handle);
+  return handle;
+}
+
+}  // namespace
+
+HICON QVTypeMgr::FindOrLoadIconFile(const CString& path) {
+  return HICON::from_u32(find_or_load(m_iconFiles, path, IMAGE_ICON));
+}
+
+HBITMAP QVTypeMgr::FindOrLoadBitmapFile(const CString& path) {
+  return HBITMAP::from_u32(find_or_load(m_bitmapFiles, path, IMAGE_BITMAP));
+}
+
+namespace {
+
+// Destroys every handle of a path cache and empties it.
+template <typename Destroy>
+void destroy_all(CMap<CString, const char*, uint32_t, uint32_t>& cache, Destroy destroy) {
+  for (POSITION p = cache.GetStartPosition(); p;) {
+    CString key;
+    uint32_t handle = 0;
+    cache.GetNextAssoc(p, key, handle);
+    if (handle) destroy(handle);
+  }
+  cache.RemoveAll();
+}
+
+}  // namespace
+
+void QVTypeMgr::ClearIcons() {
+  destroy_all(m_iconFiles, [](uint32_t h) { DestroyIcon(HICON::from_u32(h)); });
+  ForgetImageHandles(true);
+}
+
+void QVTypeMgr::ClearBitmaps() {
+  destroy_all(m_bitmapFiles, [](uint32_t h) { DeleteObject(HBITMAP::from_u32(h)); });
+  ForgetImageHandles(false);
+}
+
+void QVTypeMgr::ForgetImageHandles(bool icons) {
+  for (POSITION p = m_fcMap.GetStartPosition(); p;) {
+    DWORD fc = 0;
+    CQVLType* t = nullptr;
+    m_fcMap.GetNextAssoc(p, fc, t);
+    if (!t) continue;
+    if (icons)
+      t->m_hIcon = 0;
+    else
+      t->m_hBitmap = t->m_hBitmap2 = 0;
+  }
+  m_nImageGeneration = next_generation();
 }

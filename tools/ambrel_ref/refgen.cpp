@@ -5,6 +5,7 @@
 #include <plat/sys/memfile.h>
 
 #include <algorithm>
+#include <set>
 #include <cstdint>
 #include <sstream>
 #include <stdexcept>
@@ -124,6 +125,141 @@ std::vector<FileBytes> sample_filters() {
     delete f;
   }
   return files;
+}
+
+namespace {
+
+constexpr int kSide = 16;
+
+void put16(std::string& b, uint32_t v) {
+  b += static_cast<char>(v & 0xFF);
+  b += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& b, uint32_t v) {
+  put16(b, v & 0xFFFF);
+  put16(b, v >> 16);
+}
+
+// The standard 16-colour palette, as the blue, green, red bytes of a BMP palette.
+void put_palette(std::string& b) {
+  static const uint8_t rgb[16][3] = {{0, 0, 0},     {128, 0, 0},   {0, 128, 0},   {128, 128, 0},
+                                     {0, 0, 128},   {128, 0, 128}, {0, 128, 128}, {192, 192, 192},
+                                     {128, 128, 128}, {255, 0, 0}, {0, 255, 0},   {255, 255, 0},
+                                     {0, 0, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+  for (const auto& c : rgb) {
+    b += static_cast<char>(c[2]);
+    b += static_cast<char>(c[1]);
+    b += static_cast<char>(c[0]);
+    b += '\0';
+  }
+}
+
+// Palette index of pixel (x, y), top row 0: inside the disc the colour, on its rim black, outside -1.
+int disc(int x, int y, int colour) {
+  const int dx = 2 * x - 15, dy = 2 * y - 15;  // doubled offsets from the centre (7.5, 7.5)
+  const int d2 = dx * dx + dy * dy;
+  if (d2 > 15 * 15) return -1;
+  return d2 > 12 * 12 ? 0 : colour;
+}
+
+void put_info_header(std::string& b, int height, uint32_t image_bytes) {
+  put32(b, 40);
+  put32(b, kSide);
+  put32(b, static_cast<uint32_t>(height));
+  put16(b, 1);
+  put16(b, 4);
+  put32(b, 0);
+  put32(b, image_bytes);
+  put32(b, 0);
+  put32(b, 0);
+  put32(b, 16);
+  put32(b, 0);
+}
+
+// 4-bit rows, bottom row first (8 bytes a row); `ground` for pixels outside the disc.
+void put_pixels(std::string& b, int colour, int ground) {
+  for (int y = kSide - 1; y >= 0; --y)
+    for (int x = 0; x < kSide; x += 2) {
+      const int a = disc(x, y, colour), c = disc(x + 1, y, colour);
+      b += static_cast<char>(((a < 0 ? ground : a) << 4) | (c < 0 ? ground : c));
+    }
+}
+
+int checked_colour(int colour) {
+  if (colour < 1 || colour > 15) throw std::runtime_error("image colour must be 1 to 15");
+  return colour;
+}
+
+}  // namespace
+
+std::string small_icon(int colour) {
+  checked_colour(colour);
+  const uint32_t xor_bytes = kSide * kSide / 2, and_bytes = kSide * 4;
+  const uint32_t bytes = 40 + 64 + xor_bytes + and_bytes;
+  std::string b;
+  put16(b, 0);  // ICONDIR
+  put16(b, 1);
+  put16(b, 1);
+  b += static_cast<char>(kSide);  // the entry
+  b += static_cast<char>(kSide);
+  b += static_cast<char>(16);
+  b += '\0';
+  put16(b, 1);
+  put16(b, 4);
+  put32(b, bytes);
+  put32(b, 22);
+  put_info_header(b, 2 * kSide, xor_bytes + and_bytes);
+  put_palette(b);
+  put_pixels(b, colour, 0);
+  for (int y = kSide - 1; y >= 0; --y) {  // AND mask: 1 outside the disc; rows of 4 bytes
+    uint32_t bits = 0;
+    for (int x = 0; x < kSide; ++x)
+      if (disc(x, y, colour) < 0) bits |= 0x8000u >> x;
+    b += static_cast<char>(bits >> 8);
+    b += static_cast<char>(bits & 0xFF);
+    b += std::string(2, '\0');
+  }
+  return b;
+}
+
+std::string small_bitmap(int colour) {
+  checked_colour(colour);
+  const uint32_t pixel_bytes = kSide * kSide / 2;
+  std::string b = "BM";
+  put32(b, 14 + 40 + 64 + pixel_bytes);
+  put32(b, 0);
+  put32(b, 14 + 40 + 64);
+  put_info_header(b, kSide, pixel_bytes);
+  put_palette(b);
+  put_pixels(b, colour, 15);
+  return b;
+}
+
+std::vector<FileBytes> sample_images(const std::string& table) {
+  std::vector<FileBytes> out;
+  std::set<std::string> seen;
+  std::istringstream in(table);
+  std::string line;
+  int next = 0;
+  for (bool title = true; std::getline(in, line); title = false) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (title || line.empty() || line[0] == ';') continue;  // the title row names columns, not files
+    const std::vector<std::string> cols = split_tabs(line);
+    std::string key = cols[0];
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    if (key == "KEY") continue;
+    for (size_t c : {size_t{11}, size_t{19}, size_t{25}}) {
+      if (c >= cols.size()) continue;
+      const std::string& name = cols[c];
+      if (name.empty() || name[0] == '\\' || name[0] == '/' || name.find(':') != std::string::npos) continue;
+      if (!seen.insert(name).second) continue;
+      const int colour = 1 + (next++ % 14);  // 1 to 14: never the white ground
+      std::string ext = name.size() >= 4 ? name.substr(name.size() - 4) : "";
+      std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      out.push_back({name, ext == ".ico" ? small_icon(colour) : small_bitmap(colour)});
+    }
+  }
+  return out;
 }
 
 }  // namespace ambrel_ref

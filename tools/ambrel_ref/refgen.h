@@ -22,4 +22,14 @@ struct FileBytes {
 // bare body with its description.
 std::vector<FileBytes> sample_filters();
 
+// A 16 x 16 image in 4-bit colour: a disc of `colour` (1 to 15 of the standard 16-colour palette) with a
+// black rim, on a transparent ground (the icon's AND mask) or a white one (the bitmap).
+std::string small_icon(int colour);
+std::string small_bitmap(int colour);
+
+// The image files a type table names (columns 11, 19 and 25 of its rows, relative names only): ".ico"
+// names as small_icon, the others as small_bitmap, each name once, with colours taken in turn. Names
+// keep the table's "\" separators.
+std::vector<FileBytes> sample_images(const std::string& table);
+
 }  // namespace ambrel_ref

@@ -21,12 +21,15 @@
 #include <plat/mfc/collections.h>
 #include <plat/mfc/cstring.h>
 #include <plat/mfc/datetime.h>
+#include <plat/win/list_wrappers.h>
 
 #include <cstdint>
 
 using CQVLTypeFilterArray = CTypedPtrArray<CObArray, CQVLTypeFilter*>;
 using CQVLTypeSettingArray = CArray<CQVLTypeSetting, const CQVLTypeSetting&>;
 using CQVLDuplicateMap = CMap<DWORD, DWORD, CString, const char*>;
+// Icon or bitmap handle value -> its index in an image list.
+using CQVLImageIndexMap = CMap<DWORD, DWORD, int32_t, int32_t>;
 
 enum QVLTypeSortMethod : int32_t { QVL_SORT_FC = 0, QVL_SORT_NAME = 1, QVL_SORT_HIERARCHICAL = 2 };
 
@@ -183,6 +186,55 @@ class AMBREL_API CQVLMgr {
   // type that has no file. Answers the number of remarks.
   int32_t ValidateImageFiles() const;
 
+  // ---- Images and image lists --------------------------------------------------------------------------
+  // The type's own icon, bitmap or second bitmap, loaded on first use (once per file, by the store) and
+  // kept in the record; null when the type, its image name or the file is missing.
+  HICON GetIconForCode(uint16_t code);
+  HICON GetIconForFC(uint32_t fc);
+  HBITMAP GetBitmapForCode(uint16_t code, BOOL second);
+  HBITMAP GetBitmapForFC(uint32_t fc, BOOL second);
+  // Builds the state list (check images: resources 4506, 4507, 4508, 4506) and the type list (resource
+  // 4503, the image of a type without its own icon, at index 0) unless they exist; small-icon size,
+  // 4-bit colour with mask. False when a list cannot be made.
+  static BOOL EstablishImageListsDirect(CImageList& stateList, CImageList& typeList, HIMAGELIST& stateHandle,
+                                        HIMAGELIST& typeHandle);
+  // The manager's two lists, built once, attached to a list control (the state list as its state image
+  // list, with `withTypes` the type list as its small image list) or to a tree control (state and normal
+  // image lists). The control is made to share the lists: the manager owns them.
+  BOOL EstablishImageLists(CListCtrl* list, BOOL withTypes);
+  BOOL EstablishImageListsList(CListCtrl* list, BOOL withTypes);
+  BOOL EstablishImageListsTree(CTreeCtrl* tree, BOOL withTypes);
+  // Type-list indexes: an image is appended on first use and found in the map after that; a null image
+  // (or one the list refuses) gives 0, the default image.
+  int32_t ObtainIconIndexForTypecode(uint16_t code);
+  int32_t ObtainIconIndexForFC(uint32_t fc);
+  int32_t ObtainIconIndexForFCDirect(uint32_t fc, CImageList& list, CQVLImageIndexMap& map);
+  int32_t ObtainIndexForIcon(HICON icon);
+  static int32_t ObtainIndexForIconDirect(HICON icon, CImageList& list, CQVLImageIndexMap& map);
+  int32_t ObtainIndexForBitmap(HBITMAP bitmap);
+  int32_t ObtainBitmapIndexForTypecode(uint16_t code);
+  int32_t ObtainBitmapIndexForFC(uint32_t fc);
+  // The width of the state images and of the type images (the system's small icon width).
+  static int32_t GetStandardStateIconWidth();
+  static int32_t GetStandardTypeIconWidth();
+
+  // ---- List and tree controls ----------------------------------------------------------------------------
+  // The visible item (top index through one page, partly shown last row included) whose bounds hold the
+  // client point; -1 when none.
+  static int32_t ListCtrlPointToItem(CListCtrl* list, POINT point);
+  // Scrolls the item into view (partly shown is enough when `partialOK`) and selects and focuses it.
+  static BOOL SelectNthItem(CListCtrl* list, int32_t index, BOOL partialOK);
+  // Selects the item unless the index is negative or it is already the first selected item.
+  static void SelectImmedIfNeeded(CListCtrl* list, int32_t index);
+  // Selects the item whose item data is `param`; false when there is none.
+  static BOOL SelectItemByParam(CListCtrl* list, DWORD_PTR param, BOOL partialOK);
+  // Filter values as state images: a list item shows 1 hidden, 2 visible, 3 maybe; a tree item 3 hidden,
+  // 1 visible, 2 maybe. A get on a missing item (or one without such an image) answers visible and 0.
+  static BOOL SetListItemState(CListCtrl* list, int32_t index, QVLTypeFilterValue value, BOOL redraw);
+  static int32_t GetListItemState(CListCtrl* list, int32_t index, QVLTypeFilterValue& value);
+  static BOOL SetTreeItemState(CTreeCtrl* tree, HTREEITEM item, QVLTypeFilterValue value);
+  static int32_t GetTreeItemState(CTreeCtrl* tree, HTREEITEM item, QVLTypeFilterValue& value);
+
  private:
   struct PredefSet {
     CString folder;
@@ -192,6 +244,14 @@ class AMBREL_API CQVLMgr {
   // Forgets the standard filters and the hide-all cache when the store changed since they were built.
   void RefreshCaches();
   int32_t GetImagePathForFC(uint32_t fc, CString& path, int32_t which, BOOL walkUp) const;
+  // The full path of the record's own image (0 icon, 1 bitmap, 2 second bitmap); empty when it names none.
+  CString ImagePathOf(const CQVLType* type, int32_t which) const;
+  // The image of a record, loaded through the store on first use.
+  HICON IconOf(CQVLType* type);
+  HBITMAP BitmapOf(CQVLType* type, BOOL second);
+  // Builds the manager's lists when needed and forgets the image indexes when the store destroyed its
+  // image handles (or was replaced); false when the lists cannot be made.
+  BOOL PrepareImageLists();
   void FindTypesForOneGroup(const CStringArray& words, CQVLTypeArray& types, CStringArray& keywords,
                             BOOL anyWord, BOOL substring, BOOL place, BOOL spatial, BOOL spatial3D, BOOL other,
                             const CQVLTypeFilter* filter);
@@ -217,4 +277,12 @@ class AMBREL_API CQVLMgr {
   CDWordArray m_pvVectorMatch;
   CDWordArray m_pvIDMatch;
   bool m_bPVMapLoaded = false;
+
+  CImageList m_stateImages;
+  CImageList m_typeImages;
+  HIMAGELIST m_hStateImages{};
+  HIMAGELIST m_hTypeImages{};
+  CQVLImageIndexMap m_iconIndexes;
+  CQVLImageIndexMap m_bitmapIndexes;
+  uint64_t m_nImageGeneration = 0;
 };

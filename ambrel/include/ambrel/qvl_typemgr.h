@@ -12,6 +12,8 @@
 #include <plat/mfc/cmap.h>
 #include <plat/mfc/collections.h>
 #include <plat/mfc/cstring.h>
+#include <plat/win/gdi.h>
+#include <plat/win/icon.h>
 
 #include <cstdint>
 
@@ -27,8 +29,13 @@ class AMBREL_API QVTypeMgr {
   // Deletes every type record once and empties every index, list, root list and the keyword dictionary;
   // the maps are sized to 1423 buckets again. The ignore words stay.
   void ClearTypes();
-  void ClearIcons() {}
-  void ClearBitmaps() {}
+  // Destroy every cached icon (bitmap) handle and forget them, in the path caches and in the records.
+  void ClearIcons();
+  void ClearBitmaps();
+  // The icon (bitmap) of an image file, loaded once per path (a file that cannot be loaded is remembered
+  // as null until the cache is cleared); null for an empty path. The store owns the handles.
+  HICON FindOrLoadIconFile(const CString& path);
+  HBITMAP FindOrLoadBitmapFile(const CString& path);
   void DeleteKeywordDictionary();
   // Removes the record from every index, list, root list, children array and keyword record (the record
   // itself is not deleted).
@@ -36,6 +43,8 @@ class AMBREL_API QVTypeMgr {
   // Changes to the set of types; managers rebuild their caches when it moved on.
   void Touch();
   uint64_t GetGeneration() const { return m_nGeneration; }
+  // Moves on whenever cached image handles are destroyed; managers then forget their image indexes.
+  uint64_t GetImageGeneration() const { return m_nImageGeneration; }
 
   CQVLTypeCodeMap m_codeMap;
   CQVLTypeFCMap m_fcMap;
@@ -51,7 +60,14 @@ class AMBREL_API QVTypeMgr {
   CString m_levelTitles[7];
   int32_t m_bAllKinds = 0;
   CString m_strImageDir;
+  // File path -> handle value of the loaded icons and bitmaps (0: the file could not be loaded).
+  CMap<CString, const char*, uint32_t, uint32_t> m_iconFiles;
+  CMap<CString, const char*, uint32_t, uint32_t> m_bitmapFiles;
 
  private:
+  // Clears the records' cached icons (or bitmaps) and moves the image generation on.
+  void ForgetImageHandles(bool icons);
+
   uint64_t m_nGeneration = 0;
+  uint64_t m_nImageGeneration = 0;
 };

@@ -3,6 +3,8 @@
 
 #include "win/gdi/gdi_internal.h"
 
+#include <plat/sys/path.h>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -113,7 +115,10 @@ bool read_dib(const Bytes& b, size_t info, size_t header_size, int64_t width, in
 
 bool read_file(const char* path, std::vector<uint8_t>* out) {
   if (!path || g_fail_files) return false;
-  FILE* f = std::fopen(path, "rb");
+  // File names are Windows paths, as for every file operation of the layer.
+  const plat::MappedPath mapped = plat::map_path(path);
+  if (mapped.error != 0) return false;
+  FILE* f = std::fopen(mapped.path.c_str(), "rb");
   if (!f) return false;
   uint8_t buf[65536];
   size_t n;
