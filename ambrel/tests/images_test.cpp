@@ -7,6 +7,7 @@
 #include <plat/win/image_files.h>
 #include <plat/win/treeview.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,17 @@ TEST(SampleData, EveryImageTheTableNamesLoads) {
   }
   EXPECT_GT(icons, 0);
   EXPECT_GT(bitmaps, 0);
+}
+
+TEST(SampleData, CheckedInImagesMatchTheWriter) {
+  const std::string reference = std::string(AMBREL_SAMPLE_DATA) + "/reference/";
+  const auto files = ambrel_ref::sample_images(plat::testing::ScratchDir::read_file(reference + "LocatorCodes.tab"));
+  EXPECT_GE(files.size(), 10u);
+  for (const auto& f : files) {
+    std::string rel = f.name;
+    std::replace(rel.begin(), rel.end(), '\\', '/');
+    EXPECT_EQ(plat::testing::ScratchDir::read_file(reference + rel), f.bytes) << f.name;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // CQVLMgr: the location manager. This part holds the type system's members: loading "LocatorCodes.tab"
 // into the shared store, the tree queries, the filter operations over the tree, the keyword search, the
-// predefined filter sets, the point-to-vector type map and the type descriptions.
+// predefined filter sets, the point-to-vector type map, the type descriptions and images, the manager's
+// image lists and the small operations on list and tree controls that show types.
 //
 // Conventions: an operation reports failure through a CString& error text (empty on success) and an int
 // result; exceptions raised inside (CQVLException, CFileException, CArchiveException) become that text at
