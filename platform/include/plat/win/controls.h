@@ -17,8 +17,8 @@
 //    pick from the list sends CBN_SELCHANGE (edit text not yet updated), sets the edit text, then
 //    CBN_SELENDOK, then CBN_CLOSEUP. An open list closed without a pick (a click on the combo, Escape,
 //    the focus leaving) sends CBN_SELENDCANCEL then CBN_CLOSEUP (then CBN_KILLFOCUS when the focus left);
-//    Enter closes it with CBN_SELENDOK, CBN_CLOSEUP. Arrow keys in a closed drop-down list send
-//    CBN_SELCHANGE.
+//    Enter closes it with CBN_SELENDOK, CBN_CLOSEUP. Up and Down (in a drop-down list, or in a drop-down
+//    combo's edit) select the previous or next item: CBN_SELCHANGE, then the edit shows the item.
 //  - BM_SETCHECK and BM_SETSTATE send nothing. A click (mouse down and up inside, or BM_CLICK) on an enabled
 //    button sends BN_CLICKED; an auto check box toggles and an auto radio checks itself and unchecks the
 //    other auto radios of its WS_GROUP group first. Disabled buttons ignore BM_CLICK.
