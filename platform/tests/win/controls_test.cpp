@@ -224,6 +224,31 @@ TEST_F(ControlsTest, ComboListClosedWithAndWithoutAChoice) {
   }
 }
 
+// Up and Down in a drop-down combo's edit move the selection: CBN_SELCHANGE, then the edit shows the
+// item, with no CBN_EDITCHANGE (the combo itself changed the text).
+TEST_F(ControlsTest, DropDownComboArrowKeysInItsEdit) {
+  HWND combo = make("ComboBox", CBS_DROPDOWN, 435, "", 10, 10, 150, 100);
+  for (const char* s : {"Bern", "Genf", "Zug"}) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+  focus(combo);
+  MessageSpy spy(parent_);
+  struct Case {
+    int vk;
+    const char* text;
+    std::vector<UINT> expect;
+  };
+  const Case cases[] = {{VK_DOWN, "Bern", {CBN_SELCHANGE}},
+                        {VK_DOWN, "Genf", {CBN_SELCHANGE}},
+                        {VK_UP, "Bern", {CBN_SELCHANGE}},
+                        {VK_UP, "Bern", {}}};  // already the first
+  for (const Case& c : cases) {
+    spy.clear();
+    key(c.vk);
+    pump();
+    EXPECT_EQ(spy.commands(435), c.expect) << c.text;
+    EXPECT_EQ(text(combo), c.text);
+  }
+}
+
 TEST_F(ControlsTest, DropDownListArrowKeysSendSelChange) {
   HWND combo = make("ComboBox", CBS_DROPDOWNLIST, 237, "", 10, 10, 150, 100);
   for (const char* s : {"km", "mi"}) SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));

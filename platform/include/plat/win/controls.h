@@ -15,14 +15,20 @@
 //    CBN_. CB_SETCURSEL sets a drop-down combo's edit text to the item; CB_RESETCONTENT empties the list and
 //    the edit text. Typing into a drop-down combo's edit sends CBN_EDITUPDATE then CBN_EDITCHANGE. A user
 //    pick from the list sends CBN_SELCHANGE (edit text not yet updated), sets the edit text, then
-//    CBN_SELENDOK, then CBN_CLOSEUP. Arrow keys in a closed drop-down list send CBN_SELCHANGE.
+//    CBN_SELENDOK, then CBN_CLOSEUP. An open list closed without a pick (a click on the combo, Escape,
+//    the focus leaving) sends CBN_SELENDCANCEL then CBN_CLOSEUP (then CBN_KILLFOCUS when the focus left);
+//    Enter closes it with CBN_SELENDOK, CBN_CLOSEUP. Up and Down (in a drop-down list, or in a drop-down
+//    combo's edit) select the previous or next item: CBN_SELCHANGE, then the edit shows the item.
 //  - BM_SETCHECK and BM_SETSTATE send nothing. A click (mouse down and up inside, or BM_CLICK) on an enabled
 //    button sends BN_CLICKED; an auto check box toggles and an auto radio checks itself and unchecks the
 //    other auto radios of its WS_GROUP group first. Disabled buttons ignore BM_CLICK.
 //  - UDM_SETPOS and UDM_SETRANGE send nothing; with UDS_SETBUDDYINT they write the buddy's text (which
 //    sends the buddy's EN_CHANGE). A click on an arrow sends UDN_DELTAPOS (non-zero refuses), sets the
 //    position, writes the buddy, sends WM_VSCROLL (SB_THUMBPOSITION, position), and WM_VSCROLL
-//    (SB_ENDSCROLL) when the button is released.
+//    (SB_ENDSCROLL) when the button is released. A step starts from the number typed into a
+//    UDS_SETBUDDYINT buddy. With UDS_ARROWKEYS, Up and Down in the buddy step the same way (SB_ENDSCROLL
+//    on the key's release).
+//  - An edit's limit is 32,767 bytes until EM_LIMITTEXT (0 lifts it).
 // Focus: edits send EN_SETFOCUS / EN_KILLFOCUS; a drop-down combo passes the focus to its edit child (id
 // 1001) and sends CBN_SETFOCUS / CBN_KILLFOCUS when the focus enters or leaves it.
 // Colour messages, asked of the parent just before a control paints: static, group box, check box, radio,

@@ -164,8 +164,10 @@ LRESULT EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         d->sel_end = std::clamp(to, 0, n);
         if (!shift) d->sel_start = d->sel_end;
       };
-      // The edit of a drop-down combo leaves Escape and Enter to the combo (they close an open list).
-      if ((wp == VK_ESCAPE || wp == VK_RETURN) && w->id == kComboEditId && class_is(w->parent, "ComboBox"))
+      // The edit of a drop-down combo leaves Escape and Enter (they close an open list) and Up and Down
+      // (they move the selection) to the combo.
+      if ((wp == VK_ESCAPE || wp == VK_RETURN || wp == VK_UP || wp == VK_DOWN) && w->id == kComboEditId &&
+          class_is(w->parent, "ComboBox"))
         return send(w->parent, msg, wp, lp);
       switch (wp) {
         case VK_HOME: move(0); break;
@@ -467,7 +469,9 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         close_list(h, wp == VK_RETURN);
         return 0;
       }
-      if (!d->edit && !d->dropped && (wp == VK_DOWN || wp == VK_UP)) {
+      if (wp == VK_DOWN || wp == VK_UP) {
+        // The next or previous item becomes the selection: CBN_SELCHANGE, then a drop-down combo's edit
+        // shows it (as a pick from the list does).
         const int n = static_cast<int>(d->items.size());
         if (n == 0) return 0;
         int i = d->cursel < 0 ? 0 : d->cursel + (wp == VK_DOWN ? 1 : -1);
@@ -476,6 +480,9 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           d->cursel = i;
           invalidate(h, true);
           notify_parent_command(h, CBN_SELCHANGE);
+          if (auto* now = data_of<ComboData>(h); now && now->cursel >= 0 &&
+                                                 now->cursel < static_cast<int>(now->items.size()))
+            set_edit_text(h, *now, now->items[static_cast<size_t>(now->cursel)].text);
         }
       }
       return 0;
