@@ -1,12 +1,11 @@
 // gpsbabel's Garmin serial driver against the Garmin device emulator over a pseudo-terminal: what
 // gpsbabel reads equals the emulator's records, which shows that the emulator speaks the public protocol.
+#include "capture_checks.h"
 #include "garmin_emulator.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <string>
@@ -15,14 +14,7 @@ namespace gps::testing {
 namespace {
 
 std::string RunGpsbabel(const std::string& kind, const std::string& path) {
-  std::string out;
-  FILE* p = popen(("gpsbabel " + kind + " -i garmin -f '" + path + "' -o gpx -F - 2>&1").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
+  return CommandOutput("gpsbabel " + kind + " -i garmin -f '" + path + "' -o gpx -F - 2>&1");
 }
 
 struct GpxPoint {
