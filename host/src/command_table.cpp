@@ -32,7 +32,9 @@ const std::vector<Command>& commands() {
        "  demo             run every capability on the data folder, each under a heading\n"
        "                   (steps: Environment; Components; POI description: point 1001 and truck stop\n"
        "                   4001; Play a track log: DIR/gps/sample.gpl at rate 600; Replay a GPS capture:\n"
-       "                   DIR/gps/sample-nmea.log through the NMEA reader; Categories: the type\n"
+       "                   DIR/gps/sample-nmea.log through the NMEA reader; Replay a Garmin binary\n"
+       "                   capture: DIR/gps/sample-garmin.log; RINEX log from a SiRF capture:\n"
+       "                   DIR/gps/sample-sirf.log with --rinex into a temporary folder; Categories: the type\n"
        "                   system of DIR/reference and the types found for \"coffee\"; Road network: DIR/network counts\n"
        "                   and the nearest link to its first named point; Route (short leg): a route\n"
        "                   between two named points of DIR/network a few kilometres apart)\n",
@@ -55,6 +57,8 @@ const std::vector<DemoStep>& demo_steps() {
       {"POI description", demo_poi_description},
       {"Play a track log", demo_gps_track_log},
       {"Replay a GPS capture", demo_gps_replay},
+      {"Replay a Garmin binary capture", demo_gps_replay_garmin},
+      {"RINEX log from a SiRF capture", demo_gps_rinex},
       {"Categories", demo_categories},
       {"Road network", demo_road_network},
       {"Route (short leg)", demo_route},

@@ -424,12 +424,15 @@ int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std:
   return 0;
 }
 
-bool demo_gps_replay(const std::string& data_dir, std::ostream& out) {
-  ReplayOptions o;
-  o.file = data_dir + "/gps/sample-nmea.log";
-  o.protocol = FindGpsProtocol("nmea");
+namespace {
+
+// A demo replay of DIR/gps/NAME with a protocol: the first fixes and the number decoded; false when none
+// is. `o` may carry more options (a RINEX folder).
+bool DemoReplay(ReplayOptions o, const std::string& path, const char* protocol, std::ostream& out,
+                ReplayCounts* counts) {
+  o.file = path;
+  o.protocol = FindGpsProtocol(protocol);
   out << "capture: " << o.file << "\n";
-  ReplayCounts counts;
   int shown = 0;
   uint64_t fixes = 0;
   const bool ran = Replay(
@@ -442,14 +445,58 @@ bool demo_gps_replay(const std::string& data_dir, std::ostream& out) {
           ++shown;
         }
       },
-      &counts, out);
+      counts, out);
   if (!ran) return false;
-  out << "messages decoded: " << counts.messages << ", fixes: " << fixes << "\n";
+  out << "messages decoded: " << counts->messages << ", fixes: " << fixes << "\n";
   if (fixes == 0) {
     out << "error: no fix was decoded\n";
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool demo_gps_replay_garmin(const std::string& data_dir, std::ostream& out) {
+  ReplayCounts counts;
+  return DemoReplay(ReplayOptions{}, data_dir + "/gps/sample-garmin.log", "garmin", out, &counts);
+}
+
+bool demo_gps_rinex(const std::string& data_dir, std::ostream& out) {
+  std::error_code ec;
+  const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) / ("qvhost-rinex-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir, ec);
+  ReplayOptions o;
+  o.rinex = dir.string();
+  ReplayCounts counts;
+  std::ostringstream fixes;
+  const bool ran = DemoReplay(o, data_dir + "/gps/sample-sirf.log", "sirf", fixes, &counts);
+  bool ok = ran && counts.rinexEpochs > 0;
+  if (!ran) out << fixes.str();
+  if (ok) {
+    std::ifstream obs(counts.rinexObs);
+    std::string line, first;
+    bool body = false;
+    while (std::getline(obs, line)) {
+      if (body) {
+        first = line;
+        break;
+      }
+      body = line.find("END OF HEADER") != std::string::npos;
+    }
+    out << "capture: " << data_dir << "/gps/sample-sirf.log\n"
+        << "epochs written: " << counts.rinexEpochs << "\nfirst epoch: " << first << "\n"
+        << "navigation file: header only (the sample carries no navigation data)\n";
+  } else if (ran) {
+    out << "error: no RINEX epoch was written\n";
+  }
+  std::filesystem::remove_all(dir, ec);
+  return ok;
+}
+
+bool demo_gps_replay(const std::string& data_dir, std::ostream& out) {
+  ReplayCounts counts;
+  return DemoReplay(ReplayOptions{}, data_dir + "/gps/sample-nmea.log", "nmea", out, &counts);
 }
 
 }  // namespace host

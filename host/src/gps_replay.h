@@ -52,5 +52,10 @@ int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std:
 
 // Replays DIR/gps/sample-nmea.log: the first fixes and the number decoded; false when none is.
 bool demo_gps_replay(const std::string& data_dir, std::ostream& out);
+// Replays DIR/gps/sample-garmin.log (Garmin position reports); false when no fix is decoded.
+bool demo_gps_replay_garmin(const std::string& data_dir, std::ostream& out);
+// Replays DIR/gps/sample-sirf.log with a RINEX log into a temporary folder: the epochs written and the
+// first epoch line; false when none is written.
+bool demo_gps_rinex(const std::string& data_dir, std::ostream& out);
 
 }  // namespace host

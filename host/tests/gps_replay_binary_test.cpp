@@ -31,12 +31,6 @@ void PutBe(std::vector<uint8_t>& b, size_t at, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
 }
 
-void PutReal8(std::vector<uint8_t>& b, size_t at, double v) {
-  uint64_t u;
-  std::memcpy(&u, &v, 8);
-  PutBe(b, at, u & 0xFFFFFFFFu, 4);
-  PutBe(b, at + 4, u >> 32, 4);
-}
 
 // A SiRF capture: a clock status, then per second a navigation solution, tracker data for three
 // satellites and, when `raw`, their raw measurements.
@@ -72,9 +66,9 @@ std::string SirfCapture(int seconds, bool raw) {
       mid28[0] = 28;
       mid28[1] = static_cast<uint8_t>(k);
       mid28[6] = static_cast<uint8_t>(prns[k]);
-      PutReal8(mid28, 7, tow);
-      PutReal8(mid28, 15, 2.2e7 + k * 1e5 + s);
-      PutReal8(mid28, 27, 1e6);
+      gps::SirfPutReal8(mid28.data() + 7, tow);
+      gps::SirfPutReal8(mid28.data() + 15, 2.2e7 + k * 1e5 + s);
+      gps::SirfPutReal8(mid28.data() + 27, 1e6);
       mid28[37] = 0x02;
       add(mid28);
     }

@@ -1,13 +1,17 @@
 // Writes the sample GPS files into a folder: sample.gpl, a fixed drive of four minutes, one record a
 // second, each record written field by field in the ".gpl" layout; and sample-nmea.log, the same drive
-// as a receiver's NMEA 0183 output (GGA, GSA, GSV, RMC and VTG each second, with checksums, CR LF).
+// as a receiver's NMEA 0183 output (GGA, GSA, GSV, RMC and VTG each second, with checksums, CR LF);
+// sample-garmin.log and sample-sirf.log, the same drive as binary captures (binary_sample.h).
 //   gps-sample DIR
+#include "binary_sample.h"
+
 #include <gps/engine/track_log.h>
 
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -102,9 +106,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string nmea;
+  std::vector<gps::GpsLogRecord> drive;
   for (int i = 0; i < kRecords; ++i) {
     uint8_t b[gps::kGpsLogRecordSize];
     const gps::GpsLogRecord r = DriveAt(i);
+    drive.push_back(r);
     nmea += NmeaAt(r);
     gps::EncodeLogRecord(r, b);
     if (std::fwrite(b, 1, sizeof(b), f) != sizeof(b)) {
@@ -124,5 +130,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("gps-sample: %s (%d seconds of NMEA)\n", nmeaPath.c_str(), kRecords);
+  const std::string garminPath = std::string(argv[1]) + "/sample-garmin.log";
+  const std::string sirfPath = std::string(argv[1]) + "/sample-sirf.log";
+  if (!WriteFile(garminPath, GarminSample(drive)) || !WriteFile(sirfPath, SirfSample(drive))) {
+    std::fprintf(stderr, "gps-sample: cannot write %s or %s\n", garminPath.c_str(), sirfPath.c_str());
+    return 1;
+  }
+  std::printf("gps-sample: %s and %s (%d seconds each)\n", garminPath.c_str(), sirfPath.c_str(), kRecords);
   return 0;
 }

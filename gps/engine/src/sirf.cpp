@@ -225,6 +225,15 @@ double SirfReal8(const uint8_t* p) {
   return out;
 }
 
+void SirfPutReal8(uint8_t* p, double v) {
+  uint64_t u;
+  std::memcpy(&u, &v, 8);
+  for (int i = 0; i < 4; ++i) {
+    p[i] = static_cast<uint8_t>(u >> (24 - 8 * i));
+    p[4 + i] = static_cast<uint8_t>(u >> (56 - 8 * i));
+  }
+}
+
 int32_t SirfNavigationWord(uint32_t word) {
   static const uint32_t kMasks[6] = {
       // data bits (bit 1 = MSB of 24) that enter D25..D30 (IS-GPS-200 table 20-XIV)

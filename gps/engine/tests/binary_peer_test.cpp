@@ -5,23 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdio>
 
 namespace gps::testing {
 namespace {
 
-// gpsdecode's JSON lines for a capture; skips the test when the program is absent.
-std::string Gpsdecode(const std::string& capture) {
-  std::string out;
-  FILE* p = popen(("gpsdecode < '" + capture + "' 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
-}
+// gpsdecode's JSON lines for a capture.
+std::string Gpsdecode(const std::string& capture) { return CommandOutput("gpsdecode < '" + capture + "' 2>/dev/null"); }
 
 bool HaveGpsdecode() { return std::system("command -v gpsdecode > /dev/null 2>&1") == 0; }
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <sstream>
@@ -65,6 +66,17 @@ int64_t DeviceSeconds(const CGpsDevice& d) {
 }
 
 }  // namespace
+
+std::string CommandOutput(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof(buf), p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
 
 Reference LoadReference(const std::string& path) { return ParseReference(plat::testing::ScratchDir::read_file(path)); }
 

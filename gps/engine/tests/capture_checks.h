@@ -20,6 +20,9 @@ struct Reference {
 Reference ParseReference(const std::string& text);
 Reference LoadReference(const std::string& path);
 
+// What a shell command prints on its standard output (empty when it cannot run).
+std::string CommandOutput(const std::string& command);
+
 void CheckGarminCapture(const std::string& log, const Reference& ref);
 void CheckZodiacCapture(const std::string& log, const Reference& ref);
 void CheckSirfCapture(const std::string& log, const Reference& ref);

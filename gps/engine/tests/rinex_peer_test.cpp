@@ -196,15 +196,9 @@ TEST_F(RtklibPeer, NavigationWriterThroughSirfNavigationData) {
 }
 
 
-// SiRF payload helpers: big-endian integers and the 8-byte real of the public layout.
+// Big-endian integers of a SiRF payload.
 void PutBe(Bytes& b, size_t at, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
-}
-void PutReal8(Bytes& b, size_t at, double v) {
-  uint64_t u;
-  std::memcpy(&u, &v, 8);
-  PutBe(b, at, u & 0xFFFFFFFFu, 4);
-  PutBe(b, at + 4, u >> 32, 4);
 }
 
 TEST_F(RtklibPeer, WholeSirfPipeline) {
@@ -251,9 +245,9 @@ TEST_F(RtklibPeer, WholeSirfPipeline) {
       mid28[0] = 28;
       mid28[1] = static_cast<uint8_t>(k);
       mid28[6] = static_cast<uint8_t>(e.sats[k][0]);
-      PutReal8(mid28, 7, tow);
-      PutReal8(mid28, 15, e.sats[k][1]);
-      PutReal8(mid28, 27, std::isnan(e.sats[k][2]) ? 0.0 : e.sats[k][2] * 0.190293672798);
+      SirfPutReal8(mid28.data() + 7, tow);
+      SirfPutReal8(mid28.data() + 15, e.sats[k][1]);
+      SirfPutReal8(mid28.data() + 27, std::isnan(e.sats[k][2]) ? 0.0 : e.sats[k][2] * 0.190293672798);
       mid28[37] = last ? 0 : 0x02;
       feed(mid28);
     }

@@ -27,6 +27,7 @@ std::vector<uint8_t> SirfFrame(const std::vector<uint8_t>& payload);
 // The 8-byte real at p: the two 32-bit halves in order, each big-endian (memory order b3 b2 b1 b0 b7 b6
 // b5 b4).
 double SirfReal8(const uint8_t* p);
+void SirfPutReal8(uint8_t* p, double v);
 // The 24 data bits of a navigation word as sent (D29*/D30* in bits 31-30), or −1 when its parity fails.
 int32_t SirfNavigationWord(uint32_t word);
 
