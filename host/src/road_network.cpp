@@ -86,10 +86,11 @@ bool demo_road_network(const std::string& data_dir, std::ostream& out) {
 namespace host {
 
 const char* const kRouteHelp =
-    "  route --stop LAT,LON --stop LAT,LON [--stop ...] [--mode 0-3] [--json]\n"
+    "  route --stop LAT,LON [--stop|--pass LAT,LON ...] --stop LAT,LON [--mode 0-3] [--json]\n"
     "                   a route over the sample region's roads (DIR/network): each step's name, length,\n"
-    "                   time and heading, then the totals; mode 0 shortest, 1 preferred roads, 2 preferred\n"
-    "                   roads by road kind, 3 quickest (default 3); exit 3 when no route is found\n";
+    "                   time and heading, then the totals; --pass adds a stop the route passes through\n"
+    "                   without a break; mode 0 shortest, 1 preferred roads, 2 preferred roads by road\n"
+    "                   kind, 3 quickest (default 3); exit 3 when no route is found\n";
 
 namespace {
 
@@ -206,13 +207,14 @@ int run_route(const std::string& data_dir, const std::vector<std::string>& args,
     return kExitUsage;
   };
   std::vector<geoPoint> stops;
+  std::vector<uint8_t> flags;
   int mode = 3;
   bool json = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--json") {
       json = true;
-    } else if (a == "--stop" || a == "--mode") {
+    } else if (a == "--stop" || a == "--pass" || a == "--mode") {
       if (i + 1 >= args.size()) return usage(a + " needs a value");
       const std::string& v = args[++i];
       if (a == "--mode") {
@@ -224,15 +226,17 @@ int run_route(const std::string& data_dir, const std::vector<std::string>& args,
       char extra = 0;
       if (std::sscanf(v.c_str(), "%lf,%lf%c", &lat, &lon, &extra) != 2 || !(lat >= -90 && lat <= 90) ||
           !(lon >= -180 && lon <= 180)) {
-        return usage("--stop takes LAT,LON in degrees, not \"" + v + "\"");
+        return usage(a + " takes LAT,LON in degrees, not \"" + v + "\"");
       }
       lumera::PackedPoint p = lumera::PackDegrees({lon, lat});
       stops.push_back({p.x, p.y});
+      flags.push_back(a == "--pass" ? 1 : 0);
     } else {
       return usage("unknown argument \"" + a + "\"");
     }
   }
-  if (stops.size() < 2) return usage("at least two --stop are needed");
+  if (stops.size() < 2) return usage("at least two stops are needed");
+  if (flags.front() != 0 || flags.back() != 0) return usage("the first and the last stop must be --stop");
   if (stops.size() > static_cast<size_t>(kelvarn::kMaxStops)) return usage("at most 100 stops");
   auto run = std::make_unique<RouteRun>();
   std::string error;
@@ -240,7 +244,7 @@ int run_route(const std::string& data_dir, const std::vector<std::string>& args,
     err << "qvhost: route: " << error << "\n";
     return kExitData;
   }
-  for (const geoPoint& p : stops) run->engine.AddStop(p.x, p.y);
+  for (size_t i = 0; i < stops.size(); ++i) run->engine.AddStop(stops[i].x, stops[i].y, flags[i]);
   bool ok = run->engine.CalculateRoute(static_cast<int16_t>(mode));
   return PrintRoute(run->engine, ok, json, out) ? kExitOk : kExitNoRoute;
 }

@@ -100,6 +100,10 @@ bool CRouteEngine::CalculateRoute(int16_t mode) {
   for (size_t i = 0; i < legs_.size(); ++i) state_.legEnds()[static_cast<int32_t>(i)] = {legs_[i].start, legs_[i].start};
   if (!legs_.empty()) state_.legEnds()[static_cast<int32_t>(legs_.size())] = {legs_.back().end, legs_.back().end};
   totals_ = PrepareRouteResult(&legs_);
+  // Pass-through stops: the leg-end map above keeps the legs as they were before merging.
+  MergeLegSteps(&legs_, &totals_);
+  cachedIndex_ = -1;
+  cachedStep_ = nullptr;
   state_.EndProgress();
   return true;
 }

@@ -1,6 +1,7 @@
 #include <kelvarn/route_leg.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <kelvarn/geometry.h>
 #include <kelvarn/route_state.h>
@@ -206,6 +207,81 @@ RouteTotals PrepareRouteResult(std::vector<RouteLeg>* legs) {
     leg.lastShape = t.shapePoints - 1;
   }
   return t;
+}
+
+void MergeLegSteps(std::vector<RouteLeg>* legs, RouteTotals* totals) {
+  for (size_t i = 0; i < legs->size();) {
+    RouteLeg& leg = (*legs)[i];
+    if (leg.endFlag == 0 || i + 1 >= legs->size()) {
+      ++i;
+      continue;
+    }
+    RouteLeg& next = (*legs)[i + 1];
+    uint32_t shift = static_cast<uint32_t>(leg.shape.size());
+    for (size_t k = 0; k < next.steps.size(); ++k) {
+      RouteStep s = next.steps[k];
+      s.firstShape += shift;
+      s.lastShape += shift;
+      if (k == 0 && !leg.steps.empty()) {
+        // The pass-through stop joins the two stretches into one step.
+        RouteStep& last = leg.steps.back();
+        last.length += s.length;
+        last.time += s.time;
+        last.lastShape = s.lastShape;
+        --totals->steps;
+        continue;
+      }
+      s.reference = kNoReference;
+      leg.steps.push_back(std::move(s));
+    }
+    leg.shape.insert(leg.shape.end(), next.shape.begin(), next.shape.end());
+    leg.end = next.end;
+    leg.endFlag = next.endFlag;
+    leg.endStopByte = next.endStopByte;
+    leg.arrival = next.arrival;
+    legs->erase(legs->begin() + static_cast<std::ptrdiff_t>(i + 1));
+  }
+  // Route-wide indexes, references and the previous-leg links of the legs as they now stand.
+  uint32_t step = 0, shape = 0;
+  for (size_t i = 0; i < legs->size(); ++i) {
+    RouteLeg& leg = (*legs)[i];
+    leg.previous = static_cast<int32_t>(i) - 1;
+    leg.firstStep = step;
+    leg.firstShape = shape;
+    for (size_t k = 0; k < leg.steps.size(); ++k) leg.steps[k].reference = k == 0 ? static_cast<uint32_t>(i) : kNoReference;
+    step += static_cast<uint32_t>(leg.steps.size());
+    shape += static_cast<uint32_t>(leg.shape.size());
+    leg.lastStep = step - 1;
+    leg.lastShape = shape - 1;
+  }
+}
+
+std::string NamePart(const std::string& name, int i) {
+  size_t start = 0;
+  for (int k = 0; k < i; ++k) {
+    size_t bar = name.find('|', start);
+    if (bar == std::string::npos) return {};
+    start = bar + 1;
+  }
+  return name.substr(start, name.find('|', start) - start);
+}
+
+bool NamesShareAlternative(const std::string& a, const std::string& b) {
+  if (b.empty() && a == "Local Road") return true;
+  for (int i = 0;; ++i) {
+    std::string x = NamePart(a, i);
+    if (x.empty()) return false;
+    for (int j = 0;; ++j) {
+      std::string y = NamePart(b, j);
+      if (y.empty()) break;
+      if (x == y) return true;
+    }
+  }
+}
+
+double PlanarDistance(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2) {
+  double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 }  // namespace kelvarn

@@ -366,3 +366,69 @@ TEST(RouteEngine, FailedShortLegFallsBackToTheLongLegSearchUnlessForced) {
 
 }  // namespace
 }  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+TEST_F(TownRoute, PassThroughStopMergesItsLegs) {
+  geoPoint a = Deg(8.003, 47.0), via = Deg(8.025, 47.0), b = Deg(8.045, 47.02);
+  e.AddStop(a.x, a.y);
+  e.AddStop(via.x, via.y, 1);  // pass through
+  e.AddStop(b.x, b.y);
+  ASSERT_TRUE(e.CalculateRoute(0)) << e.Status();
+  ASSERT_EQ(e.Legs().size(), 1u);
+  EXPECT_EQ(e.GetRouteStopCount(), 2);
+  uint32_t x = 0, y = 0;
+  ASSERT_TRUE(e.GetRouteStop(1, &x, &y));
+  EXPECT_EQ(x, b.x);
+  // Main Street runs on through the pass-through stop as one step.
+  ASSERT_EQ(e.GetStepCount(), 3);
+  EXPECT_EQ(e.GetStepName(0), "Main Street");
+  double sum = 0;
+  for (int i = 0; i < e.GetStepCount(); ++i) sum += e.GetStepDistance(i, 3);
+  EXPECT_EQ(sum, e.GetRouteDistance(3));
+  EXPECT_EQ(e.GetStepShapeEnd(e.GetStepCount() - 1), e.GetShapePointCount() - 1);
+  // The leg-end map keeps the legs as they were searched.
+  geoPoint s{}, t{};
+  EXPECT_TRUE(e.GetLegEnds(2, &s, &t));
+}
+
+TEST(RouteResult, MergeRenumbersReferencesAndFoldsIntoAnEmptyLeg) {
+  auto leg = [](int steps, uint8_t endFlag) {
+    RouteLeg l;
+    l.endFlag = endFlag;
+    for (int i = 0; i < steps; ++i) {
+      RouteStep s;
+      s.name = "S" + std::to_string(i);
+      s.length = 10;
+      s.firstShape = static_cast<uint32_t>(i);
+      s.lastShape = static_cast<uint32_t>(i + 1);
+      l.steps.push_back(s);
+    }
+    l.shape.resize(static_cast<size_t>(steps) + 1);
+    return l;
+  };
+  // An empty pass-through leg, then two ordinary legs after a pass-through stop.
+  std::vector<RouteLeg> legs = {leg(0, 1), leg(2, 0), leg(2, 1), leg(3, 0), leg(1, 0)};
+  RouteTotals totals = PrepareRouteResult(&legs);
+  EXPECT_EQ(totals.steps, 8u);
+  MergeLegSteps(&legs, &totals);
+  ASSERT_EQ(legs.size(), 3u);
+  EXPECT_EQ(totals.steps, 7u);  // the fold into the empty leg removes nothing
+  EXPECT_EQ(legs[0].steps.size(), 2u);
+  EXPECT_EQ(legs[1].steps.size(), 4u);
+  EXPECT_EQ(legs[1].steps[1].length, 20u);  // folded across the stop
+  EXPECT_EQ(legs[2].steps[0].reference, 2u);
+  EXPECT_EQ(legs[2].firstStep, 6u);
+  EXPECT_EQ(legs[2].previous, 1);
+  EXPECT_EQ(NamePart("A|B", 1), "B");
+  EXPECT_EQ(NamePart("A|B", 2), "");
+  EXPECT_TRUE(NamesShareAlternative("Main Street|Route 12", "Route 12"));
+  EXPECT_TRUE(NamesShareAlternative("Local Road", ""));
+  EXPECT_FALSE(NamesShareAlternative("", "Local Road"));
+  EXPECT_FALSE(NamesShareAlternative("A|B", "C"));
+  EXPECT_DOUBLE_EQ(PlanarDistance(0, 0, 3, 4), 5.0);
+}
+
+}  // namespace
+}  // namespace kelvarn

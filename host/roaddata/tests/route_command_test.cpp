@@ -55,6 +55,9 @@ TEST_F(RouteCommand, RouteNoRouteAndErrors) {
   Result r = Qvhost(data.string(), {"--stop", from, "--stop", to, "--mode", "0"});
   EXPECT_EQ(r.rc, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("total: "), std::string::npos) << r.out;
+  // Through a pass-through stop the route keeps its two route stops.
+  r = Qvhost(data.string(), {"--stop", from, "--pass", Stop(2213030000u, 1751680000u), "--stop", to, "--mode", "0"});
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
   r = Qvhost(data.string(), {"--stop", from, "--stop", to, "--json"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out.rfind("{\"status\": 0, \"steps\": [{\"name\": ", 0), 0u) << r.out;
@@ -71,7 +74,8 @@ TEST_F(RouteCommand, RouteNoRouteAndErrors) {
   for (auto args : {std::vector<std::string>{"--stop", from}, std::vector<std::string>{"--stop"},
                     std::vector<std::string>{"--stop", from, "--stop", to, "--mode", "4"},
                     std::vector<std::string>{"--stop", "north", "--stop", to},
-                    std::vector<std::string>{"--stop", from, "--stop", to, "--fast"}}) {
+                    std::vector<std::string>{"--stop", from, "--stop", to, "--fast"},
+                    std::vector<std::string>{"--pass", from, "--stop", to}}) {
     r = Qvhost(data.string(), args);
     EXPECT_EQ(r.rc, 2) << args.back();
     EXPECT_NE(r.err.find("try qvhost --help"), std::string::npos);

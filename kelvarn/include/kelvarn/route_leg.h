@@ -74,4 +74,17 @@ struct RouteTotals {
 // Numbers steps and shape points route-wide with running times, distances and headings.
 RouteTotals PrepareRouteResult(std::vector<RouteLeg>* legs);
 
+// Merges the legs around pass-through stops (a leg whose end stop carries its flag) into one: the next
+// leg's first step is folded into this leg's last step (or appended when this leg has none), its other
+// steps and its shape follow, and the route-wide indexes and step references are renumbered.
+// Updates *totals (one step fewer per fold).
+void MergeLegSteps(std::vector<RouteLeg>* legs, RouteTotals* totals);
+
+// The i-th "|"-separated alternative of a name (0-based), or "" when there are fewer.
+std::string NamePart(const std::string& name, int i);
+// Whether two names denote the same road: b empty and a "Local Road", or an alternative in common.
+bool NamesShareAlternative(const std::string& a, const std::string& b);
+// Straight distance of two packed points taken as plain numbers.
+double PlanarDistance(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2);
+
 }  // namespace kelvarn
