@@ -239,7 +239,10 @@ TEST(GarminEmulatorTransfer, TrackDownloadAndUploadWithAndWithoutHeader) {
       const ReceivedTransfer& got = target.Uploads()[0];
       EXPECT_EQ(got.command, 6);
       EXPECT_EQ(got.announced, static_cast<int>(kTrack.size()));
-      EXPECT_EQ(got.ids.front(), header ? 99 : 34);
+      // Records, the header once (only to a device that takes headers), the points, transfer complete.
+      std::vector<uint8_t> ids(kTrack.size(), 34);
+      if (header) ids.insert(ids.begin(), 99);
+      EXPECT_EQ(got.ids, ids);
       if (header) EXPECT_EQ(got.header, "MY TRACK");
       ExpectReceived(got, kTrack, false, false);
       for (size_t i = 0; i < got.points.size(); ++i) EXPECT_EQ(got.points[i].newTrack, i == 0) << i;
