@@ -189,9 +189,11 @@ void HandleProduct(CGpsDevice& d, const uint8_t* p) {
   switch (op) {
     case 1: d.m_nRouteStep = 2; GarminSendTransfer(d, 1, 0, nullptr, 0); break;
     case 2: d.m_nRouteStep = 1; GarminSendTransfer(d, 2, 0, nullptr, 0); break;
+    // A track upload opens with the records packet as the other uploads do; its header (with the
+    // track-with-header capability only) goes once, on the records packet's acknowledgement.
     case 3:
-    case 4: d.m_nRouteStep = 8; GarminSendTransfer(d, 3, 0, nullptr, d.m_nWaypointCount); break;
-    case 5: d.m_nRouteStep = 8; GarminSendTransfer(d, 5, d.m_nRouteNumber, d.m_szRouteName, 0); break;
+    case 4:
+    case 5: d.m_nRouteStep = 8; GarminSendTransfer(d, 3, 0, nullptr, d.m_nWaypointCount); break;
     case 6: d.m_nRouteStep = 4; GarminSendTransfer(d, 6, 0, nullptr, 0); break;
     default: break;
   }
