@@ -3,6 +3,8 @@
 #include <plat/com/bstr.h>
 #include <plat/sys/clock.h>
 #include <plat/text/ansi.h>
+#include <plat/win/font.h>
+#include <plat/win/gdi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,18 +33,33 @@ std::string version_independent(const std::string& prog_id) {
 }
 
 Framework::Framework() {
-  // The host's appearance defaults: white fields and lists, a light grey panel, black text. Fonts and
-  // brushes stay 0 until the drawing layer makes the host's own.
+  // The host's appearance defaults: white fields and lists, a light grey panel, black text.
   appearance_[kAppearanceFieldBackground] = static_cast<LONG>(RGB(255, 255, 255));
   appearance_[kAppearancePanelBackground] = static_cast<LONG>(RGB(240, 240, 240));
   appearance_[kAppearanceListBackground] = static_cast<LONG>(RGB(255, 255, 255));
   appearance_[kAppearanceTextColour] = static_cast<LONG>(RGB(0, 0, 0));
+  // Its fonts (the stock GUI font's size, normal and bold) and the field and panel brushes in those
+  // colours. Components only borrow them.
+  const auto font = [](LONG weight) {
+    return CreateFontA(-11, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, 0, 0, 0, 0, "Sans Serif");
+  };
+  const auto keep = [this](LONG id, HGDIOBJ object) {
+    appearance_objects_.push_back(object);
+    appearance_[id] = static_cast<LONG>(plat::handle_to_u32(object));
+  };
+  keep(kAppearanceNormalFont, font(FW_NORMAL));
+  keep(kAppearanceBoldFont, font(FW_BOLD));
+  keep(kAppearanceFieldBrush, CreateSolidBrush(static_cast<COLORREF>(appearance_[kAppearanceFieldBackground])));
+  keep(kAppearancePanelBrush, CreateSolidBrush(static_cast<COLORREF>(appearance_[kAppearancePanelBackground])));
 }
 
 void Framework::FinalRelease() {
   kill_all_timers();
   provided_.clear();
   entries_.clear();
+  // Every component has let go of the framework by now, so none still paints with these.
+  for (HGDIOBJ object : appearance_objects_) DeleteObject(object);
+  appearance_objects_.clear();
 }
 
 HRESULT Framework::QueryInterfaceOverride(REFIID iid, void** out) {

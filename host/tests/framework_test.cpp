@@ -3,6 +3,9 @@
 
 #include <plat/sys/clock.h>
 #include <plat/testing/virtual_clock.h>
+#include <plat/win/font.h>
+#include <plat/win/gdi.h>
+#include <plat/win/gdi_table.h>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,10 @@ class Probe : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvelFramework_TimerSink, IQuorvelFramework_TimerSink)
   QV_COM_MAP_END()
   Probe() { ++g_live; }
-  ~Probe() { --g_live; }
+  ~Probe() {
+    --g_live;
+    if (on_destroy) on_destroy();
+  }
   HRESULT SetCookie(SHORT) override { return S_OK; }
   HRESULT Connect(IUnknown*) override { return S_OK; }
   HRESULT Start() override { return S_OK; }
@@ -67,6 +73,7 @@ class Probe : public plat::ComObjectRoot,
   }
   std::vector<std::string> log;
   std::function<void(SHORT)> on_tick;
+  std::function<void()> on_destroy;
 };
 
 class FrameworkTest : public ::testing::Test {
@@ -153,11 +160,12 @@ TEST_F(FrameworkTest, CookiesRunOutRatherThanWrap) {
 }
 
 TEST_F(FrameworkTest, AppearanceValues) {
-  const LONG expected[] = {0, 0, 0, 0, 0xFFFFFF, 0xF0F0F0, 0xFFFFFF, 0, 0, 0};
-  for (LONG id = 1; id <= 10; ++id) {
+  // Values 1-4 are handles (checked below); 8 and 10 are 0.
+  const LONG colours[] = {0xFFFFFF, 0xF0F0F0, 0xFFFFFF, 0, 0, 0};
+  for (LONG id = 5; id <= 10; ++id) {
     LONG v = -1;
     ASSERT_EQ(fw_->GetValue(id, &v), S_OK) << id;
-    EXPECT_EQ(v, expected[id - 1]) << id;
+    EXPECT_EQ(v, colours[id - 5]) << id;
   }
   for (LONG id : {0, 11, -1}) {
     LONG v = 1234;
@@ -169,6 +177,51 @@ TEST_F(FrameworkTest, AppearanceValues) {
   LONG v = 0;
   fw_->GetValue(9, &v);
   EXPECT_EQ(v, 0x123456);
+}
+
+// The 32-bit appearance value as a GDI handle, as a component reads it.
+HGDIOBJ appearance_object(host::Framework* fw, LONG id) {
+  LONG v = 0;
+  EXPECT_EQ(fw->GetValue(id, &v), S_OK);
+  return HGDIOBJ::from_u32(static_cast<uint32_t>(v));
+}
+
+TEST_F(FrameworkTest, AppearanceFontsAndBrushesLiveUntilShutdown) {
+  ComObject<host::Framework>* fw = nullptr;
+  ASSERT_EQ(plat::CreateObject(&fw), S_OK);
+  HGDIOBJ objects[5];
+  for (LONG id = 1; id <= 4; ++id) objects[id] = appearance_object(fw, id);
+  EXPECT_EQ(GetObjectType(objects[1]), OBJ_FONT);
+  EXPECT_EQ(GetObjectType(objects[2]), OBJ_FONT);
+  EXPECT_EQ(GetObjectType(objects[3]), OBJ_BRUSH);
+  EXPECT_EQ(GetObjectType(objects[4]), OBJ_BRUSH);
+  // Normal and bold faces of one size.
+  LOGFONTA normal{}, bold{};
+  ASSERT_EQ(GetObjectA(objects[1], sizeof normal, &normal), static_cast<int>(sizeof normal));
+  ASSERT_EQ(GetObjectA(objects[2], sizeof bold, &bold), static_cast<int>(sizeof bold));
+  EXPECT_EQ(normal.lfWeight, FW_NORMAL);
+  EXPECT_EQ(bold.lfWeight, FW_BOLD);
+  EXPECT_EQ(normal.lfHeight, bold.lfHeight);
+  // The brushes in the field and panel colours.
+  EXPECT_EQ(plat::win::FindGdiObject(objects[3])->color, RGB(255, 255, 255));
+  EXPECT_EQ(plat::win::FindGdiObject(objects[4])->color, RGB(240, 240, 240));
+
+  // A component still alive while the framework goes sees them live; afterwards none is.
+  ComObject<Probe>* p = nullptr;
+  ASSERT_EQ(plat::CreateObject(&p), S_OK);
+  std::vector<DWORD> seen_by_component;
+  p->on_destroy = [&] {
+    for (LONG id = 1; id <= 4; ++id) seen_by_component.push_back(GetObjectType(objects[id]));
+  };
+  host::ComponentEntry e;
+  e.component = p->GetControllingUnknown();
+  fw->add_entry(std::move(e));
+  p->Release();
+  // The host may replace a value; it still deletes its own object, and only that.
+  fw->set_appearance(kAppearanceNormalFont, 0);
+  fw->Release();
+  EXPECT_EQ(seen_by_component, (std::vector<DWORD>{OBJ_FONT, OBJ_FONT, OBJ_BRUSH, OBJ_BRUSH}));
+  for (LONG id = 1; id <= 4; ++id) EXPECT_EQ(GetObjectType(objects[id]), 0u) << id;
 }
 
 TEST_F(FrameworkTest, FocusRing) {

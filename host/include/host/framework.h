@@ -9,6 +9,10 @@
 // stays in the list, and GetComponent still answers it, until every ComponentRemoved for it has been
 // delivered.
 //
+// Appearance: values 1-4 are the host's normal and bold fonts and its field and panel brushes (in the
+// colours 5 and 6 have at start), made with the framework and deleted in FinalRelease, after every
+// component has been released; components only borrow them.
+//
 // Timers are thread timers of the platform's one timer facility (owner kHostTimerOwner, ids unique in the
 // process, so that two framework objects on one thread keep their timers apart) on the thread that sets them; under test they are delivered by the testing library's pump(). Each tick calls
 // OnTimer(id, codes, count), count 0 unless set_tick_codes gave codes; a sink's result changes nothing.
@@ -146,6 +150,9 @@ class Framework : public plat::ComObjectRoot,
   std::set<IID> withheld_;
   std::map<IID, plat::ComPtr<IUnknown>> provided_;
   LONG appearance_[11] = {};
+  // The fonts and brushes the host made for values 1-4, deleted in FinalRelease whatever the values
+  // hold by then.
+  std::vector<HGDIOBJ> appearance_objects_;
   std::vector<SHORT> ring_;
   SHORT active_ = 0;
   SHORT focused_ = 0;

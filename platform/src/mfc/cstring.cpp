@@ -1,5 +1,6 @@
 #include <plat/base/assert.h>
 #include <plat/mfc/cstring.h>
+#include <plat/res/resources.h>
 #include <plat/text/ansi.h>
 #include <plat/text/codepage.h>
 
@@ -277,6 +278,13 @@ void CString::FormatV(const char* fmt, va_list ap) { assign_formatted(plat::vfor
 
 void CString::FormatV(const char* fmt, const plat::FormatArg* args, size_t count) {
   assign_formatted(plat::vformat(fmt, args, count));
+}
+
+BOOL CString::LoadString(UINT id, HMODULE caller) {
+  auto text = plat::res::LoadStringSearch(caller, id);
+  if (!text) return FALSE;
+  m_s = std::move(*text);
+  return TRUE;
 }
 
 CString operator+(const CString& a, const CString& b) { return CString(a.str() + b.str()); }

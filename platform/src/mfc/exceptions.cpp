@@ -1,6 +1,7 @@
-// The exception family's texts and the Win32 code to file-cause mapping.
+// The exception family's texts, its message-box report and the Win32 code to file-cause mapping.
 #include <plat/base/winerror.h>
 #include <plat/mfc/exceptions.h>
+#include <plat/win/wrappers.h>
 
 #include <cstring>
 #include <string>
@@ -73,6 +74,10 @@ BOOL CException::GetErrorMessage(char* buf, UINT size, UINT* helpContext) {
   if (size == 0 || buf == nullptr) return FALSE;
   buf[0] = '\0';
   return FALSE;
+}
+
+int CException::ReportError(UINT type, UINT messageId, HMODULE caller) {
+  return plat::ReportExceptionError(*this, type, messageId, caller);
 }
 
 void CException::Delete() { delete this; }

@@ -14,6 +14,7 @@
 
 #include <plat/base/export.h>
 #include <plat/base/wintypes.h>
+#include <plat/sys/module.h>
 #include <plat/text/format.h>
 
 #include <concepts>
@@ -121,6 +122,11 @@ class PLAT_API CString {
   }
   void FormatV(const char* fmt, va_list ap);
   void FormatV(const char* fmt, const plat::FormatArg* args, size_t count);
+
+  // The whole string `id` of the string tables: the calling module's (the library or executable this
+  // call is compiled into; the default argument is evaluated there), else the platform's. TRUE when
+  // found; a missing id answers FALSE and leaves the string as it was.
+  BOOL LoadString(UINT id, HMODULE caller = ::plat::this_module());
 
   // The bytes, for the layer's own code.
   const std::string& str() const { return m_s; }

@@ -23,6 +23,11 @@ class PLAT_API CException {
   virtual ~CException();
 
   virtual BOOL GetErrorMessage(char* buf, UINT size, UINT* helpContext = nullptr);
+  // Shows the exception through the message-box responder and answers its button: the GetErrorMessage
+  // text, else the string `messageId` (the calling module's, the default argument being evaluated where
+  // the call is compiled, else the platform's), else "No error message is available.". `type` is the
+  // box's style, MB_OK (0) by default.
+  virtual int ReportError(UINT type = 0, UINT messageId = 0, HMODULE caller = ::plat::this_module());
   // Frees an exception thrown by pointer. Every exception of the family is allocated with new.
   void Delete();
 };
