@@ -66,6 +66,14 @@ TEST_P(ReplayCapture, MatchesReferenceDecoding) {
   }
   if (c.timedFixes) EXPECT_GT(compared, 0);
   else EXPECT_EQ(compared, 0);
+  if (std::string(c.name) == "tn200") {
+    // No fix, and its no-fix RMC coordinates (36°, 720°) never become the position.
+    for (const auto& j : JsonLines(out.str(), "fix")) {
+      EXPECT_EQ(j["status"].get<int>(), 1) << j.dump();
+      EXPECT_EQ(j["lat"].get<double>(), 0.0) << j.dump();
+      EXPECT_EQ(j["lon"].get<double>(), 0.0) << j.dump();
+    }
+  }
 
   const auto skies = JsonLines(out.str(), "sky");
   size_t g = 0;
