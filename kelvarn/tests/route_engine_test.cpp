@@ -337,6 +337,47 @@ TEST(RouteEngine, ForwardersReachTheRouteState) {
   EXPECT_EQ(old, 0);
   EXPECT_EQ(e.GetRoadFilter(), 42);
   e.SetRoadFilter(0, nullptr);
+  // The network flag and the two cache options: off by default, kept as set.
+  EXPECT_FALSE(e.GetNetworkFlag());
+  e.SetNetworkFlag(true);
+  EXPECT_TRUE(e.GetNetworkFlag());
+  EXPECT_TRUE(e.state().values().networkFlag);
+  EXPECT_FALSE(e.GetCacheOption());
+  e.SetCacheOption(true);
+  EXPECT_TRUE(e.GetCacheOption());
+  bool on = true;
+  int32_t value = -1;
+  e.GetCacheOption2(&on, &value);
+  EXPECT_FALSE(on);
+  EXPECT_EQ(value, 0);
+  e.SetCacheOption2(true, -77);
+  e.GetCacheOption2(&on, &value);
+  EXPECT_TRUE(on);
+  EXPECT_EQ(value, -77);
+  e.GetCacheOption2(nullptr, nullptr);  // null outputs are ignored
+}
+
+TEST(RouteEngine, CacheOptionsForgetTheAttachedStops) {
+  std::filesystem::path dir = std::filesystem::path(QVNET_FIXTURES) / "synth_10k";
+  if (!std::filesystem::exists(dir / "manifest.txt")) GTEST_SKIP() << "no synth_10k fixture at " << dir;
+  CRouteEngine e;
+  ASSERT_TRUE(e.OpenNetwork((dir / "connectivity").string()));
+  CRoadNetwork::NearestNode node;
+  ASSERT_TRUE(e.FindNearestNode(Deg(7.9, 47.2), 4, 0, &node));
+  Attachment a;
+  auto attach = [&] {
+    ASSERT_TRUE(e.ConnectivityNetwork().AttachPoint(node.point, &a, 0));
+    ASSERT_EQ(e.ConnectivityNetwork().AttachmentCount(), 1u);
+  };
+  attach();
+  e.SetCacheOption(false);
+  EXPECT_EQ(e.ConnectivityNetwork().AttachmentCount(), 0u);
+  attach();
+  e.SetCacheOption2(false, 3);
+  EXPECT_EQ(e.ConnectivityNetwork().AttachmentCount(), 0u);
+  attach();
+  e.SetNetworkFlag(true);  // the network flag keeps them
+  EXPECT_EQ(e.ConnectivityNetwork().AttachmentCount(), 1u);
 }
 
 }  // namespace
