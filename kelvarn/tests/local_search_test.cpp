@@ -388,3 +388,75 @@ TEST_F(SynthRegion, CancelFromTheProgressCallbackRestoresPreferences) {
 
 }  // namespace
 }  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+// A two-way trunk road M (P1 to P2) between a west street and an east street, and a loop road from the
+// east end back round to the west end. A via stop V lies on M; the next stop B lies on the west street,
+// behind V for a leg that arrived eastward.
+class ViaOnTrunkRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    e.driver.Serve({
+        testing::ServedRoad({w, p1}, "West Street"),
+        testing::ServedRoad({p1, p2}, "M", 0x11070410),  // class 1
+        testing::ServedRoad({p2, east}, "East Street"),
+        testing::ServedRoad({east, Deg(8.04, 47.004), Deg(8.00, 47.004), w}, "Loop Road"),
+    });
+  }
+  bool UsesLoop() const {
+    for (const PathLink& p : e.search.Path())
+      if (e.net.Link(p.link)->name == "Loop Road") return true;
+    return false;
+  }
+  geoPoint w = Deg(8.00, 47.0), p1 = Deg(8.01, 47.0), p2 = Deg(8.03, 47.0), east = Deg(8.04, 47.0);
+  geoPoint v = Deg(8.02, 47.0), b = Deg(8.002, 47.0);
+  Engine e;
+};
+
+TEST_F(ViaOnTrunkRoad, NoSeedTurnsBackAlongTheArrivalLink) {
+  struct Case {
+    const char* what;
+    LegArrival previous;
+    bool loop;       // the leg goes on and round the loop instead of turning back
+    uint8_t side;    // the side of M the path starts with
+  } cases[] = {
+      {"first leg", {}, false, 2},
+      {"arrived eastward", {true, true, true, p1, p2}, true, 1},
+      {"arrived westward", {true, true, false, p1, p2}, false, 2},
+      {"arrived on a street", {true, false, true, p1, p2}, false, 2},
+      {"another link", {true, true, true, w, p1}, false, 2},
+      // The same arrival named by a link stored the other way round: still no turning back.
+      {"arrived eastward, reversed ends", {true, true, false, p2, p1}, true, 1},
+  };
+  for (const Case& c : cases) {
+    e.leg.previous = c.previous;
+    ASSERT_TRUE(e.Run(v, b)) << c.what << " " << e.search.Status();
+    EXPECT_EQ(UsesLoop(), c.loop) << c.what;
+    ASSERT_FALSE(e.search.Path().empty());
+    EXPECT_EQ(e.net.Link(e.search.Path().front().link)->name, "M") << c.what;
+    EXPECT_EQ(e.search.Path().front().side, c.side) << c.what;
+  }
+}
+
+TEST_F(ViaOnTrunkRoad, ArrivalRecordedForTheNextLeg) {
+  // Eastward from the west street onto M: the goal link is M, left at its B end.
+  ASSERT_TRUE(e.Run(Deg(8.005, 47.0), v));
+  EXPECT_TRUE(e.leg.arrival.valid);
+  EXPECT_TRUE(e.leg.arrival.onClass15);
+  EXPECT_TRUE(e.leg.arrival.atSecondNode);
+  EXPECT_TRUE(SamePoint(e.leg.arrival.linkA, p1));
+  EXPECT_TRUE(SamePoint(e.leg.arrival.linkB, p2));
+  // Westward on the same link (one-link path): arrival at its A end.
+  ASSERT_TRUE(e.Run(Deg(8.025, 47.0), v));
+  EXPECT_TRUE(e.search.SameLink());
+  EXPECT_TRUE(e.leg.arrival.onClass15);
+  EXPECT_FALSE(e.leg.arrival.atSecondNode);
+  // A street arrival is not a trunk-road arrival.
+  ASSERT_TRUE(e.Run(Deg(8.035, 47.0), Deg(8.038, 47.0)));
+  EXPECT_FALSE(e.leg.arrival.onClass15);
+}
+
+}  // namespace
+}  // namespace kelvarn

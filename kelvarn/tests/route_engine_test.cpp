@@ -473,3 +473,35 @@ TEST(RouteResult, MergeRenumbersReferencesAndFoldsIntoAnEmptyLeg) {
 
 }  // namespace
 }  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+// A via stop on a two-way road between a west and an east street, with a loop road from the east end
+// back to the west end; the last stop lies behind the via stop. On a class-1 road the second leg must
+// not turn back along the road it arrived on; on a street it may.
+TEST(RouteEngine, SecondLegDoesNotTurnBackOnTheTrunkRoadItArrivedOn) {
+  geoPoint w = Deg(8.00, 47.0), p1 = Deg(8.01, 47.0), p2 = Deg(8.03, 47.0), east = Deg(8.04, 47.0);
+  for (auto [code, loop] : {std::pair<uint32_t, bool>{0x11070410, true}, {0x11070C40, false}}) {
+    roaddata::FakeRoadDriver driver;
+    driver.Serve({
+        testing::ServedRoad({w, p1}, "West Street"),
+        testing::ServedRoad({p1, p2}, "Middle Road", code),
+        testing::ServedRoad({p2, east}, "East Street"),
+        testing::ServedRoad({east, Deg(8.04, 47.004), Deg(8.00, 47.004), w}, "Loop Road"),
+    });
+    CRouteEngine e;
+    e.state().AddDriver(&driver);
+    e.state().values().connectivitySearch = false;
+    for (geoPoint p : {Deg(8.005, 47.0), Deg(8.02, 47.0), Deg(8.002, 47.0)}) e.AddStop(p.x, p.y);
+    ASSERT_TRUE(e.CalculateRoute(0)) << e.Status();
+    ASSERT_EQ(e.Legs().size(), 2u);
+    bool usesLoop = false;
+    for (const RouteStep& s : e.Legs()[1].steps) usesLoop = usesLoop || s.name == "Loop Road";
+    EXPECT_EQ(usesLoop, loop) << std::hex << code;
+    EXPECT_FALSE(e.Legs()[0].steps.empty());
+  }
+}
+
+}  // namespace
+}  // namespace kelvarn
