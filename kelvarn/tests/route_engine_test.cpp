@@ -7,6 +7,7 @@
 
 #include <kelvarn/geometry.h>
 #include <kelvarn/route_engine.h>
+#include <netfiles/builder.h>
 #include <roaddata/fake_road_driver.h>
 
 #include "net_fixture.h"
@@ -501,6 +502,68 @@ TEST(RouteEngine, SecondLegDoesNotTurnBackOnTheTrunkRoadItArrivedOn) {
     EXPECT_EQ(usesLoop, loop) << std::hex << code;
     EXPECT_FALSE(e.Legs()[0].steps.empty());
   }
+}
+
+}  // namespace
+}  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+// Step attributes come from the stored network's node nearest the step's first point, when it lies
+// within one 512-unit cell in x and y (0 otherwise); the second attribute only on a class-1/5 step.
+TEST(RouteEngine, StepAttributesFromTheStoredNodeWithinOneCell) {
+  geoPoint p0 = Deg(8.00, 47.001), p1 = Deg(8.01, 47.001), p2 = Deg(8.02, 47.001), p3 = Deg(8.03, 47.001),
+           p4 = Deg(8.04, 47.001);
+  geoPoint from = Deg(8.003, 47.001), to = Deg(8.035, 47.001);
+  // Off latitude 47.0, which is a tile edge of the stored network. Stored nodes: 300 units beside the
+  // start (same or next cell), at the motorway's two ends, and 1600 units beside the last junction
+  // (three cells off).
+  netfiles::NetworkBuilder b;
+  uint32_t s = b.AddNode(from.x + 300, from.y, 31, 32);
+  uint32_t n1 = b.AddNode(p1.x, p1.y, 11, 12);
+  uint32_t n2 = b.AddNode(p2.x, p2.y, 21, 22);
+  uint32_t n3 = b.AddNode(p3.x + 1600, p3.y, 41, 42);
+  b.AddRoad(s, n1, 520, 9, std::string("Main Street"));
+  b.AddRoad(n1, n2, 760, 1, std::string("M1"));
+  b.AddRoad(n2, n3, 780, 9, std::string("Exit Lane"));
+  netfiles::NetworkImage image;
+  netfiles::WrittenNetwork written;
+  std::string error;
+  ASSERT_TRUE(netfiles::BuildImage(b, {}, &image, &written, &error)) << error;
+  testing::MemoryFiles files;
+  files.Set(image);
+  CRouteEngine e(&files);
+  ASSERT_TRUE(e.OpenNetwork("x"));
+  roaddata::FakeRoadDriver driver;
+  driver.Serve({
+      testing::ServedRoad({p0, p1}, "Main Street"),
+      testing::ServedRoad({p1, p2}, "M1", 0x11070410),  // class 1
+      testing::ServedRoad({p2, p3}, "Exit Lane"),
+      testing::ServedRoad({p3, p4}, "Back Lane"),
+  });
+  e.state().AddDriver(&driver);
+  e.state().values().connectivitySearch = false;
+  e.AddStop(from.x, from.y);
+  e.AddStop(to.x, to.y);
+  ASSERT_TRUE(e.CalculateRoute(0)) << e.Status();
+  ASSERT_EQ(e.GetStepCount(), 4);
+  struct Want {
+    const char* name;
+    uint32_t attribute, attribute2;
+  } want[] = {
+      {"Main Street", 31, 0},  // near the stored node; no second word on a street
+      {"M1", 11, 12},          // class 1: both words
+      {"Exit Lane", 21, 0},    // the node has a second word, the street step does not take it
+      {"Back Lane", 0, 0},     // the nearest stored node is three cells away
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(e.GetStepName(i), want[i].name);
+    EXPECT_EQ(e.GetStepAttribute(i), want[i].attribute) << i;
+    EXPECT_EQ(e.GetStepAttribute2(i), want[i].attribute2) << i;
+  }
+  EXPECT_EQ(e.GetStepAttribute(4), 0u);
+  EXPECT_EQ(e.GetStepAttribute2(-1), 0u);
 }
 
 }  // namespace
