@@ -96,6 +96,50 @@ TEST_F(Ladder, SameLinkAndMissingRoads) {
   EXPECT_EQ(e.search.Status(), kStatusNoTargetLink);
 }
 
+TEST_F(Ladder, RoadEditsSteerTheSearch) {
+  geoPoint west = Deg(8.012, 47.0), east = Deg(8.038, 47.0);
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const PathLink& p : e.search.Path()) out.push_back(e.net.Link(p.link)->name);
+    return out;
+  };
+  // Whether the path uses South Street between the second and the third rung (link indexes belong to
+  // one retrieval: look it up again after each search).
+  auto usesPiece = [&] {
+    uint32_t link = 0;
+    EXPECT_TRUE(e.net.FindLinkBetween(south(2), south(3), &link));
+    for (const PathLink& p : e.search.Path())
+      if (p.link == link) return true;
+    return false;
+  };
+  auto edit = [&](geoPoint p, geoPoint q, uint32_t flags) {
+    RoadEdit r;
+    r.ax = p.x, r.ay = p.y, r.bx = q.x, r.by = q.y;
+    r.mx = static_cast<uint32_t>((uint64_t{p.x} + q.x) / 2), r.my = p.y;
+    r.flags = flags;
+    r.featureCode = kStreet;
+    ASSERT_TRUE(e.state.edits().AddRoadEdit(&r));
+  };
+  ASSERT_TRUE(e.Run(west, east));
+  for (const std::string& n : names()) EXPECT_EQ(n, "South Street");
+  // South Street closed between the second and the third rung: round by the north street.
+  edit(south(2), south(3), 0x00);
+  ASSERT_TRUE(e.Run(west, east));
+  EXPECT_FALSE(usesPiece());
+  std::vector<std::string> got = names();
+  EXPECT_NE(std::find(got.begin(), got.end(), "North Street"), got.end());
+  EXPECT_EQ(e.search.GoalCost(), ExactLeastMetres(e.net, west, east));
+  // The same piece made one-way westward by an edit named from its east end: closed eastward only.
+  e.state.edits().ClearRoadEdits();
+  edit(south(3), south(2), 0x01);
+  ASSERT_TRUE(e.Run(west, east));
+  EXPECT_FALSE(usesPiece());
+  EXPECT_EQ(e.search.GoalCost(), ExactLeastMetres(e.net, west, east));
+  ASSERT_TRUE(e.Run(east, west));
+  EXPECT_TRUE(usesPiece());
+  EXPECT_EQ(e.search.GoalCost(), ExactLeastMetres(e.net, east, west));
+}
+
 TEST(LocalSearch, WideningBoxesAndGivingUp) {
   Engine e;
   // Two streets that never meet: the search widens until the margin limit, then status 10.
