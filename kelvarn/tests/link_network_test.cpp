@@ -273,11 +273,7 @@ TEST_F(Retrieval, RoadEditsByEndsAndOrientation) {
   driver.Serve({Feature(kStreet, {a, b}, "Forward"), Feature(kStreet, {c, b}, "Stored backward"),
                 Feature(kStreet, {d, e}, "Across")});
   auto edit = [&](geoPoint p, geoPoint q, uint32_t flags) {
-    RoadEdit r;
-    r.ax = p.x, r.ay = p.y, r.bx = q.x, r.by = q.y;
-    r.mx = (p.x + q.x) / 2, r.my = p.y;
-    r.flags = flags;
-    r.featureCode = kStreet;
+    RoadEdit r = testing::MakeEdit(p, q, flags);
     ASSERT_TRUE(state.edits().AddRoadEdit(&r));
   };
   edit(a, b, 0x0D);  // A->B only, turns when leaving at B
@@ -300,11 +296,7 @@ TEST_F(Retrieval, RoadEditsFollowTheEditListAtEachRetrieval) {
   ASSERT_EQ(Prepare(), 4u);
   EXPECT_EQ(net.Link(2)->direction, kOneWayDirection);
   auto edit = [&](geoPoint p, geoPoint q, uint32_t flags) {
-    RoadEdit r;
-    r.ax = p.x, r.ay = p.y, r.bx = q.x, r.by = q.y;
-    r.mx = static_cast<uint32_t>((uint64_t{p.x} + q.x) / 2), r.my = p.y;
-    r.flags = flags;
-    r.featureCode = kStreet;
+    RoadEdit r = testing::MakeEdit(p, q, flags);
     EXPECT_TRUE(state.edits().AddRoadEdit(&r));
     return r.id;
   };

@@ -113,11 +113,7 @@ TEST_F(Ladder, RoadEditsSteerTheSearch) {
     return false;
   };
   auto edit = [&](geoPoint p, geoPoint q, uint32_t flags) {
-    RoadEdit r;
-    r.ax = p.x, r.ay = p.y, r.bx = q.x, r.by = q.y;
-    r.mx = static_cast<uint32_t>((uint64_t{p.x} + q.x) / 2), r.my = p.y;
-    r.flags = flags;
-    r.featureCode = kStreet;
+    RoadEdit r = testing::MakeEdit(p, q, flags);
     ASSERT_TRUE(e.state.edits().AddRoadEdit(&r));
   };
   ASSERT_TRUE(e.Run(west, east));
