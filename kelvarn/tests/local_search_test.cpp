@@ -199,6 +199,30 @@ TEST(LocalSearch, CostModelByHand) {
   EXPECT_EQ(e.search.Estimate(road, 10, 1000), 10u + 4000 + 200);
 }
 
+TEST_F(Ladder, ModeThreeOverrideInForceDuringTheSearchAndRestoredAfterSuccess) {
+  geoPoint a = Deg(8.012, 47.0), b = Deg(8.018, 47.0);
+  ASSERT_TRUE(e.Run(a, b));  // mode 0: the cost is the length on the one link
+  uint32_t len = e.search.GoalCost();
+  e.state.speeds().SetRoadTypePreference(9, 0);
+  uint16_t mph = 0;
+  ASSERT_TRUE(e.state.speeds().GetRoadTypeSpeeds(9, &mph));
+  uint32_t time = 100 * len / mph;
+  // Mode 2 weighs by the row's own preference (0) and doubles an unflagged link; mode 3 overrides the
+  // preference of row 9 (bit 0x20 clear) with 2 while it runs, and gives the row its own back after.
+  e.leg.mode = 2;
+  ASSERT_TRUE(e.Run(a, b));
+  EXPECT_EQ(e.search.GoalCost(), time * 2);
+  e.leg.mode = 3;
+  ASSERT_TRUE(e.Run(a, b));
+  EXPECT_EQ(e.search.GoalCost(), time << 2);
+  uint8_t pref = 9;
+  ASSERT_TRUE(e.state.speeds().GetRoadTypePreference(9, &pref));
+  EXPECT_EQ(pref, 0);
+  e.leg.mode = 2;
+  ASSERT_TRUE(e.Run(a, b));
+  EXPECT_EQ(e.search.GoalCost(), time * 2);
+}
+
 TEST(LocalSearch, ModeThreeOverrideRestoredAfterFailure) {
   Engine e(3);
   e.state.speeds().SetRoadTypePreference(9, 0);

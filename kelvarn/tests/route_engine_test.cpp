@@ -568,3 +568,42 @@ TEST(RouteEngine, StepAttributesFromTheStoredNodeWithinOneCell) {
 
 }  // namespace
 }  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+// A short leg that fails with status 10 (roads that never meet), 11 (no roads) or 23 (too many roads)
+// goes on to the long-leg search when the connectivity search is on, and keeps its status when it is off.
+TEST(RouteEngine, ShortLegFallbackStatuses) {
+  std::filesystem::path dir = std::filesystem::path(QVNET_FIXTURES) / "synth_10k";
+  if (!std::filesystem::exists(dir / "manifest.txt")) GTEST_SKIP() << "no synth_10k fixture at " << dir;
+  geoPoint a = Deg(7.9, 47.2), b = Deg(7.9, 47.201);
+  std::vector<roaddata::ServedFeature> apart = {
+      testing::ServedRoad({Deg(7.895, 47.2), Deg(7.905, 47.2)}, "A"),
+      testing::ServedRoad({Deg(7.895, 47.201), Deg(7.905, 47.201)}, "B")};
+  std::vector<roaddata::ServedFeature> crowded;
+  for (int i = 0; i < 30001; ++i) crowded.push_back(testing::ServedRoad({Deg(7.9, 47.2 + 1e-7 * i), Deg(7.901, 47.2 + 1e-7 * i)}));
+  struct Case {
+    const std::vector<roaddata::ServedFeature>* roads;
+    uint32_t status;
+  } cases[] = {{&apart, kStatusSeededNoRoute}, {nullptr, kStatusNoRoadsSeeded}, {&crowded, kStatusTooManyRoads}};
+  for (const Case& c : cases) {
+    CRouteEngine e;
+    ASSERT_TRUE(e.OpenNetwork((dir / "connectivity").string()));
+    roaddata::FakeRoadDriver driver;
+    if (c.roads != nullptr) driver.Serve(*c.roads);
+    e.state().AddDriver(&driver);
+    e.AddStop(a.x, a.y);
+    e.AddStop(b.x, b.y);
+    EXPECT_FALSE(e.CalculateRoute(0));
+    EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{3}) << c.status;
+    EXPECT_EQ(e.Status(), kStatusNoSearch) << c.status;
+    e.SetConnectivitySearch(false);
+    EXPECT_FALSE(e.CalculateRoute(0));
+    EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{2}) << c.status;
+    EXPECT_EQ(e.Status(), c.status);
+  }
+}
+
+}  // namespace
+}  // namespace kelvarn
