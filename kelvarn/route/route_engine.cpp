@@ -58,6 +58,22 @@ bool CRouteEngine::OpenNetwork(const std::string& folder) {
   return ok;
 }
 
+void CRouteEngine::SetCacheOption(bool on) {
+  connectivity_.ClearAttachments();
+  state_.values().cacheOption = on;
+}
+
+void CRouteEngine::SetCacheOption2(bool on, int32_t value) {
+  connectivity_.ClearAttachments();
+  state_.values().cacheOption2 = on;
+  state_.values().cacheOption2Value = value;
+}
+
+void CRouteEngine::GetCacheOption2(bool* on, int32_t* value) const {
+  if (on) *on = state_.values().cacheOption2;
+  if (value) *value = state_.values().cacheOption2Value;
+}
+
 void CRouteEngine::ResetResult() {
   totals_ = RouteTotals{};
   cachedIndex_ = -1;

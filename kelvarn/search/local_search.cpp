@@ -190,13 +190,15 @@ bool CLocalSearch::Seed() {
   const LegArrival& prev = leg_->previous;
   for (const Attachment& s : starts_) {
     const NetLink& l = *net_->Link(s.link);
-    bool sameAsArrival = prev.valid && prev.onClass15 &&
-                         ((SamePoint(l.a, prev.linkA) && SamePoint(l.b, prev.linkB)) ||
-                          (SamePoint(l.a, prev.linkB) && SamePoint(l.b, prev.linkA)));
+    bool sameWay = prev.valid && prev.onClass15 && SamePoint(l.a, prev.linkA) && SamePoint(l.b, prev.linkB);
+    bool reversed = prev.valid && prev.onClass15 && SamePoint(l.a, prev.linkB) && SamePoint(l.b, prev.linkA);
+    // The arrival travelled this link forward (A to B) when it left its own link at B and the link
+    // runs the same way, or left at A and the link runs the other way.
+    bool arrivedForward = sameWay ? prev.atSecondNode : !prev.atSecondNode;
     for (uint8_t side = 1; side <= 2; ++side) {
       bool allowed = side == 1 ? net_->IsLinkUsable(s) : net_->IsReverseUsable(s);
       // At a via stop reached on a class-1/5 road, do not seed back along the arrival road.
-      if (sameAsArrival && (side == 1) != prev.atSecondNode) allowed = false;
+      if ((sameWay || reversed) && (side == 1) != arrivedForward) allowed = false;
       if (!allowed) continue;
       uint32_t seed = store_->AllocRecord();
       if (seed == kNoRecord) {

@@ -63,12 +63,7 @@ struct Cross {
     return out;
   }
   void AddEdit(geoPoint a, geoPoint b, uint32_t flags, uint32_t code = 0x11070840) {
-    RoadEdit e;
-    e.ax = a.x, e.ay = a.y, e.bx = b.x, e.by = b.y;
-    e.mx = static_cast<uint32_t>((uint64_t{a.x} + b.x) / 2);
-    e.my = static_cast<uint32_t>((uint64_t{a.y} + b.y) / 2);
-    e.flags = flags;
-    e.featureCode = code;
+    RoadEdit e = testing::MakeEdit(a, b, flags, code);
     state.edits().AddRoadEdit(&e);
   }
 };

@@ -273,11 +273,7 @@ TEST_F(Retrieval, RoadEditsByEndsAndOrientation) {
   driver.Serve({Feature(kStreet, {a, b}, "Forward"), Feature(kStreet, {c, b}, "Stored backward"),
                 Feature(kStreet, {d, e}, "Across")});
   auto edit = [&](geoPoint p, geoPoint q, uint32_t flags) {
-    RoadEdit r;
-    r.ax = p.x, r.ay = p.y, r.bx = q.x, r.by = q.y;
-    r.mx = (p.x + q.x) / 2, r.my = p.y;
-    r.flags = flags;
-    r.featureCode = kStreet;
+    RoadEdit r = testing::MakeEdit(p, q, flags);
     ASSERT_TRUE(state.edits().AddRoadEdit(&r));
   };
   edit(a, b, 0x0D);  // A->B only, turns when leaving at B
@@ -288,6 +284,42 @@ TEST_F(Retrieval, RoadEditsByEndsAndOrientation) {
   // Bits 0<->1 and the turn pairs swap for the link stored the other way round.
   EXPECT_EQ(net.Link(1)->direction, 0x35);
   EXPECT_EQ(net.Link(2)->direction, kTwoWayDirection);
+}
+
+TEST_F(Retrieval, RoadEditsFollowTheEditListAtEachRetrieval) {
+  // Two roads with the same ends (both take a matching edit), a one-way road reaching out of the area,
+  // and a road whose ends no edit names.
+  geoPoint a = Deg(8.0, 47.0), b = Deg(8.01, 47.0), out = Deg(8.3, 47.0), c = Deg(8.02, 47.01);
+  driver.Serve({Feature(kStreet, {a, b}, "Old Road"), Feature(kStreet, {a, Deg(8.005, 47.002), b}, "New Road"),
+                Feature(kStreet, {b, out}, "Out", true), Feature(kStreet, {b, c}, "Other")});
+  state.edits().ClearRoadEdits();
+  ASSERT_EQ(Prepare(), 4u);
+  EXPECT_EQ(net.Link(2)->direction, kOneWayDirection);
+  auto edit = [&](geoPoint p, geoPoint q, uint32_t flags) {
+    RoadEdit r = testing::MakeEdit(p, q, flags);
+    EXPECT_TRUE(state.edits().AddRoadEdit(&r));
+    return r.id;
+  };
+  // Edits added after a retrieval apply from the next one on.
+  edit(a, b, 0x00);       // closed
+  uint32_t opened = edit(b, out, 0x3F);  // the one-way opened both ways; only its first end is inside
+  EXPECT_EQ(net.Link(0)->direction, kTwoWayDirection);
+  ASSERT_EQ(Prepare(), 4u);
+  EXPECT_EQ(net.Link(0)->direction, 0x00);
+  EXPECT_EQ(net.Link(1)->direction, 0x00);
+  EXPECT_EQ(net.Link(2)->direction, 0x3F);
+  EXPECT_EQ(net.Link(3)->direction, kTwoWayDirection);
+  // A link whose only open bit is closed by an edit is closed for travel both ways.
+  Attachment at;
+  ASSERT_TRUE(net.AttachPoint(Deg(8.005, 47.0), &at, 0));
+  EXPECT_EQ(at.link, 0u);
+  EXPECT_FALSE(net.IsLinkUsable(at));
+  EXPECT_FALSE(net.IsReverseUsable(at));
+  // A removed edit no longer applies: the next retrieval has the delivered direction again.
+  state.edits().RemoveRoadEdit(opened);
+  ASSERT_EQ(Prepare(), 4u);
+  EXPECT_EQ(net.Link(2)->direction, kOneWayDirection);
+  EXPECT_EQ(net.Link(0)->direction, 0x00);
 }
 
 }  // namespace

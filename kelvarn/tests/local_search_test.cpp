@@ -96,6 +96,46 @@ TEST_F(Ladder, SameLinkAndMissingRoads) {
   EXPECT_EQ(e.search.Status(), kStatusNoTargetLink);
 }
 
+TEST_F(Ladder, RoadEditsSteerTheSearch) {
+  geoPoint west = Deg(8.012, 47.0), east = Deg(8.038, 47.0);
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (const PathLink& p : e.search.Path()) out.push_back(e.net.Link(p.link)->name);
+    return out;
+  };
+  // Whether the path uses South Street between the second and the third rung (link indexes belong to
+  // one retrieval: look it up again after each search).
+  auto usesPiece = [&] {
+    uint32_t link = 0;
+    EXPECT_TRUE(e.net.FindLinkBetween(south(2), south(3), &link));
+    for (const PathLink& p : e.search.Path())
+      if (p.link == link) return true;
+    return false;
+  };
+  auto edit = [&](geoPoint p, geoPoint q, uint32_t flags) {
+    RoadEdit r = testing::MakeEdit(p, q, flags);
+    ASSERT_TRUE(e.state.edits().AddRoadEdit(&r));
+  };
+  ASSERT_TRUE(e.Run(west, east));
+  for (const std::string& n : names()) EXPECT_EQ(n, "South Street");
+  // South Street closed between the second and the third rung: round by the north street.
+  edit(south(2), south(3), 0x00);
+  ASSERT_TRUE(e.Run(west, east));
+  EXPECT_FALSE(usesPiece());
+  std::vector<std::string> got = names();
+  EXPECT_NE(std::find(got.begin(), got.end(), "North Street"), got.end());
+  EXPECT_EQ(e.search.GoalCost(), ExactLeastMetres(e.net, west, east));
+  // The same piece made one-way westward by an edit named from its east end: closed eastward only.
+  e.state.edits().ClearRoadEdits();
+  edit(south(3), south(2), 0x01);
+  ASSERT_TRUE(e.Run(west, east));
+  EXPECT_FALSE(usesPiece());
+  EXPECT_EQ(e.search.GoalCost(), ExactLeastMetres(e.net, west, east));
+  ASSERT_TRUE(e.Run(east, west));
+  EXPECT_TRUE(usesPiece());
+  EXPECT_EQ(e.search.GoalCost(), ExactLeastMetres(e.net, east, west));
+}
+
 TEST(LocalSearch, WideningBoxesAndGivingUp) {
   Engine e;
   // Two streets that never meet: the search widens until the margin limit, then status 10.
@@ -157,6 +197,30 @@ TEST(LocalSearch, CostModelByHand) {
   EXPECT_EQ(e.search.Estimate(road, 10, 1000), 1060u);
   e.leg.mode = 2;
   EXPECT_EQ(e.search.Estimate(road, 10, 1000), 10u + 4000 + 200);
+}
+
+TEST_F(Ladder, ModeThreeOverrideInForceDuringTheSearchAndRestoredAfterSuccess) {
+  geoPoint a = Deg(8.012, 47.0), b = Deg(8.018, 47.0);
+  ASSERT_TRUE(e.Run(a, b));  // mode 0: the cost is the length on the one link
+  uint32_t len = e.search.GoalCost();
+  e.state.speeds().SetRoadTypePreference(9, 0);
+  uint16_t mph = 0;
+  ASSERT_TRUE(e.state.speeds().GetRoadTypeSpeeds(9, &mph));
+  uint32_t time = 100 * len / mph;
+  // Mode 2 weighs by the row's own preference (0) and doubles an unflagged link; mode 3 overrides the
+  // preference of row 9 (bit 0x20 clear) with 2 while it runs, and gives the row its own back after.
+  e.leg.mode = 2;
+  ASSERT_TRUE(e.Run(a, b));
+  EXPECT_EQ(e.search.GoalCost(), time * 2);
+  e.leg.mode = 3;
+  ASSERT_TRUE(e.Run(a, b));
+  EXPECT_EQ(e.search.GoalCost(), time << 2);
+  uint8_t pref = 9;
+  ASSERT_TRUE(e.state.speeds().GetRoadTypePreference(9, &pref));
+  EXPECT_EQ(pref, 0);
+  e.leg.mode = 2;
+  ASSERT_TRUE(e.Run(a, b));
+  EXPECT_EQ(e.search.GoalCost(), time * 2);
 }
 
 TEST(LocalSearch, ModeThreeOverrideRestoredAfterFailure) {
@@ -384,6 +448,78 @@ TEST_F(SynthRegion, CancelFromTheProgressCallbackRestoresPreferences) {
   uint8_t pref = 9;
   ASSERT_TRUE(state.speeds().GetRoadTypePreference(9, &pref));
   EXPECT_EQ(pref, 0);
+}
+
+}  // namespace
+}  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+// A two-way trunk road M (P1 to P2) between a west street and an east street, and a loop road from the
+// east end back round to the west end. A via stop V lies on M; the next stop B lies on the west street,
+// behind V for a leg that arrived eastward.
+class ViaOnTrunkRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    e.driver.Serve({
+        testing::ServedRoad({w, p1}, "West Street"),
+        testing::ServedRoad({p1, p2}, "M", 0x11070410),  // class 1
+        testing::ServedRoad({p2, east}, "East Street"),
+        testing::ServedRoad({east, Deg(8.04, 47.004), Deg(8.00, 47.004), w}, "Loop Road"),
+    });
+  }
+  bool UsesLoop() const {
+    for (const PathLink& p : e.search.Path())
+      if (e.net.Link(p.link)->name == "Loop Road") return true;
+    return false;
+  }
+  geoPoint w = Deg(8.00, 47.0), p1 = Deg(8.01, 47.0), p2 = Deg(8.03, 47.0), east = Deg(8.04, 47.0);
+  geoPoint v = Deg(8.02, 47.0), b = Deg(8.002, 47.0);
+  Engine e;
+};
+
+TEST_F(ViaOnTrunkRoad, NoSeedTurnsBackAlongTheArrivalLink) {
+  struct Case {
+    const char* what;
+    LegArrival previous;
+    bool loop;       // the leg goes on and round the loop instead of turning back
+    uint8_t side;    // the side of M the path starts with
+  } cases[] = {
+      {"first leg", {}, false, 2},
+      {"arrived eastward", {true, true, true, p1, p2}, true, 1},
+      {"arrived westward", {true, true, false, p1, p2}, false, 2},
+      {"arrived on a street", {true, false, true, p1, p2}, false, 2},
+      {"another link", {true, true, true, w, p1}, false, 2},
+      // The same arrival named by a link stored the other way round: still no turning back.
+      {"arrived eastward, reversed ends", {true, true, false, p2, p1}, true, 1},
+  };
+  for (const Case& c : cases) {
+    e.leg.previous = c.previous;
+    ASSERT_TRUE(e.Run(v, b)) << c.what << " " << e.search.Status();
+    EXPECT_EQ(UsesLoop(), c.loop) << c.what;
+    ASSERT_FALSE(e.search.Path().empty());
+    EXPECT_EQ(e.net.Link(e.search.Path().front().link)->name, "M") << c.what;
+    EXPECT_EQ(e.search.Path().front().side, c.side) << c.what;
+  }
+}
+
+TEST_F(ViaOnTrunkRoad, ArrivalRecordedForTheNextLeg) {
+  // Eastward from the west street onto M: the goal link is M, left at its B end.
+  ASSERT_TRUE(e.Run(Deg(8.005, 47.0), v));
+  EXPECT_TRUE(e.leg.arrival.valid);
+  EXPECT_TRUE(e.leg.arrival.onClass15);
+  EXPECT_TRUE(e.leg.arrival.atSecondNode);
+  EXPECT_TRUE(SamePoint(e.leg.arrival.linkA, p1));
+  EXPECT_TRUE(SamePoint(e.leg.arrival.linkB, p2));
+  // Westward on the same link (one-link path): arrival at its A end.
+  ASSERT_TRUE(e.Run(Deg(8.025, 47.0), v));
+  EXPECT_TRUE(e.search.SameLink());
+  EXPECT_TRUE(e.leg.arrival.onClass15);
+  EXPECT_FALSE(e.leg.arrival.atSecondNode);
+  // A street arrival is not a trunk-road arrival.
+  ASSERT_TRUE(e.Run(Deg(8.035, 47.0), Deg(8.038, 47.0)));
+  EXPECT_FALSE(e.leg.arrival.onClass15);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include <kelvarn/road_edits.h>
 #include <kelvarn/road_network.h>
 #include <lumera/packed_points.h>
 #include <netfiles/builder.h>
@@ -48,6 +49,17 @@ inline roaddata::ServedFeature ServedRoad(std::vector<geoPoint> pts, std::string
   f.name = std::move(name);
   f.oneWay = oneWay;
   return f;
+}
+
+// A road edit of the road from p to q (its middle point halfway) with the given flag byte.
+inline RoadEdit MakeEdit(geoPoint p, geoPoint q, uint32_t flags, uint32_t code = 0x11070C40) {
+  RoadEdit r;
+  r.ax = p.x, r.ay = p.y, r.bx = q.x, r.by = q.y;
+  r.mx = static_cast<uint32_t>((uint64_t{p.x} + q.x) / 2);
+  r.my = static_cast<uint32_t>((uint64_t{p.y} + q.y) / 2);
+  r.flags = flags;
+  r.featureCode = code;
+  return r;
 }
 
 }  // namespace kelvarn::testing

@@ -7,6 +7,7 @@
 
 #include <kelvarn/geometry.h>
 #include <kelvarn/route_engine.h>
+#include <netfiles/builder.h>
 #include <roaddata/fake_road_driver.h>
 
 #include "net_fixture.h"
@@ -337,6 +338,47 @@ TEST(RouteEngine, ForwardersReachTheRouteState) {
   EXPECT_EQ(old, 0);
   EXPECT_EQ(e.GetRoadFilter(), 42);
   e.SetRoadFilter(0, nullptr);
+  // The network flag and the two cache options: off by default, kept as set.
+  EXPECT_FALSE(e.GetNetworkFlag());
+  e.SetNetworkFlag(true);
+  EXPECT_TRUE(e.GetNetworkFlag());
+  EXPECT_TRUE(e.state().values().networkFlag);
+  EXPECT_FALSE(e.GetCacheOption());
+  e.SetCacheOption(true);
+  EXPECT_TRUE(e.GetCacheOption());
+  bool on = true;
+  int32_t value = -1;
+  e.GetCacheOption2(&on, &value);
+  EXPECT_FALSE(on);
+  EXPECT_EQ(value, 0);
+  e.SetCacheOption2(true, -77);
+  e.GetCacheOption2(&on, &value);
+  EXPECT_TRUE(on);
+  EXPECT_EQ(value, -77);
+  e.GetCacheOption2(nullptr, nullptr);  // null outputs are ignored
+}
+
+TEST(RouteEngine, CacheOptionsForgetTheAttachedStops) {
+  std::filesystem::path dir = std::filesystem::path(QVNET_FIXTURES) / "synth_10k";
+  if (!std::filesystem::exists(dir / "manifest.txt")) GTEST_SKIP() << "no synth_10k fixture at " << dir;
+  CRouteEngine e;
+  ASSERT_TRUE(e.OpenNetwork((dir / "connectivity").string()));
+  CRoadNetwork::NearestNode node;
+  ASSERT_TRUE(e.FindNearestNode(Deg(7.9, 47.2), 4, 0, &node));
+  Attachment a;
+  auto attach = [&] {
+    ASSERT_TRUE(e.ConnectivityNetwork().AttachPoint(node.point, &a, 0));
+    ASSERT_EQ(e.ConnectivityNetwork().AttachmentCount(), 1u);
+  };
+  attach();
+  e.SetCacheOption(false);
+  EXPECT_EQ(e.ConnectivityNetwork().AttachmentCount(), 0u);
+  attach();
+  e.SetCacheOption2(false, 3);
+  EXPECT_EQ(e.ConnectivityNetwork().AttachmentCount(), 0u);
+  attach();
+  e.SetNetworkFlag(true);  // the network flag keeps them
+  EXPECT_EQ(e.ConnectivityNetwork().AttachmentCount(), 1u);
 }
 
 }  // namespace
@@ -428,6 +470,139 @@ TEST(RouteResult, MergeRenumbersReferencesAndFoldsIntoAnEmptyLeg) {
   EXPECT_FALSE(NamesShareAlternative("", "Local Road"));
   EXPECT_FALSE(NamesShareAlternative("A|B", "C"));
   EXPECT_DOUBLE_EQ(PlanarDistance(0, 0, 3, 4), 5.0);
+}
+
+}  // namespace
+}  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+// A via stop on a two-way road between a west and an east street, with a loop road from the east end
+// back to the west end; the last stop lies behind the via stop. On a class-1 road the second leg must
+// not turn back along the road it arrived on; on a street it may.
+TEST(RouteEngine, SecondLegDoesNotTurnBackOnTheTrunkRoadItArrivedOn) {
+  geoPoint w = Deg(8.00, 47.0), p1 = Deg(8.01, 47.0), p2 = Deg(8.03, 47.0), east = Deg(8.04, 47.0);
+  for (auto [code, loop] : {std::pair<uint32_t, bool>{0x11070410, true}, {0x11070C40, false}}) {
+    roaddata::FakeRoadDriver driver;
+    driver.Serve({
+        testing::ServedRoad({w, p1}, "West Street"),
+        testing::ServedRoad({p1, p2}, "Middle Road", code),
+        testing::ServedRoad({p2, east}, "East Street"),
+        testing::ServedRoad({east, Deg(8.04, 47.004), Deg(8.00, 47.004), w}, "Loop Road"),
+    });
+    CRouteEngine e;
+    e.state().AddDriver(&driver);
+    e.state().values().connectivitySearch = false;
+    for (geoPoint p : {Deg(8.005, 47.0), Deg(8.02, 47.0), Deg(8.002, 47.0)}) e.AddStop(p.x, p.y);
+    ASSERT_TRUE(e.CalculateRoute(0)) << e.Status();
+    ASSERT_EQ(e.Legs().size(), 2u);
+    bool usesLoop = false;
+    for (const RouteStep& s : e.Legs()[1].steps) usesLoop = usesLoop || s.name == "Loop Road";
+    EXPECT_EQ(usesLoop, loop) << std::hex << code;
+    EXPECT_FALSE(e.Legs()[0].steps.empty());
+  }
+}
+
+}  // namespace
+}  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+// Step attributes come from the stored network's node nearest the step's first point, when it lies
+// within one 512-unit cell in x and y (0 otherwise); the second attribute only on a class-1/5 step.
+TEST(RouteEngine, StepAttributesFromTheStoredNodeWithinOneCell) {
+  geoPoint p0 = Deg(8.00, 47.001), p1 = Deg(8.01, 47.001), p2 = Deg(8.02, 47.001), p3 = Deg(8.03, 47.001),
+           p4 = Deg(8.04, 47.001);
+  geoPoint from = Deg(8.003, 47.001), to = Deg(8.035, 47.001);
+  // Off latitude 47.0, which is a tile edge of the stored network. Stored nodes: 300 units beside the
+  // start (same or next cell), at the motorway's two ends, and 1600 units beside the last junction
+  // (three cells off).
+  netfiles::NetworkBuilder b;
+  uint32_t s = b.AddNode(from.x + 300, from.y, 31, 32);
+  uint32_t n1 = b.AddNode(p1.x, p1.y, 11, 12);
+  uint32_t n2 = b.AddNode(p2.x, p2.y, 21, 22);
+  uint32_t n3 = b.AddNode(p3.x + 1600, p3.y, 41, 42);
+  b.AddRoad(s, n1, 520, 9, std::string("Main Street"));
+  b.AddRoad(n1, n2, 760, 1, std::string("M1"));
+  b.AddRoad(n2, n3, 780, 9, std::string("Exit Lane"));
+  netfiles::NetworkImage image;
+  netfiles::WrittenNetwork written;
+  std::string error;
+  ASSERT_TRUE(netfiles::BuildImage(b, {}, &image, &written, &error)) << error;
+  testing::MemoryFiles files;
+  files.Set(image);
+  CRouteEngine e(&files);
+  ASSERT_TRUE(e.OpenNetwork("x"));
+  roaddata::FakeRoadDriver driver;
+  driver.Serve({
+      testing::ServedRoad({p0, p1}, "Main Street"),
+      testing::ServedRoad({p1, p2}, "M1", 0x11070410),  // class 1
+      testing::ServedRoad({p2, p3}, "Exit Lane"),
+      testing::ServedRoad({p3, p4}, "Back Lane"),
+  });
+  e.state().AddDriver(&driver);
+  e.state().values().connectivitySearch = false;
+  e.AddStop(from.x, from.y);
+  e.AddStop(to.x, to.y);
+  ASSERT_TRUE(e.CalculateRoute(0)) << e.Status();
+  ASSERT_EQ(e.GetStepCount(), 4);
+  struct Want {
+    const char* name;
+    uint32_t attribute, attribute2;
+  } want[] = {
+      {"Main Street", 31, 0},  // near the stored node; no second word on a street
+      {"M1", 11, 12},          // class 1: both words
+      {"Exit Lane", 21, 0},    // the node has a second word, the street step does not take it
+      {"Back Lane", 0, 0},     // the nearest stored node is three cells away
+  };
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(e.GetStepName(i), want[i].name);
+    EXPECT_EQ(e.GetStepAttribute(i), want[i].attribute) << i;
+    EXPECT_EQ(e.GetStepAttribute2(i), want[i].attribute2) << i;
+  }
+  EXPECT_EQ(e.GetStepAttribute(4), 0u);
+  EXPECT_EQ(e.GetStepAttribute2(-1), 0u);
+}
+
+}  // namespace
+}  // namespace kelvarn
+
+namespace kelvarn {
+namespace {
+
+// A short leg that fails with status 10 (roads that never meet), 11 (no roads) or 23 (too many roads)
+// goes on to the long-leg search when the connectivity search is on, and keeps its status when it is off.
+TEST(RouteEngine, ShortLegFallbackStatuses) {
+  std::filesystem::path dir = std::filesystem::path(QVNET_FIXTURES) / "synth_10k";
+  if (!std::filesystem::exists(dir / "manifest.txt")) GTEST_SKIP() << "no synth_10k fixture at " << dir;
+  geoPoint a = Deg(7.9, 47.2), b = Deg(7.9, 47.201);
+  std::vector<roaddata::ServedFeature> apart = {
+      testing::ServedRoad({Deg(7.895, 47.2), Deg(7.905, 47.2)}, "A"),
+      testing::ServedRoad({Deg(7.895, 47.201), Deg(7.905, 47.201)}, "B")};
+  std::vector<roaddata::ServedFeature> crowded;
+  for (int i = 0; i < 30001; ++i) crowded.push_back(testing::ServedRoad({Deg(7.9, 47.2 + 1e-7 * i), Deg(7.901, 47.2 + 1e-7 * i)}));
+  struct Case {
+    const std::vector<roaddata::ServedFeature>* roads;
+    uint32_t status;
+  } cases[] = {{&apart, kStatusSeededNoRoute}, {nullptr, kStatusNoRoadsSeeded}, {&crowded, kStatusTooManyRoads}};
+  for (const Case& c : cases) {
+    CRouteEngine e;
+    ASSERT_TRUE(e.OpenNetwork((dir / "connectivity").string()));
+    roaddata::FakeRoadDriver driver;
+    if (c.roads != nullptr) driver.Serve(*c.roads);
+    e.state().AddDriver(&driver);
+    e.AddStop(a.x, a.y);
+    e.AddStop(b.x, b.y);
+    EXPECT_FALSE(e.CalculateRoute(0));
+    EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{3}) << c.status;
+    EXPECT_EQ(e.Status(), kStatusNoSearch) << c.status;
+    e.SetConnectivitySearch(false);
+    EXPECT_FALSE(e.CalculateRoute(0));
+    EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{2}) << c.status;
+    EXPECT_EQ(e.Status(), c.status);
+  }
 }
 
 }  // namespace

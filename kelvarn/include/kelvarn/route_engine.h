@@ -59,6 +59,13 @@ class CRouteEngine {
   uint32_t GetSnapLimit() const { return state_.values().snapDistance; }
   void SetSnapLimit2(uint32_t v) { state_.values().snapRadius = v; }
   uint32_t GetSnapLimit2() const { return state_.values().snapRadius; }
+  void SetNetworkFlag(bool on) { state_.values().networkFlag = on; }
+  bool GetNetworkFlag() const { return state_.values().networkFlag; }
+  // Setting a cache option also forgets the stops attached to the connectivity network.
+  void SetCacheOption(bool on);
+  bool GetCacheOption() const { return state_.values().cacheOption; }
+  void SetCacheOption2(bool on, int32_t value);
+  void GetCacheOption2(bool* on, int32_t* value) const;
   void SetLocalSearch(bool on) { state_.values().localSearch = on; }
   bool GetLocalSearch() const { return state_.values().localSearch; }
   void SetConnectivitySearch(bool on) { state_.values().connectivitySearch = on; }
@@ -140,6 +147,7 @@ class CRouteEngine {
   CTransitionSearch& StartSideSearcher() { return startSide_; }
   CTransitionSearch& EndSideSearcher() { return endSide_; }
   CConnectivitySearch& ConnectivitySearcher() { return connectivitySearch_; }
+  CFileNetwork& ConnectivityNetwork() { return connectivity_; }
 
   // Route stops and leg ends.
   int32_t GetRouteStopCount() const { return static_cast<int32_t>(legs_.size()) + 1; }

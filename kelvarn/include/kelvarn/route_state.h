@@ -44,6 +44,11 @@ struct SearchValues {
   bool searchFlag2 = true;
   bool searchFlag3 = false;
   bool searchFlag4 = false;
+  // Engine options that only the sources read; the engine keeps them for the caller.
+  bool networkFlag = false;
+  bool cacheOption = false;
+  bool cacheOption2 = false;
+  int32_t cacheOption2Value = 0;
 };
 
 class RouteStateContainer {
