@@ -12,12 +12,17 @@ using plat::win::DrawOp;
 
 namespace {
 
-struct DcExtra {
-  bool memory = false;
+// The part of a DC's state that SaveDC keeps and RestoreDC brings back.
+struct DcSaved {
   bool has_clip = false;
   std::vector<RECT> clip;  // device coordinates
   POINT pos{0, 0};
   int stretch_mode = 1;
+};
+
+struct DcExtra : DcSaved {
+  bool memory = false;
+  std::vector<DcSaved> saved;  // SaveDC levels, oldest first
 };
 
 std::mutex g_extra_mutex;
@@ -263,6 +268,23 @@ SIZE object_size(UINT kind, LPARAM data) {
 
 namespace plat::win::detail {
 
+void save_dc_extra(HDC dc) {
+  update_extra(dc, [](DcExtra& x) { x.saved.push_back(static_cast<const DcSaved&>(x)); });
+}
+
+void restore_dc_extra(HDC dc, size_t level) {
+  update_extra(dc, [&](DcExtra& x) {
+    if (level < 1 || level > x.saved.size()) return;
+    static_cast<DcSaved&>(x) = std::move(x.saved[level - 1]);
+    x.saved.resize(level - 1);
+  });
+}
+
+void forget_dc_extra(HDC dc) {
+  std::lock_guard<std::mutex> lock(g_extra_mutex);
+  extras().erase(dc.to_u32());
+}
+
 void set_dc_clip(HDC dc, const std::vector<RECT>* rects) {
   update_extra(dc, [&](DcExtra& x) {
     x.has_clip = rects != nullptr;
@@ -308,10 +330,6 @@ HDC CreateCompatibleDC(HDC) {
 
 BOOL DeleteDC(HDC dc) {
   if (!dc_info(dc).valid) return FALSE;
-  {
-    std::lock_guard<std::mutex> lock(g_extra_mutex);
-    extras().erase(dc.to_u32());
-  }
   free_dc(dc);
   return TRUE;
 }
