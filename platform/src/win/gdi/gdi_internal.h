@@ -44,6 +44,11 @@ void set_dc_clip(HDC dc, const std::vector<RECT>* rects);
 // save pushes a level; restore brings back level `level` (1 = oldest) and drops it and those above.
 void save_dc_extra(HDC dc);
 void restore_dc_extra(HDC dc, size_t level);
+// A DC that draws on a popup menu's display list; `bounds` is the menu's area (its items stacked from
+// (0, 0)). Freed with free_dc.
+HDC make_menu_dc(HMENU menu, RECT bounds);
+// Empties a menu's display list: before the menu is shown again, and when it is destroyed.
+void forget_menu_drawing(HMENU menu);
 // Drops that part when the DC is freed.
 void forget_dc_extra(HDC dc);
 
