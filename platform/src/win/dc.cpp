@@ -1,5 +1,5 @@
 // Device contexts, the GDI handle table, invalidation and painting, the display list and control faces.
-#include "win/internal.h"
+#include "win/gdi/gdi_internal.h"
 
 #include <plat/win/gdi_table.h>
 
@@ -123,7 +123,10 @@ HDC make_dc(HWND h, bool whole_window, bool paint) {
   return HDC::from_u32(dcs().add(d));
 }
 
-void free_dc(HDC dc) { dcs().remove(dc.to_u32()); }
+void free_dc(HDC dc) {
+  forget_dc_extra(dc);
+  dcs().remove(dc.to_u32());
+}
 
 DcInfo dc_info(HDC dc) {
   auto d = find_dc(dc);
@@ -207,6 +210,7 @@ int SaveDC(HDC dc) {
   auto d = find_dc(dc);
   if (!d) return 0;
   d->saved.push_back(d->state);
+  save_dc_extra(dc);
   return static_cast<int>(d->saved.size());
 }
 BOOL RestoreDC(HDC dc, int saved) {
@@ -217,6 +221,7 @@ BOOL RestoreDC(HDC dc, int saved) {
   if (level < 1 || level > n) return FALSE;
   d->state = d->saved[static_cast<size_t>(level - 1)];
   d->saved.resize(static_cast<size_t>(level - 1));
+  restore_dc_extra(dc, static_cast<size_t>(level));
   return TRUE;
 }
 

@@ -1,9 +1,10 @@
 // Popup menus, message boxes, the save-file dialog and their responders.
-#include "win/internal.h"
+#include "win/gdi/gdi_internal.h"
 
 #include <plat/win/menu.h>
 #include <plat/win/responders.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -91,6 +92,7 @@ BOOL DestroyMenu(HMENU m) {
   }
   for (auto& it : mm->items)
     if (it.flags & MF_POPUP) DestroyMenu(HMENU::from_u32(static_cast<uint32_t>(it.id)));
+  forget_menu_drawing(m);
   return menus().remove(m.to_u32()) ? TRUE : FALSE;
 }
 BOOL IsMenu(HMENU m) { return find_menu(m) ? TRUE : FALSE; }
@@ -286,6 +288,10 @@ BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RE
     top = r.bottom;
     rects.push_back(r);
   }
+  // The owner draws into the menu's own display list, which keeps only this showing.
+  forget_menu_drawing(m);
+  RECT area{0, 0, 0, top};
+  for (const RECT& r : rects) area.right = std::max(area.right, r.right);
   auto draw = [&](size_t i, UINT action, UINT extra) {
     const MenuItem& it = mm->items[i];
     DRAWITEMSTRUCT dis{};
@@ -295,7 +301,7 @@ BOOL TrackPopupMenu(HMENU m, UINT flags, int x, int y, int, HWND owner, const RE
     dis.itemState = extra | (it.is_default ? ODS_DEFAULT : 0) | ((it.flags & MF_GRAYED) ? ODS_GRAYED : 0) |
                     ((it.flags & MF_DISABLED) ? ODS_DISABLED : 0);
     dis.hwndItem = HWND::from_u32(m.to_u32());
-    dis.hDC = make_dc(HWND{}, false, false);
+    dis.hDC = make_menu_dc(m, area);
     dis.rcItem = rects[i];
     dis.itemData = it.data;
     send(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));

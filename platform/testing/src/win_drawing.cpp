@@ -23,6 +23,8 @@ std::vector<plat::win::DrawOp> bitmap_ops(HBITMAP b, const std::string& op) {
   return only(plat::win::BitmapDrawOps(b), op);
 }
 
+std::vector<plat::win::DrawOp> menu_ops(HMENU m, const std::string& op) { return only(plat::win::MenuDrawOps(m), op); }
+
 std::vector<plat::win::DrawOp> drawn_texts(HWND h) {
   std::vector<plat::win::DrawOp> out;
   for (auto& o : plat::win::WindowDrawOps(h))

@@ -2,6 +2,7 @@
 #include <plat/testing/win.h>
 #include <plat/testing/win_drawing.h>
 #include <plat/win/gdi.h>
+#include <plat/win/region.h>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,58 @@ TEST_F(DrawingTest, CompatibleBitmapsAndTheMemoryDcFault) {
   EXPECT_FALSE(CreateCompatibleDC(window_dc));
   plat::win::FailMemoryDcCreation(false);
   ReleaseDC(window_, window_dc);
+}
+
+// SaveDC keeps the clip region, the pen position and the stretch mode with the colours and objects;
+// RestoreDC brings back the level asked for and drops the levels above it.
+TEST_F(DrawingTest, SaveDcKeepsClipRegionAndPenPosition) {
+  HDC dc = GetDC(window_);
+  auto clip_box = [&] {
+    RECT box{};
+    GetClipBox(dc, &box);
+    return box;
+  };
+  MoveToEx(dc, 3, 4, nullptr);
+  HRGN clip = CreateRectRgn(10, 10, 50, 40);
+  SelectClipRgn(dc, clip);
+  const int first = SaveDC(dc);  // clip (10, 10, 50, 40), pen at (3, 4), stretch mode 1
+  SelectClipRgn(dc, HRGN{});
+  MoveToEx(dc, 20, 21, nullptr);
+  SetStretchBltMode(dc, 3);
+  EXPECT_EQ(SaveDC(dc), first + 1);  // no clip, pen at (20, 21), stretch mode 3
+  SetRectRgn(clip, 0, 0, 5, 5);
+  SelectClipRgn(dc, clip);
+  MoveToEx(dc, 7, 7, nullptr);
+
+  EXPECT_TRUE(RestoreDC(dc, -1));
+  EXPECT_EQ(clip_box().right, 200) << "the second level had no clip region";
+  LineTo(dc, 30, 30);
+  EXPECT_EQ(ops().back().points[0].x, 20);
+  EXPECT_EQ(ops().back().points[0].y, 21);
+  EXPECT_EQ(SetStretchBltMode(dc, 1), 3);
+
+  MoveToEx(dc, 9, 9, nullptr);
+  EXPECT_TRUE(RestoreDC(dc, first));
+  const RECT box = clip_box();
+  EXPECT_EQ(box.left, 10);
+  EXPECT_EQ(box.bottom, 40);
+  LineTo(dc, 30, 30);
+  EXPECT_EQ(ops().back().points[0].x, 3);
+  EXPECT_EQ(ops().back().points[0].y, 4);
+  EXPECT_FALSE(RestoreDC(dc, first)) << "the level is gone once restored";
+  ReleaseDC(window_, dc);
+
+  // A new DC starts clean, whatever the freed one held.
+  HDC next = GetDC(window_);
+  RECT fresh{};
+  GetClipBox(next, &fresh);
+  EXPECT_EQ(fresh.right, 200);
+  POINT old{-1, -1};
+  MoveToEx(next, 1, 1, &old);
+  EXPECT_EQ(old.x, 0);
+  EXPECT_EQ(old.y, 0);
+  ReleaseDC(window_, next);
+  DeleteObject(clip);
 }
 
 // ---- Pixels ----

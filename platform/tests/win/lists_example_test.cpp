@@ -3,6 +3,7 @@
 // receives and what the controls painted.
 #include "notify_recorder.h"
 
+#include <plat/testing/win_drawing.h>
 #include <plat/testing/win_lists.h>
 #include <plat/testing/win_trees.h>
 
@@ -84,8 +85,13 @@ TEST_F(ListsExampleTest, AUserWorksThroughTheListAndTheTree) {
   EXPECT_EQ(rows[2].state & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(2));
   EXPECT_EQ(rows[2].lparam, 502);
   UpdateWindow(list_);
-  const auto painted = plat::win::DisplayList(list_);
+  std::vector<plat::win::DisplayEntry> painted;
+  for (const auto& e : plat::win::DisplayList(list_))
+    if (e.kind == "lv.row") painted.push_back(e);
   ASSERT_EQ(painted.size(), 3u);
+  const auto icons = draw_ops(list_, "ImageList_Draw");
+  ASSERT_EQ(icons.size(), 3u) << "each row's small image (0)";
+  EXPECT_EQ(icons[2].index, 0);
   EXPECT_TRUE(painted[1].face.pushed) << "the selected row is highlighted";
   EXPECT_EQ(painted[1].face.bk_color, GetSysColor(COLOR_HIGHLIGHT));
   EXPECT_TRUE(painted[2].face.checked);

@@ -2,6 +2,7 @@
 #include "notify_recorder.h"
 
 #include <plat/testing/win.h>
+#include <plat/testing/win_drawing.h>
 #include <plat/testing/win_lists.h>
 #include <plat/win/font.h>
 
@@ -680,6 +681,78 @@ TEST_F(ListViewTest, PaintsVisibleRowsWithItsOwnColours) {
   SendMessageA(l, WM_SETREDRAW, TRUE, 0);
   UpdateWindow(l);
   EXPECT_TRUE(plat::win::DisplayList(l)[1].face.pushed);
+}
+
+// Row images are drawn from the lists (state image index - 1, small image by its index) at their boxes;
+// grid lines run under every row of the page and at each column's right edge.
+TEST_F(ListViewTest, PaintsRowImagesAndGridLines) {
+  auto make_images = [&](int count) {
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32, count, 0);
+    HDC dc = GetDC(parent_);
+    HBITMAP strip = CreateCompatibleBitmap(dc, 16 * count, 16);
+    ReleaseDC(parent_, dc);
+    EXPECT_EQ(ImageList_Add(list, strip, HBITMAP{}), 0);
+    DeleteObject(strip);
+    return list;
+  };
+  HWND l = filled(LVS_REPORT, 3, LVS_EX_GRIDLINES, 19 + 17 * 4 + 5);  // four whole rows and a part
+  const HIMAGELIST small = make_images(3), states = make_images(2);
+  SendMessageA(l, LVM_SETIMAGELIST, LVSIL_SMALL, plat::ToParam(small));
+  SendMessageA(l, LVM_SETIMAGELIST, LVSIL_STATE, plat::ToParam(states));
+  LVITEMA it{};
+  it.mask = LVIF_IMAGE;
+  it.iItem = 1;
+  it.iImage = 2;
+  SendMessageA(l, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+  it.iItem = 2;
+  it.iImage = -1;  // no image
+  SendMessageA(l, LVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+  set_state(l, 0, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+  set_state(l, 1, INDEXTOSTATEIMAGEMASK(1), LVIS_STATEIMAGEMASK);
+  UpdateWindow(l);
+
+  constexpr int kImageRow = 17;  // 16-pixel images make rows of 17
+  struct Drawn {
+    uint32_t list;
+    int index, x, y;
+  };
+  std::vector<Drawn> drawn;
+  for (const auto& op : draw_ops(l, "ImageList_Draw")) drawn.push_back({op.source, op.index, op.rect.left, op.rect.top});
+  const std::vector<Drawn> expected = {
+      {states.to_u32(), 1, 0, kHeader},                  // row 0: checked state, small image 0
+      {small.to_u32(), 0, 16, kHeader},
+      {states.to_u32(), 0, 0, kHeader + kImageRow},      // row 1: state 1, small image 2
+      {small.to_u32(), 2, 16, kHeader + kImageRow},
+  };                                                     // row 2: no state image, image -1
+  ASSERT_EQ(drawn.size(), expected.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(drawn[k].list, expected[k].list);
+    EXPECT_EQ(drawn[k].index, expected[k].index);
+    EXPECT_EQ(drawn[k].x, expected[k].x);
+    EXPECT_EQ(drawn[k].y, expected[k].y);
+  }
+
+  // Four rows fit, three hold items: the lines go under all four, then at the two columns' right edges.
+  const auto lines = draw_ops(l, "LineTo");
+  ASSERT_EQ(lines.size(), 4u + 2u);
+  for (int r = 0; r < 4; ++r) {
+    const int y = kHeader + (r + 1) * kImageRow - 1;
+    EXPECT_EQ(lines[static_cast<size_t>(r)].points[0].y, y);
+    EXPECT_EQ(lines[static_cast<size_t>(r)].points[1].x, 180);
+    EXPECT_EQ(lines[static_cast<size_t>(r)].pen_color, GetSysColor(COLOR_BTNFACE));
+  }
+  EXPECT_EQ(lines[4].points[0].x, 99);
+  EXPECT_EQ(lines[4].points[0].y, kHeader);
+  EXPECT_EQ(lines[5].points[0].x, 179);
+
+  // Without the extended style no lines are drawn.
+  SendMessageA(l, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, 0);
+  InvalidateRect(l, nullptr, TRUE);
+  UpdateWindow(l);
+  EXPECT_TRUE(draw_ops(l, "LineTo").empty());
+  EXPECT_EQ(draw_ops(l, "ImageList_Draw").size(), expected.size());
+  DestroyWindow(l);
 }
 
 }  // namespace

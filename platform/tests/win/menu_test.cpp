@@ -1,6 +1,7 @@
 // Popup menus, message boxes, the save dialog and their responders; resources; mouse input.
 #include <plat/res/resources.h>
 #include <plat/testing/win.h>
+#include <plat/testing/win_drawing.h>
 #include <plat/win/dialog.h>
 #include <plat/win/menu.h>
 
@@ -99,6 +100,65 @@ TEST_F(MenuTest, OwnerDrawRoundTripAndScriptedChoice) {
   for (const auto& s : o.log) EXPECT_EQ(s.rfind("command", 0), std::string::npos);
   DestroyMenu(m);
   EXPECT_FALSE(IsMenu(m));
+  o.UnsubclassWindow();
+}
+
+// What the owner draws for a popup menu's items lands in the menu's own display list, in the menu's
+// coordinates; each showing replaces the last one's; destroying the menu empties it.
+TEST_F(MenuTest, MenuDisplayListHoldsWhatTheOwnerDrew) {
+  struct Painter : plat::Window {
+    BOOL ProcessWindowMessage(HWND, UINT msg, WPARAM, LPARAM l, LRESULT& r, DWORD) override {
+      if (msg == WM_MEASUREITEM) {
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
+        mis->itemWidth = 90;
+        mis->itemHeight = 16;
+        r = TRUE;
+        return TRUE;
+      }
+      if (msg != WM_DRAWITEM) return FALSE;
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
+      const bool selected = (dis->itemState & ODS_SELECTED) != 0;
+      FillRect(dis->hDC, &dis->rcItem, HBRUSH::from_u32((selected ? COLOR_HIGHLIGHT : COLOR_WINDOW) + 1));
+      SetBkMode(dis->hDC, TRANSPARENT);
+      RECT text = dis->rcItem;
+      DrawTextA(dis->hDC, dis->itemData == 11 ? "&Open" : "Close", -1, &text, DT_SINGLELINE | DT_VCENTER);
+      r = TRUE;
+      return TRUE;
+    }
+  } o;
+  o.SubclassWindow(owner_);
+  HMENU m = three_item_menu();
+  EXPECT_TRUE(menu_ops(m).empty()) << "never shown";
+  ScriptedResponders responders;
+  responders.dismiss_menu();
+  TrackPopupMenu(m, TPM_RETURNCMD, 40, 50, 0, owner_, nullptr);
+
+  // Items 0 and 2 are owner-drawn, the separator between them is 8 high.
+  const auto fills = menu_ops(m, "FillRect");
+  ASSERT_EQ(fills.size(), 2u);
+  EXPECT_EQ(fills[0].rect.top, 0);
+  EXPECT_EQ(fills[0].rect.right, 90);
+  EXPECT_EQ(fills[0].color, GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(fills[1].rect.top, 16 + 8);
+  EXPECT_EQ(fills[1].clip.bottom, 16 + 8 + 16) << "the menu's area clips its drawing";
+  const auto texts = menu_ops(m, "DrawText");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, "Open");
+  EXPECT_EQ(texts[0].underline, 0);
+  EXPECT_EQ(texts[1].text, "Close");
+  EXPECT_TRUE(draw_ops(owner_).empty()) << "nothing reaches the owner window's list";
+
+  // Showing it again and choosing the first item: only this showing's drawing, ending with the chosen
+  // item drawn selected.
+  responders.choose_menu_command(17270);
+  TrackPopupMenu(m, TPM_RETURNCMD, 40, 50, 0, owner_, nullptr);
+  const auto again = menu_ops(m, "FillRect");
+  ASSERT_EQ(again.size(), 3u);
+  EXPECT_EQ(again.back().color, GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(again.back().rect.top, 0);
+
+  DestroyMenu(m);
+  EXPECT_TRUE(menu_ops(m).empty());
   o.UnsubclassWindow();
 }
 

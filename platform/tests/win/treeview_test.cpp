@@ -2,6 +2,7 @@
 #include "notify_recorder.h"
 
 #include <plat/testing/win.h>
+#include <plat/testing/win_drawing.h>
 #include <plat/testing/win_trees.h>
 
 #include <gtest/gtest.h>
@@ -349,6 +350,57 @@ TEST_F(TreeViewTest, ColoursHeightsAndTooltips) {
   EXPECT_EQ(r.right - r.left, 5 + 6);
   DestroyWindow(t);
   EXPECT_FALSE(IsWindow(tip));
+}
+
+// Each row's state image (index - 1) and image (the selected image when selected) are drawn from the
+// tree's lists at the top left of their boxes.
+TEST_F(TreeViewTest, PaintsStateImagesAndImages) {
+  auto make_images = [&](int count) {
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR32, count, 0);
+    HDC dc = GetDC(parent_);
+    HBITMAP strip = CreateCompatibleBitmap(dc, 16 * count, 16);
+    ReleaseDC(parent_, dc);
+    EXPECT_EQ(ImageList_Add(list, strip, HBITMAP{}), 0);
+    DeleteObject(strip);
+    return list;
+  };
+  HWND t = make_tree(TVS_HASBUTTONS | TVS_LINESATROOT);
+  const HIMAGELIST normal = make_images(3), states = make_images(2);
+  SendMessageA(t, TVM_SETIMAGELIST, TVSIL_NORMAL, plat::ToParam(normal));
+  SendMessageA(t, TVM_SETIMAGELIST, TVSIL_STATE, plat::ToParam(states));
+  HTREEITEM a = add(t, TVI_ROOT, "a", TVI_LAST, 0, INDEXTOSTATEIMAGEMASK(2));
+  HTREEITEM b = add(t, TVI_ROOT, "b");
+  auto set_images = [&](HTREEITEM item, int image, int selected) {
+    TVITEMA it{};
+    it.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    it.hItem = item;
+    it.iImage = image;
+    it.iSelectedImage = selected;
+    SendMessageA(t, TVM_SETITEMA, 0, reinterpret_cast<LPARAM>(&it));
+  };
+  set_images(a, 0, 1);
+  set_images(b, 2, 0);
+  SendMessageA(t, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(a));
+  UpdateWindow(t);
+
+  plat::win::TreeItemParts pa{}, pb{};
+  ASSERT_TRUE(plat::win::TreeItemPartsOf(t, a, &pa));
+  ASSERT_TRUE(plat::win::TreeItemPartsOf(t, b, &pb));
+  const auto drawn = draw_ops(t, "ImageList_Draw");
+  ASSERT_EQ(drawn.size(), 3u);
+  EXPECT_EQ(drawn[0].source, states.to_u32());
+  EXPECT_EQ(drawn[0].index, 1);
+  EXPECT_EQ(drawn[0].rect.left, pa.state.left);
+  EXPECT_EQ(drawn[1].source, normal.to_u32());
+  EXPECT_EQ(drawn[1].index, 1) << "the selected item shows its selected image";
+  EXPECT_EQ(drawn[1].rect.left, pa.image.left);
+  EXPECT_EQ(drawn[1].rect.top, pa.image.top);
+  EXPECT_EQ(drawn[2].index, 2) << "b has no state image, and shows its image";
+  EXPECT_EQ(drawn[2].rect.left, pb.image.left);
+  EXPECT_EQ(drawn[2].rect.top, pb.image.top);
+  DestroyWindow(t);
+  ImageList_Destroy(normal);
+  ImageList_Destroy(states);
 }
 
 }  // namespace

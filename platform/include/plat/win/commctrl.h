@@ -57,7 +57,10 @@
 //     selected item starts the edit after the double-click time (500 ms) unless a double click came.
 //  9. Painting: the list paints its rows from its model into its display list (kinds "lv.row" for each
 //     visible row, with its texts, state and colours) with its own colours; nothing is asked of the
-//     parent. WM_SETREDRAW FALSE holds painting until TRUE.
+//     parent. Each row's state image (index - 1 of the state list) and small image are drawn with
+//     ImageList_Draw at the top left of their boxes; with LVS_EX_GRIDLINES in report view, lines in
+//     COLOR_BTNFACE run under every row of the page and at the right edge of every column. WM_SETREDRAW
+//     FALSE holds painting until TRUE.
 #pragma once
 
 #include <plat/win/imagelist.h>

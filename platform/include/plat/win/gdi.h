@@ -161,6 +161,9 @@ struct DrawOp {
 };
 PLAT_API std::vector<DrawOp> WindowDrawOps(HWND h);
 PLAT_API std::vector<DrawOp> BitmapDrawOps(HBITMAP bitmap);
+// What a popup menu drew the last time it was shown (its owner-drawn items' WM_DRAWITEM drawing, in the
+// menu's own coordinates: items stacked from (0, 0)); empty when it was never shown or is destroyed.
+PLAT_API std::vector<DrawOp> MenuDrawOps(HMENU menu);
 // A bitmap's pixels (row-major; monochrome pixels as RGB(0,0,0) or RGB(255,255,255)); false when stale.
 struct BitmapPixels {
   int width = 0, height = 0;

@@ -43,7 +43,8 @@
 //     some order and never a fault; TVM_SORTCHILDREN and TVI_SORT order by text ignoring case (TVI_SORT
 //     places a new item after equal texts). Nothing is notified.
 //  9. Painting: rows go into the display list (kind "tv.row") with the tree's own colours; nothing is asked
-//     of the parent. The tree never destroys its image lists. TVM_GETTOOLTIPS answers the tree's own
+//     of the parent. Each row's state image (index - 1 of the state list) and image (the selected image
+//     for the selected item) are drawn with ImageList_Draw at the top left of their boxes. The tree never destroys its image lists. TVM_GETTOOLTIPS answers the tree's own
 //     tooltip window (none with TVS_NOTOOLTIPS), destroyed with the tree.
 #pragma once
 

@@ -407,6 +407,8 @@ PLAT_API BOOL EndPaint(HWND h, const PAINTSTRUCT* ps);
 PLAT_API HDC GetDC(HWND h);
 PLAT_API HDC GetWindowDC(HWND h);
 PLAT_API int ReleaseDC(HWND h, HDC dc);
+// SaveDC keeps the colours, modes, selected objects, clip region, pen position and stretch mode;
+// RestoreDC(level) brings a saved level back (negative: relative to the newest) and drops those above.
 PLAT_API int SaveDC(HDC dc);
 PLAT_API BOOL RestoreDC(HDC dc, int saved);
 PLAT_API COLORREF SetTextColor(HDC dc, COLORREF c);

@@ -2,6 +2,8 @@
 // the deterministic geometry of <plat/win/commctrl.h>, with the mouse, key and notification rules there.
 #include "win/controls/common_controls.h"
 
+#include <plat/win/gdi.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -522,6 +524,36 @@ void layout_header(HWND h, ListData& d) {
   ShowWindow(d.header, g.header > 0 ? SW_SHOWNA : SW_HIDE);
 }
 
+// Row i's state image (a state list and a state image index above 0: image index - 1) and its small
+// image (a small list and an image index of 0 or more), each at the top left of its box.
+void draw_row_images(HDC dc, const ListData& d, const Geometry& g, int i) {
+  const Item& it = d.items[static_cast<size_t>(i)];
+  const Parts p = parts_of(d, g, i);
+  const int state_image = static_cast<int>((it.state & LVIS_STATEIMAGEMASK) >> 12);
+  if (d.state && state_image > 0) ImageList_Draw(d.state, state_image - 1, dc, p.state.left, p.state.top, ILD_TRANSPARENT);
+  if (g.small_w > 0 && it.image >= 0) ImageList_Draw(d.small, it.image, dc, p.icon.left, p.icon.top, ILD_TRANSPARENT);
+}
+
+// Grid lines (LVS_EX_GRIDLINES, report view) in COLOR_BTNFACE: one under every row of the page, filled
+// or not, and one at the right edge of every column, from the header down to the client's bottom.
+void draw_grid_lines(HDC dc, const ListData& d, const Geometry& g) {
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNFACE));
+  HGDIOBJ old = SelectObject(dc, pen);
+  const int right = std::min(g.width, total_width(g) - d.offset);
+  for (int y = g.header + g.row - 1; y < g.height; y += g.row) {
+    MoveToEx(dc, 0, y, nullptr);
+    LineTo(dc, right, y);
+  }
+  for (int k = 1; k <= columns_of(g); ++k) {
+    const int x = g.col_x[static_cast<size_t>(k)] - d.offset - 1;
+    if (x < 0 || x >= g.width) continue;
+    MoveToEx(dc, x, g.header, nullptr);
+    LineTo(dc, x, g.height);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
 void paint(HWND h, ListData& d) {
   PAINTSTRUCT ps;
   BeginPaint(h, &ps);
@@ -543,7 +575,9 @@ void paint(HWND h, ListData& d) {
     e.face.bk_color = selected ? GetSysColor(COLOR_HIGHLIGHT) : d.text_bk;
     e.face.font = d.font;
     plat::win::AddDisplayEntry(h, std::move(e), true);
+    draw_row_images(ps.hdc, d, g, i);
   }
+  if ((d.ex_style & LVS_EX_GRIDLINES) && view_of(h) == LVS_REPORT) draw_grid_lines(ps.hdc, d, g);
   EndPaint(h, &ps);
 }
 

@@ -1,5 +1,6 @@
 // The tree view ("SysTreeView32"): a node model with never-reused item handles, laid out by the
 // deterministic geometry of <plat/win/treeview.h>, with its mouse, key and notification rules.
+#include <plat/win/gdi.h>
 #include <plat/win/treeview.h>
 
 #include "win/controls/common_controls.h"
@@ -470,6 +471,14 @@ void paint(HWND h, TreeData& d) {
     e.face.bk_color = selected ? GetSysColor(COLOR_HIGHLIGHT) : d.bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : d.bk;
     e.face.font = d.font;
     plat::win::AddDisplayEntry(h, std::move(e), true);
+    // Its state image (index - 1 of the state list) and its image (the selected image when selected) at
+    // the top left of their boxes.
+    const plat::win::TreeItemParts p = parts(h, d, rows[static_cast<size_t>(r)], r);
+    const UINT state_index = (n.state & TVIS_STATEIMAGEMASK) >> 12;
+    if (d.state && state_index > 0)
+      ImageList_Draw(d.state, static_cast<int>(state_index) - 1, ps.hdc, p.state.left, p.state.top, ILD_TRANSPARENT);
+    const int image = (n.state & TVIS_SELECTED) ? n.selected_image : n.image;
+    if (d.normal && image >= 0) ImageList_Draw(d.normal, image, ps.hdc, p.image.left, p.image.top, ILD_TRANSPARENT);
   }
   EndPaint(h, &ps);
 }

@@ -12,12 +12,19 @@ using plat::win::DrawOp;
 
 namespace {
 
-struct DcExtra {
-  bool memory = false;
+// The part of a DC's state that SaveDC keeps and RestoreDC brings back.
+struct DcSaved {
   bool has_clip = false;
   std::vector<RECT> clip;  // device coordinates
   POINT pos{0, 0};
   int stretch_mode = 1;
+};
+
+struct DcExtra : DcSaved {
+  bool memory = false;
+  uint32_t menu = 0;  // a popup menu's DC: the menu it draws on
+  RECT menu_bounds{};
+  std::vector<DcSaved> saved;  // SaveDC levels, oldest first
 };
 
 std::mutex g_extra_mutex;
@@ -36,6 +43,12 @@ void update_extra(HDC dc, F f) {
   f(extras()[dc.to_u32()]);
 }
 
+// What each popup menu drew when it was last shown (guarded by g_extra_mutex).
+std::map<uint32_t, std::vector<DrawOp>>& menu_ops() {
+  static auto* m = new std::map<uint32_t, std::vector<DrawOp>>;
+  return *m;
+}
+
 std::atomic<bool> g_fail_memory_dcs{false};
 
 // What a DC draws on.
@@ -44,6 +57,7 @@ struct Target {
   HWND hwnd{};
   bool paint = false;
   std::shared_ptr<BitmapData> bitmap;  // memory DCs
+  uint32_t menu = 0;                   // popup menu DCs
   RECT bounds{};                       // the drawing area in device coordinates
   // Clip regions in device coordinates: the DC's and the window's; a pixel is drawn when inside both.
   bool dc_clipped = false, window_clipped = false;
@@ -60,9 +74,13 @@ Target target_of(HDC dc) {
   t.valid = true;
   t.hwnd = info.hwnd;
   t.paint = info.paint;
-  if (extra_of(dc).memory) {
+  const DcExtra extra = extra_of(dc);
+  if (extra.memory) {
     t.bitmap = bitmap_data(HBITMAP(GetCurrentObject(dc, OBJ_BITMAP)));
     if (t.bitmap) t.bounds = RECT{0, 0, t.bitmap->width, t.bitmap->height};
+  } else if (extra.menu) {
+    t.menu = extra.menu;
+    t.bounds = extra.menu_bounds;
   } else if (info.hwnd) {
     if (info.whole_window) {
       RECT w;
@@ -74,7 +92,6 @@ Target target_of(HDC dc) {
   } else {
     t.bounds = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   }
-  const DcExtra extra = extra_of(dc);
   t.dc_clipped = extra.has_clip;
   t.dc_clip = extra.clip;
   if (info.hwnd && window_region_rects(info.hwnd, &t.window_clip)) {
@@ -127,6 +144,9 @@ void record(const Target& t, DrawOp op) {
     // The 1 x 1 bitmap every memory DC starts with is shared and never read: nothing is kept there.
     if (t.bitmap == bitmap_data(default_memory_bitmap())) return;
     t.bitmap->ops.push_back(std::move(op));
+  } else if (t.menu) {
+    std::lock_guard<std::mutex> lock(g_extra_mutex);
+    menu_ops()[t.menu].push_back(std::move(op));
   } else if (t.hwnd) {
     plat::win::DisplayEntry e;
     e.kind = "draw";
@@ -263,6 +283,37 @@ SIZE object_size(UINT kind, LPARAM data) {
 
 namespace plat::win::detail {
 
+void save_dc_extra(HDC dc) {
+  update_extra(dc, [](DcExtra& x) { x.saved.push_back(static_cast<const DcSaved&>(x)); });
+}
+
+void restore_dc_extra(HDC dc, size_t level) {
+  update_extra(dc, [&](DcExtra& x) {
+    if (level < 1 || level > x.saved.size()) return;
+    static_cast<DcSaved&>(x) = std::move(x.saved[level - 1]);
+    x.saved.resize(level - 1);
+  });
+}
+
+HDC make_menu_dc(HMENU menu, RECT bounds) {
+  HDC dc = make_dc(HWND{}, false, false);
+  update_extra(dc, [&](DcExtra& x) {
+    x.menu = menu.to_u32();
+    x.menu_bounds = bounds;
+  });
+  return dc;
+}
+
+void forget_menu_drawing(HMENU menu) {
+  std::lock_guard<std::mutex> lock(g_extra_mutex);
+  menu_ops().erase(menu.to_u32());
+}
+
+void forget_dc_extra(HDC dc) {
+  std::lock_guard<std::mutex> lock(g_extra_mutex);
+  extras().erase(dc.to_u32());
+}
+
 void set_dc_clip(HDC dc, const std::vector<RECT>* rects) {
   update_extra(dc, [&](DcExtra& x) {
     x.has_clip = rects != nullptr;
@@ -289,6 +340,12 @@ namespace plat::win {
 
 void FailMemoryDcCreation(bool fail) { g_fail_memory_dcs = fail; }
 
+std::vector<DrawOp> MenuDrawOps(HMENU menu) {
+  std::lock_guard<std::mutex> lock(g_extra_mutex);
+  auto it = menu_ops().find(menu.to_u32());
+  return it == menu_ops().end() ? std::vector<DrawOp>{} : it->second;
+}
+
 std::vector<DrawOp> WindowDrawOps(HWND h) {
   std::vector<DrawOp> out;
   for (const DisplayEntry& e : DisplayList(h))
@@ -308,10 +365,6 @@ HDC CreateCompatibleDC(HDC) {
 
 BOOL DeleteDC(HDC dc) {
   if (!dc_info(dc).valid) return FALSE;
-  {
-    std::lock_guard<std::mutex> lock(g_extra_mutex);
-    extras().erase(dc.to_u32());
-  }
   free_dc(dc);
   return TRUE;
 }

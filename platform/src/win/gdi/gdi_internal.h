@@ -40,5 +40,16 @@ bool point_in_rects(const std::vector<RECT>& rects, LONG x, LONG y);
 bool region_rects(HRGN rgn, std::vector<RECT>* out);
 bool window_region_rects(HWND h, std::vector<RECT>* out);
 void set_dc_clip(HDC dc, const std::vector<RECT>* rects);
+// SaveDC and RestoreDC of the drawing layer's part of a DC (clip region, pen position, stretch mode):
+// save pushes a level; restore brings back level `level` (1 = oldest) and drops it and those above.
+void save_dc_extra(HDC dc);
+void restore_dc_extra(HDC dc, size_t level);
+// A DC that draws on a popup menu's display list; `bounds` is the menu's area (its items stacked from
+// (0, 0)). Freed with free_dc.
+HDC make_menu_dc(HMENU menu, RECT bounds);
+// Empties a menu's display list: before the menu is shown again, and when it is destroyed.
+void forget_menu_drawing(HMENU menu);
+// Drops that part when the DC is freed.
+void forget_dc_extra(HDC dc);
 
 }  // namespace plat::win::detail
