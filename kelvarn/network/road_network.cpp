@@ -96,7 +96,9 @@ void CRoadNetwork::Close() {
   nodeCount_ = linkCount_ = 0;
   edgesLength_ = nameShapeLength_ = nodeIdsLength_ = 0;
   tiles_.clear();
+  for (FileWindow* w : {&edgesWin_, &nameShapeWin_, &nodeIdsWin_, &nodesDatWin_, &nodesIndWin_}) *w = {};
   nodeSlots_.clear();
+  nodeScratch_.clear();
   tileMap_.clear();
   nodeRing_ = 0;
   linkSlots_.clear();
@@ -194,12 +196,11 @@ bool CRoadNetwork::ReadTileDirectory() {
   uint32_t len = nodesInd_->GetLength();
   uint32_t count = len / kTileEntrySize;
   if (count == 0) return Fail(Format("%s: empty tile directory (%u bytes)", path.c_str(), len));
-  std::vector<uint8_t> raw(size_t{count} * kTileEntrySize);
-  if (!ReadAt(nodesInd_.get(), 0, raw.data(), static_cast<uint32_t>(raw.size())))
-    return Fail(path + ": short read of the tile directory");
+  const uint8_t* raw = View(nodesInd_.get(), nodesIndWin_, 0, count * kTileEntrySize);
+  if (raw == nullptr) return Fail(path + ": short read of the tile directory");
   tiles_.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* p = raw.data() + size_t{i} * kTileEntrySize;
+    const uint8_t* p = raw + size_t{i} * kTileEntrySize;
     TileEntry& t = tiles_[i];
     t.key = U32(p);
     t.firstNode = U32(p + 4);
@@ -227,16 +228,29 @@ bool CRoadNetwork::ReadTileDirectory() {
   return true;
 }
 
-bool CRoadNetwork::ReadAt(CFile* f, uint64_t offset, void* buf, uint32_t count) {
+const uint8_t* CRoadNetwork::View(CFile* f, FileWindow& w, uint64_t offset, uint32_t count) {
   ++reads_;
-  if (f == nullptr || offset > 0x7FFFFFFFu) return false;
+  if (f == nullptr || offset > 0x7FFFFFFFu) return nullptr;
+  uint64_t end = w.start + w.size;
+  if (w.size > 0 && offset >= w.start && offset + count <= end) return w.data.get() + (offset - w.start);
+  bool forward = w.size > 0 && offset >= w.start && offset <= end + kReadAhead;
+  uint32_t want = forward ? std::max(count, kReadAhead) : count;
+  if (w.capacity < want || !w.data) {
+    w.capacity = std::max<uint32_t>(want, 4096);
+    w.data.reset(new uint8_t[w.capacity]);  // no zero-fill: only bytes read are looked at
+  }
+  w.size = 0;
+  uint32_t got = 0;
   try {
     f->Seek(static_cast<LONG>(offset), CFile::begin);
-    return f->Read(buf, count) == count;
+    got = f->Read(w.data.get(), want);
   } catch (CException* e) {
     e->Delete();
-    return false;
+    return nullptr;
   }
+  w.start = offset;
+  w.size = got;
+  return got >= count ? w.data.get() : nullptr;
 }
 
 uint32_t CRoadNetwork::TileKeyOf(const geoPoint& p) const {
@@ -282,16 +296,17 @@ const std::vector<NodeRecord>* CRoadNetwork::LoadBlock(int tile) {
   auto hit = tileMap_.find(tile);
   if (hit != tileMap_.end()) return &nodeSlots_[static_cast<size_t>(hit->second)].nodes;
   const TileEntry& t = tiles_[static_cast<size_t>(tile)];
-  std::vector<uint8_t> raw(size_t{t.nodeCount} * kNodeRecordSize);
-  if (!ReadAt(nodesDat_.get(), uint64_t{t.firstNode} * kNodeRecordSize, raw.data(),
-              static_cast<uint32_t>(raw.size()))) {
+  const uint8_t* raw =
+      View(nodesDat_.get(), nodesDatWin_, uint64_t{t.firstNode} * kNodeRecordSize, t.nodeCount * kNodeRecordSize);
+  if (raw == nullptr) {
     Fail(Format("%s: tile 0x%08X: short read of nodes %u+%u", FilePath("Nodes.dat").c_str(), t.key, t.firstNode,
                 t.nodeCount));
     return nullptr;
   }
-  std::vector<NodeRecord> nodes(t.nodeCount);
+  std::vector<NodeRecord>& nodes = nodeScratch_;
+  nodes.resize(t.nodeCount);
   for (uint32_t i = 0; i < t.nodeCount; ++i) {
-    const uint8_t* p = raw.data() + size_t{i} * kNodeRecordSize;
+    const uint8_t* p = raw + size_t{i} * kNodeRecordSize;
     NodeRecord& n = nodes[i];
     n.x = U32(p);
     n.y = U32(p + 4);
@@ -314,7 +329,7 @@ const std::vector<NodeRecord>* CRoadNetwork::LoadBlock(int tile) {
   }
   int slot = nodeRing_;
   nodeSlots_[static_cast<size_t>(slot)].tile = tile;
-  nodeSlots_[static_cast<size_t>(slot)].nodes = std::move(nodes);
+  nodeSlots_[static_cast<size_t>(slot)].nodes.swap(nodes);  // the slot's old storage is the next scratch
   tileMap_[tile] = slot;
   if (++nodeRing_ >= kCacheSlots) {
     nodeRing_ = 0;
@@ -409,8 +424,8 @@ std::optional<LinkRecord> CRoadNetwork::GetLink(uint32_t n) {
     LinkSlot& s = linkSlots_[static_cast<size_t>(slot)];
     s.links.clear();
     uint32_t count = std::min<uint32_t>(kLinkBlockRecords, linkCount_ - start);
-    uint8_t raw[kLinkBlockRecords * kLinkRecordSize];
-    if (!ReadAt(edges_.get(), uint64_t{start} * kLinkRecordSize, raw, count * kLinkRecordSize)) {
+    const uint8_t* raw = View(edges_.get(), edgesWin_, uint64_t{start} * kLinkRecordSize, count * kLinkRecordSize);
+    if (raw == nullptr) {
       Fail(Format("%s: short read of links %u+%u", FilePath("Edges.dat").c_str(), start, count));
       return std::nullopt;
     }
@@ -448,14 +463,17 @@ bool CRoadNetwork::LoadNameShape(int tile) {
   names_.clear();
   shapes_.clear();
   const TileEntry& t = tiles_[static_cast<size_t>(tile)];
-  std::vector<uint8_t> block(size_t{t.namesSize} + t.shapesSize);
-  if (!block.empty() && !ReadAt(nameShape_.get(), t.blockOffset, block.data(), static_cast<uint32_t>(block.size()))) {
+  uint32_t size = uint32_t{t.namesSize} + t.shapesSize;
+  const uint8_t* block = nullptr;
+  if (size > 0 && (block = View(nameShape_.get(), nameShapeWin_, t.blockOffset, size)) == nullptr) {
     Fail(Format("%s: tile 0x%08X: short read of the block at %u", FilePath("NameShap.dat").c_str(), t.key,
                 t.blockOffset));
     return false;
   }
-  names_.assign(block.begin(), block.begin() + t.namesSize);
-  shapes_.assign(block.begin() + t.namesSize, block.end());
+  if (size > 0) {
+    names_.assign(block, block + t.namesSize);
+    shapes_.assign(block + t.namesSize, block + size);
+  }
   nameShapeTile_ = tile;
   return true;
 }
@@ -499,9 +517,9 @@ const uint8_t* CRoadNetwork::IdRecord(uint32_t node) {
   uint32_t start = node - node % kIdBlockRecords;
   if (start != idBlockStart_) {
     uint64_t records = std::min<uint64_t>(kIdBlockRecords, nodeIdsLength_ / 8 - start);
-    std::vector<uint8_t> block(records * 8);
-    if (!ReadAt(nodeIds_.get(), uint64_t{start} * 8, block.data(), static_cast<uint32_t>(block.size()))) return nullptr;
-    idBlock_ = std::move(block);
+    const uint8_t* block = View(nodeIds_.get(), nodeIdsWin_, uint64_t{start} * 8, static_cast<uint32_t>(records * 8));
+    if (block == nullptr) return nullptr;
+    idBlock_.assign(block, block + records * 8);
     idBlockStart_ = start;
   }
   size_t at = size_t{node - start} * 8;

@@ -200,12 +200,24 @@ class CRoadNetwork {
     int tile = -1;
     uint32_t next = 0;
   };
+  // The bytes last read from one file. A read that continues forward from them reads ahead
+  // (kReadAhead bytes) so that a sequential walk costs a few large reads; any other read reads exactly
+  // what it asks for. The buffer is not zero-filled: only the bytes the file gave are ever looked at.
+  struct FileWindow {
+    std::unique_ptr<uint8_t[]> data;
+    uint32_t capacity = 0;
+    uint64_t start = 0;
+    uint32_t size = 0;
+  };
+  static constexpr uint32_t kReadAhead = 128 * 1024;
 
   bool Fail(std::string message);
   bool ReadVersionFile();
   bool OpenFiles();
   bool ReadTileDirectory();
-  bool ReadAt(CFile* f, uint64_t offset, void* buf, uint32_t count);
+  // count bytes at offset of f, pointing into w (valid until the next View of w), or null when the
+  // file cannot give them all.
+  const uint8_t* View(CFile* f, FileWindow& w, uint64_t offset, uint32_t count);
   const std::vector<NodeRecord>* LoadBlock(int tile);
   bool LoadNameShape(int tile);
   void NearestLinkInTile(const geoPoint& p, uint32_t maxDist, std::optional<NodeRecord>* best, uint32_t* bestNode,
@@ -226,10 +238,12 @@ class CRoadNetwork {
   uint32_t nodeCount_ = 0;
   uint32_t linkCount_ = 0;
   std::vector<TileEntry> tiles_;
+  FileWindow edgesWin_, nameShapeWin_, nodeIdsWin_, nodesDatWin_, nodesIndWin_;
 
   std::vector<NodeSlot> nodeSlots_;
   std::unordered_map<int, int> tileMap_;
   int nodeRing_ = 0;
+  std::vector<NodeRecord> nodeScratch_;  // a block being decoded; swapped into its slot when it checks out
   std::vector<LinkSlot> linkSlots_;
   std::unordered_map<uint32_t, int> linkMap_;
   int linkRing_ = 0;
