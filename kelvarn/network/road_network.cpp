@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 #include <kelvarn/geometry.h>
 #include <plat/mfc/exceptions.h>
@@ -98,7 +101,7 @@ void CRoadNetwork::Close() {
   tiles_.clear();
   for (FileWindow* w : {&edgesWin_, &nameShapeWin_, &nodeIdsWin_, &nodesDatWin_, &nodesIndWin_}) *w = {};
   nodeSlots_.clear();
-  nodeScratch_.clear();
+  nodeArena_.Release();
   tileMap_.clear();
   nodeRing_ = 0;
   linkSlots_.clear();
@@ -291,65 +294,81 @@ int CRoadNetwork::FindTileOfNode(uint32_t n) {
   return -1;
 }
 
-const std::vector<NodeRecord>* CRoadNetwork::LoadBlock(int tile) {
-  if (!open_ || tile < 0 || tile >= TileCount()) return nullptr;
-  auto hit = tileMap_.find(tile);
-  if (hit != tileMap_.end()) return &nodeSlots_[static_cast<size_t>(hit->second)].nodes;
+bool CRoadNetwork::NodeArena::Reserve(uint32_t count) {
+  if (data != nullptr) return true;
+  constexpr size_t kHugePage = size_t{2} << 20;
+  size_t bytes = std::max<size_t>(size_t{count} * sizeof(NodeRecord), 1);
+  size_t align = bytes >= kHugePage ? kHugePage : alignof(std::max_align_t);
+  bytes = (bytes + align - 1) / align * align;
+  data = static_cast<NodeRecord*>(std::aligned_alloc(align, bytes));  // not zero-filled: written before read
+  if (data == nullptr) return false;
+  if (align == kHugePage) madvise(data, bytes, MADV_HUGEPAGE);  // fewer page faults; a refusal costs nothing
+  return true;
+}
+
+void CRoadNetwork::NodeArena::Release() {
+  std::free(data);
+  data = nullptr;
+}
+
+std::optional<std::span<const NodeRecord>> CRoadNetwork::LoadBlock(int tile) {
+  if (!open_ || tile < 0 || tile >= TileCount()) return std::nullopt;
   const TileEntry& t = tiles_[static_cast<size_t>(tile)];
+  auto hit = tileMap_.find(tile);
+  if (hit != tileMap_.end()) return std::span<const NodeRecord>(nodeArena_.data + t.firstNode, t.nodeCount);
   const uint8_t* raw =
       View(nodesDat_.get(), nodesDatWin_, uint64_t{t.firstNode} * kNodeRecordSize, t.nodeCount * kNodeRecordSize);
   if (raw == nullptr) {
     Fail(Format("%s: tile 0x%08X: short read of nodes %u+%u", FilePath("Nodes.dat").c_str(), t.key, t.firstNode,
                 t.nodeCount));
-    return nullptr;
+    return std::nullopt;
   }
-  std::vector<NodeRecord>& nodes = nodeScratch_;
-  nodes.resize(t.nodeCount);
+  if (!nodeArena_.Reserve(nodeCount_)) {
+    Fail(Format("%s: no memory for %u nodes", FilePath("Nodes.dat").c_str(), nodeCount_));
+    return std::nullopt;
+  }
+  NodeRecord* nodes = nodeArena_.data + t.firstNode;
   for (uint32_t i = 0; i < t.nodeCount; ++i) {
     const uint8_t* p = raw + size_t{i} * kNodeRecordSize;
-    NodeRecord& n = nodes[i];
-    n.x = U32(p);
-    n.y = U32(p + 4);
-    n.linkWord = U32(p + 8);
+    NodeRecord& n = *new (nodes + i) NodeRecord{U32(p), U32(p + 4), U32(p + 8)};
     uint32_t number = t.firstNode + i;
     if (TileKeyOf(n.point()) != t.key) {
       Fail(Format("%s: node %u at (0x%08X, 0x%08X) lies outside its tile 0x%08X", FilePath("Nodes.dat").c_str(),
                   number, n.x, n.y, t.key));
-      return nullptr;
+      return std::nullopt;
     }
     if (i > 0 && ComparePoints(nodes[i - 1].point(), n.point()) > 0) {
       Fail(Format("%s: node %u out of (y, x) order in tile 0x%08X", FilePath("Nodes.dat").c_str(), number, t.key));
-      return nullptr;
+      return std::nullopt;
     }
     if (uint64_t{FirstLinkOf(n)} + LinkCountOf(n) > linkCount_) {
       Fail(Format("%s: node %u: links %u+%u run past Edges.dat (%u links)", FilePath("Nodes.dat").c_str(), number,
                   FirstLinkOf(n), LinkCountOf(n), linkCount_));
-      return nullptr;
+      return std::nullopt;
     }
   }
   int slot = nodeRing_;
   nodeSlots_[static_cast<size_t>(slot)].tile = tile;
-  nodeSlots_[static_cast<size_t>(slot)].nodes.swap(nodes);  // the slot's old storage is the next scratch
   tileMap_[tile] = slot;
   if (++nodeRing_ >= kCacheSlots) {
     nodeRing_ = 0;
     tileMap_.clear();
   }
-  return &nodeSlots_[static_cast<size_t>(slot)].nodes;
+  return std::span<const NodeRecord>(nodes, t.nodeCount);
 }
 
 bool CRoadNetwork::LoadTileNodes(int tile, std::vector<NodeRecord>* nodes) {
-  const std::vector<NodeRecord>* block = LoadBlock(tile);
-  if (block == nullptr) return false;
-  *nodes = *block;
+  std::optional<std::span<const NodeRecord>> block = LoadBlock(tile);
+  if (!block) return false;
+  nodes->assign(block->begin(), block->end());
   return true;
 }
 
 std::optional<NodeRecord> CRoadNetwork::GetNode(uint32_t n) {
   int tile = FindTileOfNode(n);
   if (tile < 0) return std::nullopt;
-  const std::vector<NodeRecord>* block = LoadBlock(tile);
-  if (block == nullptr) return std::nullopt;
+  std::optional<std::span<const NodeRecord>> block = LoadBlock(tile);
+  if (!block) return std::nullopt;
   uint32_t i = n - tiles_[static_cast<size_t>(tile)].firstNode;
   if (i >= block->size()) return std::nullopt;
   return (*block)[i];
@@ -357,8 +376,8 @@ std::optional<NodeRecord> CRoadNetwork::GetNode(uint32_t n) {
 
 std::optional<NodeRecord> CRoadNetwork::FindNodeAt(const geoPoint& p, uint32_t* nodeNumber) {
   int tile = FindTileOfPoint(p);
-  const std::vector<NodeRecord>* block = LoadBlock(tile);
-  if (block == nullptr) return std::nullopt;
+  std::optional<std::span<const NodeRecord>> block = LoadBlock(tile);
+  if (!block) return std::nullopt;
   auto it = std::lower_bound(block->begin(), block->end(), p, [](const NodeRecord& n, const geoPoint& q) {
     return ComparePoints(n.point(), q) < 0;
   });
@@ -369,8 +388,8 @@ std::optional<NodeRecord> CRoadNetwork::FindNodeAt(const geoPoint& p, uint32_t* 
 }
 
 std::optional<NodeRecord> CRoadNetwork::NearestNodeInTile(const geoPoint& p) {
-  const std::vector<NodeRecord>* block = LoadBlock(FindTileOfPoint(p));
-  if (block == nullptr) return std::nullopt;
+  std::optional<std::span<const NodeRecord>> block = LoadBlock(FindTileOfPoint(p));
+  if (!block) return std::nullopt;
   std::optional<NodeRecord> best;
   uint32_t bestDist = 0x7FFFFFFFu;
   for (const NodeRecord& n : *block) {
@@ -398,8 +417,8 @@ std::optional<NodeRecord> CRoadNetwork::NextNodeOfTile(uint32_t* nodeNumber) {
   if (iter_.tile < 0) return std::nullopt;
   const TileEntry& t = tiles_[static_cast<size_t>(iter_.tile)];
   if (iter_.next >= uint64_t{t.firstNode} + t.nodeCount) return std::nullopt;
-  const std::vector<NodeRecord>* block = LoadBlock(iter_.tile);
-  if (block == nullptr) return std::nullopt;
+  std::optional<std::span<const NodeRecord>> block = LoadBlock(iter_.tile);
+  if (!block) return std::nullopt;
   uint32_t n = iter_.next++;
   if (nodeNumber != nullptr) *nodeNumber = n;
   return (*block)[n - t.firstNode];
@@ -549,8 +568,8 @@ bool CRoadNetwork::HasRoadLink(const std::optional<NodeRecord>& node) {
 bool CRoadNetwork::SearchNearestNode(const geoPoint& p, int radius, uint32_t minDistance, NearestNode* out) {
   // The first node of a tile with the smallest distance >= minDistance.
   auto bestInTile = [&](int tile, std::optional<NodeRecord>* best, uint32_t* bestNumber, uint32_t* bestDist) {
-    const std::vector<NodeRecord>* block = LoadBlock(tile);
-    if (block == nullptr) return;
+    std::optional<std::span<const NodeRecord>> block = LoadBlock(tile);
+    if (!block) return;
     uint32_t d0 = 0x7FFFFFFFu;
     for (size_t i = 0; i < block->size(); ++i) {
       uint32_t d = PointDistance(p, (*block)[i].point());
@@ -750,8 +769,8 @@ void CRoadNetwork::CollectNodesInRect(uint32_t x1, uint32_t y1, uint32_t x2, uin
     for (uint32_t tx = x1 >> shift; tx <= (x2 >> shift); ++tx) {
       int tile = FindTileByKey(ty << 16 | tx);
       if (tile < 0) continue;
-      const std::vector<NodeRecord>* block = LoadBlock(tile);
-      if (block == nullptr) return;
+      std::optional<std::span<const NodeRecord>> block = LoadBlock(tile);
+      if (!block) return;
       uint32_t first = tiles_[static_cast<size_t>(tile)].firstNode;
       for (size_t i = 0; i < block->size(); ++i) {
         const NodeRecord& n = (*block)[i];

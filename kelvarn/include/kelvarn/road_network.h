@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -190,7 +191,19 @@ class CRoadNetwork {
  private:
   struct NodeSlot {
     int tile = -1;
-    std::vector<NodeRecord> nodes;
+  };
+  // Decoded nodes, each at its node number: tiles' ranges never overlap (checked at open), so a tile's
+  // block has its own place and a reload rewrites only that place. Reserved at the first block load, the
+  // size of Nodes.dat, and touched only where blocks load (large ones in huge pages where the system
+  // gives them); it never moves, so a block stays where it is until the store closes.
+  struct NodeArena {
+    NodeArena() = default;
+    NodeArena(const NodeArena&) = delete;
+    NodeArena& operator=(const NodeArena&) = delete;
+    ~NodeArena() { Release(); }
+    bool Reserve(uint32_t count);
+    void Release();
+    NodeRecord* data = nullptr;
   };
   struct LinkSlot {
     uint32_t start = 0;
@@ -218,7 +231,8 @@ class CRoadNetwork {
   // count bytes at offset of f, pointing into w (valid until the next View of w), or null when the
   // file cannot give them all.
   const uint8_t* View(CFile* f, FileWindow& w, uint64_t offset, uint32_t count);
-  const std::vector<NodeRecord>* LoadBlock(int tile);
+  // The tile's nodes, checked; none when the tile is out of range or its block fails.
+  std::optional<std::span<const NodeRecord>> LoadBlock(int tile);
   bool LoadNameShape(int tile);
   void NearestLinkInTile(const geoPoint& p, uint32_t maxDist, std::optional<NodeRecord>* best, uint32_t* bestNode,
                          uint32_t* bestLink, uint32_t* bestDist, bool* exact);
@@ -243,7 +257,7 @@ class CRoadNetwork {
   std::vector<NodeSlot> nodeSlots_;
   std::unordered_map<int, int> tileMap_;
   int nodeRing_ = 0;
-  std::vector<NodeRecord> nodeScratch_;  // a block being decoded; swapped into its slot when it checks out
+  NodeArena nodeArena_;
   std::vector<LinkSlot> linkSlots_;
   std::unordered_map<uint32_t, int> linkMap_;
   int linkRing_ = 0;
