@@ -102,6 +102,7 @@ void CRoadNetwork::Close() {
   for (FileWindow* w : {&edgesWin_, &nameShapeWin_, &nodeIdsWin_, &nodesDatWin_, &nodesIndWin_}) *w = {};
   nodeSlots_.clear();
   nodeArena_.Release();
+  linkArena_.Release();
   tileMap_.clear();
   nodeRing_ = 0;
   linkSlots_.clear();
@@ -294,19 +295,19 @@ int CRoadNetwork::FindTileOfNode(uint32_t n) {
   return -1;
 }
 
-bool CRoadNetwork::NodeArena::Reserve(uint32_t count) {
+bool CRoadNetwork::RecordArena::Reserve(size_t bytes) {
   if (data != nullptr) return true;
   constexpr size_t kHugePage = size_t{2} << 20;
-  size_t bytes = std::max<size_t>(size_t{count} * sizeof(NodeRecord), 1);
+  bytes = std::max<size_t>(bytes, 1);
   size_t align = bytes >= kHugePage ? kHugePage : alignof(std::max_align_t);
   bytes = (bytes + align - 1) / align * align;
-  data = static_cast<NodeRecord*>(std::aligned_alloc(align, bytes));  // not zero-filled: written before read
+  data = std::aligned_alloc(align, bytes);  // not zero-filled: written before read
   if (data == nullptr) return false;
   if (align == kHugePage) madvise(data, bytes, MADV_HUGEPAGE);  // fewer page faults; a refusal costs nothing
   return true;
 }
 
-void CRoadNetwork::NodeArena::Release() {
+void CRoadNetwork::RecordArena::Release() {
   std::free(data);
   data = nullptr;
 }
@@ -315,7 +316,7 @@ std::optional<std::span<const NodeRecord>> CRoadNetwork::LoadBlock(int tile) {
   if (!open_ || tile < 0 || tile >= TileCount()) return std::nullopt;
   const TileEntry& t = tiles_[static_cast<size_t>(tile)];
   auto hit = tileMap_.find(tile);
-  if (hit != tileMap_.end()) return std::span<const NodeRecord>(nodeArena_.data + t.firstNode, t.nodeCount);
+  if (hit != tileMap_.end()) return std::span<const NodeRecord>(NodeAt(t.firstNode), t.nodeCount);
   const uint8_t* raw =
       View(nodesDat_.get(), nodesDatWin_, uint64_t{t.firstNode} * kNodeRecordSize, t.nodeCount * kNodeRecordSize);
   if (raw == nullptr) {
@@ -323,11 +324,11 @@ std::optional<std::span<const NodeRecord>> CRoadNetwork::LoadBlock(int tile) {
                 t.nodeCount));
     return std::nullopt;
   }
-  if (!nodeArena_.Reserve(nodeCount_)) {
+  if (!nodeArena_.Reserve(size_t{nodeCount_} * sizeof(NodeRecord))) {
     Fail(Format("%s: no memory for %u nodes", FilePath("Nodes.dat").c_str(), nodeCount_));
     return std::nullopt;
   }
-  NodeRecord* nodes = nodeArena_.data + t.firstNode;
+  NodeRecord* nodes = NodeAt(t.firstNode);
   for (uint32_t i = 0; i < t.nodeCount; ++i) {
     const uint8_t* p = raw + size_t{i} * kNodeRecordSize;
     NodeRecord& n = *new (nodes + i) NodeRecord{U32(p), U32(p + 4), U32(p + 8)};
@@ -430,7 +431,7 @@ std::optional<LinkRecord> CRoadNetwork::GetLink(uint32_t n) {
   int slot;
   auto hit = linkMap_.end();
   if (lastLinkSlot_ >= 0 && linkSlots_[static_cast<size_t>(lastLinkSlot_)].start == start &&
-      !linkSlots_[static_cast<size_t>(lastLinkSlot_)].links.empty()) {
+      linkSlots_[static_cast<size_t>(lastLinkSlot_)].count != 0) {
     slot = lastLinkSlot_;  // the block used last: no map lookup
   } else if ((hit = linkMap_.find(start)) != linkMap_.end()) {
     slot = hit->second;
@@ -441,23 +442,25 @@ std::optional<LinkRecord> CRoadNetwork::GetLink(uint32_t n) {
     }
     slot = linkRing_;
     LinkSlot& s = linkSlots_[static_cast<size_t>(slot)];
-    s.links.clear();
+    s.count = 0;
     uint32_t count = std::min<uint32_t>(kLinkBlockRecords, linkCount_ - start);
     const uint8_t* raw = View(edges_.get(), edgesWin_, uint64_t{start} * kLinkRecordSize, count * kLinkRecordSize);
     if (raw == nullptr) {
       Fail(Format("%s: short read of links %u+%u", FilePath("Edges.dat").c_str(), start, count));
       return std::nullopt;
     }
-    s.links.resize(count);
+    // A slot is taken only by a block missing from the map, so the ring never passes the block count.
+    size_t slots = std::min<size_t>(kCacheSlots, (size_t{linkCount_} + kLinkBlockRecords - 1) / kLinkBlockRecords);
+    if (!linkArena_.Reserve(slots * kLinkBlockRecords * sizeof(LinkRecord))) {
+      Fail(Format("%s: no memory for the link cache", FilePath("Edges.dat").c_str()));
+      return std::nullopt;
+    }
+    LinkRecord* links = SlotLinks(slot);
     for (uint32_t i = 0; i < count; ++i) {
       const uint8_t* p = raw + i * kLinkRecordSize;
-      LinkRecord& l = s.links[i];
-      l.farNode = U32(p);
-      l.length = U16(p + 4);
-      l.nameOffset = U16(p + 6);
-      l.shapeOffset = U16(p + 8);
-      l.classByte = p[10];
+      new (links + i) LinkRecord{U32(p), U16(p + 4), U16(p + 6), U16(p + 8), p[10]};
     }
+    s.count = count;
     s.start = start;
     linkMap_[start] = slot;
     ++linkRing_;
@@ -465,8 +468,8 @@ std::optional<LinkRecord> CRoadNetwork::GetLink(uint32_t n) {
   lastLinkSlot_ = slot;
   const LinkSlot& s = linkSlots_[static_cast<size_t>(slot)];
   uint32_t i = n - start;
-  if (i >= s.links.size()) return std::nullopt;
-  const LinkRecord& l = s.links[i];
+  if (i >= s.count) return std::nullopt;
+  const LinkRecord& l = SlotLinks(slot)[i];
   if (l.farNode != kNoNode && l.farNode >= nodeCount_) {
     Fail(Format("%s: link %u: far node %u at or above the node count %u", FilePath("Edges.dat").c_str(), n,
                 l.farNode, nodeCount_));

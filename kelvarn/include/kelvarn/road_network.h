@@ -192,22 +192,21 @@ class CRoadNetwork {
   struct NodeSlot {
     int tile = -1;
   };
-  // Decoded nodes, each at its node number: tiles' ranges never overlap (checked at open), so a tile's
-  // block has its own place and a reload rewrites only that place. Reserved at the first block load, the
-  // size of Nodes.dat, and touched only where blocks load (large ones in huge pages where the system
-  // gives them); it never moves, so a block stays where it is until the store closes.
-  struct NodeArena {
-    NodeArena() = default;
-    NodeArena(const NodeArena&) = delete;
-    NodeArena& operator=(const NodeArena&) = delete;
-    ~NodeArena() { Release(); }
-    bool Reserve(uint32_t count);
+  // Uninitialised storage for decoded records, reserved once and touched only where records are written
+  // (large ones in huge pages where the system gives them, so a walk takes few page faults); it never
+  // moves, so a block stays where it is until the store closes.
+  struct RecordArena {
+    RecordArena() = default;
+    RecordArena(const RecordArena&) = delete;
+    RecordArena& operator=(const RecordArena&) = delete;
+    ~RecordArena() { Release(); }
+    bool Reserve(size_t bytes);
     void Release();
-    NodeRecord* data = nullptr;
+    void* data = nullptr;
   };
   struct LinkSlot {
     uint32_t start = 0;
-    std::vector<LinkRecord> links;
+    uint32_t count = 0;  // records decoded into the slot's place in linkArena_; 0 when none
   };
   struct IterState {
     int tile = -1;
@@ -257,10 +256,17 @@ class CRoadNetwork {
   std::vector<NodeSlot> nodeSlots_;
   std::unordered_map<int, int> tileMap_;
   int nodeRing_ = 0;
-  NodeArena nodeArena_;
+  // Decoded nodes, each at its node number (the size of Nodes.dat): tiles' ranges never overlap
+  // (checked at open), so a tile's block has its own place and a reload rewrites only that place.
+  RecordArena nodeArena_;
+  NodeRecord* NodeAt(uint32_t number) const { return static_cast<NodeRecord*>(nodeArena_.data) + number; }
   std::vector<LinkSlot> linkSlots_;
   std::unordered_map<uint32_t, int> linkMap_;
   int linkRing_ = 0;
+  RecordArena linkArena_;  // kLinkBlockRecords decoded links per link slot, slot after slot
+  LinkRecord* SlotLinks(int slot) const {
+    return static_cast<LinkRecord*>(linkArena_.data) + size_t(slot) * kLinkBlockRecords;
+  }
   int lastLinkSlot_ = -1;
 
   int nameShapeTile_ = -1;
