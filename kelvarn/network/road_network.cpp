@@ -299,7 +299,8 @@ bool CRoadNetwork::RecordArena::Reserve(size_t bytes) {
   if (data != nullptr) return true;
   constexpr size_t kHugePage = size_t{2} << 20;
   bytes = std::max<size_t>(bytes, 1);
-  size_t align = bytes >= kHugePage ? kHugePage : alignof(std::max_align_t);
+  // From half a huge page up, round up to whole huge pages: one fault and one clear instead of hundreds.
+  size_t align = bytes >= kHugePage / 2 ? kHugePage : alignof(std::max_align_t);
   bytes = (bytes + align - 1) / align * align;
   data = std::aligned_alloc(align, bytes);  // not zero-filled: written before read
   if (data == nullptr) return false;
