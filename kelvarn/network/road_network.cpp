@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 #include <kelvarn/geometry.h>
 #include <plat/mfc/exceptions.h>
@@ -96,7 +99,10 @@ void CRoadNetwork::Close() {
   nodeCount_ = linkCount_ = 0;
   edgesLength_ = nameShapeLength_ = nodeIdsLength_ = 0;
   tiles_.clear();
+  for (FileWindow* w : {&edgesWin_, &nameShapeWin_, &nodeIdsWin_, &nodesDatWin_, &nodesIndWin_}) *w = {};
   nodeSlots_.clear();
+  nodeArena_.Release();
+  linkArena_.Release();
   tileMap_.clear();
   nodeRing_ = 0;
   linkSlots_.clear();
@@ -194,12 +200,11 @@ bool CRoadNetwork::ReadTileDirectory() {
   uint32_t len = nodesInd_->GetLength();
   uint32_t count = len / kTileEntrySize;
   if (count == 0) return Fail(Format("%s: empty tile directory (%u bytes)", path.c_str(), len));
-  std::vector<uint8_t> raw(size_t{count} * kTileEntrySize);
-  if (!ReadAt(nodesInd_.get(), 0, raw.data(), static_cast<uint32_t>(raw.size())))
-    return Fail(path + ": short read of the tile directory");
+  const uint8_t* raw = View(nodesInd_.get(), nodesIndWin_, 0, count * kTileEntrySize);
+  if (raw == nullptr) return Fail(path + ": short read of the tile directory");
   tiles_.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* p = raw.data() + size_t{i} * kTileEntrySize;
+    const uint8_t* p = raw + size_t{i} * kTileEntrySize;
     TileEntry& t = tiles_[i];
     t.key = U32(p);
     t.firstNode = U32(p + 4);
@@ -227,16 +232,29 @@ bool CRoadNetwork::ReadTileDirectory() {
   return true;
 }
 
-bool CRoadNetwork::ReadAt(CFile* f, uint64_t offset, void* buf, uint32_t count) {
+const uint8_t* CRoadNetwork::View(CFile* f, FileWindow& w, uint64_t offset, uint32_t count) {
   ++reads_;
-  if (f == nullptr || offset > 0x7FFFFFFFu) return false;
+  if (f == nullptr || offset > 0x7FFFFFFFu) return nullptr;
+  uint64_t end = w.start + w.size;
+  if (w.size > 0 && offset >= w.start && offset + count <= end) return w.data.get() + (offset - w.start);
+  bool forward = w.size > 0 && offset >= w.start && offset <= end + kReadAhead;
+  uint32_t want = forward ? std::max(count, kReadAhead) : count;
+  if (w.capacity < want || !w.data) {
+    w.capacity = std::max<uint32_t>(want, 4096);
+    w.data.reset(new uint8_t[w.capacity]);  // no zero-fill: only bytes read are looked at
+  }
+  w.size = 0;
+  uint32_t got = 0;
   try {
     f->Seek(static_cast<LONG>(offset), CFile::begin);
-    return f->Read(buf, count) == count;
+    got = f->Read(w.data.get(), want);
   } catch (CException* e) {
     e->Delete();
-    return false;
+    return nullptr;
   }
+  w.start = offset;
+  w.size = got;
+  return got >= count ? w.data.get() : nullptr;
 }
 
 uint32_t CRoadNetwork::TileKeyOf(const geoPoint& p) const {
@@ -277,64 +295,82 @@ int CRoadNetwork::FindTileOfNode(uint32_t n) {
   return -1;
 }
 
-const std::vector<NodeRecord>* CRoadNetwork::LoadBlock(int tile) {
-  if (!open_ || tile < 0 || tile >= TileCount()) return nullptr;
-  auto hit = tileMap_.find(tile);
-  if (hit != tileMap_.end()) return &nodeSlots_[static_cast<size_t>(hit->second)].nodes;
+bool CRoadNetwork::RecordArena::Reserve(size_t bytes) {
+  if (data != nullptr) return true;
+  constexpr size_t kHugePage = size_t{2} << 20;
+  bytes = std::max<size_t>(bytes, 1);
+  // From half a huge page up, round up to whole huge pages: one fault and one clear instead of hundreds.
+  size_t align = bytes >= kHugePage / 2 ? kHugePage : alignof(std::max_align_t);
+  bytes = (bytes + align - 1) / align * align;
+  data = std::aligned_alloc(align, bytes);  // not zero-filled: written before read
+  if (data == nullptr) return false;
+  if (align == kHugePage) madvise(data, bytes, MADV_HUGEPAGE);  // fewer page faults; a refusal costs nothing
+  return true;
+}
+
+void CRoadNetwork::RecordArena::Release() {
+  std::free(data);
+  data = nullptr;
+}
+
+std::optional<std::span<const NodeRecord>> CRoadNetwork::LoadBlock(int tile) {
+  if (!open_ || tile < 0 || tile >= TileCount()) return std::nullopt;
   const TileEntry& t = tiles_[static_cast<size_t>(tile)];
-  std::vector<uint8_t> raw(size_t{t.nodeCount} * kNodeRecordSize);
-  if (!ReadAt(nodesDat_.get(), uint64_t{t.firstNode} * kNodeRecordSize, raw.data(),
-              static_cast<uint32_t>(raw.size()))) {
+  auto hit = tileMap_.find(tile);
+  if (hit != tileMap_.end()) return std::span<const NodeRecord>(NodeAt(t.firstNode), t.nodeCount);
+  const uint8_t* raw =
+      View(nodesDat_.get(), nodesDatWin_, uint64_t{t.firstNode} * kNodeRecordSize, t.nodeCount * kNodeRecordSize);
+  if (raw == nullptr) {
     Fail(Format("%s: tile 0x%08X: short read of nodes %u+%u", FilePath("Nodes.dat").c_str(), t.key, t.firstNode,
                 t.nodeCount));
-    return nullptr;
+    return std::nullopt;
   }
-  std::vector<NodeRecord> nodes(t.nodeCount);
+  if (!nodeArena_.Reserve(size_t{nodeCount_} * sizeof(NodeRecord))) {
+    Fail(Format("%s: no memory for %u nodes", FilePath("Nodes.dat").c_str(), nodeCount_));
+    return std::nullopt;
+  }
+  NodeRecord* nodes = NodeAt(t.firstNode);
   for (uint32_t i = 0; i < t.nodeCount; ++i) {
-    const uint8_t* p = raw.data() + size_t{i} * kNodeRecordSize;
-    NodeRecord& n = nodes[i];
-    n.x = U32(p);
-    n.y = U32(p + 4);
-    n.linkWord = U32(p + 8);
+    const uint8_t* p = raw + size_t{i} * kNodeRecordSize;
+    NodeRecord& n = *new (nodes + i) NodeRecord{U32(p), U32(p + 4), U32(p + 8)};
     uint32_t number = t.firstNode + i;
     if (TileKeyOf(n.point()) != t.key) {
       Fail(Format("%s: node %u at (0x%08X, 0x%08X) lies outside its tile 0x%08X", FilePath("Nodes.dat").c_str(),
                   number, n.x, n.y, t.key));
-      return nullptr;
+      return std::nullopt;
     }
     if (i > 0 && ComparePoints(nodes[i - 1].point(), n.point()) > 0) {
       Fail(Format("%s: node %u out of (y, x) order in tile 0x%08X", FilePath("Nodes.dat").c_str(), number, t.key));
-      return nullptr;
+      return std::nullopt;
     }
     if (uint64_t{FirstLinkOf(n)} + LinkCountOf(n) > linkCount_) {
       Fail(Format("%s: node %u: links %u+%u run past Edges.dat (%u links)", FilePath("Nodes.dat").c_str(), number,
                   FirstLinkOf(n), LinkCountOf(n), linkCount_));
-      return nullptr;
+      return std::nullopt;
     }
   }
   int slot = nodeRing_;
   nodeSlots_[static_cast<size_t>(slot)].tile = tile;
-  nodeSlots_[static_cast<size_t>(slot)].nodes = std::move(nodes);
   tileMap_[tile] = slot;
   if (++nodeRing_ >= kCacheSlots) {
     nodeRing_ = 0;
     tileMap_.clear();
   }
-  return &nodeSlots_[static_cast<size_t>(slot)].nodes;
+  return std::span<const NodeRecord>(nodes, t.nodeCount);
 }
 
 bool CRoadNetwork::LoadTileNodes(int tile, std::vector<NodeRecord>* nodes) {
-  const std::vector<NodeRecord>* block = LoadBlock(tile);
-  if (block == nullptr) return false;
-  *nodes = *block;
+  std::optional<std::span<const NodeRecord>> block = LoadBlock(tile);
+  if (!block) return false;
+  nodes->assign(block->begin(), block->end());
   return true;
 }
 
 std::optional<NodeRecord> CRoadNetwork::GetNode(uint32_t n) {
   int tile = FindTileOfNode(n);
   if (tile < 0) return std::nullopt;
-  const std::vector<NodeRecord>* block = LoadBlock(tile);
-  if (block == nullptr) return std::nullopt;
+  std::optional<std::span<const NodeRecord>> block = LoadBlock(tile);
+  if (!block) return std::nullopt;
   uint32_t i = n - tiles_[static_cast<size_t>(tile)].firstNode;
   if (i >= block->size()) return std::nullopt;
   return (*block)[i];
@@ -342,8 +378,8 @@ std::optional<NodeRecord> CRoadNetwork::GetNode(uint32_t n) {
 
 std::optional<NodeRecord> CRoadNetwork::FindNodeAt(const geoPoint& p, uint32_t* nodeNumber) {
   int tile = FindTileOfPoint(p);
-  const std::vector<NodeRecord>* block = LoadBlock(tile);
-  if (block == nullptr) return std::nullopt;
+  std::optional<std::span<const NodeRecord>> block = LoadBlock(tile);
+  if (!block) return std::nullopt;
   auto it = std::lower_bound(block->begin(), block->end(), p, [](const NodeRecord& n, const geoPoint& q) {
     return ComparePoints(n.point(), q) < 0;
   });
@@ -354,8 +390,8 @@ std::optional<NodeRecord> CRoadNetwork::FindNodeAt(const geoPoint& p, uint32_t* 
 }
 
 std::optional<NodeRecord> CRoadNetwork::NearestNodeInTile(const geoPoint& p) {
-  const std::vector<NodeRecord>* block = LoadBlock(FindTileOfPoint(p));
-  if (block == nullptr) return std::nullopt;
+  std::optional<std::span<const NodeRecord>> block = LoadBlock(FindTileOfPoint(p));
+  if (!block) return std::nullopt;
   std::optional<NodeRecord> best;
   uint32_t bestDist = 0x7FFFFFFFu;
   for (const NodeRecord& n : *block) {
@@ -383,8 +419,8 @@ std::optional<NodeRecord> CRoadNetwork::NextNodeOfTile(uint32_t* nodeNumber) {
   if (iter_.tile < 0) return std::nullopt;
   const TileEntry& t = tiles_[static_cast<size_t>(iter_.tile)];
   if (iter_.next >= uint64_t{t.firstNode} + t.nodeCount) return std::nullopt;
-  const std::vector<NodeRecord>* block = LoadBlock(iter_.tile);
-  if (block == nullptr) return std::nullopt;
+  std::optional<std::span<const NodeRecord>> block = LoadBlock(iter_.tile);
+  if (!block) return std::nullopt;
   uint32_t n = iter_.next++;
   if (nodeNumber != nullptr) *nodeNumber = n;
   return (*block)[n - t.firstNode];
@@ -396,7 +432,7 @@ std::optional<LinkRecord> CRoadNetwork::GetLink(uint32_t n) {
   int slot;
   auto hit = linkMap_.end();
   if (lastLinkSlot_ >= 0 && linkSlots_[static_cast<size_t>(lastLinkSlot_)].start == start &&
-      !linkSlots_[static_cast<size_t>(lastLinkSlot_)].links.empty()) {
+      linkSlots_[static_cast<size_t>(lastLinkSlot_)].count != 0) {
     slot = lastLinkSlot_;  // the block used last: no map lookup
   } else if ((hit = linkMap_.find(start)) != linkMap_.end()) {
     slot = hit->second;
@@ -407,23 +443,25 @@ std::optional<LinkRecord> CRoadNetwork::GetLink(uint32_t n) {
     }
     slot = linkRing_;
     LinkSlot& s = linkSlots_[static_cast<size_t>(slot)];
-    s.links.clear();
+    s.count = 0;
     uint32_t count = std::min<uint32_t>(kLinkBlockRecords, linkCount_ - start);
-    uint8_t raw[kLinkBlockRecords * kLinkRecordSize];
-    if (!ReadAt(edges_.get(), uint64_t{start} * kLinkRecordSize, raw, count * kLinkRecordSize)) {
+    const uint8_t* raw = View(edges_.get(), edgesWin_, uint64_t{start} * kLinkRecordSize, count * kLinkRecordSize);
+    if (raw == nullptr) {
       Fail(Format("%s: short read of links %u+%u", FilePath("Edges.dat").c_str(), start, count));
       return std::nullopt;
     }
-    s.links.resize(count);
+    // A slot is taken only by a block missing from the map, so the ring never passes the block count.
+    size_t slots = std::min<size_t>(kCacheSlots, (size_t{linkCount_} + kLinkBlockRecords - 1) / kLinkBlockRecords);
+    if (!linkArena_.Reserve(slots * kLinkBlockRecords * sizeof(LinkRecord))) {
+      Fail(Format("%s: no memory for the link cache", FilePath("Edges.dat").c_str()));
+      return std::nullopt;
+    }
+    LinkRecord* links = SlotLinks(slot);
     for (uint32_t i = 0; i < count; ++i) {
       const uint8_t* p = raw + i * kLinkRecordSize;
-      LinkRecord& l = s.links[i];
-      l.farNode = U32(p);
-      l.length = U16(p + 4);
-      l.nameOffset = U16(p + 6);
-      l.shapeOffset = U16(p + 8);
-      l.classByte = p[10];
+      new (links + i) LinkRecord{U32(p), U16(p + 4), U16(p + 6), U16(p + 8), p[10]};
     }
+    s.count = count;
     s.start = start;
     linkMap_[start] = slot;
     ++linkRing_;
@@ -431,8 +469,8 @@ std::optional<LinkRecord> CRoadNetwork::GetLink(uint32_t n) {
   lastLinkSlot_ = slot;
   const LinkSlot& s = linkSlots_[static_cast<size_t>(slot)];
   uint32_t i = n - start;
-  if (i >= s.links.size()) return std::nullopt;
-  const LinkRecord& l = s.links[i];
+  if (i >= s.count) return std::nullopt;
+  const LinkRecord& l = SlotLinks(slot)[i];
   if (l.farNode != kNoNode && l.farNode >= nodeCount_) {
     Fail(Format("%s: link %u: far node %u at or above the node count %u", FilePath("Edges.dat").c_str(), n,
                 l.farNode, nodeCount_));
@@ -448,14 +486,17 @@ bool CRoadNetwork::LoadNameShape(int tile) {
   names_.clear();
   shapes_.clear();
   const TileEntry& t = tiles_[static_cast<size_t>(tile)];
-  std::vector<uint8_t> block(size_t{t.namesSize} + t.shapesSize);
-  if (!block.empty() && !ReadAt(nameShape_.get(), t.blockOffset, block.data(), static_cast<uint32_t>(block.size()))) {
+  uint32_t size = uint32_t{t.namesSize} + t.shapesSize;
+  const uint8_t* block = nullptr;
+  if (size > 0 && (block = View(nameShape_.get(), nameShapeWin_, t.blockOffset, size)) == nullptr) {
     Fail(Format("%s: tile 0x%08X: short read of the block at %u", FilePath("NameShap.dat").c_str(), t.key,
                 t.blockOffset));
     return false;
   }
-  names_.assign(block.begin(), block.begin() + t.namesSize);
-  shapes_.assign(block.begin() + t.namesSize, block.end());
+  if (size > 0) {
+    names_.assign(block, block + t.namesSize);
+    shapes_.assign(block + t.namesSize, block + size);
+  }
   nameShapeTile_ = tile;
   return true;
 }
@@ -499,9 +540,9 @@ const uint8_t* CRoadNetwork::IdRecord(uint32_t node) {
   uint32_t start = node - node % kIdBlockRecords;
   if (start != idBlockStart_) {
     uint64_t records = std::min<uint64_t>(kIdBlockRecords, nodeIdsLength_ / 8 - start);
-    std::vector<uint8_t> block(records * 8);
-    if (!ReadAt(nodeIds_.get(), uint64_t{start} * 8, block.data(), static_cast<uint32_t>(block.size()))) return nullptr;
-    idBlock_ = std::move(block);
+    const uint8_t* block = View(nodeIds_.get(), nodeIdsWin_, uint64_t{start} * 8, static_cast<uint32_t>(records * 8));
+    if (block == nullptr) return nullptr;
+    idBlock_.assign(block, block + records * 8);
     idBlockStart_ = start;
   }
   size_t at = size_t{node - start} * 8;
@@ -531,8 +572,8 @@ bool CRoadNetwork::HasRoadLink(const std::optional<NodeRecord>& node) {
 bool CRoadNetwork::SearchNearestNode(const geoPoint& p, int radius, uint32_t minDistance, NearestNode* out) {
   // The first node of a tile with the smallest distance >= minDistance.
   auto bestInTile = [&](int tile, std::optional<NodeRecord>* best, uint32_t* bestNumber, uint32_t* bestDist) {
-    const std::vector<NodeRecord>* block = LoadBlock(tile);
-    if (block == nullptr) return;
+    std::optional<std::span<const NodeRecord>> block = LoadBlock(tile);
+    if (!block) return;
     uint32_t d0 = 0x7FFFFFFFu;
     for (size_t i = 0; i < block->size(); ++i) {
       uint32_t d = PointDistance(p, (*block)[i].point());
@@ -732,8 +773,8 @@ void CRoadNetwork::CollectNodesInRect(uint32_t x1, uint32_t y1, uint32_t x2, uin
     for (uint32_t tx = x1 >> shift; tx <= (x2 >> shift); ++tx) {
       int tile = FindTileByKey(ty << 16 | tx);
       if (tile < 0) continue;
-      const std::vector<NodeRecord>* block = LoadBlock(tile);
-      if (block == nullptr) return;
+      std::optional<std::span<const NodeRecord>> block = LoadBlock(tile);
+      if (!block) return;
       uint32_t first = tiles_[static_cast<size_t>(tile)].firstNode;
       for (size_t i = 0; i < block->size(); ++i) {
         const NodeRecord& n = (*block)[i];

@@ -35,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -190,23 +191,47 @@ class CRoadNetwork {
  private:
   struct NodeSlot {
     int tile = -1;
-    std::vector<NodeRecord> nodes;
+  };
+  // Uninitialised storage for decoded records, reserved once and touched only where records are written
+  // (large ones in huge pages where the system gives them, so a walk takes few page faults); it never
+  // moves, so a block stays where it is until the store closes.
+  struct RecordArena {
+    RecordArena() = default;
+    RecordArena(const RecordArena&) = delete;
+    RecordArena& operator=(const RecordArena&) = delete;
+    ~RecordArena() { Release(); }
+    bool Reserve(size_t bytes);
+    void Release();
+    void* data = nullptr;
   };
   struct LinkSlot {
     uint32_t start = 0;
-    std::vector<LinkRecord> links;
+    uint32_t count = 0;  // records decoded into the slot's place in linkArena_; 0 when none
   };
   struct IterState {
     int tile = -1;
     uint32_t next = 0;
   };
+  // The bytes last read from one file. A read that continues forward from them reads ahead
+  // (kReadAhead bytes) so that a sequential walk costs a few large reads; any other read reads exactly
+  // what it asks for. The buffer is not zero-filled: only the bytes the file gave are ever looked at.
+  struct FileWindow {
+    std::unique_ptr<uint8_t[]> data;
+    uint32_t capacity = 0;
+    uint64_t start = 0;
+    uint32_t size = 0;
+  };
+  static constexpr uint32_t kReadAhead = 128 * 1024;
 
   bool Fail(std::string message);
   bool ReadVersionFile();
   bool OpenFiles();
   bool ReadTileDirectory();
-  bool ReadAt(CFile* f, uint64_t offset, void* buf, uint32_t count);
-  const std::vector<NodeRecord>* LoadBlock(int tile);
+  // count bytes at offset of f, pointing into w (valid until the next View of w), or null when the
+  // file cannot give them all.
+  const uint8_t* View(CFile* f, FileWindow& w, uint64_t offset, uint32_t count);
+  // The tile's nodes, checked; none when the tile is out of range or its block fails.
+  std::optional<std::span<const NodeRecord>> LoadBlock(int tile);
   bool LoadNameShape(int tile);
   void NearestLinkInTile(const geoPoint& p, uint32_t maxDist, std::optional<NodeRecord>* best, uint32_t* bestNode,
                          uint32_t* bestLink, uint32_t* bestDist, bool* exact);
@@ -226,13 +251,22 @@ class CRoadNetwork {
   uint32_t nodeCount_ = 0;
   uint32_t linkCount_ = 0;
   std::vector<TileEntry> tiles_;
+  FileWindow edgesWin_, nameShapeWin_, nodeIdsWin_, nodesDatWin_, nodesIndWin_;
 
   std::vector<NodeSlot> nodeSlots_;
   std::unordered_map<int, int> tileMap_;
   int nodeRing_ = 0;
+  // Decoded nodes, each at its node number (the size of Nodes.dat): tiles' ranges never overlap
+  // (checked at open), so a tile's block has its own place and a reload rewrites only that place.
+  RecordArena nodeArena_;
+  NodeRecord* NodeAt(uint32_t number) const { return static_cast<NodeRecord*>(nodeArena_.data) + number; }
   std::vector<LinkSlot> linkSlots_;
   std::unordered_map<uint32_t, int> linkMap_;
   int linkRing_ = 0;
+  RecordArena linkArena_;  // kLinkBlockRecords decoded links per link slot, slot after slot
+  LinkRecord* SlotLinks(int slot) const {
+    return static_cast<LinkRecord*>(linkArena_.data) + size_t(slot) * kLinkBlockRecords;
+  }
   int lastLinkSlot_ = -1;
 
   int nameShapeTile_ = -1;
