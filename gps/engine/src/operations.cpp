@@ -62,9 +62,9 @@ int CGpsManager::Start(uint32_t id, GpsInitRecord init) {
       } else if (!m_bAutoDetect.load()) {
         ok = false;
       } else {
-        rc = AutoDetectStep(d);
-        if (rc != 0) {
-          d.m_nLastError = static_cast<int16_t>(rc);
+        // A failed step keeps the open code of the port asked for: a kind-2 or HID port that cannot be
+        // opened reports −4, not the step's refusal of a non-serial port (−5).
+        if (AutoDetectStep(d) != 0) {
           ok = false;
         } else {
           ClockStamp(d);

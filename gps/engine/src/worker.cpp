@@ -105,6 +105,13 @@ int CGpsManager::AutoDetectStep(CGpsDevice& d) {
   return rc;
 }
 
+// One auto-detect step taken by the poll. A port that is not serial is never walked (the step refuses
+// it and changes nothing), so the code its failed Start left stays readable.
+void CGpsManager::DetectStepInPoll(CGpsDevice& d) {
+  if (d.m_port.kind != kPortSerial) return;
+  d.m_nLastError = static_cast<int16_t>(AutoDetectStep(d));
+}
+
 int CGpsManager::PollDevices() {
   // Receivers are freed only by Stop, which stops the worker first, so the records of the snapshot stay
   // valid for the pass. The snapshot's storage is kept per thread so that a steady pass allocates nothing.
@@ -125,7 +132,7 @@ int CGpsManager::PollDevices() {
       if (!polled) {
         if (!m_bAutoDetect.load()) continue;
         if (d.m_nIdleTime > d.m_nDetectTimeOut) {
-          d.m_nLastError = static_cast<int16_t>(AutoDetectStep(d));
+          DetectStepInPoll(d);
           d.m_nIdleTime = 0;
         }
         ServiceTransfer(d);
@@ -158,7 +165,7 @@ int CGpsManager::PollDevices() {
           d.m_nIdleTime = 0;
         }
       } else if (m_bAutoDetect.load() && d.m_nIdleTime > d.m_nDetectTimeOut) {
-        d.m_nLastError = static_cast<int16_t>(AutoDetectStep(d));
+        DetectStepInPoll(d);
         d.m_nIdleTime = 0;
       }
     }

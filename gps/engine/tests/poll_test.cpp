@@ -112,6 +112,13 @@ TEST_F(PollTest, AutoDetectOffAndNonSerialPorts) {
   m.WithDevice(2, [](CGpsDevice& d) { EXPECT_EQ(CGpsManager::AutoDetectStep(d), -5); });
   m.CreateDevice(3, "odd kind", 0, 9);
   EXPECT_EQ(m.Start(3, MakeInit(0, 1)), 0);
+  EXPECT_EQ(m.GetLastError(3), -4);  // the open's code, not the auto-detect step's −5
+  m.SetPortName(2, "/nonexistent-dir/capture.nmea");
+  EXPECT_EQ(m.Start(2, MakeInit(0, 1)), 0);
+  EXPECT_EQ(m.GetLastError(2), -4);
+  RunFor(m, 20000, 100);  // the poll's detect steps never walk them: the open's code stays
+  EXPECT_EQ(m.GetLastError(2), -4);
+  EXPECT_EQ(m.GetLastError(3), -4);
   m.Stop(1);
   m.Stop(2);
   m.Stop(3);

@@ -108,6 +108,7 @@ class CGpsManager {
   bool WithDevice(uint32_t id, const std::function<void(CGpsDevice&)>& fn);
   // One auto-detect step on a receiver (lock held by the caller).
   static int AutoDetectStep(CGpsDevice& d);
+  static void DetectStepInPoll(CGpsDevice& d);
   // The engine clock: ms since the receiver's previous stamp; stores the new stamp.
   static uint32_t ClockElapsed(CGpsDevice& d);
   static void ClockStamp(CGpsDevice& d);
