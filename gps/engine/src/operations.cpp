@@ -267,9 +267,9 @@ bool CGpsManager::GetPacket(uint32_t id, std::array<uint8_t, kFrameSize>* out) {
 int CGpsManager::GetRawPacket(uint32_t id, char* out, int size) {
   plat::SingleLock lock(&m_lock, true);
   CGpsDevice* d = Find(id);
-  if (!out || size <= 0) return 0;
+  if (!d || !out || size <= 0) return 0;  // an absent receiver writes nothing
   out[0] = '\0';
-  if (!d || size < 2) return 0;
+  if (size < 2) return 0;
   if (d->m_nProtocol >= 1 && d->m_nProtocol <= 3) {
     size_t n = std::min<size_t>(static_cast<size_t>(size / 2 - 1), kFrameSize);
     return FormatHexText(d->m_abFrame.data(), n, out, static_cast<size_t>(size));

@@ -111,6 +111,7 @@ TEST_F(TableTest, AbsentIdAnswersTheAbsentValueAndWritesNothing) {
   EXPECT_EQ(rec.comPort, 9);
   char raw[8] = "keep";
   EXPECT_EQ(m.GetRawPacket(id, raw, sizeof(raw)), 0);
+  EXPECT_STREQ(raw, "keep");
   std::array<uint8_t, kFrameSize> pkt{};
   EXPECT_FALSE(m.GetPacket(id, &pkt));
   GpsWaypointStore* store = new GpsWaypointStore{};
