@@ -666,14 +666,7 @@ TEST_F(ListViewTest, PaintsVisibleRowsWithItsOwnColours) {
   set_state(l, 1, LVIS_SELECTED, LVIS_SELECTED);
   MessageSpy spy(parent_);
   UpdateWindow(l);
-  // The row records alone (the drawing operations sit between them in the display list).
-  auto row_faces = [](HWND w) {
-    std::vector<plat::win::DisplayEntry> rows;
-    for (auto& e : plat::win::DisplayList(w))
-      if (e.kind == "lv.row") rows.push_back(e);
-    return rows;
-  };
-  const auto list = row_faces(l);
+  const auto list = lists_test::faces(l, "lv.row");
   EXPECT_EQ(static_cast<int>(list.size()), (200 - kHeader) / 17 + 1);
   EXPECT_EQ(list[0].face.text, "row0\ts0");
   EXPECT_EQ(list[0].face.text_color, RGB(1, 2, 3));
@@ -683,10 +676,10 @@ TEST_F(ListViewTest, PaintsVisibleRowsWithItsOwnColours) {
   SendMessageA(l, WM_SETREDRAW, FALSE, 0);
   SetFocus(l);
   UpdateWindow(l);
-  EXPECT_FALSE(row_faces(l)[1].face.pushed);
+  EXPECT_FALSE(lists_test::faces(l, "lv.row")[1].face.pushed);
   SendMessageA(l, WM_SETREDRAW, TRUE, 0);
   UpdateWindow(l);
-  EXPECT_TRUE(row_faces(l)[1].face.pushed);
+  EXPECT_TRUE(lists_test::faces(l, "lv.row")[1].face.pushed);
 }
 
 // Rows are real drawing operations: the row in the list's background colour, each cell in the text
