@@ -3,6 +3,7 @@
 #include "notify_recorder.h"
 
 #include <plat/testing/win.h>
+#include <plat/testing/win_drawing.h>
 #include <plat/testing/win_lists.h>
 #include <plat/win/font.h>
 #include <plat/win/window.h>
@@ -41,6 +42,34 @@ class HeaderTest : public lists_test::RecorderTest {
   int width(int column) { return static_cast<int>(SendMessageA(list_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0)); }
   HWND list_{}, header_{};
 };
+
+// Items are real drawing operations: each box in COLOR_BTNFACE with an edge, its text in the header's
+// font and COLOR_BTNTEXT, aligned as its format says, in order from left to right.
+TEST_F(HeaderTest, PaintsItemsAsDrawingOperations) {
+  HFONT bold = CreateFontA(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "x");
+  SendMessageA(header_, WM_SETFONT, plat::ToParam(bold), TRUE);
+  HDITEMA right{};
+  right.mask = HDI_FORMAT;
+  right.fmt = HDF_RIGHT;
+  SendMessageA(header_, HDM_SETITEMA, 1, reinterpret_cast<LPARAM>(&right));
+  UpdateWindow(header_);
+  const auto texts = drawn_texts(header_);
+  ASSERT_EQ(texts.size(), 3u);
+  const char* names[] = {"Name", "Distance", "Comment"};
+  for (size_t k = 0; k < texts.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(texts[k].text, names[k]);
+    EXPECT_EQ(texts[k].font.lfWeight, FW_BOLD);
+    EXPECT_EQ(texts[k].color, GetSysColor(COLOR_BTNTEXT));
+  }
+  EXPECT_EQ(texts[0].rect.left, 6);
+  EXPECT_EQ(texts[1].rect.right, 200 - 6) << "right-aligned";
+  EXPECT_EQ(texts[2].rect.left, 206);
+  EXPECT_EQ(draw_ops(header_, "DrawEdge").size(), 3u);
+  EXPECT_EQ(color_at(header_, POINT{150, 5}), GetSysColor(COLOR_BTNFACE));
+  EXPECT_EQ(lists_test::faces(header_, "hd.item").size(), 3u);
+  DeleteObject(bold);
+}
 
 TEST_F(HeaderTest, ClicksReachTheListsParentThenColumnClick) {
   header_click(list_, 1);

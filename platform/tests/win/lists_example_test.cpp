@@ -85,9 +85,7 @@ TEST_F(ListsExampleTest, AUserWorksThroughTheListAndTheTree) {
   EXPECT_EQ(rows[2].state & LVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(2));
   EXPECT_EQ(rows[2].lparam, 502);
   UpdateWindow(list_);
-  std::vector<plat::win::DisplayEntry> painted;
-  for (const auto& e : plat::win::DisplayList(list_))
-    if (e.kind == "lv.row") painted.push_back(e);
+  const auto painted = lists_test::faces(list_, "lv.row");
   ASSERT_EQ(painted.size(), 3u);
   const auto icons = draw_ops(list_, "ImageList_Draw");
   ASSERT_EQ(icons.size(), 3u) << "each row's small image (0)";
@@ -106,7 +104,7 @@ TEST_F(ListsExampleTest, AUserWorksThroughTheListAndTheTree) {
                                         NM_RCLICK}));
   EXPECT_EQ(tree_dump(tree_), "Monday #1\nTuesday [s] #1\n");
   UpdateWindow(tree_);
-  const auto tree_painted = plat::win::DisplayList(tree_);
+  const auto tree_painted = lists_test::faces(tree_, "tv.row");
   ASSERT_EQ(tree_painted.size(), 2u);
   EXPECT_EQ(tree_painted[1].face.text, "Tuesday");
   EXPECT_TRUE(tree_painted[1].face.pushed);

@@ -666,9 +666,8 @@ TEST_F(ListViewTest, PaintsVisibleRowsWithItsOwnColours) {
   set_state(l, 1, LVIS_SELECTED, LVIS_SELECTED);
   MessageSpy spy(parent_);
   UpdateWindow(l);
-  const auto list = plat::win::DisplayList(l);
-  const int rows = static_cast<int>(std::count_if(list.begin(), list.end(), [](const auto& e) { return e.kind == "lv.row"; }));
-  EXPECT_EQ(rows, (200 - kHeader) / 17 + 1);
+  const auto list = lists_test::faces(l, "lv.row");
+  EXPECT_EQ(static_cast<int>(list.size()), (200 - kHeader) / 17 + 1);
   EXPECT_EQ(list[0].face.text, "row0\ts0");
   EXPECT_EQ(list[0].face.text_color, RGB(1, 2, 3));
   EXPECT_FALSE(list[1].face.pushed) << "selection shows only with the focus or LVS_SHOWSELALWAYS";
@@ -677,10 +676,70 @@ TEST_F(ListViewTest, PaintsVisibleRowsWithItsOwnColours) {
   SendMessageA(l, WM_SETREDRAW, FALSE, 0);
   SetFocus(l);
   UpdateWindow(l);
-  EXPECT_FALSE(plat::win::DisplayList(l)[1].face.pushed);
+  EXPECT_FALSE(lists_test::faces(l, "lv.row")[1].face.pushed);
   SendMessageA(l, WM_SETREDRAW, TRUE, 0);
   UpdateWindow(l);
-  EXPECT_TRUE(plat::win::DisplayList(l)[1].face.pushed);
+  EXPECT_TRUE(lists_test::faces(l, "lv.row")[1].face.pushed);
+}
+
+// Rows are real drawing operations: the row in the list's background colour, each cell in the text
+// background colour, the texts in the list's font and text colour, and the selection in COLOR_HIGHLIGHT
+// over the label while the list has the focus (always with LVS_SHOWSELALWAYS).
+TEST_F(ListViewTest, PaintsRowTextsColoursAndSelection) {
+  for (const DWORD always : {DWORD{0}, LVS_SHOWSELALWAYS}) {
+    SCOPED_TRACE(always);
+    HWND l = filled(LVS_REPORT | always, 3);
+    HFONT bold = CreateFontA(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "x");
+    SendMessageA(l, WM_SETFONT, plat::ToParam(bold), TRUE);
+    SendMessageA(l, LVM_SETBKCOLOR, 0, RGB(10, 20, 30));
+    SendMessageA(l, LVM_SETTEXTBKCOLOR, 0, RGB(40, 50, 60));
+    SendMessageA(l, LVM_SETTEXTCOLOR, 0, RGB(1, 2, 3));
+    set_state(l, 1, LVIS_SELECTED, LVIS_SELECTED);
+    RECT row1{};
+    row1.left = LVIR_BOUNDS;
+    ASSERT_TRUE(SendMessageA(l, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row1)));
+    const int y = (row1.top + row1.bottom) / 2;
+    UpdateWindow(l);
+
+    struct Text {
+      std::string text;
+      int left;
+      COLORREF color;
+    };
+    auto texts = [&] {
+      std::vector<Text> out;
+      for (const auto& op : drawn_texts(l)) {
+        EXPECT_EQ(op.font.lfWeight, FW_BOLD) << op.text;
+        out.push_back({op.text, op.rect.left, op.color});
+      }
+      return out;
+    };
+    const COLORREF lit = GetSysColor(COLOR_HIGHLIGHT), lit_text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    for (const bool focused : {false, true}) {
+      SCOPED_TRACE(focused);
+      if (focused) {
+        SetFocus(l);
+        UpdateWindow(l);
+      }
+      const bool shows = focused || always;
+      const std::vector<Text> got = texts();
+      const std::vector<Text> expected = {{"row0", 2, RGB(1, 2, 3)},   {"s0", 102, RGB(1, 2, 3)},
+                                          {"row1", 2, shows ? lit_text : RGB(1, 2, 3)}, {"s1", 102, RGB(1, 2, 3)},
+                                          {"row2", 2, RGB(1, 2, 3)},   {"s2", 102, RGB(1, 2, 3)}};
+      ASSERT_EQ(got.size(), expected.size());
+      for (size_t k = 0; k < got.size(); ++k) {
+        EXPECT_EQ(got[k].text, expected[k].text);
+        EXPECT_EQ(got[k].left, expected[k].left) << got[k].text;
+        EXPECT_EQ(got[k].color, expected[k].color) << got[k].text;
+      }
+      EXPECT_EQ(color_at(l, POINT{50, y}), shows ? lit : RGB(40, 50, 60)) << "the label of the selected row";
+      EXPECT_EQ(color_at(l, POINT{150, y}), RGB(40, 50, 60)) << "its sub-item (no full-row selection)";
+      EXPECT_EQ(color_at(l, POINT{250, y}), RGB(10, 20, 30)) << "right of the columns";
+    }
+    SetFocus(HWND{});
+    DestroyWindow(l);
+    DeleteObject(bold);
+  }
 }
 
 // Row images are drawn from the lists (state image index - 1, small image by its index) at their boxes;

@@ -4,6 +4,7 @@
 
 #include <plat/testing/win.h>
 #include <plat/win/commctrl.h>
+#include <plat/win/inspect.h>
 #include <plat/win/treeview.h>
 
 #include <algorithm>
@@ -109,5 +110,14 @@ class RecorderTest : public plat::testing::WindowTest {
   }
   HWND parent_{};
 };
+
+// A control's display records of one kind ("lv.row", "tv.row", "hd.item"), leaving out the drawing
+// operations recorded between them.
+inline std::vector<plat::win::DisplayEntry> faces(HWND h, const std::string& kind) {
+  std::vector<plat::win::DisplayEntry> out;
+  for (auto& e : plat::win::DisplayList(h))
+    if (e.kind == kind) out.push_back(e);
+  return out;
+}
 
 }  // namespace lists_test

@@ -339,7 +339,7 @@ TEST_F(TreeViewTest, ColoursHeightsAndTooltips) {
   EXPECT_EQ(SendMessageA(quiet, TVM_GETTOOLTIPS, 0, 0), 0);
   HTREEITEM x = add(t, TVI_ROOT, "x");
   UpdateWindow(t);
-  const auto list = plat::win::DisplayList(t);
+  const auto list = lists_test::faces(t, "tv.row");
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].kind, "tv.row");
   EXPECT_EQ(list[0].face.text_color, RGB(7, 7, 7));
@@ -350,6 +350,53 @@ TEST_F(TreeViewTest, ColoursHeightsAndTooltips) {
   EXPECT_EQ(r.right - r.left, 5 + 6);
   DestroyWindow(t);
   EXPECT_FALSE(IsWindow(tip));
+}
+
+// Rows are real drawing operations: the row in the tree's background colour, the texts in the tree's
+// font and text colour, and the selection in COLOR_HIGHLIGHT over the label while the tree has the focus
+// (always with TVS_SHOWSELALWAYS).
+TEST_F(TreeViewTest, PaintsRowTextsColoursAndSelection) {
+  for (const DWORD always : {DWORD{0}, TVS_SHOWSELALWAYS}) {
+    SCOPED_TRACE(always);
+    HWND t = make_tree(always);
+    HFONT bold = CreateFontA(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "x");
+    SendMessageA(t, WM_SETFONT, plat::ToParam(bold), TRUE);
+    SendMessageA(t, TVM_SETBKCOLOR, 0, RGB(4, 5, 6));
+    SendMessageA(t, TVM_SETTEXTCOLOR, 0, RGB(7, 7, 7));
+    add(t, TVI_ROOT, "alpha");
+    HTREEITEM beta = add(t, TVI_ROOT, "beta");
+    add(t, TVI_ROOT, "gamma");
+    SendMessageA(t, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(beta));
+    RECT label{};
+    std::memcpy(&label, &beta, sizeof beta);
+    ASSERT_TRUE(SendMessageA(t, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    const POINT on_label{label.left + 2, (label.top + label.bottom) / 2};
+    const POINT right_of_it{label.right + 20, on_label.y};
+    UpdateWindow(t);
+    const COLORREF lit = GetSysColor(COLOR_HIGHLIGHT), lit_text = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    for (const bool focused : {false, true}) {
+      SCOPED_TRACE(focused);
+      if (focused) {
+        SetFocus(t);
+        UpdateWindow(t);
+      }
+      const bool shows = focused || always;
+      const auto texts = drawn_texts(t);
+      ASSERT_EQ(texts.size(), 3u);
+      const char* expected[] = {"alpha", "beta", "gamma"};
+      for (size_t k = 0; k < texts.size(); ++k) {
+        EXPECT_EQ(texts[k].text, expected[k]);
+        EXPECT_EQ(texts[k].font.lfWeight, FW_BOLD);
+        EXPECT_EQ(texts[k].color, k == 1 && shows ? lit_text : RGB(7, 7, 7)) << expected[k];
+        if (k) EXPECT_GT(texts[k].rect.top, texts[k - 1].rect.top) << "rows top to bottom";
+      }
+      EXPECT_EQ(color_at(t, on_label), shows ? lit : RGB(4, 5, 6));
+      EXPECT_EQ(color_at(t, right_of_it), RGB(4, 5, 6)) << "no full-row selection";
+    }
+    SetFocus(HWND{});
+    DestroyWindow(t);
+    DeleteObject(bold);
+  }
 }
 
 // Each row's state image (index - 1) and image (the selected image when selected) are drawn from the

@@ -57,7 +57,11 @@
 //     selected item starts the edit after the double-click time (500 ms) unless a double click came.
 //  9. Painting: the list paints its rows from its model into its display list (kinds "lv.row" for each
 //     visible row, with its texts, state and colours) with its own colours; nothing is asked of the
-//     parent. Each row's state image (index - 1 of the state list) and small image are drawn with
+//     parent. Each row is also drawn: the row filled in the background colour, each cell in the text
+//     background colour, the selection in COLOR_HIGHLIGHT over the label (the whole row with
+//     LVS_EX_FULLROWSELECT; shown without the focus only with LVS_SHOWSELALWAYS), the texts with DrawText
+//     in the list's font and text colour (COLOR_HIGHLIGHTTEXT where selected), a focus rectangle on the
+//     focused item while the list has the focus. Each row's state image (index - 1 of the state list) and small image are drawn with
 //     ImageList_Draw at the top left of their boxes; with LVS_EX_GRIDLINES in report view, lines in
 //     COLOR_BTNFACE run under every row of the page and at the right edge of every column. WM_SETREDRAW
 //     FALSE holds painting until TRUE.

@@ -43,7 +43,10 @@
 //     some order and never a fault; TVM_SORTCHILDREN and TVI_SORT order by text ignoring case (TVI_SORT
 //     places a new item after equal texts). Nothing is notified.
 //  9. Painting: rows go into the display list (kind "tv.row") with the tree's own colours; nothing is asked
-//     of the parent. Each row's state image (index - 1 of the state list) and image (the selected image
+//     of the parent. Each row is also drawn: filled in the background colour, the selection in
+//     COLOR_HIGHLIGHT over the label (the row with TVS_FULLROWSELECT; shown without the focus only with
+//     TVS_SHOWSELALWAYS), the text with DrawText in the tree's font and text colour, a focus rectangle on
+//     the selected label while the tree has the focus. Each row's state image (index - 1 of the state list) and image (the selected image
 //     for the selected item) are drawn with ImageList_Draw at the top left of their boxes. The tree never destroys its image lists. TVM_GETTOOLTIPS answers the tree's own
 //     tooltip window (none with TVS_NOTOOLTIPS), destroyed with the tree.
 #pragma once

@@ -3,6 +3,7 @@
 
 #include <plat/win/commctrl.h>
 #include <plat/win/font.h>
+#include <plat/win/gdi.h>
 
 #include "win/internal.h"
 
@@ -34,6 +35,36 @@ struct HeaderData : ControlData {
 
 // The metrics of a control's font (the default font when none was set).
 inline TEXTMETRICA font_metrics(HFONT font) { return plat::win::MetricsOf(plat::win::LogFontOf(font)); }
+
+// Painting helpers shared by the three controls: a solid fill of a box in a colour, and one line of a
+// cell's text in the control's font and a text colour over whatever was filled beneath (the font left
+// as it is when the control has none, so the DC's default font draws it).
+inline void fill_box(HDC dc, const RECT& box, COLORREF color) {
+  if (box.right <= box.left || box.bottom <= box.top || color == CLR_NONE) return;
+  HBRUSH b = CreateSolidBrush(color);
+  FillRect(dc, &box, b);
+  DeleteObject(b);
+}
+
+// The DrawText alignment of a column or header format (left 0, right 1, centre 2 in both).
+inline UINT text_align(int fmt) {
+  switch (fmt & 3) {
+    case 1: return DT_RIGHT;
+    case 2: return DT_CENTER;
+    default: return DT_LEFT;
+  }
+}
+
+inline void draw_cell_text(HDC dc, RECT box, const std::string& text, HFONT font, COLORREF color, UINT align) {
+  if (text.empty() || box.right <= box.left) return;
+  HGDIOBJ old_font = font ? SelectObject(dc, font) : HGDIOBJ{};
+  const COLORREF old_color = SetTextColor(dc, color);
+  const int old_mode = SetBkMode(dc, TRANSPARENT);
+  DrawTextA(dc, text.c_str(), -1, &box, align | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SetBkMode(dc, old_mode);
+  SetTextColor(dc, old_color);
+  if (font) SelectObject(dc, old_font);
+}
 
 // Client coordinates of a mouse message's lParam.
 inline POINT point_of(LPARAM lp) {

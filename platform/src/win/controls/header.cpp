@@ -82,7 +82,21 @@ BOOL set_item(HWND h, int index, const HDITEMA* in) {
 void paint(HWND h, HeaderData& d) {
   PAINTSTRUCT ps;
   BeginPaint(h, &ps);
-  for (const HeaderItem& it : d.items) {
+  RECT client{};
+  GetClientRect(h, &client);
+  int x = 0;
+  for (size_t k = 0; k < d.items.size(); ++k) {
+    const HeaderItem& it = d.items[k];
+    // The item's box in COLOR_BTNFACE with a raised edge (sunken while pressed), and its text in the
+    // header's font and COLOR_BTNTEXT, aligned as its format says.
+    RECT box{x, 0, x + it.width, client.bottom};
+    x += it.width;
+    const bool pressed = static_cast<int>(k) == d.pressed;
+    fill_box(ps.hdc, box, GetSysColor(COLOR_BTNFACE));
+    if (box.right > box.left) DrawEdge(ps.hdc, &box, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    const int shift = pressed ? 1 : 0;
+    draw_cell_text(ps.hdc, RECT{box.left + 6 + shift, box.top + shift, box.right - 6 + shift, box.bottom + shift},
+                   it.text, d.font, GetSysColor(COLOR_BTNTEXT), text_align(it.fmt));
     plat::win::DisplayEntry e;
     e.kind = "hd.item";
     e.face.class_name = WC_HEADERA;

@@ -554,6 +554,41 @@ void draw_grid_lines(HDC dc, const ListData& d, const Geometry& g) {
   DeleteObject(pen);
 }
 
+// Row i's background, texts and focus: the row in the list's background colour, each cell's text box in
+// the text background colour, the selection in COLOR_HIGHLIGHT over the label (the whole row with
+// LVS_EX_FULLROWSELECT), then each column's text in the list's font, aligned as its column says. Without
+// columns (the icon and list views) the label runs to the client's right edge.
+void draw_row(HDC dc, const ListData& d, const Geometry& g, int i, bool selected, bool focus) {
+  const Item& it = d.items[static_cast<size_t>(i)];
+  const RECT row = row_rect(d, g, i);
+  fill_box(dc, RECT{0, row.top, g.width, row.bottom}, d.bk);
+  const int columns = std::max(1, columns_of(g));
+  const bool full_row = (d.ex_style & LVS_EX_FULLROWSELECT) != 0;
+  Parts p = parts_of(d, g, i);
+  if (columns_of(g) == 0) p.label.right = std::max(p.label.left, static_cast<LONG>(g.width));
+  for (int k = 0; k < columns; ++k) {
+    const RECT cell = k == 0 ? p.label : cell_rect(d, g, i, k);
+    const bool lit = selected && (k == 0 || full_row);
+    fill_box(dc, cell, lit ? GetSysColor(COLOR_HIGHLIGHT) : d.text_bk);
+  }
+  if (selected && full_row) fill_box(dc, RECT{p.state.left, row.top, p.label.left, row.bottom}, GetSysColor(COLOR_HIGHLIGHT));
+  for (int k = 0; k < columns; ++k) {
+    const Column* column = static_cast<size_t>(k) < d.columns.size() ? &d.columns[static_cast<size_t>(k)] : nullptr;
+    const size_t sub = column && column->sub_item >= 0 ? static_cast<size_t>(column->sub_item) : static_cast<size_t>(k);
+    if (sub >= it.texts.size()) continue;
+    RECT box = k == 0 ? p.label : cell_rect(d, g, i, k);
+    box.left += 2;
+    box.right -= 2;
+    const bool lit = selected && (k == 0 || full_row);
+    const UINT align = k == 0 || !column ? DT_LEFT : text_align(column->fmt);
+    draw_cell_text(dc, box, it.texts[sub], d.font, lit ? GetSysColor(COLOR_HIGHLIGHTTEXT) : d.text, align);
+  }
+  if (focus) {
+    const RECT box{full_row ? p.state.left : p.label.left, row.top, full_row ? row.right : p.label.right, row.bottom};
+    DrawFocusRect(dc, &box);
+  }
+}
+
 void paint(HWND h, ListData& d) {
   PAINTSTRUCT ps;
   BeginPaint(h, &ps);
@@ -574,7 +609,9 @@ void paint(HWND h, ListData& d) {
     e.face.text_color = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : d.text;
     e.face.bk_color = selected ? GetSysColor(COLOR_HIGHLIGHT) : d.text_bk;
     e.face.font = d.font;
+    const bool focus = e.face.focus;
     plat::win::AddDisplayEntry(h, std::move(e), true);
+    draw_row(ps.hdc, d, g, i, selected, focus);
     draw_row_images(ps.hdc, d, g, i);
   }
   if ((d.ex_style & LVS_EX_GRIDLINES) && view_of(h) == LVS_REPORT) draw_grid_lines(ps.hdc, d, g);

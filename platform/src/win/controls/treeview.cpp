@@ -470,10 +470,19 @@ void paint(HWND h, TreeData& d) {
     e.face.text_color = selected ? GetSysColor(COLOR_HIGHLIGHTTEXT) : d.text == CLR_NONE ? GetSysColor(COLOR_WINDOWTEXT) : d.text;
     e.face.bk_color = selected ? GetSysColor(COLOR_HIGHLIGHT) : d.bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : d.bk;
     e.face.font = d.font;
+    const COLORREF text_color = e.face.text_color, bk_color = e.face.bk_color;
     plat::win::AddDisplayEntry(h, std::move(e), true);
+    // The row in the tree's background colour, the selection in COLOR_HIGHLIGHT over the label (the
+    // whole row with TVS_FULLROWSELECT), the text in the tree's font and text colour, and the focus.
+    const plat::win::TreeItemParts p = parts(h, d, rows[static_cast<size_t>(r)], r);
+    const COLORREF window = d.bk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : d.bk;
+    fill_box(ps.hdc, p.row, window);
+    if (selected) fill_box(ps.hdc, (style_of(h) & TVS_FULLROWSELECT) ? p.row : p.label, bk_color);
+    draw_cell_text(ps.hdc, RECT{p.label.left + 3, p.label.top, p.label.right, p.label.bottom}, n.text, d.font,
+                   text_color, DT_LEFT);
+    if (focused && selected) DrawFocusRect(ps.hdc, &p.label);
     // Its state image (index - 1 of the state list) and its image (the selected image when selected) at
     // the top left of their boxes.
-    const plat::win::TreeItemParts p = parts(h, d, rows[static_cast<size_t>(r)], r);
     const UINT state_index = (n.state & TVIS_STATEIMAGEMASK) >> 12;
     if (d.state && state_index > 0)
       ImageList_Draw(d.state, static_cast<int>(state_index) - 1, ps.hdc, p.state.left, p.state.top, ILD_TRANSPARENT);
