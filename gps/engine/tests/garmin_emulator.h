@@ -1,4 +1,4 @@
-// Test helper: a Garmin device written from the public Garmin Device Interface Specification (link
+// Test helper: a Garmin device written from the public Garmin Device Interface document (link
 // protocol L001, command protocol A010, product data and protocol capabilities A000 and A001, waypoint
 // transfer A100, route transfer A200/A201, track transfer A300/A301; data types D100, D105, D106, D108,
 // D109, D201, D202, D210, D300, D301 and D310).

@@ -5,7 +5,7 @@
 #include <plat/sys/clock.h>
 #include <plat/win/controls.h>
 #include <plat/win/dialog.h>
-#include <plat/win/inspect.h>
+#include <plat/win/recorded.h>
 #include <plat/win/window.h>
 
 #include <atomic>

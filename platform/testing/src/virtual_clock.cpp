@@ -1,7 +1,7 @@
 #include <plat/testing/virtual_clock.h>
 
 #include <plat/sys/systime.h>
-#include <plat/win/inspect.h>
+#include <plat/win/recorded.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <plat/testing/win.h>
 #include <plat/win/commctrl.h>
-#include <plat/win/inspect.h>
+#include <plat/win/recorded.h>
 #include <plat/win/treeview.h>
 
 #include <algorithm>

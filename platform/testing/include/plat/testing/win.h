@@ -8,7 +8,7 @@
 
 #include <plat/testing/virtual_clock.h>
 #include <plat/win/controls.h>
-#include <plat/win/inspect.h>
+#include <plat/win/recorded.h>
 #include <plat/win/responders.h>
 
 #include <deque>
