@@ -1,6 +1,7 @@
 #include <kelvarn/route_engine.h>
 
 #include <kelvarn/geometry.h>
+#include <kelvarn/road_following.h>
 
 namespace kelvarn {
 
@@ -193,6 +194,14 @@ bool CRouteEngine::SearchShortLeg(int32_t i) {
 bool CRouteEngine::SearchLongLeg(int32_t i) {
   if (static_cast<size_t>(i) < legSearches_.size()) legSearches_[static_cast<size_t>(i)] = 3;
   status_ = kStatusNoSearch;
+  return false;
+}
+
+bool CRouteEngine::FollowNamedRoads(int32_t i) {
+  if (i < 0 || i >= static_cast<int32_t>(legs_.size())) return true;
+  CRoadFollower follower(&state_, &retrieved1_);
+  if (follower.FollowNamedRoads(&legs_[static_cast<size_t>(i)])) return true;
+  status_ = kStatusCancelled;
   return false;
 }
 

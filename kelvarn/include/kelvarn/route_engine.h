@@ -132,6 +132,9 @@ class CRouteEngine {
   bool SearchShortLeg(int32_t leg);
   // The long-leg search through transition nodes is not built yet: false with status 4.
   bool SearchLongLeg(int32_t leg);
+  // The road-following pass over leg i (roads loaded into retrieved network 1). False only when it was
+  // cancelled, with status 1; a step whose road load fails keeps its shape and the status stays.
+  bool FollowNamedRoads(int32_t leg);
   uint32_t Status() const { return status_; }
   // Forces every leg onto the short-leg search over the roads of the rectangle (retrieved now), until
   // ClearOverlayPath.
