@@ -100,8 +100,8 @@ bool CRoadFollower::FollowStep(RouteLeg* leg, size_t index) {
       continue;
     }
     std::fill(visited_.begin(), visited_.end(), uint8_t{0});
-    visited_[l] |= e.forward ? 1 : 2;
-    chain_.assign(1, e);
+    chain_.clear();
+    Push(e);
     if (!FollowRoad(end, step.name)) continue;
 
     // The chain's points replace the points strictly between the step's start and end; its first and
@@ -192,26 +192,25 @@ bool CRoadFollower::FollowRoad(const geoPoint& target, const std::string& name) 
     if (chain_.size() < kFollowMaxDepth) {
       open.push_back({Continuations(top, target, name), 0});
     } else {
-      chain_.pop_back();
+      Pop();
     }
     bool pushed = false;
     while (!open.empty() && !pushed) {
       Junction& j = open.back();
-      while (j.cursor < j.next.size() && (visited_[j.next[j.cursor].link] & (j.next[j.cursor].forward ? 1 : 2)) != 0) {
+      // Skipped: a link on the chain (in either direction), and a link already entered in this direction.
+      while (j.cursor < j.next.size() && (visited_[j.next[j.cursor].link] & (kOnChain | Bit(j.next[j.cursor]))) != 0) {
         ++j.cursor;
       }
       if (j.cursor == j.next.size()) {
         open.pop_back();
-        chain_.pop_back();
+        Pop();
         continue;
       }
       if (pushes >= budget_) {
         ++stats_.budgetStops;
         break;
       }
-      Entry e = j.next[j.cursor++];
-      visited_[e.link] |= e.forward ? 1 : 2;
-      chain_.push_back(e);
+      Push(j.next[j.cursor++]);
       ++pushes;
       pushed = true;
     }
@@ -220,6 +219,16 @@ bool CRoadFollower::FollowRoad(const geoPoint& target, const std::string& name) 
   stats_.pushes += pushes;
   stats_.mostPushes = std::max(stats_.mostPushes, pushes);
   return found;
+}
+
+void CRoadFollower::Push(const Entry& e) {
+  visited_[e.link] |= static_cast<uint8_t>(kOnChain | Bit(e));
+  chain_.push_back(e);
+}
+
+void CRoadFollower::Pop() {
+  visited_[chain_.back().link] &= static_cast<uint8_t>(~kOnChain);
+  chain_.pop_back();
 }
 
 std::vector<geoPoint> CRoadFollower::ChainPoints() const {

@@ -2,6 +2,9 @@
 // the margin of the road load, a failed load, a grid of same-named streets, progress and cancel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -233,6 +236,120 @@ TEST_F(RoadFollowing, ProgressInTheSecondHalfOfTheLegAndCancel) {
   EXPECT_FALSE(follower.FollowNamedRoads(&leg));
   EXPECT_EQ(follower.Stats().steps, 1u);
   EXPECT_EQ(Xy(leg.shape), Xy({s, P(2000, 900), m, e}));
+}
+
+// The candidate search as first written: depth-first with only the check against links lower on the
+// chain, exponential in the worst case but exact on small graphs. The judge of the bounded search.
+class ChainOnlySearch {
+ public:
+  ChainOnlySearch(CRetrievedNetwork& net, std::string name) : net_(net), name_(std::move(name)) {}
+
+  // The shape the pass should give the step from s to t, or nothing when no chain is found.
+  std::optional<std::vector<geoPoint>> Follow(const geoPoint& s, const geoPoint& t) {
+    std::vector<uint32_t> cands;
+    for (uint32_t l = 0; l < net_.LinkCount() && cands.size() < 5; ++l) {
+      if (NearInCells(Link(l).a, s) || NearInCells(Link(l).b, s)) cands.push_back(l);
+    }
+    auto d = [&](uint32_t l) { return std::min(Dist(Link(l).a, t), Dist(Link(l).b, t)); };
+    std::stable_sort(cands.begin(), cands.end(), [&](uint32_t x, uint32_t y) { return d(x) < d(y); });
+    for (uint32_t l : cands) {
+      const NetLink& k = Link(l);
+      if (SameEndPoint(k.a, k.b) || !NamesShareAlternative(Name(l), name_)) continue;
+      if (NearInCells(k.a, s) && (k.direction & 1)) {
+        chain_ = {{l, true}};
+      } else if (NearInCells(k.b, s) && (k.direction & 2)) {
+        chain_ = {{l, false}};
+      } else {
+        continue;
+      }
+      if (!Search(t)) continue;
+      std::vector<geoPoint> pts;
+      for (auto [link, fwd] : chain_) {
+        uint32_t n = Link(link).PointCount();
+        for (uint32_t i = pts.empty() ? 0 : 1; i < n; ++i) pts.push_back(Link(link).Point(fwd ? i : n - 1 - i));
+      }
+      pts.front() = s;
+      pts.back() = t;
+      return pts;
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const NetLink& Link(uint32_t l) const { return *net_.Link(l); }
+  static double Dist(const geoPoint& a, const geoPoint& b) { return PlanarDistance(a.x, a.y, b.x, b.y); }
+  std::string Name(uint32_t l) {
+    SearchNode r;
+    r.key = l;
+    std::string n;
+    net_.GetLinkName(r, nullptr, &n);
+    return n;
+  }
+  bool Search(const geoPoint& t) {
+    auto [top, fwd] = chain_.back();
+    for (size_t i = 0; i + 1 < chain_.size(); ++i) {
+      if (chain_[i].first == top) return false;
+    }
+    const NetLink& k = Link(top);
+    geoPoint far = fwd ? k.b : k.a;
+    if (NearInCells(far, t)) return true;
+    if (chain_.size() >= 500) return false;
+    std::vector<std::pair<uint32_t, bool>> next;
+    for (uint32_t m = 0; m < net_.LinkCount() && next.size() < 10; ++m) {
+      const NetLink& c = Link(m);
+      if (m == top || !NamesShareAlternative(Name(m), name_)) continue;
+      uint32_t level = fwd ? k.levelB : k.levelA;
+      if (SameEndPoint(c.a, far) && c.levelA == level && (c.direction & 1)) next.push_back({m, true});
+      if (next.size() < 10 && SameEndPoint(c.b, far) && c.levelB == level && (c.direction & 2)) next.push_back({m, false});
+    }
+    auto d = [&](const std::pair<uint32_t, bool>& e) { return Dist(e.second ? Link(e.first).b : Link(e.first).a, t); };
+    std::stable_sort(next.begin(), next.end(), [&](auto& x, auto& y) { return d(x) < d(y); });
+    for (const auto& e : next) {
+      chain_.push_back(e);
+      if (Search(t)) return true;
+      chain_.pop_back();
+    }
+    return false;
+  }
+
+  CRetrievedNetwork& net_;
+  std::string name_;
+  std::vector<std::pair<uint32_t, bool>> chain_;
+};
+
+TEST_F(RoadFollowing, BoundedSearchAgreesWithTheChainOnlySearchOnSmallGraphs) {
+  std::mt19937 rng(20261212);
+  const char* names[] = {"Main Street", "Main Street", "Main Street|Old Road", "Old Road", ""};
+  int found = 0;
+  for (int round = 0; round < 1000; ++round) {
+    auto node = [&] {
+      int32_t x = 1024 * static_cast<int32_t>(rng() % 4);
+      return P(x, 1024 * static_cast<int32_t>(rng() % 4));
+    };
+    std::vector<roaddata::ServedFeature> roads;
+    for (int i = 0; i < 30; ++i) {
+      geoPoint u = node(), v = node();
+      const char* name = names[rng() % 5];
+      roaddata::ServedFeature f = ServedRoad({u, v}, name, 0x11070C40, rng() % 10 < 3);
+      if (rng() % 10 == 0) {
+        f.hasLevels = true;
+        f.level1 = 1;
+      }
+      roads.push_back(f);
+    }
+    geoPoint s = node(), t = node();
+    if (SamePoint(s, t)) continue;
+    driver.Serve(roads);
+    RouteLeg leg = MakeLeg({{"Main Street", {s, t}}});
+    ASSERT_TRUE(follower.FollowNamedRoads(&leg));
+    std::optional<std::vector<geoPoint>> judged = ChainOnlySearch(net, "Main Street").Follow(s, t);
+    EXPECT_EQ(judged.has_value(), follower.Stats().relaid == 1) << round;
+    if (judged) {
+      ++found;
+      EXPECT_EQ(Xy(leg.shape), Xy(*judged)) << round;  // the same first success
+    }
+  }
+  EXPECT_GT(found, 250);
 }
 
 // Through the engine: a short route along Main Street, then the pass over its leg.

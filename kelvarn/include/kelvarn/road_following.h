@@ -75,6 +75,11 @@ class CRoadFollower {
   // Links continuing from the far end of e, sorted by the planar distance of their far end to target.
   std::vector<Entry> Continuations(const Entry& e, const geoPoint& target, const std::string& name);
   std::vector<geoPoint> ChainPoints() const;
+  // The chain's top: pushed links are marked entered (in their direction) and on the chain.
+  void Push(const Entry& e);
+  void Pop();
+  static constexpr uint8_t kOnChain = 4;
+  static uint8_t Bit(const Entry& e) { return e.forward ? 1 : 2; }
 
   RouteStateContainer* state_;
   CRetrievedNetwork* net_;
@@ -82,7 +87,7 @@ class CRoadFollower {
   RoadFollowStats stats_;
   std::unordered_map<uint64_t, std::vector<End>> ends_;  // link ends by point, in link order
   std::vector<std::string> names_;                        // link names as the network gives them
-  std::vector<uint8_t> visited_;                          // per link: bit 0 forward, bit 1 backward
+  std::vector<uint8_t> visited_;  // per link: bit 0 entered forward, bit 1 backward, bit 2 on the chain
   std::vector<Entry> chain_;
 };
 
