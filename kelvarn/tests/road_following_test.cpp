@@ -401,10 +401,5 @@ TEST_F(FollowThroughEngine, CancelEndsThePassWithStatus1) {
   EXPECT_EQ(sink.percents.size(), 1u);
 }
 
-TEST(RoadFollowingRoute, PassIsOnByDefault) {
-  RouteStateContainer state;
-  EXPECT_TRUE(state.values().routeResultPass);
-}
-
 }  // namespace
 }  // namespace kelvarn

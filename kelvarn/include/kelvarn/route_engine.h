@@ -14,6 +14,7 @@
 #include <kelvarn/connectivity_search.h>
 #include <kelvarn/link_network.h>
 #include <kelvarn/local_search.h>
+#include <kelvarn/road_following.h>
 #include <kelvarn/route_leg.h>
 #include <kelvarn/route_state.h>
 
@@ -132,15 +133,15 @@ class CRouteEngine {
   bool SearchShortLeg(int32_t leg);
   // The long-leg search through transition nodes is not built yet: false with status 4.
   bool SearchLongLeg(int32_t leg);
-  // The road-following pass over leg i (roads loaded into retrieved network 1). False only when it was
-  // cancelled, with status 1; a step whose road load fails keeps its shape and the status stays.
-  bool FollowNamedRoads(int32_t leg);
   uint32_t Status() const { return status_; }
   // Forces every leg onto the short-leg search over the roads of the rectangle (retrieved now), until
   // ClearOverlayPath.
   bool SetOverlayPath(const geoPoint& c1, const geoPoint& c2);
   void ClearOverlayPath();
   uint32_t SearchMode() const { return searchMode_; }
+  // The road-following pass over leg i, with the roads loaded into retrieved network 1. False only when
+  // it was cancelled (status 1); a step whose road load fails keeps its shape and the status stays.
+  bool FollowNamedRoads(int32_t leg);
   // Test hook: the search each leg took last (2 short, 3 long).
   const std::vector<int32_t>& LegSearches() const { return legSearches_; }
   // Test hook: the local searcher (its cost and path after a short leg).
