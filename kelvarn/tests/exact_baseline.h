@@ -21,7 +21,8 @@ inline uint64_t ExactLeastMetres(CLinkNetwork& net, const geoPoint& from, const 
   if (net.AttachPointToAll(from, &starts, 5) == 0 || net.AttachPointToAll(to, &targets, 5) == 0) return UINT64_MAX;
   ExactWorkspace ws;
   double best = ExactLeastCost(
-      net, starts, targets, [](uint32_t, uint64_t metres) { return metres; }, LinkNetworkNeighbours(net), &ws);
+      net, starts, targets, [](uint32_t, uint64_t metres) { return metres; }, LinkNetworkNeighbours(net),
+      [&net](uint32_t link) { return uint64_t{net.LinkLength(link)}; }, &ws);
   return best == std::numeric_limits<double>::infinity() ? UINT64_MAX : static_cast<uint64_t>(best);
 }
 

@@ -37,10 +37,11 @@ inline auto LinkNetworkNeighbours(CLinkNetwork& net) {
 
 // Least cost from the start attachments to the target attachments, infinity when none is reachable.
 // weight(link, metres) is the cost of travelling that many metres along the link (never negative);
-// neighbours(link, side, each) lists the successors of a state, the link network's rules.
-template <typename Weight, typename Neighbours>
+// neighbours(link, side, each) lists the successors of a state, the link network's rules;
+// length(link) is the link's whole length in metres, net.LinkLength or the same figures kept.
+template <typename Weight, typename Neighbours, typename Length>
 double ExactLeastCost(CLinkNetwork& net, const std::vector<Attachment>& starts, const std::vector<Attachment>& targets,
-                      Weight&& weight, Neighbours&& neighbours, ExactWorkspace* ws) {
+                      Weight&& weight, Neighbours&& neighbours, Length&& length, ExactWorkspace* ws) {
   constexpr double kNone = std::numeric_limits<double>::infinity();
   if (starts.empty() || targets.empty()) return kNone;
   size_t states = size_t{net.LinkCount()} * 2;
@@ -88,7 +89,7 @@ double ExactLeastCost(CLinkNetwork& net, const std::vector<Attachment>& starts, 
       for (const Attachment& t : targets) {
         if (t.link == link) best = std::min(best, c + static_cast<double>(weight(link, partial(t, entrySide == 2))));
       }
-      offer(2 * link + entrySide - 1, c + static_cast<double>(weight(link, net.LinkLength(link))));
+      offer(2 * link + entrySide - 1, c + static_cast<double>(weight(link, length(link))));
     });
   }
   return best;
