@@ -171,13 +171,6 @@ class WholeRoadGraph : public kelvarn::RoadCallback {
   }
 
   uint32_t LinkCount() const { return net_.LinkCount(); }
-  int Verify(const geoPoint& p) {
-    std::vector<Attachment> a = Snap(p), b;
-    net_.AttachPointToAll(p, &b, 5);
-    if (a.size() != b.size()) return 1;
-    for (size_t i = 0; i < a.size(); ++i) if (std::memcmp(&a[i], &b[i], sizeof(Attachment)) != 0) return 2;
-    return 0;
-  }
 
   void Road(const kelvarn::RetrievedRoad& road, double) override {
     NetLink l;
@@ -307,12 +300,6 @@ int BaselineChild(const std::string& dir, const std::string& queryFile) {
   std::vector<Query> queries = routebench::ReadQueries(queryFile);
   std::printf("LOAD %.3f\n", Seconds(t0));
   std::printf("LINKS %u\n", graph.LinkCount());
-  if (getenv("VERIFY")) { int bad = 0, n = 0; uint64_t seed = 7;
-    for (const Query& q : queries) { bad += graph.Verify(q.a) != 0; bad += graph.Verify(q.b) != 0; n += 2;
-      for (int k = 0; k < 20; ++k) { seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-        geoPoint r{q.a.x + static_cast<uint32_t>((seed >> 40) % 400000) - 200000, q.a.y + static_cast<uint32_t>((seed >> 20) % 400000) - 200000};
-        bad += graph.Verify(r) != 0; ++n; } }
-    std::fprintf(stderr, "verify %d bad of %d\n", bad, n); return 0; }
   if (!queries.empty()) graph.Least(queries[0].a, queries[0].b, 0);  // warm-up, untimed
   for (size_t i = 0; i < queries.size(); ++i) {
     for (int mode : kModes) {
@@ -464,7 +451,7 @@ void PrintRow(const char* label, const std::vector<Query>& queries, char kind, c
   std::printf("  %-26s %4d %4zu  %-11s %9s %9s %10s %10s %8s %8s %7s %4d\n", label, asked, oursMs.size(), fails.c_str(),
               Fixed(om, 2).c_str(), Fixed(Percentile(oursMs, 0.95), 2).c_str(), Fixed(bm, 2).c_str(),
               Fixed(Percentile(baseMs.empty() ? baseAllMs : baseMs, 0.95), 2).c_str(),
-              oursMs.empty() ? "-" : (Fixed(bm / om, 1) + "x").c_str(), Fixed(Percentile(ratio, 0.5), 4).c_str(),
+              oursMs.empty() ? "-" : (Fixed(bm / om, bm / om < 10 ? 2 : 1) + "x").c_str(), Fixed(Percentile(ratio, 0.5), 4).c_str(),
               Fixed(ratio.empty() ? std::nan("") : *std::max_element(ratio.begin(), ratio.end()), 4).c_str(),
               noExact);
 }
