@@ -417,6 +417,12 @@ std::string Fixed(double v, int places) {
   return buf;
 }
 
+std::string Significant(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.3g", v);
+  return buf;
+}
+
 // One row: the queries of one kind in one mode. Our times and the cost ratios over the queries both
 // sides answered; the baseline's times over every query it answered; failures by status.
 void PrintRow(const char* label, const std::vector<Query>& queries, char kind, char answer, int mode,
@@ -451,7 +457,7 @@ void PrintRow(const char* label, const std::vector<Query>& queries, char kind, c
   std::printf("  %-26s %4d %4zu  %-11s %9s %9s %10s %10s %8s %8s %7s %4d\n", label, asked, oursMs.size(), fails.c_str(),
               Fixed(om, 2).c_str(), Fixed(Percentile(oursMs, 0.95), 2).c_str(), Fixed(bm, 2).c_str(),
               Fixed(Percentile(baseMs.empty() ? baseAllMs : baseMs, 0.95), 2).c_str(),
-              oursMs.empty() ? "-" : (Fixed(bm / om, bm / om < 10 ? 2 : 1) + "x").c_str(), Fixed(Percentile(ratio, 0.5), 4).c_str(),
+              oursMs.empty() ? "-" : (Significant(bm / om) + "x").c_str(), Fixed(Percentile(ratio, 0.5), 4).c_str(),
               Fixed(ratio.empty() ? std::nan("") : *std::max_element(ratio.begin(), ratio.end()), 4).c_str(),
               noExact);
 }
