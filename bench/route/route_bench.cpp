@@ -16,8 +16,9 @@
 // Data: the bench cache of the build tree that scripts/bench fills (synthetic regions of 10k, 100k
 // and 1M host junctions, the Liechtenstein import and routino's files for it); a dataset that is
 // absent is skipped with a line saying so. Memory: both sides hold the whole host road data of the
-// region (about 0.6 GB on the 1M region for the engine, more for the baseline, which also holds the
-// road graph).
+// region (on the 1M region about 0.5 GB peak for the engine, 0.75 GB for the baseline, which also
+// holds the road graph). Run time: a few minutes, most of it the baseline's successor lists on the 1M
+// region (the link network's rule at class-1/5 junctions looks up the stored node there).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -621,10 +622,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("route: our engine (CalculateRoute, default search values) against an exact Dijkstra over the same\n"
-              "host roads, each side in its own process. Times in ms per query; speed-up = exact median / ours;\n"
-              "cost = our route over the optimum (mode 0 metres; mode 3 travel seconds with the same speed table)\n"
-              "over the queries both answered; failed st:n = our failures by status (left out of the cost);\n"
-              "noex = pairs without an exact route.\n\n");
+              "host roads, each side in its own process. Times in ms per query, over the queries both answered\n"
+              "(the exact side over all it answered where ours answered none); speed-up = exact median / ours;\n"
+              "cost = our route over the optimum (mode 0 metres; mode 3, CalculateRoute's time mode, the searchers'\n"
+              "mode 1: travel seconds with the same speed table)\n"
+              "over the queries both answered; failed st:n = our failures by status (left out of times and\n"
+              "cost); noex = pairs without an exact route (left out too).\n\n");
   const Network networks[] = {
       {"synthetic 10k", "synth_10k", false, false},
       {"synthetic 100k", "synth_100k", false, false},

@@ -1,7 +1,8 @@
 // Exact least-cost routes over a link network: the reference that the engine's tests and the routing
 // benchmark judge its routes by. A plain Dijkstra with a binary heap over (link, entry side) states
-// with the link network's own neighbour rules, the same link lengths, and the same snapping and
-// partial lengths at the stops as the searchers use. Header-only; it holds no state of the network.
+// with the link network's own neighbour rules and link lengths, from the stops' attachments (the
+// caller snaps them as the searchers do, AttachPointToAll) with the same partial lengths. Header-only;
+// it holds no state between searches besides the caller's workspace.
 #pragma once
 
 #include <algorithm>
