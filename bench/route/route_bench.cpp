@@ -21,7 +21,6 @@
 // region (the link network's rule at class-1/5 junctions looks up the stored node there).
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,10 +69,19 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-long PeakRssKb() {
-  rusage ru{};
-  getrusage(RUSAGE_SELF, &ru);
-  return ru.ru_maxrss;
+// Peak RSS of this program's own memory (VmHWM: the high-water mark of the memory since exec).
+// getrusage is not used: a child started by posix_spawn or popen carries the starting process's peak
+// into its own figure, so small children would report the bench's parent.
+int64_t PeakRssKb() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  long long kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %lld kB", &kb) == 1) break;
+  }
+  std::fclose(f);
+  return kb;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -122,7 +130,7 @@ int EngineChild(const std::string& dir, const std::string& queryFile, bool direc
                   static_cast<unsigned long long>(metres), time, s * 1e6);
     }
   }
-  std::printf("RSS %ld\n", PeakRssKb());
+  std::printf("RSS %lld\n", static_cast<long long>(PeakRssKb()));
   return 0;
 }
 
@@ -314,7 +322,7 @@ int BaselineChild(const std::string& dir, const std::string& queryFile) {
       }
     }
   }
-  std::printf("RSS %ld\n", PeakRssKb());
+  std::printf("RSS %lld\n", static_cast<long long>(PeakRssKb()));
   return 0;
 }
 
@@ -331,7 +339,7 @@ struct EngineAnswer {
 struct SideRun {
   bool ran = false;
   double loadSeconds = 0;
-  long rssKb = 0;
+  int64_t rssKb = 0;
   uint32_t links = 0;
   // (query, mode, kind) -> answer; kind 'r' a route, 'd' the long-leg search called directly.
   std::map<std::tuple<size_t, int, char>, EngineAnswer> engine;
@@ -366,7 +374,7 @@ SideRun RunSide(const char* self, const std::string& args) {
     } else if (std::sscanf(line, "LOAD %lf", &seconds) == 1) {
       r.loadSeconds = seconds;
     } else if (std::sscanf(line, "RSS %llu", &metres) == 1) {
-      r.rssKb = static_cast<long>(metres);
+      r.rssKb = static_cast<int64_t>(metres);
     } else if (std::sscanf(line, "LINKS %u", &status) == 1) {
       r.links = status;
     }
@@ -467,7 +475,6 @@ void PrintRow(const char* label, const std::vector<Query>& queries, char kind, c
 
 struct ProcessRun {
   double ms = 0;
-  long rssKb = 0;
   bool ok = false;
 };
 
@@ -484,15 +491,25 @@ ProcessRun Spawn(const std::vector<std::string>& args) {
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
     int status = 0;
-    rusage ru{};
-    if (wait4(pid, &status, 0, &ru) == pid) {
-      r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      r.rssKb = ru.ru_maxrss;
-    }
+    if (waitpid(pid, &status, 0) == pid) r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
   r.ms = Seconds(t0) * 1e3;
   posix_spawn_file_actions_destroy(&actions);
   return r;
+}
+
+// Peak RSS in MB of one run of the program, from GNU time (its child is forked from it, a small
+// process, so the figure is the program's own); NaN without /usr/bin/time.
+double PeakRssMb(std::vector<std::string> args, const std::string& scratch) {
+  std::string out = scratch + "/rss.txt";
+  args.insert(args.begin(), {"/usr/bin/time", "-f", "%M", "-o", out});
+  if (access("/usr/bin/time", X_OK) != 0) return std::nan("");
+  Spawn(args);
+  FILE* f = std::fopen(out.c_str(), "r");
+  long long kb = 0;
+  bool read = f != nullptr && std::fscanf(f, "%lld", &kb) == 1;
+  if (f != nullptr) std::fclose(f);
+  return read ? kb / 1024.0 : std::nan("");
 }
 
 std::vector<std::string> RoutinoArgs(const std::string& dir, const Query& q) {
@@ -515,7 +532,8 @@ std::vector<std::string> RoutinoArgs(const std::string& dir, const Query& q) {
   return args;
 }
 
-void WholeProcess(const std::string& dir, const std::string& routino, const std::vector<Query>& queries) {
+void WholeProcess(const std::string& dir, const std::string& routino, const std::vector<Query>& queries,
+                  const std::string& scratch) {
   if (system("command -v routino-router >/dev/null 2>&1") != 0) {
     std::printf("  whole process: routino-router is not installed, skipped\n");
     return;
@@ -528,14 +546,15 @@ void WholeProcess(const std::string& dir, const std::string& routino, const std:
     std::vector<std::string> ours = {ROUTE_ONCE, dir, std::to_string(q.a.x), std::to_string(q.a.y),
                                      std::to_string(q.b.x), std::to_string(q.b.y), "0"};
     std::vector<std::string> theirs = RoutinoArgs(routino, q);
-    Spawn(ours);  // warm-up of each, untimed
-    Spawn(theirs);
+    // One run of each under GNU time for the peak RSS, also the warm-up, untimed.
+    for (auto [args, rss] : {std::pair{&ours, &oursRss}, std::pair{&theirs, &theirsRss}}) {
+      double mb = PeakRssMb(*args, scratch);
+      if (!std::isnan(mb)) rss->push_back(mb);
+    }
     for (int k = 0; k < kProcessRuns; ++k) {
       ProcessRun o = Spawn(ours), t = Spawn(theirs);
       oursMs.push_back(o.ms);
       theirsMs.push_back(t.ms);
-      oursRss.push_back(o.rssKb / 1024.0);
-      theirsRss.push_back(t.rssKb / 1024.0);
       oursFailed += o.ok ? 0 : 1;
       theirsFailed += t.ok ? 0 : 1;
     }
@@ -600,7 +619,7 @@ void Measure(const char* self, const Network& n, const std::string& scratch) {
   if (n.routino) {
     std::string routino = std::string(ROUTE_CACHE) + "/routino_liechtenstein";
     if (fs::exists(routino + "/nodes.mem")) {
-      WholeProcess(dir, routino, queries);
+      WholeProcess(dir, routino, queries, scratch);
     } else {
       std::printf("  whole process: %s absent (scripts/bench makes it), skipped\n", routino.c_str());
     }
