@@ -640,13 +640,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "route: cannot make a scratch folder\n");
     return 1;
   }
-  std::printf("route: our engine (CalculateRoute, default search values) against an exact Dijkstra over the same\n"
-              "host roads, each side in its own process. Times in ms per query, over the queries both answered\n"
-              "(the exact side over all it answered where ours answered none); speed-up = exact median / ours;\n"
-              "cost = our route over the optimum (mode 0 metres; mode 3, CalculateRoute's time mode, the searchers'\n"
-              "mode 1: travel seconds with the same speed table)\n"
-              "over the queries both answered; failed st:n = our failures by status (left out of times and\n"
-              "cost); noex = pairs without an exact route (left out too).\n\n");
+  std::printf(
+      "route: our engine (CalculateRoute, default search values) against an exact Dijkstra over the same\n"
+      "host roads, each side in its own process, modes 0 (distance) and 3 (CalculateRoute's time mode, the\n"
+      "searchers' mode 1). Times in ms per query over the queries both answered (the exact side over all\n"
+      "it answered where ours answered none); speed-up = exact median / ours median. cost = our route over\n"
+      "the optimum (mode 0 metres, mode 3 travel seconds with the same speed table), median and max over\n"
+      "the queries both answered. failed st:n = our failures by status; noex = pairs without an exact\n"
+      "route; both are left out of times and costs.\n\n");
   const Network networks[] = {
       {"synthetic 10k", "synth_10k", false, false},
       {"synthetic 100k", "synth_100k", false, false},
