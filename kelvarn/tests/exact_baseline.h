@@ -1,15 +1,14 @@
-// Test support for routes: the exact baseline (a plain Dijkstra over (link, entry side) states with the
-// link network's own neighbour rules, the same link lengths and the same snapping and partial lengths
-// at the stops) and the route validity checker.
+// Test support for routes: the exact baseline in metres (kelvarn/exact_search.h, the search the routing
+// benchmark shares) and the route validity checker.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-#include <queue>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
+#include <kelvarn/exact_search.h>
 #include <kelvarn/geometry.h>
 #include <kelvarn/local_search.h>
 
@@ -20,55 +19,11 @@ inline uint64_t ExactLeastMetres(CLinkNetwork& net, const geoPoint& from, const 
   std::vector<Attachment> starts, targets;
   net.ClearAttachments();
   if (net.AttachPointToAll(from, &starts, 5) == 0 || net.AttachPointToAll(to, &targets, 5) == 0) return UINT64_MAX;
-  using State = std::pair<uint32_t, uint8_t>;
-  std::map<State, uint64_t> dist;
-  std::priority_queue<std::pair<uint64_t, State>, std::vector<std::pair<uint64_t, State>>, std::greater<>> open;
-  uint64_t best = UINT64_MAX;
-  auto partial = [&](const Attachment& a, bool towardB) {
-    uint32_t m = 0;
-    net.GetAttachmentLength(a, false, towardB, &m);
-    return uint64_t{m};
-  };
-  for (const Attachment& s : starts) {
-    for (const Attachment& t : targets) {
-      if (s.link != t.link) continue;
-      uint64_t ps = partial(s, false), pt = partial(t, false);
-      bool forward = ps <= pt;
-      if (forward ? net.IsLinkUsable(s) : net.IsReverseUsable(s)) best = std::min(best, forward ? pt - ps : ps - pt);
-    }
-    for (uint8_t side = 1; side <= 2; ++side) {
-      if (!(side == 1 ? net.IsLinkUsable(s) : net.IsReverseUsable(s))) continue;
-      uint64_t c = partial(s, side == 1);
-      State st{s.link, side};
-      if (!dist.count(st) || c < dist[st]) {
-        dist[st] = c;
-        open.push({c, st});
-      }
-    }
-  }
-  while (!open.empty()) {
-    auto [c, st] = open.top();
-    open.pop();
-    if (c != dist[st] || c >= best) continue;
-    SearchNode r;
-    r.key = st.first;
-    r.tag = st.second;
-    net.BeginLinks(r, nullptr);
-    LinkOutput o;
-    while (net.NextLink(&o)) {
-      for (const Attachment& t : targets) {
-        if (t.link == o.linkIndex) best = std::min(best, c + partial(t, o.entrySide == 2));
-      }
-      uint64_t nc = c + net.LinkLength(o.linkIndex);
-      State ns{o.linkIndex, o.entrySide};
-      auto it = dist.find(ns);
-      if (it == dist.end() || nc < it->second) {
-        dist[ns] = nc;
-        open.push({nc, ns});
-      }
-    }
-  }
-  return best;
+  ExactWorkspace ws;
+  double best = ExactLeastCost(
+      net, starts, targets, [](uint32_t, uint64_t metres) { return metres; }, LinkNetworkNeighbours(net),
+      [&net](uint32_t link) { return uint64_t{net.LinkLength(link)}; }, &ws);
+  return best == std::numeric_limits<double>::infinity() ? UINT64_MAX : static_cast<uint64_t>(best);
 }
 
 // The path is drivable and connected: every link travelled in an allowed direction, each next link
