@@ -356,6 +356,25 @@ TEST(OverlayOneWay, AStopOnAOneWayStreetReachesOnlyTheNodeAhead) {
   }
 }
 
+TEST(OverlayOneWay, TheNodeAheadOfAOneWayIsReachedAlongItEvenAtADeadEnd) {
+  // Only the one-way road 0-1: at node 1 the one link that starts there is the one-way's reverse copy
+  // (252). It is not driven, but the stop reaches node 1 along the copy that runs there.
+  CLinkOverlay o;
+  o.AddLink(Node(0), Node(1), 40.0, "Main", {}, 9, true);
+  o.Rebuild();
+  o.AddPoint(At(0, kU / 4));
+  double c = -1.0;
+  int32_t link = -1;
+  ASSERT_EQ(o.CostToNode(0, Node(1), &c, &link), 0);
+  EXPECT_DOUBLE_EQ(c, 0.75 * kUnitKm / 40.0);
+  EXPECT_EQ(o.Links()[static_cast<size_t>(link)].direction, kOverlayOneWayReverse);
+  EXPECT_EQ(o.CostToNode(0, Node(0), &c, &link), -1);
+  ASSERT_TRUE(o.Update(0, Node(1)));
+  EXPECT_EQ(o.ItemPoints(0), (std::vector<GP>{At(0, kU / 4), Node(1)}));
+  ASSERT_EQ(o.ItemSteps(0).size(), 1u);
+  EXPECT_EQ(o.ItemSteps(0)[0].link, LinkFrom(o, Node(0), Node(1)));
+}
+
 TEST(OverlayOneWay, ClosedSegmentStopsTheRefreshAndReversalServesTheBackwardSearch) {
   CLinkOverlay o;
   o.AddLink(Node(0), Node(1), 40.0, "A", {}, 9, false);
