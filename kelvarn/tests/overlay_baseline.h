@@ -109,7 +109,8 @@ class OverlayBaseline {
   bool Drivable(size_t d) const { return d % 2 == 0 || !roads_[d / 2].oneWay; }
   double Speed(size_t d) const { return roads_[d / 2].speed; }
   double Penalty(size_t p, size_t s) const {
-    return Speed(p) > kOverlayPenaltySpeedBound && roads_[p / 2].name != roads_[s / 2].name ? kOverlayNameChangeCost : 0.0;
+    bool changes = roads_[p / 2].name != roads_[s / 2].name;
+    return Speed(p) > kOverlayPenaltySpeedBound && changes ? kOverlayNameChangeCost : 0.0;
   }
   // Drivable copies that start where p ends, except p's own road turned back.
   std::vector<size_t> Successors(size_t p) const {

@@ -238,7 +238,8 @@ TEST(OverlaySnap, NearestLinksWithinOneMetre) {
   double m = 0.001 / kOverlayKmPerUnitY;  // units per metre along y
   CLinkOverlay two;
   two.AddLink(At(0, 0), At(0, kU), 50.0, "West", {}, 9, false);
-  two.AddLink(At(0, kU + static_cast<uint32_t>(10.5 * m)), At(kU, kU + static_cast<uint32_t>(10.5 * m)), 50.0, "South", {}, 9, false);
+  uint32_t south = kU + static_cast<uint32_t>(10.5 * m);
+  two.AddLink(At(0, south), At(kU, south), 50.0, "South", {}, 9, false);
   EXPECT_EQ(two.FindNearestLinks(At(0, kU + static_cast<uint32_t>(5 * m))).size(), 4u);
   EXPECT_EQ(two.FindNearestLinks(At(0, kU + static_cast<uint32_t>(4.25 * m))).size(), 2u);
 }
@@ -536,7 +537,9 @@ TEST_F(OverlayServed, RetrievalIntoAnOverlayBySpeedMode) {
 
 TEST_F(OverlayServed, RetrievalPastTheRoadCapFails) {
   std::vector<roaddata::ServedFeature> fs;
-  for (int i = 0; i < 30001; ++i) fs.push_back(testing::ServedRoad({Deg(8.0, 47.0 + 1e-6 * i), Deg(8.001, 47.0 + 1e-6 * i)}));
+  for (int i = 0; i < 30001; ++i) {
+    fs.push_back(testing::ServedRoad({Deg(8.0, 47.0 + 1e-6 * i), Deg(8.001, 47.0 + 1e-6 * i)}));
+  }
   driver.Serve(fs);
   CLinkOverlay o;
   EXPECT_FALSE(o.LoadArea(net, c1, c2, false));

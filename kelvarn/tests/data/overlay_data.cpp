@@ -61,7 +61,9 @@ TEST_P(OverlayImport, CostsToEveryRoadEndMatchTheBaseline) {
     seed = seed * 6364136223846793005ull + 1442695040888963407ull;
     const BaselineRoad& road = all.roads[(seed >> 33) % all.roads.size()];
     const GP& next = road.shape.empty() ? road.b : road.shape[0];
-    GP stop{static_cast<uint32_t>((uint64_t{road.a.x} + next.x) / 2 + 40), static_cast<uint32_t>((uint64_t{road.a.y} + next.y) / 2), -1};
+    // 40 units (about half a metre) east of the middle of the road's first segment.
+    GP stop{static_cast<uint32_t>((uint64_t{road.a.x} + next.x) / 2 + 40),
+            static_cast<uint32_t>((uint64_t{road.a.y} + next.y) / 2), -1};
     geoPoint c1{stop.x - kHalf, stop.y - kHalf}, c2{stop.x + kHalf, stop.y + kHalf};
     bool timeCost = trial % 2 == 1;
 
