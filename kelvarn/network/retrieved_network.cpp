@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <kelvarn/geometry.h>
+#include <kelvarn/link_overlay.h>
 #include <kelvarn/route_state.h>
 #include <lumera/packed_points.h>
 #include <qvparam/qvparam.h>
@@ -17,6 +18,7 @@ constexpr int32_t kPointPlaces = 8192;
 constexpr int32_t kTextSlots = 10;
 constexpr int32_t kTextBytes = 256;
 constexpr uint32_t kDriverOneWayClassBit = 0x10000000;
+constexpr double kKmPerMile = 1.609344;
 
 // The retrieval parameters every query carries.
 const int32_t kOne = 1;
@@ -36,6 +38,8 @@ uint8_t ReversedDirection(uint8_t f) {
 struct CRetrievedNetwork::Sink {
   CRetrievedNetwork* network = nullptr;  // slot 3
   RoadCallback* callback = nullptr;      // slot 4
+  CLinkOverlay* overlay = nullptr;       // slot 5
+  int32_t speedMode = 0;
   uint32_t count = 0;
 };
 
@@ -71,6 +75,16 @@ bool CRetrievedNetwork::RetrieveArea(const geoPoint& c1, const geoPoint& c2, Roa
   if (callback == nullptr) return false;
   Sink sink;
   sink.callback = callback;
+  uint32_t st = 0;
+  return Retrieve(c1, c2, sink, &st);
+}
+
+bool CRetrievedNetwork::AddRoadsToOverlay(const geoPoint& c1, const geoPoint& c2, CLinkOverlay* overlay,
+                                          int32_t speedMode) {
+  if (overlay == nullptr) return false;
+  Sink sink;
+  sink.overlay = overlay;
+  sink.speedMode = speedMode;
   uint32_t st = 0;
   return Retrieve(c1, c2, sink, &st);
 }
@@ -177,13 +191,14 @@ bool CRetrievedNetwork::Retrieve(const geoPoint& c1, const geoPoint& c2, Sink& s
           }
         }
       }
+      // Every kind of retrieval stops past the road cap: nothing downstream sees an unbounded area.
+      if (++sink.count > kRetrievalRoadCap) {
+        status_ = kStatusTooManyRoads;
+        *status = kStatusTooManyRoads;
+        driver->EndRequest(0);
+        return false;
+      }
       if (sink.network != nullptr) {
-        if (++sink.count > kRetrievalRoadCap) {
-          status_ = kStatusTooManyRoads;
-          *status = kStatusTooManyRoads;
-          driver->EndRequest(0);
-          return false;
-        }
         NetLink link;
         link.a = road.a;
         link.b = road.b;
@@ -194,8 +209,10 @@ bool CRetrievedNetwork::Retrieve(const geoPoint& c1, const geoPoint& c2, Sink& s
         link.levelA = road.levelA;
         link.levelB = road.levelB;
         AddLink(std::move(link));
+      } else if (sink.overlay != nullptr) {
+        double speed = sink.speedMode == 1 ? st->speeds().RowForType(cls).speed * kKmPerMile : 1.0;
+        sink.overlay->AddRoad(road, speed);
       } else {
-        ++sink.count;
         sink.callback->Road(road, static_cast<double>(st->speeds().RowForType(cls).speed));
       }
     }

@@ -23,6 +23,8 @@ class QuorvelDataDriverProtocol;
 
 namespace kelvarn {
 
+class CLinkOverlay;
+
 inline constexpr uint8_t kTwoWayDirection = 63;
 inline constexpr uint8_t kOneWayDirection = 13;  // A to B, both turn sides when leaving at B
 inline constexpr uint32_t kRampFeatureCode = 0x11070CB0;
@@ -174,8 +176,14 @@ class CRetrievedNetwork : public CLinkNetwork {
   // applies the road edits of the area; answers the link count (0 with status 23 past 30000 roads).
   uint32_t PrepareNetwork(const geoPoint& c1, const geoPoint& c2, uint32_t* status);
   // Retrieves the roads of the rectangle and hands each to the callback; false without one, or past
-  // 30000 roads.
+  // 30000 roads (status 23).
   bool RetrieveArea(const geoPoint& c1, const geoPoint& c2, RoadCallback* callback);
+  // Retrieves the roads of the rectangle and adds each to the overlay (AddLink: one-way when the
+  // direction code, the low 2 bits of the direction byte, is 1 or 2), with speed value 1.0 in speed
+  // mode 0 and the class's speed in km/h in speed mode 1. False without an overlay, or past 30000 roads
+  // (status 23; the roads up to there stay added).
+  bool AddRoadsToOverlay(const geoPoint& c1, const geoPoint& c2, CLinkOverlay* overlay, int32_t speedMode);
+  using CNetworkAccess::AddRoadsToOverlay;
 
   // The road filter (a qvfc handle). A supplied filter is used instead of the one made on first use.
   void SetRoadFilter(HFILTER filter, HFILTER* old);

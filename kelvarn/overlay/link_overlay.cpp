@@ -1,0 +1,521 @@
+#include <kelvarn/link_overlay.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <tuple>
+
+#include <kelvarn/link_network.h>
+#include <kelvarn/overlay_geometry.h>
+
+namespace kelvarn {
+
+namespace {
+
+constexpr double kNearestSlack = 0.001;  // km: links this close to the nearest one are attached too
+constexpr uint32_t kCellShift = 9;       // node cells of 512 units
+
+// (B, A) ordering of the rebuild and the duplicate removal.
+bool ByEnd(const OverlayLink& l, const OverlayLink& r) {
+  if (l.b != r.b) return l.b < r.b;
+  return l.a < r.a;
+}
+
+// The permission pairs of a flagged direction byte change places: bits 0 and 1, 2 and 5, 3 and 4.
+uint8_t SwapPermissions(uint8_t d) {
+  return static_cast<uint8_t>((d & 0xC0) | (d & 1) << 1 | (d & 2) >> 1 | (d & 4) << 3 | (d & 0x20) >> 3 |
+                              (d & 8) << 1 | (d & 0x10) >> 1);
+}
+
+// Direction byte of a link from a road edit's flags, for the link running the edit's way (forward) or
+// against it.
+uint8_t FlaggedDirection(uint32_t flags, bool forward) {
+  bool open = (flags & (forward ? 1u : 2u)) != 0;
+  uint32_t own = (flags >> (forward ? 2 : 4)) & 3u;
+  uint32_t other = (flags >> (forward ? 4 : 2)) & 3u;
+  return static_cast<uint8_t>(kOverlayFlagged | (open ? 3u : 0u) | own << 2 | other << 4);
+}
+
+const GP& PolylinePoint(const OverlayLink& l, size_t i) {
+  return i == 0 ? l.a : i <= l.shape.size() ? l.shape[i - 1] : l.b;
+}
+
+bool IsReverseOf(const OverlayLink& r, const OverlayLink& l) {
+  return r.a == l.b && r.b == l.a && r.shape.size() == l.shape.size() &&
+         std::equal(r.shape.begin(), r.shape.end(), l.shape.rbegin());
+}
+
+const std::vector<GP> kNoPoints;
+const std::vector<OverlayStep> kNoSteps;
+
+}  // namespace
+
+bool CLinkOverlay::Drivable(const OverlayLink& l) {
+  return (l.direction & kOverlayFlagged) == 0 || (l.direction & 3) == 3;
+}
+
+void CLinkOverlay::Clear() {
+  links_.clear();
+  items_.clear();
+  starts_.clear();
+  nextId_ = 0;
+  built_ = false;
+}
+
+void CLinkOverlay::StaleItems() {
+  for (OverlayItem& item : items_) item.fresh = false;
+}
+
+bool CLinkOverlay::LoadArea(CRetrievedNetwork& net, const geoPoint& c1, const geoPoint& c2, bool timeCost) {
+  Clear();
+  if (!net.AddRoadsToOverlay(c1, c2, this, timeCost ? 1 : 0)) {
+    Clear();
+    return false;
+  }
+  RemoveDuplicateLinks();
+  Rebuild();
+  return true;
+}
+
+int32_t CLinkOverlay::AddLink(const GP& a, const GP& b, double speed, const std::string& name,
+                              const std::vector<GP>& shape, uint32_t classFlags, bool oneWay) {
+  if (!(speed > 0.0) || a == b) return 0;
+  OverlayLink forward;
+  forward.a = a;
+  forward.b = b;
+  forward.speed = speed;
+  forward.name = name;
+  forward.shape = shape;
+  forward.classFlags = classFlags;
+  forward.direction = kOverlayDrivable;
+  forward.length = OverlayLinkLength(forward);
+  OverlayLink backward = forward;
+  std::swap(backward.a, backward.b);
+  std::reverse(backward.shape.begin(), backward.shape.end());
+  backward.direction = oneWay ? kOverlayOneWayReverse : kOverlayDrivable;
+  backward.length = OverlayLinkLength(backward);
+  forward.index = static_cast<int32_t>(links_.size());
+  backward.index = forward.index + 1;
+  links_.push_back(std::move(forward));
+  links_.push_back(std::move(backward));
+  built_ = false;
+  StaleItems();
+  return 1;
+}
+
+int32_t CLinkOverlay::AddRoad(const RetrievedRoad& road, double speed) {
+  std::vector<GP> shape;
+  shape.reserve(road.shape.size());
+  for (const geoPoint& p : road.shape) shape.push_back(GP{p.x, p.y, -1});
+  uint32_t code = road.direction & 3u;
+  return AddLink(GP{road.a.x, road.a.y, -1}, GP{road.b.x, road.b.y, -1}, speed, road.name, shape, road.classByte,
+                 code == 1 || code == 2);
+}
+
+void CLinkOverlay::Reorder(const std::vector<int32_t>& order) {
+  std::vector<int32_t> newIndex(links_.size(), -1);
+  std::vector<OverlayLink> moved;
+  moved.reserve(order.size());
+  for (int32_t old : order) {
+    newIndex[static_cast<size_t>(old)] = static_cast<int32_t>(moved.size());
+    moved.push_back(std::move(links_[static_cast<size_t>(old)]));
+    moved.back().index = static_cast<int32_t>(moved.size()) - 1;
+  }
+  for (OverlayLink& l : moved) {
+    l.reverse = l.reverse >= 0 ? newIndex[static_cast<size_t>(l.reverse)] : -1;
+    l.successors.clear();
+  }
+  links_ = std::move(moved);
+  for (OverlayItem& item : items_) {
+    std::vector<OverlayGroup> kept;
+    for (OverlayGroup& g : item.groups) {
+      int32_t n = newIndex[static_cast<size_t>(g.link)];
+      if (n < 0) continue;
+      g.link = n;
+      kept.push_back(std::move(g));
+    }
+    item.groups = std::move(kept);
+    item.fresh = false;
+  }
+  built_ = false;
+  starts_.clear();
+}
+
+void CLinkOverlay::RemoveDuplicateLinks() {
+  if (links_.size() < 2) return;
+  std::vector<int32_t> order(links_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t l, int32_t r) {
+    return ByEnd(links_[static_cast<size_t>(l)], links_[static_cast<size_t>(r)]);
+  });
+  std::vector<int32_t> kept;
+  kept.reserve(order.size());
+  for (int32_t i : order) {
+    const OverlayLink& l = links_[static_cast<size_t>(i)];
+    if (!kept.empty()) {
+      const OverlayLink& k = links_[static_cast<size_t>(kept.back())];
+      if (k.a == l.a && k.b == l.b) {
+        if (LinkTime(l) < LinkTime(k)) kept.back() = i;
+        continue;
+      }
+    }
+    kept.push_back(i);
+  }
+  Reorder(kept);
+}
+
+void CLinkOverlay::Rebuild() {
+  std::vector<int32_t> order(links_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  std::stable_sort(order.begin(), order.end(), [&](int32_t l, int32_t r) {
+    return ByEnd(links_[static_cast<size_t>(l)], links_[static_cast<size_t>(r)]);
+  });
+  Reorder(order);
+  starts_.clear();
+  starts_.reserve(links_.size());
+  for (const OverlayLink& l : links_) starts_.emplace_back(l.a, l.index);
+  std::sort(starts_.begin(), starts_.end(), [](const auto& l, const auto& r) {
+    if (l.first != r.first) return l.first < r.first;
+    return l.second < r.second;
+  });
+  auto startingAt = [this](const GP& p) {
+    return std::equal_range(starts_.begin(), starts_.end(), std::pair<GP, int32_t>{p, 0},
+                            [](const auto& l, const auto& r) { return l.first < r.first; });
+  };
+  // Reverse copies first (the links from B back to A along the same points), then the successors.
+  for (OverlayLink& l : links_) {
+    l.reverse = -1;
+    auto [from, to] = startingAt(l.b);
+    for (auto it = from; it != to; ++it) {
+      if (IsReverseOf(links_[static_cast<size_t>(it->second)], l)) {
+        l.reverse = it->second;
+        break;
+      }
+    }
+    l.successors.clear();
+    for (auto it = from; it != to; ++it) {
+      if (it->second != l.reverse) l.successors.push_back(it->second);
+    }
+  }
+  built_ = true;
+}
+
+void CLinkOverlay::ApplySegmentFlags(const std::vector<RoadEdit>& edits) {
+  using Key = std::tuple<uint32_t, uint32_t, uint32_t, uint32_t>;  // first y, x; second y, x
+  std::map<Key, uint32_t> segments;
+  for (const RoadEdit& e : edits) segments.emplace(Key{e.ay, e.ax, e.by, e.bx}, e.flags);
+  for (OverlayLink& l : links_) {
+    auto found = segments.find(Key{l.a.y, l.a.x, l.b.y, l.b.x});
+    if (found != segments.end()) {
+      l.direction = FlaggedDirection(found->second, true);
+      continue;
+    }
+    found = segments.find(Key{l.b.y, l.b.x, l.a.y, l.a.x});
+    if (found != segments.end()) l.direction = FlaggedDirection(found->second, false);
+  }
+  StaleItems();
+}
+
+void CLinkOverlay::ReverseLinks() {
+  for (OverlayLink& l : links_) {
+    std::swap(l.a, l.b);
+    std::reverse(l.shape.begin(), l.shape.end());
+    if ((l.direction & kOverlayFlagged) != 0) l.direction = SwapPermissions(l.direction);
+    l.length = OverlayLinkLength(l);
+  }
+  // The items' attachments are measured again from the new starts.
+  for (OverlayItem& item : items_) {
+    for (OverlayGroup& g : item.groups) {
+      const OverlayLink& l = links_[static_cast<size_t>(g.link)];
+      for (OverlayEntry& e : g.entries) {
+        LinkDistance d = DistanceToLink(e.point, l);
+        e.segment = d.segment;
+        e.foot = d.nearest;
+        e.offset = d.km;
+        e.along = d.along;
+      }
+      std::stable_sort(g.entries.begin(), g.entries.end(),
+                       [](const OverlayEntry& x, const OverlayEntry& y) { return x.along < y.along; });
+    }
+    item.fresh = false;
+  }
+  for (OverlayLink& l : links_) l.successors.clear();
+  starts_.clear();
+  built_ = false;
+}
+
+std::vector<int32_t> CLinkOverlay::FindNearestLinks(const GP& p) const {
+  std::vector<double> d(links_.size());
+  double best = kOverlayNoCost;
+  for (size_t i = 0; i < links_.size(); ++i) {
+    d[i] = DistanceToLink(p, links_[i]).km;
+    best = std::min(best, d[i]);
+  }
+  std::vector<int32_t> out;
+  for (size_t i = 0; i < links_.size(); ++i) {
+    if (d[i] < best + kNearestSlack) out.push_back(static_cast<int32_t>(i));
+  }
+  return out;
+}
+
+void CLinkOverlay::Snap(OverlayItem& item) const {
+  item.groups.clear();
+  for (size_t i = 0; i < item.points.size(); ++i) {
+    const GP& p = item.points[i];
+    for (int32_t link : FindNearestLinks(p)) {
+      LinkDistance d = DistanceToLink(p, links_[static_cast<size_t>(link)]);
+      OverlayEntry e;
+      e.pointIndex = static_cast<int32_t>(i);
+      e.point = p;
+      e.segment = d.segment;
+      e.foot = d.nearest;
+      e.offset = d.km;
+      e.along = d.along;
+      auto g = std::find_if(item.groups.begin(), item.groups.end(),
+                            [link](const OverlayGroup& x) { return x.link == link; });
+      if (g == item.groups.end()) {
+        item.groups.push_back(OverlayGroup{link, {}});
+        g = item.groups.end() - 1;
+      }
+      g->entries.push_back(e);
+    }
+  }
+  for (OverlayGroup& g : item.groups) {
+    std::stable_sort(g.entries.begin(), g.entries.end(),
+                     [](const OverlayEntry& x, const OverlayEntry& y) { return x.along < y.along; });
+  }
+}
+
+uint32_t CLinkOverlay::AddItem(const std::vector<GP>& points) {
+  OverlayItem item;
+  item.id = nextId_++;
+  item.points = points;
+  Snap(item);
+  items_.push_back(std::move(item));
+  return items_.back().id;
+}
+
+uint32_t CLinkOverlay::AddPoint(const GP& p) {
+  uint32_t id = AddItem({p});
+  Refresh();
+  return id;
+}
+
+int32_t CLinkOverlay::FindItem(uint32_t id) const {
+  for (size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].id == id) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void CLinkOverlay::RemoveItem(int32_t item) {
+  if (item >= 0 && static_cast<size_t>(item) < items_.size()) items_.erase(items_.begin() + item);
+}
+
+const OverlayEntry* CLinkOverlay::FirstEntry(const OverlayItem& item, int32_t link) const {
+  for (const OverlayGroup& g : item.groups) {
+    if (g.link == link && !g.entries.empty()) return &g.entries.front();
+  }
+  return nullptr;
+}
+
+const OverlayEntry* CLinkOverlay::LastEntry(const OverlayItem& item, int32_t link) const {
+  for (const OverlayGroup& g : item.groups) {
+    if (g.link == link && !g.entries.empty()) return &g.entries.back();
+  }
+  return nullptr;
+}
+
+void CLinkOverlay::Refresh() {
+  if (!built_) Rebuild();
+  for (OverlayItem& item : items_) {
+    if (!item.fresh) RefreshItem(item);
+  }
+}
+
+// Label-correcting over a first-in first-out work queue. A link is queued again only when its cost
+// strictly drops, so the work ends for any input (costs are sums of non-negative steps).
+void CLinkOverlay::RefreshItem(OverlayItem& item) const {
+  size_t n = links_.size();
+  item.cost.assign(n, kOverlayNoCost);
+  item.attached.assign(n, 0);
+  item.predecessor.assign(n, -1);
+  std::vector<uint8_t> waiting(n, 0);
+  // Where the item meets each attached link: the entry nearest B (leaving) and nearest A (arriving).
+  std::vector<double> leaveAlong(n, 0.0), arriveAlong(n, 0.0);
+  std::deque<int32_t> queue;
+  for (const OverlayGroup& g : item.groups) {
+    if (g.entries.empty()) continue;
+    size_t l = static_cast<size_t>(g.link);
+    item.attached[l] = 1;
+    leaveAlong[l] = g.entries.back().along;
+    arriveAlong[l] = g.entries.front().along;
+    if (!waiting[l]) {
+      waiting[l] = 1;
+      queue.push_back(g.link);
+    }
+  }
+  while (!queue.empty()) {
+    int32_t li = queue.front();
+    queue.pop_front();
+    size_t l = static_cast<size_t>(li);
+    waiting[l] = 0;
+    const OverlayLink& link = links_[l];
+    if (!Drivable(link)) continue;
+    double own = item.attached[l] ? std::max(0.0, link.length - leaveAlong[l]) / link.speed : item.cost[l];
+    if (!(own < kOverlayNoCost)) continue;
+    for (int32_t si : link.successors) {
+      size_t s = static_cast<size_t>(si);
+      const OverlayLink& next = links_[s];
+      if (!Drivable(next)) continue;
+      double step = item.attached[s] ? arriveAlong[s] / next.speed : next.length / next.speed;
+      if (link.speed > kOverlayPenaltySpeedBound && link.name != next.name) step += kOverlayNameChangeCost;
+      if (own + step < item.cost[s]) {
+        item.cost[s] = own + step;
+        item.predecessor[s] = li;
+        if (!waiting[s]) {
+          waiting[s] = 1;
+          queue.push_back(si);
+        }
+      }
+    }
+  }
+  item.fresh = true;
+}
+
+std::vector<int32_t> CLinkOverlay::LinksAtNode(const GP& p) const {
+  std::vector<int32_t> found;
+  auto near = [&p](const GP& a) {
+    int64_t dx = static_cast<int64_t>(a.x >> kCellShift) - static_cast<int64_t>(p.x >> kCellShift);
+    int64_t dy = static_cast<int64_t>(a.y >> kCellShift) - static_cast<int64_t>(p.y >> kCellShift);
+    return dx > -2 && dx < 2 && dy > -2 && dy < 2;
+  };
+  if (built_) {
+    // The starts are sorted by y: only the rows of the three cells are looked at.
+    uint32_t cy = p.y >> kCellShift;
+    uint32_t lowY = cy == 0 ? 0 : (cy - 1) << kCellShift;
+    auto it = std::lower_bound(starts_.begin(), starts_.end(), lowY,
+                               [](const auto& e, uint32_t y) { return e.first.y < y; });
+    for (; it != starts_.end() && static_cast<int64_t>(it->first.y >> kCellShift) <= static_cast<int64_t>(cy) + 1; ++it) {
+      if (near(it->first)) found.push_back(it->second);
+    }
+    std::sort(found.begin(), found.end());
+  } else {
+    for (size_t i = 0; i < links_.size(); ++i) {
+      if (near(links_[i].a)) found.push_back(static_cast<int32_t>(i));
+    }
+  }
+  if (found.size() <= 1) return found;
+  double best = kOverlayNoCost;
+  GP node;
+  for (int32_t i : found) {
+    const GP& a = links_[static_cast<size_t>(i)].a;
+    double d = OverlayDistance(p, a);
+    if (d < best) {
+      best = d;
+      node = a;
+    }
+  }
+  std::vector<int32_t> out;
+  for (int32_t i : found) {
+    if (links_[static_cast<size_t>(i)].a == node) out.push_back(i);
+  }
+  return out;
+}
+
+CLinkOverlay::Reach CLinkOverlay::BestAtNode(const OverlayItem& item, const GP& nodePoint) const {
+  Reach best;
+  if (!item.fresh || item.cost.size() != links_.size()) return best;
+  for (int32_t li : LinksAtNode(nodePoint)) {
+    size_t l = static_cast<size_t>(li);
+    const OverlayLink& link = links_[l];
+    // The item lies on this road: drive from the attachment to the node on the copy that ends there,
+    // when that direction may be driven.
+    if (item.attached[l] && link.reverse >= 0) {
+      const OverlayLink& back = links_[static_cast<size_t>(link.reverse)];
+      const OverlayEntry* e = FirstEntry(item, li);
+      if (e != nullptr && Drivable(back)) {
+        double c = e->along / back.speed;
+        if (c < best.cost) best = Reach{c, li, true};
+      }
+    }
+    // Reached through a predecessor that ends at the node: the cost less the part of this link.
+    if (item.predecessor[l] >= 0 && Drivable(link)) {
+      const OverlayEntry* e = item.attached[l] ? FirstEntry(item, li) : nullptr;
+      double used = (e != nullptr ? e->along : link.length) / link.speed;
+      double c = std::max(0.0, item.cost[l] - used);
+      if (c < best.cost) best = Reach{c, li, false};
+    }
+  }
+  return best;
+}
+
+int32_t CLinkOverlay::CostToNode(int32_t item, const GP& nodePoint, double* cost, int32_t* link) const {
+  if (item < 0 || static_cast<size_t>(item) >= items_.size()) return -1;
+  Reach r = BestAtNode(items_[static_cast<size_t>(item)], nodePoint);
+  if (r.link < 0) return -1;
+  if (cost != nullptr) *cost = r.cost;
+  if (link != nullptr) *link = r.link;
+  return 0;
+}
+
+bool CLinkOverlay::Update(int32_t item, const GP& position) {
+  if (item < 0 || static_cast<size_t>(item) >= items_.size()) return false;
+  if (!items_[static_cast<size_t>(item)].fresh) Refresh();
+  OverlayItem& it = items_[static_cast<size_t>(item)];
+  Reach r = BestAtNode(it, position);
+  if (r.link < 0) return false;
+  std::vector<GP> way;
+  std::vector<OverlayStep> steps;
+  auto add = [&way](const GP& p) {
+    if (way.empty() || way.back() != p) way.push_back(p);
+  };
+  auto step = [&steps](const OverlayLink& l, double km) {
+    steps.push_back(OverlayStep{l.classFlags, l.name, km, l.index});
+  };
+  const OverlayLink& atNode = links_[static_cast<size_t>(r.link)];
+  if (r.viaReverse) {
+    // From the attachment back along the link at the node to its start, on its reverse copy.
+    const OverlayEntry* e = FirstEntry(it, r.link);
+    add(e->point);
+    add(e->foot);
+    for (int32_t k = e->segment; k >= 0; --k) add(PolylinePoint(atNode, static_cast<size_t>(k)));
+    step(links_[static_cast<size_t>(atNode.reverse)], e->along);
+  } else {
+    // The predecessor chain back to the first attached link.
+    std::vector<int32_t> chain{it.predecessor[static_cast<size_t>(r.link)]};
+    while (!it.attached[static_cast<size_t>(chain.back())]) {
+      int32_t p = it.predecessor[static_cast<size_t>(chain.back())];
+      if (p < 0 || chain.size() > links_.size()) return false;
+      chain.push_back(p);
+    }
+    std::reverse(chain.begin(), chain.end());
+    const OverlayLink& first = links_[static_cast<size_t>(chain.front())];
+    const OverlayEntry* e = LastEntry(it, chain.front());
+    add(e->point);
+    add(e->foot);
+    for (size_t k = static_cast<size_t>(e->segment) + 1; k <= first.shape.size() + 1; ++k) add(PolylinePoint(first, k));
+    step(first, std::max(0.0, first.length - e->along));
+    for (size_t i = 1; i < chain.size(); ++i) {
+      const OverlayLink& l = links_[static_cast<size_t>(chain[i])];
+      for (const GP& p : l.shape) add(p);
+      add(l.b);
+      step(l, l.length);
+    }
+  }
+  it.points = std::move(way);
+  it.steps = std::move(steps);
+  return true;
+}
+
+const std::vector<GP>& CLinkOverlay::ItemPoints(int32_t item) const {
+  if (item < 0 || static_cast<size_t>(item) >= items_.size()) return kNoPoints;
+  return items_[static_cast<size_t>(item)].points;
+}
+
+const std::vector<OverlayStep>& CLinkOverlay::ItemSteps(int32_t item) const {
+  if (item < 0 || static_cast<size_t>(item) >= items_.size()) return kNoSteps;
+  return items_[static_cast<size_t>(item)].steps;
+}
+
+}  // namespace kelvarn
