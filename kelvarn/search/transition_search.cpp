@@ -189,8 +189,9 @@ bool CTransitionSearch::CollectTransitionNodes(const RouteLeg& leg, std::map<uin
   }
   actualUsed_ = actualMin;
   if (map->empty()) {
+    // None collected is a failure, whatever the loop's end.
     status_ = kStatusSeededNoRoute;
-    return true;
+    return false;
   }
   Checkpoint(leg, shares[2]);
   return true;
