@@ -272,6 +272,12 @@ bool demo_route(const std::string& data_dir, std::ostream& out) {
   run->engine.AddStop(from.x, from.y);
   run->engine.AddStop(to.x, to.y);
   bool ok = run->engine.CalculateRoute(3);
+  const std::vector<int32_t>& searched = run->engine.LegSearches();
+  for (size_t i = 0; i < searched.size(); ++i) {
+    if (searched[i] < 0) continue;
+    out << "leg " << i + 1 << ": " << (searched[i] == 3 ? "long-leg search through the road network" : "short-leg search")
+        << "\n";
+  }
   return PrintRoute(run->engine, ok, false, out);
 }
 
@@ -308,20 +314,28 @@ bool demo_route_long(const std::string& data_dir, std::ostream& out) {
     out << error << "\n";
     return false;
   }
-  // The pass-through stop: the stored network's node nearest the middle of the two towns.
+  // The pass-through stop: the stored network's node nearest the point three quarters of the way, so
+  // that the first leg is a long one.
   geoPoint a = towns[static_cast<size_t>(from)], b = towns[static_cast<size_t>(to)];
-  geoPoint mid{static_cast<uint32_t>((uint64_t{a.x} + b.x) / 2), static_cast<uint32_t>((uint64_t{a.y} + b.y) / 2)};
+  geoPoint mid{static_cast<uint32_t>((uint64_t{a.x} + 3 * uint64_t{b.x}) / 4),
+               static_cast<uint32_t>((uint64_t{a.y} + 3 * uint64_t{b.y}) / 4)};
   kelvarn::CRoadNetwork::NearestNode via;
   if (!run->engine.FindNearestNode(mid, 4, 0, &via)) {
     out << "no road network node near the middle of town." << from << " and town." << to << "\n";
     return false;
   }
   out << "from town." << from << " to town." << to << ", " << kelvarn::PointDistance(a, b)
-      << " m apart, passing through the road network node nearest their middle (quickest):\n";
+      << " m apart, passing through the road network node nearest three quarters of the way (quickest):\n";
   run->engine.AddStop(a.x, a.y);
   run->engine.AddStop(via.point.x, via.point.y, 1);
   run->engine.AddStop(b.x, b.y);
   bool ok = run->engine.CalculateRoute(3);
+  const std::vector<int32_t>& searched = run->engine.LegSearches();
+  for (size_t i = 0; i < searched.size(); ++i) {
+    if (searched[i] < 0) continue;
+    out << "leg " << i + 1 << ": " << (searched[i] == 3 ? "long-leg search through the road network" : "short-leg search")
+        << "\n";
+  }
   return PrintRoute(run->engine, ok, false, out);
 }
 
