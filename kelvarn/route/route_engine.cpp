@@ -1,6 +1,7 @@
 #include <kelvarn/route_engine.h>
 
 #include <kelvarn/geometry.h>
+#include <kelvarn/road_following.h>
 #include <sarnex/sarnex.h>
 
 namespace kelvarn {
@@ -307,9 +308,10 @@ bool CRouteEngine::SearchLongLeg(int32_t i) {
   if (j >= 0 && j <= count - 2) leg.shape[static_cast<size_t>(j + 1)] = leg.shape[static_cast<size_t>(j)];
   if (k >= 1 && k <= count - 1) leg.shape[static_cast<size_t>(k - 1)] = leg.shape[static_cast<size_t>(k)];
 
-  if (resultPass_ && roadFollowing_) {
-    // Road-following pass (route-result pass): wired by the owner of the engine.
-    if (!roadFollowing_(&leg) || state_.StopRequested()) {
+  if (resultPass_) {
+    // The route-result pass: each step laid onto the host's roads of its name.
+    bool carriedOn = roadFollowing_ ? roadFollowing_(&leg) : FollowNamedRoads(i);
+    if (!carriedOn || state_.StopRequested()) {
       status_ = kStatusCancelled;
       return false;
     }
@@ -317,6 +319,14 @@ bool CRouteEngine::SearchLongLeg(int32_t i) {
   FinishLeg(&leg, state_);
   status_ = kStatusOk;
   return true;
+}
+
+bool CRouteEngine::FollowNamedRoads(int32_t i) {
+  if (i < 0 || i >= static_cast<int32_t>(legs_.size())) return true;
+  CRoadFollower follower(&state_, &retrieved1_);
+  if (follower.FollowNamedRoads(&legs_[static_cast<size_t>(i)])) return true;
+  status_ = kStatusCancelled;
+  return false;
 }
 
 bool CRouteEngine::SetOverlayPath(const geoPoint& c1, const geoPoint& c2) {

@@ -109,6 +109,7 @@ TEST(LongLeg, CorridorStepsComeInTravelOrder) {
   Corridor c;
   c.Open();
   c.engine->SetMinTransitionNodes(1, 1);
+  c.engine->SetRouteResultPass(false);  // the leg as the search assembled it
   ASSERT_TRUE(c.LongLeg(c.west, c.east)) << c.engine->Status();
   EXPECT_EQ(c.engine->Status(), 0u);
   const RouteLeg& leg = c.engine->Legs()[0];
@@ -372,6 +373,7 @@ TEST(LongLegSynth, TownsFortyToOneHundredFiftyKilometresApart) {
   std::string why;
   if (!r.Open(&why)) GTEST_SKIP() << why;
   ASSERT_GE(r.towns.size(), 9u);
+  r.engine.SetRouteResultPass(false);  // the legs as the search assembled them
   std::vector<std::pair<size_t, size_t>> pairs;
   for (size_t i = 0; i < r.towns.size(); ++i)
     for (size_t j = i + 1; j < r.towns.size(); ++j) {
@@ -405,6 +407,23 @@ TEST(LongLegSynth, TownsFortyToOneHundredFiftyKilometresApart) {
                 ratio, ms);
     // Stored lengths are whole units of the length scale: a route may come out a few metres short.
     EXPECT_GE(double(metres), double(best) * 0.995);
+    // The road-following pass changes the shape only: the same steps, lengths and ends.
+    std::vector<RouteStep> before = r.engine.Legs()[0].steps;
+    std::vector<geoPoint> shape = r.engine.Legs()[0].shape;
+    r.engine.SetRouteResultPass(true);
+    ASSERT_TRUE(r.engine.CalculateRoute(0)) << r.engine.Status();
+    r.engine.SetRouteResultPass(false);
+    const RouteLeg& followed = r.engine.Legs()[0];
+    ASSERT_EQ(followed.steps.size(), before.size());
+    for (size_t s = 0; s < before.size(); ++s) {
+      EXPECT_EQ(followed.steps[s].name, before[s].name);
+      EXPECT_EQ(followed.steps[s].length, before[s].length);
+      if (s + 1 < before.size()) {
+        EXPECT_LE(followed.steps[s + 1].firstShape, followed.steps[s].lastShape + 1);
+      }
+    }
+    EXPECT_TRUE(SamePoint(followed.shape.front(), shape.front()));
+    EXPECT_TRUE(SamePoint(followed.shape.back(), shape.back()));
   }
   std::printf("%d long legs, mean ratio %.4f, worst %.4f\n", routed, sum / routed, worst);
   // Measured over 29 pairs of this region: mean 1.0006, worst 1.0052.

@@ -137,9 +137,12 @@ class CRouteEngine {
   // status: 1 cancelled, 10 no transition node reached, 11 the road retrieval failed, 13 or 14 from the
   // search over the stored network.
   bool SearchLongLeg(int32_t leg);
+  // The road-following pass over leg i (roads loaded into retrieved network 1). False only when it was
+  // cancelled, with status 1; a step whose road load fails keeps its shape and the status stays.
+  bool FollowNamedRoads(int32_t leg);
   // The route-result pass over each long leg (on by default): the road-following pass that lays each
-  // step onto the host's roads of its name. The engine runs it through this hook; without one the
-  // steps keep the shape the search gave them. The hook answers false when the stop flag ended it.
+  // step onto the host's roads of its name. A hook set here runs in its place (tests); it answers false
+  // when the stop flag ended it.
   void SetRouteResultPass(bool on) { resultPass_ = on; }
   bool GetRouteResultPass() const { return resultPass_; }
   void SetRoadFollowing(std::function<bool(RouteLeg*)> pass) { roadFollowing_ = std::move(pass); }
