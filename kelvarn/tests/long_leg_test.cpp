@@ -130,6 +130,19 @@ TEST(LongLeg, CorridorStepsComeInTravelOrder) {
   EXPECT_GE(metres + 20, best);
   EXPECT_LE(metres, best + best / 100);
   for (const RouteStep& s : leg.steps) EXPECT_GT(s.time, 0u) << s.name;
+  // Step attributes of the local parts: the stored node within one cell of the step's first point (ids
+  // 1 West junction, 2 East junction, 3 to 9 the motorway nodes west to east), 0 where there is none;
+  // the second word only on a class-1/5 step.
+  EXPECT_EQ(leg.steps.front().attribute, 0u);  // the West Street stop is 700 m from the junction
+  const RouteStep* endFirst = nullptr;
+  for (const RouteStep& s : leg.steps) {
+    if (s.source == 3 && endFirst == nullptr) endFirst = &s;
+  }
+  ASSERT_NE(endFirst, nullptr);
+  uint32_t want = SamePoint(endFirst->point, Deg(8.690, 47.1)) ? 2 : SamePoint(endFirst->point, Deg(8.680, 47.1)) ? 9 : 0;
+  EXPECT_NE(want, 0u) << "the end side starts at a stored node";
+  EXPECT_EQ(endFirst->attribute, want);
+  EXPECT_EQ(endFirst->attribute2, IsClass15(endFirst->roadType) ? want : 0u);
 }
 
 // Both sides reach the stored nodes N (north) and S (south) of the junction M between the two stops:
