@@ -1,6 +1,8 @@
 // Arbitrary feature streams through the host's data-driver protocol into a road retrieval and a
-// short-leg search: point counts from 0 to 9000 (also counts larger than the points delivered), odd
-// names, unknown codes, levels, one-ways and a road edit. Nothing may crash, hang or misbehave.
+// short-leg search, and the same roads through the retrieval into an overlay of added points (its
+// refresh, costs to nodes, ways, reversal) and into the component-side overlay: point counts from 0 to
+// 9000 (also counts larger than the points delivered), odd names, unknown codes, levels, one-ways and a
+// road edit. Nothing may crash, hang or misbehave.
 //
 // Input: two stop offsets (4 bytes), an edit selector (1 byte), then records of
 //   code selector, flags, level 1, level 2, name length, name bytes, point count (u16), points as
@@ -10,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <cmath>
+
+#include <kelvarn/link_overlay.h>
 #include <kelvarn/local_search.h>
+#include <kelvarn/road_overlay.h>
 #include <kelvarn/route_state.h>
 #include <lumera/packed_points.h>
 #include <roaddata/fake_road_driver.h>
@@ -90,6 +96,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const kelvarn::PathLink& l : search.Path()) {
       if (net.Link(l.link) == nullptr) __builtin_trap();
     }
+  }
+
+  // The overlay: the roads of a box holding every feature, the edit as a flagged segment, the first stop
+  // added and asked for the second stop's node, then the same over reversed links.
+  geoPoint c1{base.x - (1u << 22), base.y - (1u << 22)};
+  geoPoint c2{base.x + (1u << 23), base.y + (1u << 23)};
+  kelvarn::CLinkOverlay overlay;
+  GP start{from.x, from.y, -1}, goal{to.x, to.y, -1};
+  auto check = [&](int32_t item) {
+    double cost = -1.0;
+    int32_t link = -1;
+    if (overlay.CostToNode(item, goal, &cost, &link) == 0) {
+      if (!(cost >= 0.0 && cost < kelvarn::kOverlayNoCost) || link < 0 ||
+          static_cast<size_t>(link) >= overlay.Links().size()) {
+        __builtin_trap();
+      }
+      if (!overlay.Update(item, goal) || overlay.ItemPoints(item).empty()) __builtin_trap();
+      for (const kelvarn::OverlayStep& s : overlay.ItemSteps(item)) {
+        if (s.link < 0 || static_cast<size_t>(s.link) >= overlay.Links().size() || !(s.km >= 0.0)) __builtin_trap();
+      }
+    }
+  };
+  if (overlay.LoadArea(net, c1, c2, (editSelector & 2) != 0)) {
+    overlay.ApplySegmentFlags(state.edits().edits());
+    int32_t item = overlay.FindItem(overlay.AddPoint(start));
+    check(item);
+    overlay.AddItem({goal, start});
+    overlay.ReverseLinks();
+    overlay.Refresh();
+    check(item);
+  }
+  kelvarn::CRoadOverlay component(&net);
+  geoRect box{c1, c2};
+  uint32_t id = 0;
+  uint32_t pair[2] = {from.x, from.y}, position[2] = {to.x, to.y};
+  if (component.LoadArea(&box) == S_OK && component.AddPoint(pair, &id) == S_OK) {
+    component.UpdateAll(position);
+    int32_t count = -1;
+    std::vector<geoPoint> points;
+    component.GetPointCount(id, &count);
+    component.GetPoints(id, &points);
+    if (count < 1 || static_cast<size_t>(count) != points.size()) __builtin_trap();
   }
   return 0;
 }
