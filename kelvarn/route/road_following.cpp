@@ -48,6 +48,7 @@ bool CRoadFollower::FollowNamedRoads(RouteLeg* leg) {
 }
 
 bool CRoadFollower::FollowStep(RouteLeg* leg, size_t index) {
+  if (net_ == nullptr) return false;
   std::vector<geoPoint>& shape = leg->shape;
   std::vector<RouteStep>& steps = leg->steps;
   const RouteStep& step = steps[index];

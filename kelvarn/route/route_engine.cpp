@@ -1,7 +1,6 @@
 #include <kelvarn/route_engine.h>
 
 #include <kelvarn/geometry.h>
-#include <kelvarn/road_following.h>
 #include <sarnex/sarnex.h>
 
 namespace kelvarn {
@@ -321,14 +320,6 @@ bool CRouteEngine::SearchLongLeg(int32_t i) {
   return true;
 }
 
-bool CRouteEngine::FollowNamedRoads(int32_t i) {
-  if (i < 0 || i >= static_cast<int32_t>(legs_.size())) return true;
-  CRoadFollower follower(&state_, &retrieved1_);
-  if (follower.FollowNamedRoads(&legs_[static_cast<size_t>(i)])) return true;
-  status_ = kStatusCancelled;
-  return false;
-}
-
 bool CRouteEngine::SetOverlayPath(const geoPoint& c1, const geoPoint& c2) {
   uint32_t st = 0;
   retrieved1_.PrepareNetwork(c1, c2, &st);
@@ -340,6 +331,14 @@ bool CRouteEngine::SetOverlayPath(const geoPoint& c1, const geoPoint& c2) {
 void CRouteEngine::ClearOverlayPath() {
   local_.ClearOverlayPath();
   forcedLocal_ = false;
+}
+
+bool CRouteEngine::FollowNamedRoads(int32_t i) {
+  if (i < 0 || i >= static_cast<int32_t>(legs_.size())) return true;
+  CRoadFollower follower(&state_, &retrieved1_);
+  if (follower.FollowNamedRoads(&legs_[static_cast<size_t>(i)])) return true;
+  status_ = kStatusCancelled;
+  return false;
 }
 
 bool CRouteEngine::GetRouteStop(int32_t index, uint32_t* x, uint32_t* y) const {

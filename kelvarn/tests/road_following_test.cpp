@@ -81,7 +81,7 @@ class RoadFollowing : public ::testing::Test {
 
 TEST_F(RoadFollowing, StepLaidOntoItsCurvedRoad) {
   geoPoint s = P(0, 0), e = P(8000, 0), f = P(8000, 6000);
-  // Main Street bends away in two pieces, the second named by an alternative; a straight road of
+  // Main Street bends away as two roads, the second named by an alternative; a straight road of
   // another name joins the same two ends.
   driver.Serve({ServedRoad({s, e}, "Short Cut"), ServedRoad({s, P(2000, 1500), P(4000, 2000)}, "Main Street"),
                 ServedRoad({e, P(6000, 1500), P(4000, 2000)}, "Route 9|Main Street")});
@@ -130,7 +130,7 @@ TEST_F(RoadFollowing, CandidatesNearestToTheEndFirstThenInSourceOrder) {
   geoPoint s = P(0, 0), e = P(8000, 0), north = P(4000, -3000), south = P(4000, 3000);
   roaddata::ServedFeature n = ServedRoad({s, north, e}, "Main Street");
   roaddata::ServedFeature so = ServedRoad({s, south, e}, "Main Street");
-  // Two pieces through the far west: its first link ends farther from the step's end than the others.
+  // Two roads through the far west: its first link ends farther from the step's end than the others.
   roaddata::ServedFeature w1 = ServedRoad({s, P(-3000, 0)}, "Main Street");
   roaddata::ServedFeature w2 = ServedRoad({P(-3000, 0), P(-3000, 6000), e}, "Main Street");
   struct Case {
@@ -150,8 +150,8 @@ TEST_F(RoadFollowing, RoadLoadMarginIsAQuarterOfTheLargerSideAtLeast512) {
     int32_t length, offset;
     uint32_t loaded;  // roads in the step's load
   };
-  // A road that leaves the step's line sideways by offset, runs parallel and comes back: its middle
-  // piece is loaded, and the step laid onto the road, only when the offset lies within the margin.
+  // Three links of one road leave the step's line sideways by offset, run parallel and come back: the
+  // middle link is loaded, and the step laid onto the road, only when the offset lies within the margin.
   for (const Case& c : {Case{8000, 1990, 3}, Case{8000, 2010, 2}, Case{1600, 500, 3}, Case{1600, 530, 2}}) {
     geoPoint s = P(0, 0), e = P(c.length, 0), a = P(0, c.offset), b = P(c.length, c.offset);
     driver.Serve({ServedRoad({s, a}, "Main Street"), ServedRoad({a, b}, "Main Street"), ServedRoad({b, e}, "Main Street")});
@@ -167,7 +167,7 @@ TEST_F(RoadFollowing, RoadLoadMarginIsAQuarterOfTheLargerSideAtLeast512) {
   EXPECT_EQ(Xy(leg.shape), Xy({P(0, 0), P(0, 1990), P(8000, 1990), P(8000, 0)}));
 }
 
-// A square grid of unnamed streets ("Local Road"), n x n junctions 1024 units apart, plus extra roads.
+// A square grid of unnamed streets ("Local Road"), n x n junctions 1024 units apart.
 std::vector<roaddata::ServedFeature> Grid(int n) {
   std::vector<roaddata::ServedFeature> roads;
   for (int i = 0; i < n; ++i) {
@@ -399,11 +399,6 @@ TEST_F(FollowThroughEngine, CancelEndsThePassWithStatus1) {
   EXPECT_FALSE(e.FollowNamedRoads(0));
   EXPECT_EQ(e.Status(), kStatusCancelled);
   EXPECT_EQ(sink.percents.size(), 1u);
-}
-
-TEST(RoadFollowingRoute, PassIsOnByDefault) {
-  RouteStateContainer state;
-  EXPECT_TRUE(state.values().routeResultPass);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <kelvarn/connectivity_search.h>
 #include <kelvarn/link_network.h>
 #include <kelvarn/local_search.h>
+#include <kelvarn/road_following.h>
 #include <kelvarn/route_leg.h>
 #include <kelvarn/route_state.h>
 #include <kelvarn/transition_search.h>
@@ -137,9 +138,6 @@ class CRouteEngine {
   // status: 1 cancelled, 10 no transition node reached, 11 the road retrieval failed, 13 or 14 from the
   // search over the stored network.
   bool SearchLongLeg(int32_t leg);
-  // The road-following pass over leg i (roads loaded into retrieved network 1). False only when it was
-  // cancelled, with status 1; a step whose road load fails keeps its shape and the status stays.
-  bool FollowNamedRoads(int32_t leg);
   // The route-result pass over each long leg (on by default): the road-following pass that lays each
   // step onto the host's roads of its name. A hook set here runs in its place (tests); it answers false
   // when the stop flag ended it.
@@ -154,6 +152,9 @@ class CRouteEngine {
   bool SetOverlayPath(const geoPoint& c1, const geoPoint& c2);
   void ClearOverlayPath();
   uint32_t SearchMode() const { return searchMode_; }
+  // The road-following pass over leg i, with the roads loaded into retrieved network 1. False only when
+  // it was cancelled (status 1); a step whose road load fails keeps its shape and the status stays.
+  bool FollowNamedRoads(int32_t leg);
   // Test hook: the search each leg took last (2 short, 3 long).
   const std::vector<int32_t>& LegSearches() const { return legSearches_; }
   // Test hook: the local searcher (its cost and path after a short leg).

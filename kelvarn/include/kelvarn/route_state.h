@@ -44,8 +44,6 @@ struct SearchValues {
   bool searchFlag2 = true;
   bool searchFlag3 = false;
   bool searchFlag4 = false;
-  // The road-following pass that lays each step of a long leg onto the host's roads of its name.
-  bool routeResultPass = true;
   // Engine options that only the sources read; the engine keeps them for the caller.
   bool networkFlag = false;
   bool cacheOption = false;
