@@ -50,8 +50,7 @@ void CTransitionSearch::Checkpoint(const RouteLeg& leg, double share) {
   state_->ReportProgress(leg.progressBase + static_cast<int32_t>(leg.progressSpan * share));
 }
 
-bool CTransitionSearch::LoadBox(const RouteLeg& leg, bool forward, const uint32_t box[4], bool timeCost) {
-  (void)leg;
+bool CTransitionSearch::LoadBox(bool forward, const uint32_t box[4], bool timeCost) {
   if (!overlay_.LoadArea(*retrieved_, geoPoint{box[0], box[1]}, geoPoint{box[2], box[3]}, timeCost)) return false;
   std::vector<RoadEdit> edits;
   for (const RoadEdit& e : state_->edits().edits()) {
@@ -92,7 +91,7 @@ bool CTransitionSearch::CollectTransitionNodes(const RouteLeg& leg, std::map<uin
     passes_.push_back({half, possibleMin, static_cast<uint32_t>(nodes.size()), false});
     bool enough = nodes.size() >= possibleMin;
     while (enough) {
-      if (!LoadBox(leg, forward, box, timeCost_)) {
+      if (!LoadBox(forward, box, timeCost_)) {
         status_ = kStatusNoRoadsSeeded;
         return false;
       }

@@ -74,7 +74,9 @@ class CTransitionSearch : public CLocalSearch {
   bool Widen() override { return false; }
 
  private:
-  bool LoadBox(const RouteLeg& leg, bool forward, const uint32_t box[4], bool timeCost);
+  // The roads of the box into the local graph with the route state's road edits that have an end in
+  // it; reversed for the end side. False when the retrieval failed.
+  bool LoadBox(bool forward, const uint32_t box[4], bool timeCost);
   void Checkpoint(const RouteLeg& leg, double share);
   // The stored node nearest the step's first point within one 512-unit cell (0 where none), and its
   // second word on a class-1/5 step.
