@@ -311,6 +311,32 @@ TEST(LongLeg, RouteResultPassHook) {
   EXPECT_EQ(c.engine->Status(), kStatusCancelled);
 }
 
+// Three stops with a pass-through stop on the motorway between them: a long leg (35 km) and a short one
+// (18 km) merged into one leg and two route stops.
+TEST(LongLeg, PassThroughStopBetweenTwoLongLegs) {
+  Corridor c;
+  c.Open();
+  c.engine->SetMinTransitionNodes(1, 1);
+  geoPoint via = Deg(8.465, 47.1003);
+  c.engine->AddStop(c.west.x, c.west.y);
+  c.engine->AddStop(via.x, via.y, 1);
+  c.engine->AddStop(c.east.x, c.east.y);
+  ASSERT_TRUE(c.engine->CalculateRoute(0)) << c.engine->Status();
+  EXPECT_EQ(c.engine->LegSearches(), (std::vector<int32_t>{3, 2}));
+  ASSERT_EQ(c.engine->Legs().size(), 1u);
+  EXPECT_EQ(c.engine->GetRouteStopCount(), 2);
+  int motorwaySteps = 0;
+  double sum = 0;
+  for (int i = 0; i < c.engine->GetStepCount(); ++i) {
+    motorwaySteps += c.engine->GetStepName(i) == "M1";
+    sum += c.engine->GetStepDistance(i, 3);
+  }
+  EXPECT_EQ(sum, c.engine->GetRouteDistance(3));
+  EXPECT_GE(motorwaySteps, 1);
+  EXPECT_EQ(c.engine->GetStepName(0), "West Street");
+  EXPECT_EQ(c.engine->GetStepName(c.engine->GetStepCount() - 1), "East Street");
+}
+
 // With the local search off and the connectivity search on, a leg goes to the long-leg search, which
 // needs both: status 4, never the status the previous calculation left.
 TEST(LongLeg, LocalSearchOffGivesStatusFourNotAStaleStatus) {
