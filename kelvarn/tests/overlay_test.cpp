@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <queue>
+#include <random>
 
 #include <kelvarn/link_network.h>
 #include <kelvarn/link_overlay.h>
@@ -410,6 +412,123 @@ TEST(OverlayItems, AttachmentsFollowTheLinksThroughRebuildAndReversal) {
   EXPECT_DOUBLE_EQ(c, 0.75 * kUnitKm / 50.0);
   ASSERT_EQ(o.CostToNode(0, Node(0), &c, nullptr), 0);
   EXPECT_DOUBLE_EQ(c, 0.25 * kUnitKm / 50.0);
+}
+
+// Least costs against an independent Dijkstra over random grids of roads (one-ways, names, speeds, time
+// and distance costs). The baseline states the rules once: a way leaves the stop along its road in a
+// drivable direction, never turns back onto the same road, pays 0.002 for a change of name when the road
+// left is faster than 1; a node's cost is that of the cheapest road leaving it (name change included), or
+// the stop's own road driven to it.
+TEST(OverlayRefresh, LeastCostsMatchADijkstraBaseline) {
+  struct Road {
+    uint32_t from, to;  // grid nodes
+    double speed;
+    std::string name;
+    bool oneWay;
+  };
+  constexpr uint32_t kSide = 6;
+  auto nodeAt = [](uint32_t n) { return At((n % kSide) * kU, (n / kSide) * kU); };
+  std::mt19937 rng(20261212);
+  int reached = 0, checked = 0;
+  for (int trial = 0; trial < 40; ++trial) {
+    bool timeCost = trial % 2 == 0;
+    std::vector<Road> roads;
+    for (uint32_t n = 0; n < kSide * kSide; ++n) {
+      for (uint32_t m : {n + 1, n + kSide}) {
+        if ((m == n + 1 && n % kSide == kSide - 1) || m >= kSide * kSide || rng() % 100 < 15) continue;
+        bool flip = rng() % 2 == 0;
+        roads.push_back(Road{flip ? m : n, flip ? n : m, timeCost ? 30.0 + 20.0 * (rng() % 3) : 1.0,
+                             std::string(1, static_cast<char>('A' + rng() % 3)), rng() % 100 < 25});
+      }
+    }
+    CLinkOverlay o;
+    for (const Road& r : roads) o.AddLink(nodeAt(r.from), nodeAt(r.to), r.speed, r.name, {}, 9, r.oneWay);
+    o.RemoveDuplicateLinks();
+    o.Rebuild();
+    // The stop a quarter of the way along a random road (from its first end).
+    const Road& at = roads[rng() % roads.size()];
+    GP a = nodeAt(at.from), b = nodeAt(at.to);
+    auto quarterWay = [](uint32_t from, uint32_t to) {
+      return static_cast<uint32_t>(from + (static_cast<int64_t>(to) - static_cast<int64_t>(from)) / 4);
+    };
+    GP stop{quarterWay(a.x, b.x), quarterWay(a.y, b.y), -1};
+    o.AddPoint(stop);
+
+    // Baseline over directed roads: state d = 2 * road + (0 from->to, 1 to->from); cost at its far end.
+    size_t states = 2 * roads.size();
+    auto tail = [&](size_t d) { return d % 2 == 0 ? roads[d / 2].from : roads[d / 2].to; };
+    auto head = [&](size_t d) { return d % 2 == 0 ? roads[d / 2].to : roads[d / 2].from; };
+    auto drivable = [&](size_t d) { return d % 2 == 0 || !roads[d / 2].oneWay; };
+    auto length = [&](size_t d) { return OverlayDistance(nodeAt(tail(d)), nodeAt(head(d))); };
+    auto penalty = [&](size_t p, size_t s) {
+      return roads[p / 2].speed > kOverlayPenaltySpeedBound && roads[p / 2].name != roads[s / 2].name ? 0.002 : 0.0;
+    };
+    size_t stopRoad = static_cast<size_t>(&at - roads.data());
+    std::vector<double> best(states, kOverlayNoCost);
+    using Entry = std::pair<double, size_t>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
+    double quarter = OverlayDistance(a, stop);
+    for (size_t d : {2 * stopRoad, 2 * stopRoad + 1}) {
+      if (!drivable(d)) continue;
+      double part = d % 2 == 0 ? length(d) - quarter : quarter;  // from the stop to the far end
+      best[d] = part / roads[stopRoad].speed;
+      heap.push({best[d], d});
+    }
+    auto successors = [&](size_t p) {
+      std::vector<size_t> out;
+      for (size_t s = 0; s < states; ++s) {
+        if (tail(s) == head(p) && s / 2 != p / 2 && drivable(s)) out.push_back(s);
+      }
+      return out;
+    };
+    while (!heap.empty()) {
+      auto [c, p] = heap.top();
+      heap.pop();
+      if (c > best[p]) continue;
+      for (size_t s : successors(p)) {
+        if (s / 2 == stopRoad) continue;  // the stop's own road is entered from the stop itself, at no more cost
+        double next = c + penalty(p, s) + length(s) / roads[s / 2].speed;
+        if (next < best[s]) {
+          best[s] = next;
+          heap.push({next, s});
+        }
+      }
+    }
+    for (uint32_t n = 0; n < kSide * kSide; ++n) {
+      double expected = kOverlayNoCost;
+      for (size_t d : {2 * stopRoad, 2 * stopRoad + 1}) {
+        if (drivable(d) && head(d) == n) {
+          expected = std::min(expected, (d % 2 == 0 ? length(d) - quarter : quarter) / roads[stopRoad].speed);
+        }
+      }
+      for (size_t p = 0; p < states; ++p) {
+        if (best[p] >= kOverlayNoCost || head(p) != n) continue;
+        for (size_t s : successors(p)) expected = std::min(expected, best[p] + penalty(p, s));
+      }
+      double cost = -1.0;
+      int32_t result = o.CostToNode(0, nodeAt(n), &cost, nullptr);
+      ++checked;
+      if (expected >= kOverlayNoCost) {
+        EXPECT_EQ(result, -1) << "trial " << trial << " node " << n;
+        continue;
+      }
+      ++reached;
+      ASSERT_EQ(result, 0) << "trial " << trial << " node " << n;
+      EXPECT_NEAR(cost, expected, 1e-12) << "trial " << trial << " node " << n;
+      // The way's steps add up to the cost (distance costs: km, no penalties).
+      if (!timeCost) {
+        ASSERT_TRUE(o.Update(0, nodeAt(n)));
+        double km = 0.0;
+        for (const OverlayStep& st : o.ItemSteps(0)) km += st.km;
+        EXPECT_NEAR(km, cost, 1e-12) << "trial " << trial << " node " << n;
+        EXPECT_EQ(o.ItemPoints(0).front(), stop);
+        EXPECT_EQ(o.ItemPoints(0).back(), nodeAt(n));
+      }
+    }
+  }
+  // The grids are connected enough that most nodes are reached, and not all.
+  EXPECT_GT(reached, checked / 2);
+  EXPECT_LT(reached, checked);
 }
 
 // ---- Retrieval into an overlay and the component-side overlay ---------------------------------------
