@@ -36,10 +36,6 @@ uint8_t FlaggedDirection(uint32_t flags, bool forward) {
   return static_cast<uint8_t>(kOverlayFlagged | (open ? 3u : 0u) | own << 2 | other << 4);
 }
 
-const GP& PolylinePoint(const OverlayLink& l, size_t i) {
-  return i == 0 ? l.a : i <= l.shape.size() ? l.shape[i - 1] : l.b;
-}
-
 bool IsReverseOf(const OverlayLink& r, const OverlayLink& l) {
   return r.a == l.b && r.b == l.a && r.shape.size() == l.shape.size() &&
          std::equal(r.shape.begin(), r.shape.end(), l.shape.rbegin());
@@ -396,7 +392,8 @@ std::vector<int32_t> CLinkOverlay::LinksAtNode(const GP& p) const {
     uint32_t lowY = cy == 0 ? 0 : (cy - 1) << kCellShift;
     auto it = std::lower_bound(starts_.begin(), starts_.end(), lowY,
                                [](const auto& e, uint32_t y) { return e.first.y < y; });
-    for (; it != starts_.end() && static_cast<int64_t>(it->first.y >> kCellShift) <= static_cast<int64_t>(cy) + 1; ++it) {
+    int64_t lastRow = static_cast<int64_t>(cy) + 1;
+    for (; it != starts_.end() && static_cast<int64_t>(it->first.y >> kCellShift) <= lastRow; ++it) {
       if (near(it->first)) found.push_back(it->second);
     }
     std::sort(found.begin(), found.end());
@@ -479,7 +476,7 @@ bool CLinkOverlay::Update(int32_t item, const GP& position) {
     const OverlayEntry* e = FirstEntry(it, r.link);
     add(e->point);
     add(e->foot);
-    for (int32_t k = e->segment; k >= 0; --k) add(PolylinePoint(atNode, static_cast<size_t>(k)));
+    for (int32_t k = e->segment; k >= 0; --k) add(OverlayPolylinePoint(atNode, static_cast<size_t>(k)));
     step(links_[static_cast<size_t>(atNode.reverse)], e->along);
   } else {
     // The predecessor chain back to the first attached link.
@@ -494,7 +491,9 @@ bool CLinkOverlay::Update(int32_t item, const GP& position) {
     const OverlayEntry* e = LastEntry(it, chain.front());
     add(e->point);
     add(e->foot);
-    for (size_t k = static_cast<size_t>(e->segment) + 1; k <= first.shape.size() + 1; ++k) add(PolylinePoint(first, k));
+    for (size_t k = static_cast<size_t>(e->segment) + 1; k <= first.shape.size() + 1; ++k) {
+      add(OverlayPolylinePoint(first, k));
+    }
     step(first, std::max(0.0, first.length - e->along));
     for (size_t i = 1; i < chain.size(); ++i) {
       const OverlayLink& l = links_[static_cast<size_t>(chain[i])];

@@ -25,12 +25,11 @@ uint32_t ToUnits(double v) {
   return static_cast<uint32_t>(std::floor(v + 0.5));
 }
 
-// Polyline point i of a link: 0 is A, shape size + 1 is B.
-const GP& PointOf(const OverlayLink& l, size_t i) {
+}  // namespace
+
+const GP& OverlayPolylinePoint(const OverlayLink& l, size_t i) {
   return i == 0 ? l.a : i <= l.shape.size() ? l.shape[i - 1] : l.b;
 }
-
-}  // namespace
 
 double OverlayDistance(const GP& a, const GP& b) {
   double x = Dx(b.x, a.x) * ScaleX(a);
@@ -63,7 +62,9 @@ double OverlaySegmentDistance(const GP& p, const GP& a, const GP& b, GP* nearest
 double OverlayLinkLength(const OverlayLink& link) {
   double km = 0.0;
   size_t n = link.shape.size() + 2;
-  for (size_t i = 0; i + 1 < n; ++i) km += OverlayDistance(PointOf(link, i), PointOf(link, i + 1));
+  for (size_t i = 0; i + 1 < n; ++i) {
+    km += OverlayDistance(OverlayPolylinePoint(link, i), OverlayPolylinePoint(link, i + 1));
+  }
   return km;
 }
 
@@ -72,8 +73,8 @@ LinkDistance DistanceToLink(const GP& p, const OverlayLink& link, std::vector<GP
   double before = 0.0;  // km from A to the start of segment k
   size_t n = link.shape.size() + 2;
   for (size_t k = 0; k + 1 < n; ++k) {
-    const GP& s = PointOf(link, k);
-    const GP& e = PointOf(link, k + 1);
+    const GP& s = OverlayPolylinePoint(link, k);
+    const GP& e = OverlayPolylinePoint(link, k + 1);
     GP near;
     double d = OverlaySegmentDistance(p, s, e, &near);
     if (d < best.km) {
@@ -86,7 +87,7 @@ LinkDistance DistanceToLink(const GP& p, const OverlayLink& link, std::vector<GP
   }
   if (path != nullptr && best.segment >= 0) {
     path->clear();
-    for (size_t i = 0; i <= static_cast<size_t>(best.segment); ++i) path->push_back(PointOf(link, i));
+    for (size_t i = 0; i <= static_cast<size_t>(best.segment); ++i) path->push_back(OverlayPolylinePoint(link, i));
     path->push_back(best.nearest);
     path->push_back(p);
   }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <queue>
 #include <random>
 
 #include <kelvarn/link_network.h>
@@ -16,6 +15,7 @@
 #include <roaddata/fake_road_driver.h>
 
 #include "net_fixture.h"
+#include "overlay_baseline.h"
 
 namespace kelvarn {
 namespace {
@@ -238,7 +238,8 @@ TEST(OverlaySnap, NearestLinksWithinOneMetre) {
   double m = 0.001 / kOverlayKmPerUnitY;  // units per metre along y
   CLinkOverlay two;
   two.AddLink(At(0, 0), At(0, kU), 50.0, "West", {}, 9, false);
-  two.AddLink(At(0, kU + static_cast<uint32_t>(10.5 * m)), At(kU, kU + static_cast<uint32_t>(10.5 * m)), 50.0, "South", {}, 9, false);
+  uint32_t south = kU + static_cast<uint32_t>(10.5 * m);
+  two.AddLink(At(0, south), At(kU, south), 50.0, "South", {}, 9, false);
   EXPECT_EQ(two.FindNearestLinks(At(0, kU + static_cast<uint32_t>(5 * m))).size(), 4u);
   EXPECT_EQ(two.FindNearestLinks(At(0, kU + static_cast<uint32_t>(4.25 * m))).size(), 2u);
 }
@@ -356,6 +357,25 @@ TEST(OverlayOneWay, AStopOnAOneWayStreetReachesOnlyTheNodeAhead) {
   }
 }
 
+TEST(OverlayOneWay, TheNodeAheadOfAOneWayIsReachedAlongItEvenAtADeadEnd) {
+  // Only the one-way road 0-1: at node 1 the one link that starts there is the one-way's reverse copy
+  // (252). It is not driven, but the stop reaches node 1 along the copy that runs there.
+  CLinkOverlay o;
+  o.AddLink(Node(0), Node(1), 40.0, "Main", {}, 9, true);
+  o.Rebuild();
+  o.AddPoint(At(0, kU / 4));
+  double c = -1.0;
+  int32_t link = -1;
+  ASSERT_EQ(o.CostToNode(0, Node(1), &c, &link), 0);
+  EXPECT_DOUBLE_EQ(c, 0.75 * kUnitKm / 40.0);
+  EXPECT_EQ(o.Links()[static_cast<size_t>(link)].direction, kOverlayOneWayReverse);
+  EXPECT_EQ(o.CostToNode(0, Node(0), &c, &link), -1);
+  ASSERT_TRUE(o.Update(0, Node(1)));
+  EXPECT_EQ(o.ItemPoints(0), (std::vector<GP>{At(0, kU / 4), Node(1)}));
+  ASSERT_EQ(o.ItemSteps(0).size(), 1u);
+  EXPECT_EQ(o.ItemSteps(0)[0].link, LinkFrom(o, Node(0), Node(1)));
+}
+
 TEST(OverlayOneWay, ClosedSegmentStopsTheRefreshAndReversalServesTheBackwardSearch) {
   CLinkOverlay o;
   o.AddLink(Node(0), Node(1), 40.0, "A", {}, 9, false);
@@ -414,11 +434,8 @@ TEST(OverlayItems, AttachmentsFollowTheLinksThroughRebuildAndReversal) {
   EXPECT_DOUBLE_EQ(c, 0.25 * kUnitKm / 50.0);
 }
 
-// Least costs against an independent Dijkstra over random grids of roads (one-ways, names, speeds, time
-// and distance costs). The baseline states the rules once: a way leaves the stop along its road in a
-// drivable direction, never turns back onto the same road, pays 0.002 for a change of name when the road
-// left is faster than 1; a node's cost is that of the cheapest road leaving it (name change included), or
-// the stop's own road driven to it.
+// Least costs against an independent Dijkstra (overlay_baseline.h) over random grids of roads (one-ways,
+// names, speeds, time and distance costs).
 TEST(OverlayRefresh, LeastCostsMatchADijkstraBaseline) {
   struct Road {
     uint32_t from, to;  // grid nodes
@@ -454,57 +471,11 @@ TEST(OverlayRefresh, LeastCostsMatchADijkstraBaseline) {
     GP stop{quarterWay(a.x, b.x), quarterWay(a.y, b.y), -1};
     o.AddPoint(stop);
 
-    // Baseline over directed roads: state d = 2 * road + (0 from->to, 1 to->from); cost at its far end.
-    size_t states = 2 * roads.size();
-    auto tail = [&](size_t d) { return d % 2 == 0 ? roads[d / 2].from : roads[d / 2].to; };
-    auto head = [&](size_t d) { return d % 2 == 0 ? roads[d / 2].to : roads[d / 2].from; };
-    auto drivable = [&](size_t d) { return d % 2 == 0 || !roads[d / 2].oneWay; };
-    auto length = [&](size_t d) { return OverlayDistance(nodeAt(tail(d)), nodeAt(head(d))); };
-    auto penalty = [&](size_t p, size_t s) {
-      return roads[p / 2].speed > kOverlayPenaltySpeedBound && roads[p / 2].name != roads[s / 2].name ? 0.002 : 0.0;
-    };
-    size_t stopRoad = static_cast<size_t>(&at - roads.data());
-    std::vector<double> best(states, kOverlayNoCost);
-    using Entry = std::pair<double, size_t>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> heap;
-    double quarter = OverlayDistance(a, stop);
-    for (size_t d : {2 * stopRoad, 2 * stopRoad + 1}) {
-      if (!drivable(d)) continue;
-      double part = d % 2 == 0 ? length(d) - quarter : quarter;  // from the stop to the far end
-      best[d] = part / roads[stopRoad].speed;
-      heap.push({best[d], d});
-    }
-    auto successors = [&](size_t p) {
-      std::vector<size_t> out;
-      for (size_t s = 0; s < states; ++s) {
-        if (tail(s) == head(p) && s / 2 != p / 2 && drivable(s)) out.push_back(s);
-      }
-      return out;
-    };
-    while (!heap.empty()) {
-      auto [c, p] = heap.top();
-      heap.pop();
-      if (c > best[p]) continue;
-      for (size_t s : successors(p)) {
-        if (s / 2 == stopRoad) continue;  // the stop's own road is entered from the stop itself, at no more cost
-        double next = c + penalty(p, s) + length(s) / roads[s / 2].speed;
-        if (next < best[s]) {
-          best[s] = next;
-          heap.push({next, s});
-        }
-      }
-    }
+    std::vector<testing::BaselineRoad> baseRoads;
+    for (const Road& r : roads) baseRoads.push_back({nodeAt(r.from), nodeAt(r.to), {}, r.speed, r.name, r.oneWay});
+    testing::OverlayBaseline baseline(baseRoads, stop);
     for (uint32_t n = 0; n < kSide * kSide; ++n) {
-      double expected = kOverlayNoCost;
-      for (size_t d : {2 * stopRoad, 2 * stopRoad + 1}) {
-        if (drivable(d) && head(d) == n) {
-          expected = std::min(expected, (d % 2 == 0 ? length(d) - quarter : quarter) / roads[stopRoad].speed);
-        }
-      }
-      for (size_t p = 0; p < states; ++p) {
-        if (best[p] >= kOverlayNoCost || head(p) != n) continue;
-        for (size_t s : successors(p)) expected = std::min(expected, best[p] + penalty(p, s));
-      }
+      double expected = baseline.NodeCost(nodeAt(n));
       double cost = -1.0;
       int32_t result = o.CostToNode(0, nodeAt(n), &cost, nullptr);
       ++checked;
@@ -566,7 +537,9 @@ TEST_F(OverlayServed, RetrievalIntoAnOverlayBySpeedMode) {
 
 TEST_F(OverlayServed, RetrievalPastTheRoadCapFails) {
   std::vector<roaddata::ServedFeature> fs;
-  for (int i = 0; i < 30001; ++i) fs.push_back(testing::ServedRoad({Deg(8.0, 47.0 + 1e-6 * i), Deg(8.001, 47.0 + 1e-6 * i)}));
+  for (int i = 0; i < 30001; ++i) {
+    fs.push_back(testing::ServedRoad({Deg(8.0, 47.0 + 1e-6 * i), Deg(8.001, 47.0 + 1e-6 * i)}));
+  }
   driver.Serve(fs);
   CLinkOverlay o;
   EXPECT_FALSE(o.LoadArea(net, c1, c2, false));

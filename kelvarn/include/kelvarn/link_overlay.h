@@ -138,10 +138,16 @@ class CLinkOverlay {
   // 512 units around p.
   std::vector<int32_t> LinksAtNode(const GP& p) const;
   // Least cost from the item to the node nearest `nodePoint` (LinksAtNode): 0 with *cost and *link (the
-  // link at the node that gave it) when reached, -1 otherwise. Needs a Refresh after the last change.
+  // link at the node that gave it) when reached, -1 otherwise. Over the links that start at the node, the
+  // least of: a link reached through a predecessor, its stored cost less its own part (so a change of
+  // name onto it counts); a link the item is attached to, the travel time from the attachment to the
+  // node on its reverse copy, when that copy may be driven (a stop on a one-way street reaches only the
+  // node ahead). Needs a Refresh after the last change (AddPoint refreshes).
   int32_t CostToNode(int32_t item, const GP& nodePoint, double* cost, int32_t* link) const;
-  // Replaces the item's points by its way from its attachment to the node nearest `position`, and its
-  // steps by the links passed; false (item unchanged) when the node cannot be reached.
+  // Replaces the item's points by its way to the node nearest `position` (its point, the point where it
+  // meets its first link, that link's points on to its end, the following links' points, the node;
+  // repeated points once) and its steps by the links passed with the kilometres used of each; false
+  // (item unchanged) when the node cannot be reached.
   bool Update(int32_t item, const GP& position);
 
   const std::vector<GP>& ItemPoints(int32_t item) const;

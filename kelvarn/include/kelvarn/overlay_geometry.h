@@ -5,6 +5,7 @@
 // packed points (far apart ones are merely inexact).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,9 @@ double OverlayDistance(const GP& a, const GP& b);
 // |PA|^2 >= |AB|^2 + |PB|^2, else the foot of the perpendicular rounded to packed units (tag of p). Answers
 // the distance from p to that point (OverlayDistance from p).
 double OverlaySegmentDistance(const GP& p, const GP& a, const GP& b, GP* nearest);
+
+// Point i of a link's polyline: 0 is A, shape size + 1 is B.
+const GP& OverlayPolylinePoint(const OverlayLink& link, size_t i);
 
 // Length in km of the polyline A, the shape points, B (each segment scaled at its first point).
 double OverlayLinkLength(const OverlayLink& link);
