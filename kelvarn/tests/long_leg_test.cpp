@@ -219,6 +219,34 @@ TEST(LongLeg, BoxGrowthThenLowerMinimums) {
   }
 }
 
+// On the first pass the box stretches toward the stored link nearest the cheapest local end of a road
+// below class 9: here the ramp's junction, whose stored link runs to the motorway beyond the first box.
+TEST(LongLeg, FirstBoxStretchesTowardTheNearestStoredLink) {
+  HandRegion r;
+  geoPoint stop = Deg(8.000, 47.1), wj = Deg(8.010, 47.1), mw = Deg(8.060, 47.1), me = Deg(8.200, 47.1);
+  uint32_t nwj = r.Node(wj), nmw = r.Node(mw), nme = r.Node(me);
+  r.Road(nwj, nmw, {wj, Deg(8.035, 47.1005), mw}, "", 4, kRamp);
+  r.Road(nmw, nme, {mw, Deg(8.130, 47.1002), me}, "M1", 1, kMotorway);
+  r.roads.push_back(ServedRoad({Deg(7.990, 47.1), wj}, "West Street"));
+  r.Open();
+  r.engine->SetMinTransitionNodes(1, 1);
+  RouteLeg leg;
+  leg.start = stop;
+  leg.end = Deg(9.0, 47.1);
+  std::map<uint32_t, TransitionNode> map;
+  CTransitionSearch& side = r.engine->StartSideSearcher();
+  ASSERT_TRUE(side.CollectTransitionNodes(leg, &map, true)) << side.CollectStatus();
+  const auto& passes = side.Passes();
+  ASSERT_EQ(passes.size(), 2u);
+  EXPECT_EQ(passes[0].half, kFirstTransitionHalf);
+  EXPECT_EQ(passes[0].collected, 1u);  // the ramp's junction only
+  EXPECT_EQ(passes[1].half, mw.x - stop.x);  // stretched east to the motorway node
+  EXPECT_EQ(passes[1].collected, 2u);
+  EXPECT_TRUE(passes[1].loaded);
+  EXPECT_EQ(map.size(), 2u);
+  EXPECT_EQ(map.count(r.StoredNumber(mw)), 1u);
+}
+
 // A stop beside a motorway needs only one reached transition node; beside a street the configured three.
 TEST(LongLeg, OneTransitionNodeBesideAClassOneOrFiveRoad) {
   struct Case {
