@@ -37,7 +37,9 @@ const std::vector<Command>& commands() {
        "                   DIR/gps/sample-sirf.log with --rinex into a temporary folder; Categories: the type\n"
        "                   system of DIR/reference and the types found for \"coffee\"; Road network: DIR/network counts\n"
        "                   and the nearest link to its first named point; Route (short leg): a route\n"
-       "                   between two named points of DIR/network a few kilometres apart)\n",
+       "                   between two named points of DIR/network a few kilometres apart; Route (long\n"
+       "                   leg): a route between two towns of DIR/network more than 40 km apart through a\n"
+       "                   pass-through stop between them)\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
@@ -62,6 +64,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Categories", demo_categories},
       {"Road network", demo_road_network},
       {"Route (short leg)", demo_route},
+      {"Route (long leg)", demo_route_long},
   };
   return table;
 }

@@ -90,7 +90,9 @@ const char* const kRouteHelp =
     "                   a route over the sample region's roads (DIR/network): each step's name, length,\n"
     "                   time and heading, then the totals; --pass adds a stop the route passes through\n"
     "                   without a break; mode 0 shortest, 1 preferred roads, 2 preferred roads by road\n"
-    "                   kind, 3 quickest (default 3); exit 3 when no route is found\n";
+    "                   kind, 3 quickest (default 3); a leg longer than 32180 m, or a shorter one whose\n"
+    "                   search over the nearby roads fails, goes through the road network's stored\n"
+    "                   connections; exit 3 when no route is found\n";
 
 namespace {
 
@@ -122,12 +124,14 @@ std::string StatusSentence(uint32_t status, int leg) {
     case 1: return "the calculation was cancelled";
     case 2: return "no road network is open";
     case 4: return "no search can take the leg from stop " + a + " to stop " + b +
-                   " (long legs through the road network are not available yet)";
+                   " (both the nearby-road search and the road network search must be switched on)";
     case 5: return "a route needs at least two stops";
     case 6: return "no road found near stop " + a;
     case 7: return "no road found near stop " + b;
-    case 10: return "no route found from stop " + a + " to stop " + b + " within the largest search area";
-    case 11: return "no roads found around stop " + a + " and stop " + b;
+    case 10: return "no route found from stop " + a + " to stop " + b +
+                    " within the largest search area: the roads around them reach no junction of the road network";
+    case 11: return "no roads found around stop " + a + " and stop " + b + ", or too many to load";
+    case 14: return "stop " + a + " and stop " + b + " are not connected through the road network";
     case 13: return "not enough memory for the search from stop " + a + " to stop " + b;
     case 23: return "too many roads around stop " + a + " and stop " + b + " (more than 30000)";
     default: return "the search from stop " + a + " to stop " + b + " ended with status " + std::to_string(status);
@@ -152,8 +156,10 @@ bool OpenRouteData(const std::string& data_dir, RouteRun* run, std::string* erro
   }
   if (!run->driver.Load(folder + "/roads/HostRoads.qrd", error)) return false;
   run->engine.state().AddDriver(&run->driver);
-  // Every leg takes the short-leg search until long legs are built.
-  run->engine.state().values().connectivitySearch = false;
+  // The searches as the defaults have them: long legs, and short legs whose search over the nearby
+  // roads fails, go through the stored network.
+  run->engine.state().values().localSearch = true;
+  run->engine.state().values().connectivitySearch = true;
   return true;
 }
 
@@ -266,6 +272,70 @@ bool demo_route(const std::string& data_dir, std::ostream& out) {
   run->engine.AddStop(from.x, from.y);
   run->engine.AddStop(to.x, to.y);
   bool ok = run->engine.CalculateRoute(3);
+  const std::vector<int32_t>& searched = run->engine.LegSearches();
+  for (size_t i = 0; i < searched.size(); ++i) {
+    if (searched[i] < 0) continue;
+    out << "leg " << i + 1 << ": " << (searched[i] == 3 ? "long-leg search through the road network" : "short-leg search")
+        << "\n";
+  }
+  return PrintRoute(run->engine, ok, false, out);
+}
+
+}  // namespace host
+
+namespace host {
+
+bool demo_route_long(const std::string& data_dir, std::ostream& out) {
+  std::string manifest = data_dir + "/network/manifest.txt";
+  // The first two towns (in manifest order) more than 40 km apart.
+  std::vector<geoPoint> towns;
+  for (int i = 0;; ++i) {
+    geoPoint p{};
+    if (!NamedPoint(manifest, "town." + std::to_string(i), &p)) break;
+    towns.push_back(p);
+  }
+  int from = -1, to = -1;
+  for (size_t i = 0; i < towns.size() && from < 0; ++i) {
+    for (size_t j = i + 1; j < towns.size(); ++j) {
+      if (kelvarn::PointDistance(towns[i], towns[j]) > 40000) {
+        from = static_cast<int>(i);
+        to = static_cast<int>(j);
+        break;
+      }
+    }
+  }
+  if (from < 0) {
+    out << "no two towns more than 40 km apart in " << manifest << "\n";
+    return false;
+  }
+  auto run = std::make_unique<RouteRun>();
+  std::string error;
+  if (!OpenRouteData(data_dir, run.get(), &error)) {
+    out << error << "\n";
+    return false;
+  }
+  // The pass-through stop: the stored network's node nearest the point three quarters of the way, so
+  // that the first leg is a long one.
+  geoPoint a = towns[static_cast<size_t>(from)], b = towns[static_cast<size_t>(to)];
+  geoPoint mid{static_cast<uint32_t>((uint64_t{a.x} + 3 * uint64_t{b.x}) / 4),
+               static_cast<uint32_t>((uint64_t{a.y} + 3 * uint64_t{b.y}) / 4)};
+  kelvarn::CRoadNetwork::NearestNode via;
+  if (!run->engine.FindNearestNode(mid, 4, 0, &via)) {
+    out << "no road network node near the middle of town." << from << " and town." << to << "\n";
+    return false;
+  }
+  out << "from town." << from << " to town." << to << ", " << kelvarn::PointDistance(a, b)
+      << " m apart, passing through the road network node nearest three quarters of the way (quickest):\n";
+  run->engine.AddStop(a.x, a.y);
+  run->engine.AddStop(via.point.x, via.point.y, 1);
+  run->engine.AddStop(b.x, b.y);
+  bool ok = run->engine.CalculateRoute(3);
+  const std::vector<int32_t>& searched = run->engine.LegSearches();
+  for (size_t i = 0; i < searched.size(); ++i) {
+    if (searched[i] < 0) continue;
+    out << "leg " << i + 1 << ": " << (searched[i] == 3 ? "long-leg search through the road network" : "short-leg search")
+        << "\n";
+  }
   return PrintRoute(run->engine, ok, false, out);
 }
 

@@ -24,4 +24,9 @@ int run_route(const std::string& data_dir, const std::vector<std::string>& args,
 // few kilometres apart in one town.
 bool demo_route(const std::string& data_dir, std::ostream& out);
 
+// qvhost demo step "Route (long leg)": a route between the first two towns of the sample region more
+// than 40 km apart, passing through the road network's node nearest their middle (a pass-through stop),
+// printed as qvhost route prints it.
+bool demo_route_long(const std::string& data_dir, std::ostream& out);
+
 }  // namespace host

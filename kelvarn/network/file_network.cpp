@@ -1,9 +1,11 @@
 #include <kelvarn/network_access.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <kelvarn/geometry.h>
 #include <kelvarn/route_state.h>
+#include <lumera/packed_points.h>
 
 namespace kelvarn {
 
@@ -465,6 +467,44 @@ bool CFileNetwork::IsDuplicatePosition(uint32_t n) {
 
 void CFileNetwork::CollectNodesInRect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, std::vector<RectNode>* list) {
   net().CollectNodesInRect(x1, y1, x2, y2, list);
+}
+
+int32_t CFileNetwork::NearestStoredLink(const geoPoint& p, uint32_t maxMetres, uint32_t limit, uint32_t* fromNode,
+                                        uint32_t* farNode) {
+  // Metres to packed units: a degree of latitude is about 111320 m; a degree of longitude shrinks with
+  // the cosine of the latitude (kept above 0.05 near the poles).
+  double perMetre = static_cast<double>(lumera::kUnitsPerDegree) / 111320.0;
+  double cosLat = std::max(0.05, std::cos(lumera::UnpackLatitude(p.y) * 3.14159265358979323846 / 180.0));
+  auto span = [](uint32_t c, double half, bool up) {
+    double v = up ? c + half : c - half;
+    return static_cast<uint32_t>(std::clamp(v, 0.0, 4294967295.0));
+  };
+  double hx = maxMetres * perMetre / cosLat, hy = maxMetres * perMetre;
+  std::vector<RectNode> nodes;
+  net().CollectNodesInRect(span(p.x, hx, false), span(p.y, hy, false), span(p.x, hx, true), span(p.y, hy, true), &nodes);
+  std::vector<std::pair<uint32_t, uint32_t>> ranked;  // (metres to p, node number)
+  ranked.reserve(nodes.size());
+  for (const RectNode& n : nodes) ranked.push_back({PointDistance(p, geoPoint{n.x, n.y}), n.node});
+  std::sort(ranked.begin(), ranked.end());
+  int32_t best = -1;
+  uint32_t bestDist = maxMetres;
+  for (size_t i = 0; i < ranked.size() && i < limit; ++i) {
+    std::optional<NodeRecord> from = net().GetNode(ranked[i].second);
+    if (!from) continue;
+    uint32_t first = net().FirstLinkOf(*from), count = net().LinkCountOf(*from);
+    for (uint32_t k = 0; k < count; ++k) {
+      std::optional<LinkRecord> l = net().GetLink(first + k);
+      if (!l || l->farNode == kNoNode) continue;
+      uint32_t d = net().MeasureLink(p, *from, ranked[i].second, *l, bestDist);
+      if (d <= bestDist && (best < 0 || d < bestDist)) {
+        best = static_cast<int32_t>(i);
+        bestDist = d;
+        if (fromNode != nullptr) *fromNode = ranked[i].second;
+        if (farNode != nullptr) *farNode = l->farNode;
+      }
+    }
+  }
+  return best;
 }
 
 void CFileNetwork::ApplyRoadEdits() {

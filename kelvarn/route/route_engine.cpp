@@ -1,6 +1,7 @@
 #include <kelvarn/route_engine.h>
 
 #include <kelvarn/geometry.h>
+#include <sarnex/sarnex.h>
 
 namespace kelvarn {
 
@@ -190,10 +191,133 @@ bool CRouteEngine::SearchShortLeg(int32_t i) {
   return false;
 }
 
+bool CRouteEngine::SetMinTransitionNodes(uint32_t possible, uint32_t actual) {
+  if (possible < 1 || possible > 49 || actual < 1 || actual > 49) return false;
+  for (CTransitionSearch* side : {&startSide_, &endSide_}) {
+    side->SetMinPossible(possible);
+    side->SetMinActual(actual);
+  }
+  return true;
+}
+
 bool CRouteEngine::SearchLongLeg(int32_t i) {
+  if (i < 0 || i >= static_cast<int32_t>(legs_.size())) {
+    status_ = kStatusNoSearch;
+    return false;
+  }
   if (static_cast<size_t>(i) < legSearches_.size()) legSearches_[static_cast<size_t>(i)] = 3;
-  status_ = kStatusNoSearch;
-  return false;
+  const SearchValues& v = state_.values();
+  // Both searches are needed; a leg neither can take fails with its own status rather than whatever
+  // the previous calculation left.
+  if (!v.connectivitySearch || !v.localSearch) {
+    status_ = kStatusNoSearch;
+    return false;
+  }
+  RouteLeg& leg = legs_[static_cast<size_t>(i)];
+  leg.searchKind = 3;
+  leg.straightLength = geoDistance(leg.start, leg.end) * 1000.0;
+  leg.direction = 1;
+  leg.steps.clear();
+  leg.shape.clear();
+  status_ = kStatusOk;
+  state_.SetStopRequested(false);
+  std::map<uint32_t, TransitionNode>& starts = connectivitySearch_.StartMap();
+  std::map<uint32_t, TransitionNode>& targets = connectivitySearch_.TargetMap();
+  starts.clear();
+  targets.clear();
+  startSide_.SetResultPassShares(resultPass_);
+  endSide_.SetResultPassShares(resultPass_);
+
+  startSide_.CollectTransitionNodes(leg, &starts, true);
+  status_ = startSide_.CollectStatus();
+  if (status_ != kStatusOk) return false;
+  endSide_.CollectTransitionNodes(leg, &targets, false);
+  status_ = endSide_.CollectStatus();
+  if (status_ != kStatusOk) return false;
+
+  // Both sides reach a common node: the two local paths meet there (the least summed local cost; the
+  // first pair in node order on ties).
+  const TransitionNode* commonStart = nullptr;
+  const TransitionNode* commonEnd = nullptr;
+  for (const auto& [node, s] : starts) {
+    auto t = targets.find(node);
+    if (t == targets.end()) continue;
+    if (commonStart == nullptr || s.localCost + t->second.localCost < commonStart->localCost + commonEnd->localCost) {
+      commonStart = &s;
+      commonEnd = &t->second;
+    }
+  }
+  if (commonStart != nullptr) {
+    startSide_.SetEndEntry(*commonStart);
+    endSide_.SetEndEntry(*commonEnd);
+    if (!startSide_.BuildPath(&leg) || !endSide_.BuildPath(&leg)) {
+      status_ = kStatusSeededNoRoute;
+      return false;
+    }
+    FinishLeg(&leg, state_);
+    status_ = kStatusOk;
+    return true;
+  }
+
+  // The stored network between the two maps, over its lengths in stored units while the search runs.
+  SearchLeg s;
+  s.start = leg.start;
+  s.end = leg.end;
+  s.mode = leg.mode;
+  s.localWeight = leg.localWeight;
+  s.connectivityWeight = leg.connectivityWeight;
+  s.progressBase = leg.progressBase;
+  s.progressSpan = leg.progressSpan;
+  connectivity_.SetMetres(false);
+  bool found = connectivitySearch_.RunSearch(&s);
+  connectivity_.SetMetres(true);
+  status_ = connectivitySearch_.Status();
+  if (!found || status_ != kStatusOk || connectivitySearch_.Winner() == nullptr) {
+    if (status_ == kStatusOk) status_ = kStatusNoTransition;
+    return false;
+  }
+  const std::vector<uint32_t>& path = connectivitySearch_.PathNodes();
+  uint32_t goal = connectivitySearch_.Winner()->node;
+  uint32_t root = path.empty() ? goal : path.front();
+  auto s0 = starts.find(root);
+  auto t0 = targets.find(goal);
+  if (s0 == starts.end() || t0 == targets.end()) {
+    status_ = kStatusNoTransition;
+    return false;
+  }
+  startSide_.SetEndEntry(s0->second);
+  endSide_.SetEndEntry(t0->second);
+
+  // Start-side part, stored part at the junction, end-side part: in travel order.
+  if (!startSide_.BuildPath(&leg)) {
+    status_ = kStatusSeededNoRoute;
+    return false;
+  }
+  leg.direction = 2;
+  leg.MarkJunction();
+  BuildConnectivityPath(connectivitySearch_, connectivity_, state_, &leg);
+  if (!endSide_.BuildPath(&leg)) {
+    status_ = kStatusSeededNoRoute;
+    return false;
+  }
+  // The shapes meet exactly at the junctions: the stored part starts at the start side's last point and
+  // ends at the end side's first.
+  int64_t count = static_cast<int64_t>(leg.shape.size());
+  int64_t j = startSide_.JunctionIndex(), k = endSide_.JunctionIndex();
+  if (j >= 0 && j <= count - 2) leg.shape[static_cast<size_t>(j + 1)] = leg.shape[static_cast<size_t>(j)];
+  if (k >= 1 && k <= count - 1) leg.shape[static_cast<size_t>(k - 1)] = leg.shape[static_cast<size_t>(k)];
+
+  if (resultPass_) {
+    // The route-result pass: each step laid onto the host's roads of its name.
+    bool carriedOn = roadFollowing_ ? roadFollowing_(&leg) : FollowNamedRoads(i);
+    if (!carriedOn || state_.StopRequested()) {
+      status_ = kStatusCancelled;
+      return false;
+    }
+  }
+  FinishLeg(&leg, state_);
+  status_ = kStatusOk;
+  return true;
 }
 
 bool CRouteEngine::SetOverlayPath(const geoPoint& c1, const geoPoint& c2) {

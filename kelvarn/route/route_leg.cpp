@@ -43,7 +43,6 @@ uint32_t DistanceBand(uint32_t d) {
 void BuildLocalPath(const CLocalSearch& search, CLinkNetwork& net, const RouteStateContainer& state, RouteLeg* leg) {
   const std::vector<PathLink>& path = search.Path();
   if (path.empty()) return;
-  const SearchValues& v = state.values();
   const Attachment& s = search.StartAttachment();
   const Attachment& t = search.EndAttachment();
   geoPoint sp{s.projX, s.projY}, tp{t.projX, t.projY};
@@ -85,15 +84,7 @@ void BuildLocalPath(const CLocalSearch& search, CLinkNetwork& net, const RouteSt
     std::string name;
     net.GetLinkName(r, nullptr, &name);
     uint32_t attribute = net.GetNodeIdAtPoint(fromPoint);
-    bool newStep = true;
-    if (v.searchFlag2 && haveStep) {
-      if (attribute == v.searchOption && !v.searchFlag) {
-        newStep = true;
-      } else {
-        newStep = !(name == currentName && l.classByte == currentType);
-      }
-    }
-    if (newStep) {
+    if (StartsNewStep(state, haveStep, attribute, name, l.classByte, currentName, currentType)) {
       RouteStep step;
       step.point = fromPoint;
       step.length = length;
@@ -112,6 +103,72 @@ void BuildLocalPath(const CLocalSearch& search, CLinkNetwork& net, const RouteSt
       leg->steps.back().lastShape = lastShape;
     }
   }
+}
+
+bool StartsNewStep(const RouteStateContainer& state, bool haveStep, uint32_t attribute, const std::string& name,
+                   uint8_t type, const std::string& currentName, uint8_t currentType) {
+  const SearchValues& v = state.values();
+  if (!v.searchFlag2 || !haveStep) return true;
+  if (attribute == v.searchOption && !v.searchFlag) return true;
+  return !(name == currentName && type == currentType);
+}
+
+bool BuildConnectivityPath(const CConnectivitySearch& search, CFileNetwork& net, const RouteStateContainer& state,
+                           RouteLeg* leg) {
+  const std::vector<uint32_t>& nodes = search.PathNodes();
+  const std::vector<uint32_t>& tags = search.PathLinkIndexes();
+  if (nodes.size() < 2 || tags.size() + 1 != nodes.size()) return false;
+  uint32_t stepAt = std::min<uint32_t>(leg->junctionSteps, static_cast<uint32_t>(leg->steps.size()));
+  uint32_t shapeAt = std::min<uint32_t>(leg->junctionShape, static_cast<uint32_t>(leg->shape.size()));
+  std::string currentName;
+  uint8_t currentType = 0;
+  bool haveStep = false;
+  RouteStep* current = nullptr;
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) {
+    SearchNode parent;
+    parent.key = nodes[i];
+    SearchNode record;
+    record.key = nodes[i + 1];
+    record.tag = static_cast<uint16_t>(tags[i]);
+    std::string name;
+    uint8_t type = 0;
+    net.GetLinkName(record, &parent, &name);
+    net.GetLinkClass(record, &parent, &type);
+    uint32_t length = net.GetLinkLength(record, &parent);
+    // The link's points from its from-node to its far node; the from-node is shared with the link before.
+    std::vector<geoPoint> back;
+    net.AddLinkShape(record, &parent, &back);  // far-node side first, ending at the from-node
+    std::vector<geoPoint> pts(back.rbegin(), back.rend());
+    net.AddNodePoint(record.key, &pts);
+    size_t skip = i == 0 ? 0 : 1;
+    uint32_t firstShape = shapeAt - static_cast<uint32_t>(skip);
+    leg->shape.insert(leg->shape.begin() + shapeAt, pts.begin() + static_cast<std::ptrdiff_t>(skip), pts.end());
+    shapeAt += static_cast<uint32_t>(pts.size() - skip);
+    uint32_t lastShape = shapeAt - 1;
+    uint32_t attribute = net.GetNodeIdOfKey(parent.key);
+    if (StartsNewStep(state, haveStep, attribute, name, type, currentName, currentType)) {
+      RouteStep step;
+      step.point = pts.front();
+      step.length = length;
+      step.attribute = attribute;
+      step.attribute2 = net.GetNodeId2OfKey(parent.key, type);
+      step.firstShape = firstShape;
+      step.lastShape = lastShape;
+      step.roadType = type;
+      step.name = name;
+      current = &*leg->steps.insert(leg->steps.begin() + stepAt, std::move(step));
+      ++stepAt;
+      currentName = name;
+      currentType = type;
+      haveStep = true;
+    } else {
+      current->length += length;
+      current->lastShape = lastShape;
+    }
+  }
+  leg->junctionSteps = stepAt;
+  leg->junctionShape = shapeAt;
+  return true;
 }
 
 uint32_t FinishLeg(RouteLeg* leg, const RouteStateContainer& state) {

@@ -47,6 +47,7 @@ bool CConnectivitySearch::RunSearch(SearchLeg* leg) {
   status_ = kStatusOk;
   roomLeft_ = true;
   path_.clear();
+  pathTags_.clear();
   winner_ = nullptr;
   pops_ = 0;
   sinceNewTarget_ = 0;
@@ -178,9 +179,14 @@ bool CConnectivitySearch::PickWinner() {
   if (winner_ == nullptr) return false;
   // A goal that is a seed has no path to build.
   path_.clear();
+  pathTags_.clear();
   if (store_->Record(winner_->bestRecord).parent == kNoRecord) return true;
-  for (uint32_t r = winner_->bestRecord; r != kNoRecord; r = store_->Record(r).parent) path_.push_back(store_->Record(r).key);
+  for (uint32_t r = winner_->bestRecord; r != kNoRecord; r = store_->Record(r).parent) {
+    path_.push_back(store_->Record(r).key);
+    if (store_->Record(r).parent != kNoRecord) pathTags_.push_back(store_->Record(r).tag);
+  }
   std::reverse(path_.begin(), path_.end());
+  std::reverse(pathTags_.begin(), pathTags_.end());
   return true;
 }
 

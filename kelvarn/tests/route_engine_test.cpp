@@ -91,8 +91,7 @@ TEST(RouteEngine, LongLegThresholdAndFallback) {
   e.AddStop(hi, a.y);
   e.BuildLegs();
   EXPECT_TRUE(e.IsLongLeg(0));
-  // No roads anywhere: the short leg fails with 11; without the connectivity search it stays 11,
-  // with it the leg goes to the long-leg search, which is not built yet (status 4).
+  // No roads anywhere: the short leg fails with 11; without the connectivity search it stays 11.
   roaddata::FakeRoadDriver none;
   e.state().AddDriver(&none);
   e.ClearStops();
@@ -399,7 +398,7 @@ TEST(RouteEngine, FailedShortLegFallsBackToTheLongLegSearchUnlessForced) {
   e.AddStop(a.x + 20000, a.y);
   EXPECT_FALSE(e.CalculateRoute(0));
   EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{3});
-  EXPECT_EQ(e.Status(), kStatusNoSearch);  // the long-leg search is not built yet
+  EXPECT_EQ(e.Status(), kStatusSeededNoRoute);  // no road reaches a transition node
   ASSERT_TRUE(e.SetOverlayPath(Deg(7.8, 47.1), Deg(8.0, 47.3)));
   EXPECT_FALSE(e.CalculateRoute(0));
   EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{2});
@@ -583,10 +582,14 @@ TEST(RouteEngine, ShortLegFallbackStatuses) {
       testing::ServedRoad({Deg(7.895, 47.201), Deg(7.905, 47.201)}, "B")};
   std::vector<roaddata::ServedFeature> crowded;
   for (int i = 0; i < 30001; ++i) crowded.push_back(testing::ServedRoad({Deg(7.9, 47.2 + 1e-7 * i), Deg(7.901, 47.2 + 1e-7 * i)}));
+  // The long-leg search then ends with 10 where the roads reach no transition node, and with 11 where
+  // the roads of its box cannot be loaded.
   struct Case {
     const std::vector<roaddata::ServedFeature>* roads;
-    uint32_t status;
-  } cases[] = {{&apart, kStatusSeededNoRoute}, {nullptr, kStatusNoRoadsSeeded}, {&crowded, kStatusTooManyRoads}};
+    uint32_t status, longStatus;
+  } cases[] = {{&apart, kStatusSeededNoRoute, kStatusSeededNoRoute},
+               {nullptr, kStatusNoRoadsSeeded, kStatusSeededNoRoute},
+               {&crowded, kStatusTooManyRoads, kStatusNoRoadsSeeded}};
   for (const Case& c : cases) {
     CRouteEngine e;
     ASSERT_TRUE(e.OpenNetwork((dir / "connectivity").string()));
@@ -597,7 +600,7 @@ TEST(RouteEngine, ShortLegFallbackStatuses) {
     e.AddStop(b.x, b.y);
     EXPECT_FALSE(e.CalculateRoute(0));
     EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{3}) << c.status;
-    EXPECT_EQ(e.Status(), kStatusNoSearch) << c.status;
+    EXPECT_EQ(e.Status(), c.longStatus) << c.status;
     e.SetConnectivitySearch(false);
     EXPECT_FALSE(e.CalculateRoute(0));
     EXPECT_EQ(e.LegSearches(), std::vector<int32_t>{2}) << c.status;

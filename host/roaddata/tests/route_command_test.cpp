@@ -61,6 +61,14 @@ TEST_F(RouteCommand, RouteNoRouteAndErrors) {
   r = Qvhost(data.string(), {"--stop", from, "--stop", to, "--json"});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out.rfind("{\"status\": 0, \"steps\": [{\"name\": ", 0), 0u) << r.out;
+  // Town 0 to town 2, about 60 km apart: a long leg through the stored network, through a pass-through
+  // stop on the way.
+  r = Qvhost(data.string(), {"--stop", from, "--stop", Stop(2220064375u, 1752226230u), "--mode", "0"});
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("A1"), std::string::npos) << r.out;
+  r = Qvhost(data.string(), {"--stop", from, "--pass", Stop(2216414796u, 1751738799u), "--stop",
+                             Stop(2220064375u, 1752226230u), "--json"});
+  EXPECT_EQ(r.rc, 0) << r.out << r.err;
   // The manifest's stop farther than 3218 m from every road.
   r = Qvhost(data.string(), {"--stop", from, "--stop", Stop(2213075920u, 1750703277u)});
   EXPECT_EQ(r.rc, 3) << r.out;
@@ -80,6 +88,19 @@ TEST_F(RouteCommand, RouteNoRouteAndErrors) {
     EXPECT_EQ(r.rc, 2) << args.back();
     EXPECT_NE(r.err.find("try qvhost --help"), std::string::npos);
   }
+}
+
+// The demo's long-leg step on the same region: two towns more than 40 km apart through a pass-through
+// stop, the first leg through the stored network.
+TEST_F(RouteCommand, DemoRoutesALongLeg) {
+  std::ostringstream out, err;
+  host::run_qvhost({"--data", data.string(), "demo"}, out, err);
+  std::string text = out.str();
+  size_t at = text.find("== Route (long leg)");
+  ASSERT_NE(at, std::string::npos) << text;
+  std::string step = text.substr(at, text.find("\n== ", at + 1) - at);
+  EXPECT_NE(step.find("leg 1: long-leg search through the road network"), std::string::npos) << step;
+  EXPECT_NE(step.find("total: "), std::string::npos) << step;
 }
 
 }  // namespace

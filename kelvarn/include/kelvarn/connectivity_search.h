@@ -18,7 +18,8 @@ inline constexpr uint32_t kTargetPopLimit = 1000;
 
 struct TransitionNode {
   uint32_t node = 0;
-  geoPoint point{};
+  geoPoint point{};         // the stored node's position
+  geoPoint reachedPoint{};  // the local graph's point where the local path to the node ends
   double localCost = 0;  // metres (mode 0) or local cost units from the stop to this node
   uint32_t cost = 0;     // converted: the seed cost, or the remaining cost of a target
   bool reached = false;
@@ -38,6 +39,9 @@ class CConnectivitySearch {
   uint32_t Status() const { return status_; }
   // Nodes of the found path from its root (a start node) to the goal; empty when the goal is a seed.
   const std::vector<uint32_t>& PathNodes() const { return path_; }
+  // For each node of the path after the first, the index of the link that reached it among the links of
+  // the node before it.
+  const std::vector<uint32_t>& PathLinkIndexes() const { return pathTags_; }
   const TransitionNode* Winner() const { return winner_; }
   uint32_t Pops() const { return pops_; }
   void SetPopLimit(uint32_t n) { popLimit_ = n; }
@@ -72,6 +76,7 @@ class CConnectivitySearch {
   uint32_t sinceNewTarget_ = 0;
   uint32_t pops_ = 0;
   std::vector<uint32_t> path_;
+  std::vector<uint32_t> pathTags_;
   const TransitionNode* winner_ = nullptr;
 };
 

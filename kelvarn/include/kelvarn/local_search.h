@@ -130,27 +130,4 @@ class CLocalSearch {
   std::vector<std::vector<uint32_t>> boxes_;
 };
 
-// The searcher of the stop side of a long leg (side 2 the start side, 3 the end side). It searches
-// through a local road graph of its own, which the long-leg search builds; until then its skeleton
-// steps only answer false, so RunSearch fails at once with status 0 untouched.
-class CTransitionSearch : public CLocalSearch {
- public:
-  CTransitionSearch(RouteStateContainer* state, CRetrievedNetwork* network, CFileNetwork* connectivity,
-                    CNetworkRecordCache* store, uint32_t side)
-      : CLocalSearch(state, network, store), connectivity_(connectivity), side_(side) {
-    network->SetSearchDirection(1);
-  }
-  uint32_t Side() const { return side_; }
-  CFileNetwork* ConnectivityNetwork() const { return connectivity_; }
-
- protected:
-  bool Prepare() override { return false; }
-  bool SameLinkRoute() override { return false; }
-  bool Widen() override { return false; }
-
- private:
-  CFileNetwork* connectivity_;
-  uint32_t side_;
-};
-
 }  // namespace kelvarn

@@ -189,6 +189,13 @@ class CFileNetwork : public CNetworkAccess {
   bool IsDuplicatePosition(uint32_t node) override;
   void CollectNodesInRect(uint32_t x1, uint32_t y1, uint32_t x2, uint32_t y2, std::vector<RectNode>* list) override;
 
+  // The stored link nearest p within maxMetres. Candidates are the stored nodes of the square of
+  // maxMetres around p, nearest first; the links of at most `limit` of them are measured. Answers the
+  // rank of the winning link's from-node among the candidates (below limit) with the link's from-node
+  // and far node, or -1 when no examined link lies within maxMetres.
+  int32_t NearestStoredLink(const geoPoint& p, uint32_t maxMetres, uint32_t limit, uint32_t* fromNode,
+                            uint32_t* farNode);
+
   // Rebuilds the edit map from the container's road edits: each edit's point M is attached; an edit
   // more than 200 m from the network, or whose class differs from the link's, is passed over. The link
   // takes the A->B bits when its from-node is nearer A than B, else the B->A bits; its reverse link the

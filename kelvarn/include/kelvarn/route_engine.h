@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include <kelvarn/road_following.h>
 #include <kelvarn/route_leg.h>
 #include <kelvarn/route_state.h>
+#include <kelvarn/transition_search.h>
 
 namespace kelvarn {
 
@@ -131,8 +133,19 @@ class CRouteEngine {
   void BuildLegs();
   bool IsLongLeg(int32_t leg) const;
   bool SearchShortLeg(int32_t leg);
-  // The long-leg search through transition nodes is not built yet: false with status 4.
+  // The long-leg search through transition nodes: the roads around each stop, the stored network between
+  // them. Needs both the local and the connectivity search switched on (else status 4). False with the
+  // status: 1 cancelled, 10 no transition node reached, 11 the road retrieval failed, 13 or 14 from the
+  // search over the stored network.
   bool SearchLongLeg(int32_t leg);
+  // The route-result pass over each long leg (on by default): the road-following pass that lays each
+  // step onto the host's roads of its name. A hook set here runs in its place (tests); it answers false
+  // when the stop flag ended it.
+  void SetRouteResultPass(bool on) { resultPass_ = on; }
+  bool GetRouteResultPass() const { return resultPass_; }
+  void SetRoadFollowing(std::function<bool(RouteLeg*)> pass) { roadFollowing_ = std::move(pass); }
+  // The minimum counts of transition nodes (1..49, both sides alike); false and unchanged otherwise.
+  bool SetMinTransitionNodes(uint32_t possible, uint32_t actual);
   uint32_t Status() const { return status_; }
   // Forces every leg onto the short-leg search over the roads of the rectangle (retrieved now), until
   // ClearOverlayPath.
@@ -210,6 +223,8 @@ class CRouteEngine {
   int32_t cachedIndex_ = -1;
   const RouteStep* cachedStep_ = nullptr;
   bool forcedLocal_ = false;
+  bool resultPass_ = true;
+  std::function<bool(RouteLeg*)> roadFollowing_;
 };
 
 }  // namespace kelvarn

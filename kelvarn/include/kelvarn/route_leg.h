@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <kelvarn/connectivity_search.h>
 #include <kelvarn/local_search.h>
 
 namespace kelvarn {
@@ -46,6 +47,14 @@ struct RouteLeg {
   int32_t previous = -1;  // index of the leg before it
   int32_t searchKind = -1;  // 2 short-leg search, 3 long-leg search
   LegArrival arrival;
+  double straightLength = 0;  // metres between the two stops (long legs)
+  // Step and shape counts when the joining direction (2) was entered: a stored part lands there.
+  uint32_t junctionSteps = 0, junctionShape = 0;
+
+  void MarkJunction() {
+    junctionSteps = static_cast<uint32_t>(steps.size());
+    junctionShape = static_cast<uint32_t>(shape.size());
+  }
 
   void SetDistanceBand(uint32_t b) {
     band = b;
@@ -60,6 +69,15 @@ uint32_t DistanceBand(uint32_t metres);
 // Appends the local searcher's path to the leg: steps by the new-step rule, the first and last links
 // only from and up to the snapped stops, shape points in travel order.
 void BuildLocalPath(const CLocalSearch& search, CLinkNetwork& net, const RouteStateContainer& state, RouteLeg* leg);
+// The new-step rule: whether a link of this name, road type and attribute starts a new step after the
+// current one (with the merge option off, every link does).
+bool StartsNewStep(const RouteStateContainer& state, bool haveStep, uint32_t attribute, const std::string& name,
+                   uint8_t type, const std::string& currentName, uint8_t currentType);
+// Inserts the connectivity searcher's found path into a leg in the joining direction, at the junction
+// (the counts MarkJunction kept), in travel order: one step per run of links by the new-step rule, the
+// lengths in metres of the stored network. False when the path has no link.
+bool BuildConnectivityPath(const CConnectivitySearch& search, CFileNetwork& net, const RouteStateContainer& state,
+                           RouteLeg* leg);
 // Step times (always) and, with the merge option on, the merging of name runs; answers the steps removed.
 uint32_t FinishLeg(RouteLeg* leg, const RouteStateContainer& state);
 
