@@ -244,6 +244,14 @@ TEST_F(TownRoute, OverlayPathForcesItsRoadsAndSurvivesOtherRetrievals) {
   ASSERT_TRUE(e.CalculateRoute(0)) << e.Status();
   EXPECT_EQ(e.GetStepName(0), "Main Street");
   EXPECT_EQ(e.LocalSearcher().Boxes().size(), 1u);  // no widening over an overlay path
+  // The component's overlay loads elsewhere without touching the overlay path's roads.
+  geoRect far{Deg(8.03, 47.0), Deg(8.06, 47.03)};
+  uint32_t links = e.LocalNetwork().LinkCount();
+  ASSERT_EQ(e.RoadOverlay().LoadArea(&far), S_OK);
+  EXPECT_GT(e.RoadOverlay().overlay().Links().size(), 0u);
+  EXPECT_EQ(e.LocalNetwork().LinkCount(), links);
+  ASSERT_TRUE(e.CalculateRoute(0)) << e.Status();
+  EXPECT_EQ(e.GetStepName(0), "Main Street");
   e.ClearOverlayPath();
   ASSERT_TRUE(e.CalculateRoute(0));
 }

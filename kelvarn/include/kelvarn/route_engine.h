@@ -16,6 +16,7 @@
 #include <kelvarn/link_network.h>
 #include <kelvarn/local_search.h>
 #include <kelvarn/road_following.h>
+#include <kelvarn/road_overlay.h>
 #include <kelvarn/route_leg.h>
 #include <kelvarn/route_state.h>
 #include <kelvarn/transition_search.h>
@@ -160,6 +161,9 @@ class CRouteEngine {
   // Test hook: the local searcher (its cost and path after a short leg).
   const CLocalSearch& LocalSearcher() const { return local_; }
   CRetrievedNetwork& LocalNetwork() { return retrieved1_; }
+  // The component's overlay of added points and links. It loads through retrieved network 2, so a
+  // load never replaces the roads of an overlay path held in retrieved network 1.
+  CRoadOverlay& RoadOverlay() { return roadOverlay_; }
   // Test hooks: the two stop-side searchers of long legs and the connectivity searcher.
   CTransitionSearch& StartSideSearcher() { return startSide_; }
   CTransitionSearch& EndSideSearcher() { return endSide_; }
@@ -214,6 +218,7 @@ class CRouteEngine {
   CLocalSearch local_;
   CTransitionSearch startSide_, endSide_;
   CConnectivitySearch connectivitySearch_;
+  CRoadOverlay roadOverlay_{&retrieved2_};
   std::vector<Stop> stops_;
   std::vector<RouteLeg> legs_;
   std::vector<int32_t> legSearches_;
