@@ -1,5 +1,6 @@
 #include <kelvarn/geometry.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace kelvarn {
@@ -17,6 +18,23 @@ uint32_t PointDistance(const geoPoint* a, const geoPoint* b) {
   if (a == nullptr || b == nullptr) return 0;
   return Metres(geoDistance(*a, *b));
 }
+
+namespace {
+constexpr double kWgs84A = 6378137.0;
+constexpr double kWgs84F = 1 / 298.257223563;
+constexpr double kWgs84E2 = kWgs84F * (2 - kWgs84F);
+constexpr double kMinMeridianRadius = kWgs84A * (1 - kWgs84E2);  // at the equator
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+}  // namespace
+
+SurfacePoint ToSurfacePoint(const geoPoint& p) {
+  double lat = geoPointLatitude(p) * kRadiansPerDegree, lon = geoPointLongitude(p) * kRadiansPerDegree;
+  double sinLat = std::sin(lat), cosLat = std::cos(lat);
+  double n = kWgs84A / std::sqrt(1 - kWgs84E2 * sinLat * sinLat);
+  return {n * cosLat * std::cos(lon), n * cosLat * std::sin(lon), n * (1 - kWgs84E2) * sinLat, lat};
+}
+
+double MeridianBound(const SurfacePoint& a, const SurfacePoint& b) { return kMinMeridianRadius * std::fabs(a.lat - b.lat); }
 
 bool SameEndPoint(const geoPoint& a, const geoPoint& b) {
   return a.y == b.y && (a.x == b.x || a.y == kNorthPoleY || a.y == kSouthPoleY);
