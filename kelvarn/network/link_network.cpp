@@ -1,6 +1,7 @@
 #include <kelvarn/link_network.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <kelvarn/geometry.h>
 #include <kelvarn/route_state.h>
@@ -21,6 +22,31 @@ int64_t AlongFromA(const NetLink& l, const Attachment& a) {
   if (a.atVertex) return a.index < n ? LineMetres(l, 0, a.index) : -1;
   if (a.index == 0 || a.index >= n) return -1;
   return int64_t{LineMetres(l, 0, a.index - 1)} + PointDistance(l.Point(a.index - 1), geoPoint{a.projX, a.projY});
+}
+
+// A lower bound (metres) of the distance ProjectOntoLink measures from p to the link: every point it
+// measures lies on the link's geodesic segments, or is such a point rounded to a packed unit (under
+// 1 cm). For a point q of the segment V-W, chord(p, q) >= chord(p, V) - g(V, q), the same from W, and
+// g(V, q) + g(q, W) is the segment's length L, so chord(p, q) >= (chord(p, V) + chord(p, W) - L) / 2.
+// L is bounded from the segment's chord c: a geodesic bends no more than the ellipsoid's greatest
+// curvature 1 / m (m the least meridian radius), so c >= 2m sin(L / 2m), L <= 2m asin(c / 2m).
+double LinkLowerBound(const SurfacePoint& p, const NetLink& l, std::vector<SurfacePoint>* scratch) {
+  constexpr double kLeastRadius = 6378137.0 * (1 - (1 / 298.257223563) * (2 - 1 / 298.257223563));
+  constexpr double kFootRounding = 0.02;
+  uint32_t n = l.PointCount();
+  scratch->clear();
+  for (uint32_t i = 0; i < n; ++i) scratch->push_back(ToSurfacePoint(l.Point(i)));
+  double least = std::sqrt(ChordSquared(p, (*scratch)[0]));
+  double prev = least;
+  for (uint32_t i = 1; i < n; ++i) {
+    double here = std::sqrt(ChordSquared(p, (*scratch)[i]));
+    double chord = std::sqrt(ChordSquared((*scratch)[i - 1], (*scratch)[i]));
+    if (chord >= kLeastRadius) return 0;  // far beyond any road segment: no bound
+    double length = 2 * kLeastRadius * std::asin(chord / (2 * kLeastRadius));
+    least = std::min(least, (prev + here - length) / 2);
+    prev = here;
+  }
+  return least - kFootRounding - kBoundSlack;
 }
 }  // namespace
 
@@ -412,18 +438,31 @@ bool CLinkNetwork::FindLinkBetween(const geoPoint& p1, const geoPoint& p2, uint3
 
 uint32_t CLinkNetwork::AttachPointToAll(const geoPoint& p, std::vector<Attachment>* out, uint32_t max) {
   out->clear();
+  // Links are measured nearest bound first; once a bound passes the least distance plus a metre, that
+  // link and every later one are farther than the least (whole metres) and cannot be attached.
+  SurfacePoint sp = ToSurfacePoint(p);
+  std::vector<SurfacePoint> scratch;
+  std::vector<std::pair<double, uint32_t>> order;
+  order.reserve(LinkCount());
+  for (uint32_t i = 0; i < LinkCount(); ++i) {
+    if ((links_[i].direction & 3) == 0) continue;
+    order.emplace_back(LinkLowerBound(sp, links_[i], &scratch), i);
+  }
+  std::sort(order.begin(), order.end());
   std::vector<Projection> each;
   uint32_t least = UINT32_MAX;
-  for (uint32_t i = 0; i < LinkCount(); ++i) {
+  for (const auto& [bound, i] : order) {
+    if (least != UINT32_MAX && bound >= static_cast<double>(least) + 1.0) break;
     Projection ctx;
     ctx.p = p;
     ProjectOntoLink(&ctx, links_[i], i);
-    if (ctx.bestLink == kNoLink || (links_[i].direction & 3) == 0) continue;
+    if (ctx.bestLink == kNoLink) continue;
     least = std::min(least, ctx.bestDistance);
     each.push_back(ctx);
   }
   uint32_t limit = state_ != nullptr ? state_->values().linkDistanceLimit : 3218;
   if (least > limit) return 0;
+  std::sort(each.begin(), each.end(), [](const Projection& a, const Projection& b) { return a.bestLink < b.bestLink; });
   for (const Projection& ctx : each) {
     if (ctx.bestDistance != least || out->size() >= max) continue;
     out->push_back(MakeAttachment(ctx, 0));
