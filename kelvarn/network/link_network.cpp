@@ -101,6 +101,7 @@ CLinkNetwork::CLinkNetwork(RouteStateContainer* state) : state_(state) {}
 
 void CLinkNetwork::Clear() {
   links_.clear();
+  lengths_.clear();
   aIndex_.clear();
   bIndex_.clear();
   neighbours_.clear();
@@ -114,6 +115,7 @@ uint32_t CLinkNetwork::AddLink(NetLink link) {
   aIndex_.push_back({link.a.x, link.a.y, i});
   bIndex_.push_back({link.b.x, link.b.y, i});
   links_.push_back(std::move(link));
+  lengths_.push_back(kUnmeasured);
   return i;
 }
 
@@ -235,7 +237,10 @@ bool CLinkNetwork::IsRaisedPoint(const geoPoint& p) const {
 
 uint32_t CLinkNetwork::LinkLength(uint32_t link) const {
   const NetLink* l = Link(link);
-  return l == nullptr ? 0 : LineMetres(*l, 0, l->PointCount() - 1);
+  if (l == nullptr) return 0;
+  uint64_t& known = lengths_[link];
+  if (known == kUnmeasured) known = LineMetres(*l, 0, l->PointCount() - 1);
+  return static_cast<uint32_t>(known);
 }
 
 uint32_t CLinkNetwork::GetCurrentLinkLength() { return LinkLength(currentLink_); }
@@ -256,7 +261,7 @@ bool CLinkNetwork::GetAttachmentLength(const Attachment& a, bool, bool towardEnd
   if (out == nullptr || l == nullptr) return false;
   int64_t along = AlongFromA(*l, a);
   if (along < 0) return false;
-  int64_t total = LineMetres(*l, 0, l->PointCount() - 1);
+  int64_t total = LinkLength(a.link);
   // Truncated segment sums: the partial sums may exceed the whole by a metre; never go below 0.
   *out = static_cast<uint32_t>(towardEnd ? std::max<int64_t>(0, total - along) : along);
   return true;

@@ -251,6 +251,24 @@ TEST(LinkNetwork, AttachPointToAllEqualsMeasuringEveryLink) {
   EXPECT_GT(none, 0);
 }
 
+// Link lengths are measured once; a link handed out for change is measured again.
+TEST(LinkNetwork, LinkLengthMeasuredAgainAfterChange) {
+  CLinkNetwork net(nullptr);
+  geoPoint a = Deg(8.0, 47.0), m = Deg(8.005, 47.004), b = Deg(8.01, 47.0);
+  net.AddLink(MakeLink(a, b));
+  net.AddLink(MakeLink(b, m));
+  uint32_t straight = PointDistance(a, b);
+  EXPECT_EQ(net.LinkLength(0), straight);
+  EXPECT_EQ(net.LinkLength(0), straight);
+  EXPECT_EQ(net.LinkLength(1), PointDistance(b, m));
+  net.MutableLink(0)->shape = {m};
+  EXPECT_EQ(net.LinkLength(0), PointDistance(a, m) + PointDistance(m, b));
+  EXPECT_EQ(net.LinkLength(2), 0u);
+  net.Clear();
+  net.AddLink(MakeLink(b, a));
+  EXPECT_EQ(net.LinkLength(0), PointDistance(b, a));
+}
+
 // Retrieval through the fake driver.
 roaddata::ServedFeature Feature(uint32_t code, std::vector<geoPoint> pts, std::string name = "", bool oneWay = false) {
   return testing::ServedRoad(std::move(pts), std::move(name), code, oneWay);

@@ -69,7 +69,12 @@ class CLinkNetwork : public CNetworkAccess {
   void SortIndexes();
   uint32_t LinkCount() const { return static_cast<uint32_t>(links_.size()); }
   const NetLink* Link(uint32_t i) const { return i < links_.size() ? &links_[i] : nullptr; }
-  NetLink* MutableLink(uint32_t i) { return i < links_.size() ? &links_[i] : nullptr; }
+  // A link handed out for change has its length measured again on the next LinkLength.
+  NetLink* MutableLink(uint32_t i) {
+    if (i >= links_.size()) return nullptr;
+    lengths_[i] = kUnmeasured;
+    return &links_[i];
+  }
   const std::vector<Attachment>& Attachments() const { return attachments_; }
   void ClearAttachments() { attachments_.clear(); }
 
@@ -86,6 +91,7 @@ class CLinkNetwork : public CNetworkAccess {
 
   uint32_t GetCurrentLinkLength() override;
   uint32_t GetLinkLength(const SearchNode& record, const SearchNode* parent) override;
+  // Whole metres of the link (the sum of its truncated segment distances), measured once per link.
   uint32_t LinkLength(uint32_t link) const;
   bool GetPartialLength(const Attachment& a, const Attachment& b, uint32_t* out) override;
   // towardEnd: from the attachment to B, else to A; reverse is not used on a link network.
@@ -137,6 +143,8 @@ class CLinkNetwork : public CNetworkAccess {
 
   RouteStateContainer* state_;
   std::vector<NetLink> links_;
+  static constexpr uint64_t kUnmeasured = UINT64_MAX;
+  mutable std::vector<uint64_t> lengths_;  // per link: LinkLength's answer, or kUnmeasured
   std::vector<EndEntry> aIndex_, bIndex_;
   std::vector<LinkOutput> neighbours_;
   size_t cursor_ = 0;
