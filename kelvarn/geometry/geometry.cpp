@@ -1,5 +1,6 @@
 #include <kelvarn/geometry.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -16,7 +17,20 @@ uint32_t Metres(double km) {
 
 uint32_t PointDistance(const geoPoint* a, const geoPoint* b) {
   if (a == nullptr || b == nullptr) return 0;
-  return Metres(geoDistance(*a, *b));
+  // The searches measure the same pairs again and again (a junction is the exit of every link into
+  // it); the last answers are kept per thread in a small direct-mapped table.
+  struct Known {
+    uint64_t from = 0, to = 0;
+    uint32_t metres = 0;
+    bool set = false;
+  };
+  static thread_local std::array<Known, 4096> known;
+  uint64_t from = uint64_t{a->x} << 32 | a->y, to = uint64_t{b->x} << 32 | b->y;
+  uint64_t h = (from * 0x9E3779B97F4A7C15ull) ^ (to * 0xC2B2AE3D27D4EB4Full);
+  Known& k = known[(h >> 40) % known.size()];
+  if (k.set && k.from == from && k.to == to) return k.metres;
+  k = {from, to, Metres(geoDistance(*a, *b)), true};
+  return k.metres;
 }
 
 namespace {
