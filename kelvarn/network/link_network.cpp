@@ -129,15 +129,20 @@ void CLinkNetwork::SortIndexes() {
 }
 
 std::vector<uint32_t> CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA) const {
-  const std::vector<EndEntry>& index = atA ? aIndex_ : bIndex_;
   std::vector<uint32_t> out;
+  LinksEndingAt(p, atA, &out);
+  return out;
+}
+
+void CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA, std::vector<uint32_t>* out) const {
+  const std::vector<EndEntry>& index = atA ? aIndex_ : bIndex_;
+  out->clear();
   // Equal y first (the pole rule makes every x equal there), then equal x unless at a pole.
   auto lo = std::lower_bound(index.begin(), index.end(), p.y, [](const EndEntry& e, uint32_t y) { return e.y < y; });
   for (auto it = lo; it != index.end() && it->y == p.y; ++it) {
-    if (SameEndPoint({it->x, it->y}, p)) out.push_back(it->link);
+    if (SameEndPoint({it->x, it->y}, p)) out->push_back(it->link);
   }
-  std::sort(out.begin(), out.end());
-  return out;
+  std::sort(out->begin(), out->end());
 }
 
 uint32_t CLinkNetwork::PrepareNetwork(uint32_t* out) {
@@ -190,7 +195,8 @@ bool CLinkNetwork::BeginLinks(const SearchNode& record, const SearchNode*) {
   uint8_t tag = record.tag == 2 ? 2 : 1;
   geoPoint junction = tag == 1 ? l.b : l.a;
   for (uint8_t side = 1; side <= 2; ++side) {
-    for (uint32_t k : LinksEndingAt(junction, side == 1)) {
+    LinksEndingAt(junction, side == 1, &ending_);
+    for (uint32_t k : ending_) {
       if (!Candidate(l, record.key, tag, k, side, junction)) continue;
       LinkOutput o;
       o.linkIndex = k;

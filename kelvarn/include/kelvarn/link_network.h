@@ -134,6 +134,8 @@ class CLinkNetwork : public CNetworkAccess {
   RouteStateContainer* state() { return state_; }
   // Links whose end (A when atA, else B) is at p, in index order.
   std::vector<uint32_t> LinksEndingAt(const geoPoint& p, bool atA) const;
+  // The same into *out (its memory reused).
+  void LinksEndingAt(const geoPoint& p, bool atA, std::vector<uint32_t>* out) const;
 
  private:
   bool Candidate(const NetLink& l, uint32_t lIndex, uint8_t lTag, uint32_t kIndex, uint8_t side,
@@ -147,6 +149,7 @@ class CLinkNetwork : public CNetworkAccess {
   mutable std::vector<uint64_t> lengths_;  // per link: LinkLength's answer, or kUnmeasured
   std::vector<EndEntry> aIndex_, bIndex_;
   std::vector<LinkOutput> neighbours_;
+  std::vector<uint32_t> ending_;  // BeginLinks' links at the junction
   size_t cursor_ = 0;
   uint32_t currentLink_ = kNoLink;
   std::vector<Attachment> attachments_;
