@@ -120,9 +120,11 @@ uint32_t CLinkNetwork::AddLink(NetLink link) {
 }
 
 void CLinkNetwork::SortIndexes() {
+  // ComparePoints order (y, then x), then the link.
   auto less = [](const EndEntry& l, const EndEntry& r) {
-    int c = ComparePoints({l.x, l.y}, {r.x, r.y});
-    return c != 0 ? c < 0 : l.link < r.link;
+    if (l.y != r.y) return l.y < r.y;
+    if (l.x != r.x) return l.x < r.x;
+    return l.link < r.link;
   };
   std::sort(aIndex_.begin(), aIndex_.end(), less);
   std::sort(bIndex_.begin(), bIndex_.end(), less);
@@ -137,12 +139,18 @@ std::vector<uint32_t> CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA) c
 void CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA, std::vector<uint32_t>* out) const {
   const std::vector<EndEntry>& index = atA ? aIndex_ : bIndex_;
   out->clear();
-  // Equal y first (the pole rule makes every x equal there), then equal x unless at a pole.
-  auto lo = std::lower_bound(index.begin(), index.end(), p.y, [](const EndEntry& e, uint32_t y) { return e.y < y; });
-  for (auto it = lo; it != index.end() && it->y == p.y; ++it) {
-    if (SameEndPoint({it->x, it->y}, p)) out->push_back(it->link);
+  if (p.y == kNorthPoleY || p.y == kSouthPoleY) {
+    // The pole rule makes every x equal there: the whole row of equal y, in link order.
+    auto lo = std::lower_bound(index.begin(), index.end(), p.y, [](const EndEntry& e, uint32_t y) { return e.y < y; });
+    for (auto it = lo; it != index.end() && it->y == p.y; ++it) out->push_back(it->link);
+    std::sort(out->begin(), out->end());
+    return;
   }
-  std::sort(out->begin(), out->end());
+  // Elsewhere the entries at p are one run of the (y, x, link) order, already in link order.
+  auto lo = std::lower_bound(index.begin(), index.end(), p, [](const EndEntry& e, const geoPoint& q) {
+    return e.y != q.y ? e.y < q.y : e.x < q.x;
+  });
+  for (auto it = lo; it != index.end() && it->y == p.y && it->x == p.x; ++it) out->push_back(it->link);
 }
 
 uint32_t CLinkNetwork::PrepareNetwork(uint32_t* out) {

@@ -269,6 +269,37 @@ TEST(LinkNetwork, LinkLengthMeasuredAgainAfterChange) {
   EXPECT_EQ(net.LinkLength(0), PointDistance(b, a));
 }
 
+// Ends are looked up by exact position, except at a pole where every x is the same place; many ends
+// on one row of equal y do not mix.
+TEST(LinkNetwork, LinksBetweenEndsOnOneRowAndAtThePole) {
+  CLinkNetwork net(nullptr);
+  std::vector<geoPoint> row;
+  for (uint32_t k = 0; k < 40; ++k) row.push_back({0x84000000u + k * 0x1000u, 0x68000000u});
+  for (uint32_t k = 0; k + 1 < row.size(); ++k) net.AddLink(MakeLink(row[k + 1], row[k]));  // link k: k+1 -> k
+  geoPoint pole1{0x80000000u, kNorthPoleY}, pole2{0x90000000u, kNorthPoleY}, below{0x80000000u, kNorthPoleY + 0x10000u};
+  uint32_t first = net.AddLink(MakeLink(below, pole2));
+  uint32_t second = net.AddLink(MakeLink(pole1, below));
+  net.SortIndexes();
+  struct Case {
+    geoPoint p1, p2;
+    bool found;
+    uint32_t link;
+  } cases[] = {
+      {row[0], row[1], true, 0},   {row[1], row[0], true, 0},    {row[20], row[21], true, 20},
+      {row[5], row[7], false, 0},  {row[39], row[38], true, 38}, {below, pole1, true, first},
+      {pole2, below, true, first}, {{0x12345678u, kNorthPoleY}, below, true, first},
+      {below, {0x80000001u, kNorthPoleY + 0x10000u}, false, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t link = kNoLink;
+    EXPECT_EQ(net.FindLinkBetween(c.p1, c.p2, &link), c.found) << c.p1.x;
+    if (c.found) {
+      EXPECT_EQ(link, c.link) << c.p1.x;
+    }
+  }
+  EXPECT_NE(first, second);
+}
+
 // Retrieval through the fake driver.
 roaddata::ServedFeature Feature(uint32_t code, std::vector<geoPoint> pts, std::string name = "", bool oneWay = false) {
   return testing::ServedRoad(std::move(pts), std::move(name), code, oneWay);
