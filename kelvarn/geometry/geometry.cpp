@@ -1,8 +1,8 @@
 #include <kelvarn/geometry.h>
 
-#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace kelvarn {
 
@@ -24,10 +24,12 @@ uint32_t PointDistance(const geoPoint* a, const geoPoint* b) {
     uint32_t metres = 0;
     bool set = false;
   };
-  static thread_local std::array<Known, 4096> known;
+  constexpr size_t kKnown = size_t{1} << 16;  // 1.5 MB per thread, made on the thread's first call
+  static thread_local std::unique_ptr<Known[]> known;
+  if (!known) known = std::make_unique<Known[]>(kKnown);
   uint64_t from = uint64_t{a->x} << 32 | a->y, to = uint64_t{b->x} << 32 | b->y;
   uint64_t h = (from * 0x9E3779B97F4A7C15ull) ^ (to * 0xC2B2AE3D27D4EB4Full);
-  Known& k = known[(h >> 40) % known.size()];
+  Known& k = known[(h >> 32) % kKnown];
   if (k.set && k.from == from && k.to == to) return k.metres;
   k = {from, to, Metres(geoDistance(*a, *b)), true};
   return k.metres;

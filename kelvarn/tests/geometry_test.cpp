@@ -58,7 +58,7 @@ TEST(Geometry, SegmentDistanceEndsAndPoles) {
   EXPECT_FALSE(SegmentDistance({C, kNorthPoleY}, {C + 1000000, kNorthPoleY}, {C, kNorthPoleY + 5000}, &nearest, &m));
 }
 
-// PointDistance keeps recent answers: pairs measured again (more pairs than the table holds, both
+// PointDistance keeps recent answers: pairs measured again (enough pairs to share table places, both
 // orders, equal points, the poles) give the geodesic metres every time; the lower bounds never pass them.
 TEST(Geometry, PointDistanceRepeatedAndBounds) {
   uint64_t s = 31;
@@ -67,7 +67,7 @@ TEST(Geometry, PointDistanceRepeatedAndBounds) {
     return static_cast<uint32_t>(s >> 33);
   };
   std::vector<std::pair<geoPoint, geoPoint>> pairs;
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 40000; ++i) {
     geoPoint a{0x78000000u + next() % 0x1000000u, 0x68000000u + next() % 0x1000000u};
     geoPoint b{a.x + next() % 0x40000u, a.y - next() % 0x40000u};
     pairs.push_back({a, b});
