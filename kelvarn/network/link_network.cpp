@@ -24,26 +24,18 @@ int64_t AlongFromA(const NetLink& l, const Attachment& a) {
   return int64_t{LineMetres(l, 0, a.index - 1)} + PointDistance(l.Point(a.index - 1), geoPoint{a.projX, a.projY});
 }
 
-// A lower bound (metres) of the distance ProjectOntoLink measures from p to the link: every point it
-// measures lies on the link's geodesic segments, or is such a point rounded to a packed unit (under
-// 1 cm). For a point q of the segment V-W, chord(p, q) >= chord(p, V) - g(V, q), the same from W, and
+// A lower bound (metres) of the distance ProjectOntoLink measures from p to a link, from the link's
+// surface points and the bounds of its segments' lengths (LinkSurface): every point it measures lies
+// on the link's geodesic segments, or is such a point rounded to a packed unit (under 1 cm). For a
+// point q of the segment V-W, chord(p, q) >= chord(p, V) - g(V, q), the same from W, and
 // g(V, q) + g(q, W) is the segment's length L, so chord(p, q) >= (chord(p, V) + chord(p, W) - L) / 2.
-// L is bounded from the segment's chord c: a geodesic bends no more than the ellipsoid's greatest
-// curvature 1 / m (m the least meridian radius), so c >= 2m sin(L / 2m), L <= 2m asin(c / 2m).
-double LinkLowerBound(const SurfacePoint& p, const NetLink& l, std::vector<SurfacePoint>* scratch) {
-  constexpr double kLeastRadius = 6378137.0 * (1 - (1 / 298.257223563) * (2 - 1 / 298.257223563));
+double LinkLowerBound(const SurfacePoint& p, const SurfacePoint* points, const double* lengths, uint32_t n) {
   constexpr double kFootRounding = 0.02;
-  uint32_t n = l.PointCount();
-  scratch->clear();
-  for (uint32_t i = 0; i < n; ++i) scratch->push_back(ToSurfacePoint(l.Point(i)));
-  double least = std::sqrt(ChordSquared(p, (*scratch)[0]));
+  double least = std::sqrt(ChordSquared(p, points[0]));
   double prev = least;
   for (uint32_t i = 1; i < n; ++i) {
-    double here = std::sqrt(ChordSquared(p, (*scratch)[i]));
-    double chord = std::sqrt(ChordSquared((*scratch)[i - 1], (*scratch)[i]));
-    if (chord >= kLeastRadius) return 0;  // far beyond any road segment: no bound
-    double length = 2 * kLeastRadius * std::asin(chord / (2 * kLeastRadius));
-    least = std::min(least, (prev + here - length) / 2);
+    double here = std::sqrt(ChordSquared(p, points[i]));
+    least = std::min(least, (prev + here - lengths[i - 1]) / 2);
     prev = here;
   }
   return least - kFootRounding - kBoundSlack;
@@ -102,6 +94,9 @@ CLinkNetwork::CLinkNetwork(RouteStateContainer* state) : state_(state) {}
 void CLinkNetwork::Clear() {
   links_.clear();
   lengths_.clear();
+  surfaceAt_.clear();
+  surfacePoints_.clear();
+  segmentBounds_.clear();
   aIndex_.clear();
   bIndex_.clear();
   neighbours_.clear();
@@ -116,6 +111,7 @@ uint32_t CLinkNetwork::AddLink(NetLink link) {
   bIndex_.push_back({link.b.x, link.b.y, i});
   links_.push_back(std::move(link));
   lengths_.push_back(kUnmeasured);
+  surfaceAt_.push_back(kUnmeasured);
   return i;
 }
 
@@ -455,17 +451,38 @@ bool CLinkNetwork::FindLinkBetween(const geoPoint& p1, const geoPoint& p2, uint3
   return true;
 }
 
+void CLinkNetwork::LinkSurface(uint32_t link, const SurfacePoint** points, const double** lengths) const {
+  // The bound of a segment's length from its chord c: a geodesic bends no more than the ellipsoid's
+  // greatest curvature 1 / m (m the least meridian radius), so c >= 2m sin(L / 2m), L <= 2m asin(c / 2m);
+  // infinite (no bound) for a chord beyond m, far longer than any road segment.
+  constexpr double kLeastRadius = 6378137.0 * (1 - (1 / 298.257223563) * (2 - 1 / 298.257223563));
+  uint64_t& at = surfaceAt_[link];
+  if (at == kUnmeasured) {
+    const NetLink& l = links_[link];
+    at = surfacePoints_.size();
+    for (uint32_t i = 0; i < l.PointCount(); ++i) {
+      surfacePoints_.push_back(ToSurfacePoint(l.Point(i)));
+      double chord = i == 0 ? 0 : std::sqrt(ChordSquared(surfacePoints_[at + i - 1], surfacePoints_.back()));
+      segmentBounds_.push_back(chord >= kLeastRadius ? HUGE_VAL : 2 * kLeastRadius * std::asin(chord / (2 * kLeastRadius)));
+    }
+  }
+  *points = surfacePoints_.data() + at;
+  *lengths = segmentBounds_.data() + at + 1;  // the bound of segment i (points i, i + 1) at i
+}
+
 uint32_t CLinkNetwork::AttachPointToAll(const geoPoint& p, std::vector<Attachment>* out, uint32_t max) {
   out->clear();
   // Links are measured nearest bound first; once a bound passes the least distance plus a metre, that
   // link and every later one are farther than the least (whole metres) and cannot be attached.
   SurfacePoint sp = ToSurfacePoint(p);
-  std::vector<SurfacePoint> scratch;
   std::vector<std::pair<double, uint32_t>> order;
   order.reserve(LinkCount());
   for (uint32_t i = 0; i < LinkCount(); ++i) {
     if ((links_[i].direction & 3) == 0) continue;
-    order.emplace_back(LinkLowerBound(sp, links_[i], &scratch), i);
+    const SurfacePoint* points = nullptr;
+    const double* lengths = nullptr;
+    LinkSurface(i, &points, &lengths);
+    order.emplace_back(LinkLowerBound(sp, points, lengths, links_[i].PointCount()), i);
   }
   std::sort(order.begin(), order.end());
   std::vector<Projection> each;

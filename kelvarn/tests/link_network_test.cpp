@@ -251,7 +251,7 @@ TEST(LinkNetwork, AttachPointToAllEqualsMeasuringEveryLink) {
   EXPECT_GT(none, 0);
 }
 
-// Link lengths are measured once; a link handed out for change is measured again.
+// Link lengths and attachment bounds are made once; a link handed out for change is measured again.
 TEST(LinkNetwork, LinkLengthMeasuredAgainAfterChange) {
   CLinkNetwork net(nullptr);
   geoPoint a = Deg(8.0, 47.0), m = Deg(8.005, 47.004), b = Deg(8.01, 47.0);
@@ -261,8 +261,11 @@ TEST(LinkNetwork, LinkLengthMeasuredAgainAfterChange) {
   EXPECT_EQ(net.LinkLength(0), straight);
   EXPECT_EQ(net.LinkLength(0), straight);
   EXPECT_EQ(net.LinkLength(1), PointDistance(b, m));
+  std::vector<Attachment> at;
+  EXPECT_EQ(net.AttachPointToAll(m, &at, 5), 1u);  // only link 1 passes through m
   net.MutableLink(0)->shape = {m};
   EXPECT_EQ(net.LinkLength(0), PointDistance(a, m) + PointDistance(m, b));
+  EXPECT_EQ(net.AttachPointToAll(m, &at, 5), 2u);
   EXPECT_EQ(net.LinkLength(2), 0u);
   net.Clear();
   net.AddLink(MakeLink(b, a));

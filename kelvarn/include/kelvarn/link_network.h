@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <kelvarn/geometry.h>
 #include <kelvarn/network_access.h>
 #include <qvfc/qvfc.h>
 
@@ -73,6 +74,7 @@ class CLinkNetwork : public CNetworkAccess {
   NetLink* MutableLink(uint32_t i) {
     if (i >= links_.size()) return nullptr;
     lengths_[i] = kUnmeasured;
+    surfaceAt_[i] = kUnmeasured;
     return &links_[i];
   }
   const std::vector<Attachment>& Attachments() const { return attachments_; }
@@ -147,6 +149,12 @@ class CLinkNetwork : public CNetworkAccess {
   std::vector<NetLink> links_;
   static constexpr uint64_t kUnmeasured = UINT64_MAX;
   mutable std::vector<uint64_t> lengths_;  // per link: LinkLength's answer, or kUnmeasured
+  // Per link: its surface points and segment length bounds for AttachPointToAll, made on first use
+  // (surfaceAt_ the link's place in the two lists, or kUnmeasured).
+  void LinkSurface(uint32_t link, const SurfacePoint** points, const double** lengths) const;
+  mutable std::vector<uint64_t> surfaceAt_;
+  mutable std::vector<SurfacePoint> surfacePoints_;
+  mutable std::vector<double> segmentBounds_;
   std::vector<EndEntry> aIndex_, bIndex_;
   std::vector<LinkOutput> neighbours_;
   std::vector<uint32_t> ending_;  // BeginLinks' links at the junction
