@@ -1,6 +1,8 @@
 #include <kelvarn/geometry.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 
 namespace kelvarn {
 
@@ -15,8 +17,40 @@ uint32_t Metres(double km) {
 
 uint32_t PointDistance(const geoPoint* a, const geoPoint* b) {
   if (a == nullptr || b == nullptr) return 0;
-  return Metres(geoDistance(*a, *b));
+  // The searches measure the same pairs again and again (a junction is the exit of every link into
+  // it); the last answers are kept per thread in a small direct-mapped table.
+  struct Known {
+    uint64_t from = 0, to = 0;
+    uint32_t metres = 0;
+    bool set = false;
+  };
+  constexpr size_t kKnown = size_t{1} << 16;  // 1.5 MB per thread, made on the thread's first call
+  static thread_local std::unique_ptr<Known[]> known;
+  if (!known) known = std::make_unique<Known[]>(kKnown);
+  uint64_t from = uint64_t{a->x} << 32 | a->y, to = uint64_t{b->x} << 32 | b->y;
+  uint64_t h = (from * 0x9E3779B97F4A7C15ull) ^ (to * 0xC2B2AE3D27D4EB4Full);
+  Known& k = known[(h >> 32) % kKnown];
+  if (k.set && k.from == from && k.to == to) return k.metres;
+  k = {from, to, Metres(geoDistance(*a, *b)), true};
+  return k.metres;
 }
+
+namespace {
+constexpr double kWgs84A = 6378137.0;
+constexpr double kWgs84F = 1 / 298.257223563;
+constexpr double kWgs84E2 = kWgs84F * (2 - kWgs84F);
+constexpr double kMinMeridianRadius = kWgs84A * (1 - kWgs84E2);  // at the equator
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+}  // namespace
+
+SurfacePoint ToSurfacePoint(const geoPoint& p) {
+  double lat = geoPointLatitude(p) * kRadiansPerDegree, lon = geoPointLongitude(p) * kRadiansPerDegree;
+  double sinLat = std::sin(lat), cosLat = std::cos(lat);
+  double n = kWgs84A / std::sqrt(1 - kWgs84E2 * sinLat * sinLat);
+  return {n * cosLat * std::cos(lon), n * cosLat * std::sin(lon), n * (1 - kWgs84E2) * sinLat, lat};
+}
+
+double MeridianBound(const SurfacePoint& a, const SurfacePoint& b) { return kMinMeridianRadius * std::fabs(a.lat - b.lat); }
 
 bool SameEndPoint(const geoPoint& a, const geoPoint& b) {
   return a.y == b.y && (a.x == b.x || a.y == kNorthPoleY || a.y == kSouthPoleY);

@@ -1,6 +1,7 @@
 #include <kelvarn/link_network.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <kelvarn/geometry.h>
 #include <kelvarn/route_state.h>
@@ -21,6 +22,23 @@ int64_t AlongFromA(const NetLink& l, const Attachment& a) {
   if (a.atVertex) return a.index < n ? LineMetres(l, 0, a.index) : -1;
   if (a.index == 0 || a.index >= n) return -1;
   return int64_t{LineMetres(l, 0, a.index - 1)} + PointDistance(l.Point(a.index - 1), geoPoint{a.projX, a.projY});
+}
+
+// A lower bound (metres) of the distance ProjectOntoLink measures from p to a link, from the link's
+// surface points and the bounds of its segments' lengths (LinkSurface): every point it measures lies
+// on the link's geodesic segments, or is such a point rounded to a packed unit (under 1 cm). For a
+// point q of the segment V-W, chord(p, q) >= chord(p, V) - g(V, q), the same from W, and
+// g(V, q) + g(q, W) is the segment's length L, so chord(p, q) >= (chord(p, V) + chord(p, W) - L) / 2.
+double LinkLowerBound(const SurfacePoint& p, const SurfacePoint* points, const double* lengths, uint32_t n) {
+  constexpr double kFootRounding = 0.02;
+  double least = std::sqrt(ChordSquared(p, points[0]));
+  double prev = least;
+  for (uint32_t i = 1; i < n; ++i) {
+    double here = std::sqrt(ChordSquared(p, points[i]));
+    least = std::min(least, (prev + here - lengths[i - 1]) / 2);
+    prev = here;
+  }
+  return least - kFootRounding - kBoundSlack;
 }
 }  // namespace
 
@@ -75,6 +93,10 @@ CLinkNetwork::CLinkNetwork(RouteStateContainer* state) : state_(state) {}
 
 void CLinkNetwork::Clear() {
   links_.clear();
+  lengths_.clear();
+  surfaceAt_.clear();
+  surfacePoints_.clear();
+  segmentBounds_.clear();
   aIndex_.clear();
   bIndex_.clear();
   neighbours_.clear();
@@ -88,28 +110,43 @@ uint32_t CLinkNetwork::AddLink(NetLink link) {
   aIndex_.push_back({link.a.x, link.a.y, i});
   bIndex_.push_back({link.b.x, link.b.y, i});
   links_.push_back(std::move(link));
+  lengths_.push_back(kUnmeasured);
+  surfaceAt_.push_back(kUnmeasured);
   return i;
 }
 
 void CLinkNetwork::SortIndexes() {
+  // ComparePoints order (y, then x), then the link.
   auto less = [](const EndEntry& l, const EndEntry& r) {
-    int c = ComparePoints({l.x, l.y}, {r.x, r.y});
-    return c != 0 ? c < 0 : l.link < r.link;
+    if (l.y != r.y) return l.y < r.y;
+    if (l.x != r.x) return l.x < r.x;
+    return l.link < r.link;
   };
   std::sort(aIndex_.begin(), aIndex_.end(), less);
   std::sort(bIndex_.begin(), bIndex_.end(), less);
 }
 
 std::vector<uint32_t> CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA) const {
-  const std::vector<EndEntry>& index = atA ? aIndex_ : bIndex_;
   std::vector<uint32_t> out;
-  // Equal y first (the pole rule makes every x equal there), then equal x unless at a pole.
-  auto lo = std::lower_bound(index.begin(), index.end(), p.y, [](const EndEntry& e, uint32_t y) { return e.y < y; });
-  for (auto it = lo; it != index.end() && it->y == p.y; ++it) {
-    if (SameEndPoint({it->x, it->y}, p)) out.push_back(it->link);
-  }
-  std::sort(out.begin(), out.end());
+  LinksEndingAt(p, atA, &out);
   return out;
+}
+
+void CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA, std::vector<uint32_t>* out) const {
+  const std::vector<EndEntry>& index = atA ? aIndex_ : bIndex_;
+  out->clear();
+  if (p.y == kNorthPoleY || p.y == kSouthPoleY) {
+    // The pole rule makes every x equal there: the whole row of equal y, in link order.
+    auto lo = std::lower_bound(index.begin(), index.end(), p.y, [](const EndEntry& e, uint32_t y) { return e.y < y; });
+    for (auto it = lo; it != index.end() && it->y == p.y; ++it) out->push_back(it->link);
+    std::sort(out->begin(), out->end());
+    return;
+  }
+  // Elsewhere the entries at p are one run of the (y, x, link) order, already in link order.
+  auto lo = std::lower_bound(index.begin(), index.end(), p, [](const EndEntry& e, const geoPoint& q) {
+    return e.y != q.y ? e.y < q.y : e.x < q.x;
+  });
+  for (auto it = lo; it != index.end() && it->y == p.y && it->x == p.x; ++it) out->push_back(it->link);
 }
 
 uint32_t CLinkNetwork::PrepareNetwork(uint32_t* out) {
@@ -162,7 +199,8 @@ bool CLinkNetwork::BeginLinks(const SearchNode& record, const SearchNode*) {
   uint8_t tag = record.tag == 2 ? 2 : 1;
   geoPoint junction = tag == 1 ? l.b : l.a;
   for (uint8_t side = 1; side <= 2; ++side) {
-    for (uint32_t k : LinksEndingAt(junction, side == 1)) {
+    LinksEndingAt(junction, side == 1, &ending_);
+    for (uint32_t k : ending_) {
       if (!Candidate(l, record.key, tag, k, side, junction)) continue;
       LinkOutput o;
       o.linkIndex = k;
@@ -209,7 +247,10 @@ bool CLinkNetwork::IsRaisedPoint(const geoPoint& p) const {
 
 uint32_t CLinkNetwork::LinkLength(uint32_t link) const {
   const NetLink* l = Link(link);
-  return l == nullptr ? 0 : LineMetres(*l, 0, l->PointCount() - 1);
+  if (l == nullptr) return 0;
+  uint64_t& known = lengths_[link];
+  if (known == kUnmeasured) known = LineMetres(*l, 0, l->PointCount() - 1);
+  return static_cast<uint32_t>(known);
 }
 
 uint32_t CLinkNetwork::GetCurrentLinkLength() { return LinkLength(currentLink_); }
@@ -230,7 +271,7 @@ bool CLinkNetwork::GetAttachmentLength(const Attachment& a, bool, bool towardEnd
   if (out == nullptr || l == nullptr) return false;
   int64_t along = AlongFromA(*l, a);
   if (along < 0) return false;
-  int64_t total = LineMetres(*l, 0, l->PointCount() - 1);
+  int64_t total = LinkLength(a.link);
   // Truncated segment sums: the partial sums may exceed the whole by a metre; never go below 0.
   *out = static_cast<uint32_t>(towardEnd ? std::max<int64_t>(0, total - along) : along);
   return true;
@@ -410,20 +451,54 @@ bool CLinkNetwork::FindLinkBetween(const geoPoint& p1, const geoPoint& p2, uint3
   return true;
 }
 
+void CLinkNetwork::LinkSurface(uint32_t link, const SurfacePoint** points, const double** lengths) const {
+  // The bound of a segment's length from its chord c: a geodesic bends no more than the ellipsoid's
+  // greatest curvature 1 / m (m the least meridian radius), so c >= 2m sin(L / 2m), L <= 2m asin(c / 2m);
+  // infinite (no bound) for a chord beyond m, far longer than any road segment.
+  constexpr double kLeastRadius = 6378137.0 * (1 - (1 / 298.257223563) * (2 - 1 / 298.257223563));
+  uint64_t& at = surfaceAt_[link];
+  if (at == kUnmeasured) {
+    const NetLink& l = links_[link];
+    at = surfacePoints_.size();
+    for (uint32_t i = 0; i < l.PointCount(); ++i) {
+      surfacePoints_.push_back(ToSurfacePoint(l.Point(i)));
+      double chord = i == 0 ? 0 : std::sqrt(ChordSquared(surfacePoints_[at + i - 1], surfacePoints_.back()));
+      segmentBounds_.push_back(chord >= kLeastRadius ? HUGE_VAL : 2 * kLeastRadius * std::asin(chord / (2 * kLeastRadius)));
+    }
+  }
+  *points = surfacePoints_.data() + at;
+  *lengths = segmentBounds_.data() + at + 1;  // the bound of segment i (points i, i + 1) at i
+}
+
 uint32_t CLinkNetwork::AttachPointToAll(const geoPoint& p, std::vector<Attachment>* out, uint32_t max) {
   out->clear();
+  // Links are measured nearest bound first; once a bound passes the least distance plus a metre, that
+  // link and every later one are farther than the least (whole metres) and cannot be attached.
+  SurfacePoint sp = ToSurfacePoint(p);
+  std::vector<std::pair<double, uint32_t>> order;
+  order.reserve(LinkCount());
+  for (uint32_t i = 0; i < LinkCount(); ++i) {
+    if ((links_[i].direction & 3) == 0) continue;
+    const SurfacePoint* points = nullptr;
+    const double* lengths = nullptr;
+    LinkSurface(i, &points, &lengths);
+    order.emplace_back(LinkLowerBound(sp, points, lengths, links_[i].PointCount()), i);
+  }
+  std::sort(order.begin(), order.end());
   std::vector<Projection> each;
   uint32_t least = UINT32_MAX;
-  for (uint32_t i = 0; i < LinkCount(); ++i) {
+  for (const auto& [bound, i] : order) {
+    if (least != UINT32_MAX && bound >= static_cast<double>(least) + 1.0) break;
     Projection ctx;
     ctx.p = p;
     ProjectOntoLink(&ctx, links_[i], i);
-    if (ctx.bestLink == kNoLink || (links_[i].direction & 3) == 0) continue;
+    if (ctx.bestLink == kNoLink) continue;
     least = std::min(least, ctx.bestDistance);
     each.push_back(ctx);
   }
   uint32_t limit = state_ != nullptr ? state_->values().linkDistanceLimit : 3218;
   if (least > limit) return 0;
+  std::sort(each.begin(), each.end(), [](const Projection& a, const Projection& b) { return a.bestLink < b.bestLink; });
   for (const Projection& ctx : each) {
     if (ctx.bestDistance != least || out->size() >= max) continue;
     out->push_back(MakeAttachment(ctx, 0));

@@ -104,6 +104,7 @@ void CRoadNetwork::Close() {
   nodeArena_.Release();
   linkArena_.Release();
   tileMap_.clear();
+  surfacePoints_.clear();
   nodeRing_ = 0;
   linkSlots_.clear();
   linkMap_.clear();
@@ -389,7 +390,7 @@ std::optional<NodeRecord> CRoadNetwork::FindNodeAt(const geoPoint& p, uint32_t* 
   return *it;
 }
 
-std::optional<NodeRecord> CRoadNetwork::NearestNodeInTile(const geoPoint& p) {
+std::optional<NodeRecord> CRoadNetwork::NearestNodeInTileByScan(const geoPoint& p) {
   std::optional<std::span<const NodeRecord>> block = LoadBlock(FindTileOfPoint(p));
   if (!block) return std::nullopt;
   std::optional<NodeRecord> best;
@@ -402,6 +403,62 @@ std::optional<NodeRecord> CRoadNetwork::NearestNodeInTile(const geoPoint& p) {
     }
   }
   return best;
+}
+
+const std::vector<SurfacePoint>& CRoadNetwork::TileSurfacePoints(int tile, std::span<const NodeRecord> block) {
+  std::vector<SurfacePoint>& points = surfacePoints_[tile];
+  if (points.size() != block.size()) {
+    points.clear();
+    points.reserve(block.size());
+    for (const NodeRecord& n : block) points.push_back(ToSurfacePoint(n.point()));
+  }
+  return points;
+}
+
+std::optional<NodeRecord> CRoadNetwork::NearestNodeInTile(const geoPoint& p) {
+  int tile = FindTileOfPoint(p);
+  std::optional<std::span<const NodeRecord>> loaded = LoadBlock(tile);
+  if (!loaded) return std::nullopt;
+  std::span<const NodeRecord> block = *loaded;
+  const std::vector<SurfacePoint>& points = TileSurfacePoints(tile, block);
+  SurfacePoint sp = ToSurfacePoint(p);
+  // The answer of the plain scan: the least distance below 0x7FFFFFFF, the lowest index among equals.
+  // A node is passed over only when a bound shows its distance above the best one found so far, so it
+  // can neither be nearer than the answer nor tie with it.
+  size_t n = block.size(), bestIndex = n;
+  uint32_t bestDist = 0x7FFFFFFFu;
+  auto beyond = [&](double metres) { return metres >= static_cast<double>(bestDist) + 1.0 + kBoundSlack; };
+  auto measure = [&](size_t i) {
+    double limit = static_cast<double>(bestDist) + 1.0 + kBoundSlack;
+    if (ChordSquared(sp, points[i]) >= limit * limit) return;
+    uint32_t d = PointDistance(p, block[i].point());
+    if (d < bestDist || (d == bestDist && bestIndex < n && i < bestIndex)) {
+      bestDist = d;
+      bestIndex = i;
+    }
+  };
+  // Block order is ascending y: walking away from p's row, the latitude difference never shrinks.
+  size_t up = static_cast<size_t>(
+      std::lower_bound(block.begin(), block.end(), p.y, [](const NodeRecord& r, uint32_t y) { return r.y < y; }) -
+      block.begin());
+  size_t down = up;  // the next node downward is down - 1
+  bool upOpen = up < n, downOpen = down > 0;
+  while (upOpen || downOpen) {
+    bool takeUp = upOpen && (!downOpen || block[up].y - p.y <= p.y - block[down - 1].y);
+    size_t i = takeUp ? up : down - 1;
+    if (beyond(MeridianBound(sp, points[i]))) {
+      (takeUp ? upOpen : downOpen) = false;
+      continue;
+    }
+    measure(i);
+    if (takeUp) {
+      upOpen = ++up < n;
+    } else {
+      downOpen = --down > 0;
+    }
+  }
+  if (bestIndex == n) return std::nullopt;
+  return block[bestIndex];
 }
 
 bool CRoadNetwork::SetCurrentTile(const geoPoint& p) {

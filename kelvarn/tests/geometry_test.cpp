@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+#include <vector>
+
 namespace kelvarn {
 namespace {
 
@@ -52,6 +56,35 @@ TEST(Geometry, SegmentDistanceEndsAndPoles) {
   EXPECT_TRUE(SamePoint(nearest, a));
   // Both ends on the north pole with different x: every nearest point counts as an end.
   EXPECT_FALSE(SegmentDistance({C, kNorthPoleY}, {C + 1000000, kNorthPoleY}, {C, kNorthPoleY + 5000}, &nearest, &m));
+}
+
+// PointDistance keeps recent answers: pairs measured again (enough pairs to share table places, both
+// orders, equal points, the poles) give the geodesic metres every time; the lower bounds never pass them.
+TEST(Geometry, PointDistanceRepeatedAndBounds) {
+  uint64_t s = 31;
+  auto next = [&]() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(s >> 33);
+  };
+  std::vector<std::pair<geoPoint, geoPoint>> pairs;
+  for (int i = 0; i < 40000; ++i) {
+    geoPoint a{0x78000000u + next() % 0x1000000u, 0x68000000u + next() % 0x1000000u};
+    geoPoint b{a.x + next() % 0x40000u, a.y - next() % 0x40000u};
+    pairs.push_back({a, b});
+  }
+  pairs.push_back({{0x80000000u, kNorthPoleY}, {0x81000000u, kNorthPoleY}});
+  pairs.push_back({{0x80000000u, kSouthPoleY}, {0x80000000u, kSouthPoleY - 0x1000u}});
+  pairs.push_back({{0x80000000u, 0x80000000u}, {0x80000000u, 0x80000000u}});
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [a, b] : pairs) {
+      double metres = geoDistance(a, b) * 1000.0;
+      ASSERT_EQ(PointDistance(a, b), static_cast<uint32_t>(metres));
+      ASSERT_EQ(PointDistance(b, a), static_cast<uint32_t>(geoDistance(b, a) * 1000.0));
+      SurfacePoint sa = ToSurfacePoint(a), sb = ToSurfacePoint(b);
+      EXPECT_LE(std::sqrt(ChordSquared(sa, sb)), metres + kBoundSlack);
+      EXPECT_LE(MeridianBound(sa, sb), metres + kBoundSlack);
+    }
+  }
 }
 
 TEST(Geometry, PointsCompareAndEditKeys) {

@@ -177,6 +177,132 @@ TEST(LinkNetwork, ClassAwareAttachmentPrefersTheTrunkRoad) {
   EXPECT_EQ(all[0].link, 0u);
 }
 
+// Attachment to the nearest links (bounded: links measured nearest bound first) against measuring
+// every link: a lattice of streets with shape points, duplicate links (equal distances), closed links,
+// and a table of points on vertices, on links, at cell centres (four links at one distance), near and
+// beyond the distance limit, and pseudo-random ones.
+TEST(LinkNetwork, AttachPointToAllEqualsMeasuringEveryLink) {
+  RouteStateContainer state;
+  CLinkNetwork net(&state);
+  constexpr int kCells = 12;
+  constexpr double kStep = 0.003;
+  auto at = [](double c, double r) { return Deg(8.3 + kStep * c, 47.3 + kStep * r); };
+  uint64_t s = 4242;
+  auto next = [&]() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(s >> 33);
+  };
+  for (int r = 0; r <= kCells; ++r) {
+    for (int c = 0; c < kCells; ++c) {
+      NetLink east = MakeLink(at(c, r), at(c + 1, r), 9, (r * kCells + c) % 17 == 0 ? 0 : kTwoWayDirection);
+      if (c % 3 == 0) east.shape = {at(c + 0.4, r + 0.1), at(c + 0.7, r - 0.1)};
+      net.AddLink(east);
+      NetLink north = MakeLink(at(r, c), at(r, c + 1), 5);
+      net.AddLink(north);
+      if (c % 4 == 1) net.AddLink(north);  // the same road twice
+    }
+  }
+  net.SortIndexes();
+  std::vector<geoPoint> table;
+  for (int r = 0; r < kCells; ++r) {
+    for (int c = 0; c < kCells; ++c) {
+      table.push_back(at(c, r));
+      table.push_back(at(c + 0.5, r + 0.5));
+      table.push_back(at(c + 0.5, r));
+      table.push_back(at(c + 0.25, r + 0.5));
+    }
+  }
+  for (double d : {-0.5, -1.0, -3.0, -10.0}) table.push_back(at(d, d));
+  for (int k = 0; k < 100; ++k) table.push_back(at(next() % 1400 / 100.0 - 1, next() % 1400 / 100.0 - 1));
+  int ties = 0, none = 0;
+  for (size_t t = 0; t < table.size(); ++t) {
+    const geoPoint& p = table[t];
+    // Every link measured, in index order.
+    std::vector<Projection> each;
+    uint32_t least = UINT32_MAX;
+    for (uint32_t i = 0; i < net.LinkCount(); ++i) {
+      Projection ctx;
+      ctx.p = p;
+      ProjectOntoLink(&ctx, *net.Link(i), i);
+      if (ctx.bestLink == kNoLink || (net.Link(i)->direction & 3) == 0) continue;
+      least = std::min(least, ctx.bestDistance);
+      each.push_back(ctx);
+    }
+    std::vector<Projection> want;
+    if (least <= state.values().linkDistanceLimit) {
+      for (const Projection& ctx : each) {
+        if (ctx.bestDistance == least && want.size() < 3) want.push_back(ctx);
+      }
+    }
+    std::vector<Attachment> got;
+    ASSERT_EQ(net.AttachPointToAll(p, &got, 3), want.size()) << t;
+    for (size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(got[k].link, want[k].bestLink) << t;
+      EXPECT_EQ(got[k].distance, want[k].bestDistance) << t;
+      EXPECT_EQ(got[k].index, want[k].index) << t;
+      EXPECT_EQ(got[k].atVertex, want[k].atVertex) << t;
+      EXPECT_EQ(got[k].projX, want[k].projected.x) << t;
+      EXPECT_EQ(got[k].projY, want[k].projected.y) << t;
+    }
+    ties += want.size() > 1 ? 1 : 0;
+    none += want.empty() ? 1 : 0;
+  }
+  EXPECT_GT(ties, 50);
+  EXPECT_GT(none, 0);
+}
+
+// Link lengths and attachment bounds are made once; a link handed out for change is measured again.
+TEST(LinkNetwork, LinkLengthMeasuredAgainAfterChange) {
+  CLinkNetwork net(nullptr);
+  geoPoint a = Deg(8.0, 47.0), m = Deg(8.005, 47.004), b = Deg(8.01, 47.0);
+  net.AddLink(MakeLink(a, b));
+  net.AddLink(MakeLink(b, m));
+  uint32_t straight = PointDistance(a, b);
+  EXPECT_EQ(net.LinkLength(0), straight);
+  EXPECT_EQ(net.LinkLength(0), straight);
+  EXPECT_EQ(net.LinkLength(1), PointDistance(b, m));
+  std::vector<Attachment> at;
+  EXPECT_EQ(net.AttachPointToAll(m, &at, 5), 1u);  // only link 1 passes through m
+  net.MutableLink(0)->shape = {m};
+  EXPECT_EQ(net.LinkLength(0), PointDistance(a, m) + PointDistance(m, b));
+  EXPECT_EQ(net.AttachPointToAll(m, &at, 5), 2u);
+  EXPECT_EQ(net.LinkLength(2), 0u);
+  net.Clear();
+  net.AddLink(MakeLink(b, a));
+  EXPECT_EQ(net.LinkLength(0), PointDistance(b, a));
+}
+
+// Ends are looked up by exact position, except at a pole where every x is the same place; many ends
+// on one row of equal y do not mix.
+TEST(LinkNetwork, LinksBetweenEndsOnOneRowAndAtThePole) {
+  CLinkNetwork net(nullptr);
+  std::vector<geoPoint> row;
+  for (uint32_t k = 0; k < 40; ++k) row.push_back({0x84000000u + k * 0x1000u, 0x68000000u});
+  for (uint32_t k = 0; k + 1 < row.size(); ++k) net.AddLink(MakeLink(row[k + 1], row[k]));  // link k: k+1 -> k
+  geoPoint pole1{0x80000000u, kNorthPoleY}, pole2{0x90000000u, kNorthPoleY}, below{0x80000000u, kNorthPoleY + 0x10000u};
+  uint32_t first = net.AddLink(MakeLink(below, pole2));
+  uint32_t second = net.AddLink(MakeLink(pole1, below));
+  net.SortIndexes();
+  struct Case {
+    geoPoint p1, p2;
+    bool found;
+    uint32_t link;
+  } cases[] = {
+      {row[0], row[1], true, 0},   {row[1], row[0], true, 0},    {row[20], row[21], true, 20},
+      {row[5], row[7], false, 0},  {row[39], row[38], true, 38}, {below, pole1, true, first},
+      {pole2, below, true, first}, {{0x12345678u, kNorthPoleY}, below, true, first},
+      {below, {0x80000001u, kNorthPoleY + 0x10000u}, false, 0},
+  };
+  for (const Case& c : cases) {
+    uint32_t link = kNoLink;
+    EXPECT_EQ(net.FindLinkBetween(c.p1, c.p2, &link), c.found) << c.p1.x;
+    if (c.found) {
+      EXPECT_EQ(link, c.link) << c.p1.x;
+    }
+  }
+  EXPECT_NE(first, second);
+}
+
 // Retrieval through the fake driver.
 roaddata::ServedFeature Feature(uint32_t code, std::vector<geoPoint> pts, std::string name = "", bool oneWay = false) {
   return testing::ServedRoad(std::move(pts), std::move(name), code, oneWay);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 #include <kelvarn/geometry.h>
@@ -358,6 +359,90 @@ TEST(RoadNetwork, NearestLinkEqualsBruteForce) {
       EXPECT_FALSE(r);
     }
   }
+}
+
+// The bounded nearest-node walk against measuring every node of the tile, on a table of points: the
+// nodes themselves and points a unit off them, midpoints of nodes (equal distances), the borders and
+// corners of every tile, and pseudo-random points. A hand-made tile adds a lattice whose cell centres
+// lie at equal distance from four nodes and two nodes at one position (the first in block order wins).
+TEST(RoadNetwork, NearestNodeInTileEqualsScan) {
+  uint64_t s = 777;
+  auto next = [&]() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(s >> 33);
+  };
+  auto compare = [](CRoadNetwork& net, const std::vector<geoPoint>& points, int* ties) {
+    for (size_t i = 0; i < points.size(); ++i) {
+      const geoPoint& p = points[i];
+      std::optional<NodeRecord> want = net.NearestNodeInTileByScan(p);
+      EXPECT_EQ(net.NearestNodeInTile(p), want) << i << " (" << p.x << ", " << p.y << ")";
+      if (!want) continue;
+      // Count the points where another node of the tile is exactly as far as the answer.
+      std::vector<NodeRecord> nodes;
+      ASSERT_TRUE(net.LoadTileNodes(net.FindTileOfPoint(p), &nodes));
+      uint32_t best = PointDistance(p, want->point());
+      int equal = 0;
+      for (const NodeRecord& n : nodes) equal += PointDistance(p, n.point()) == best ? 1 : 0;
+      *ties += equal > 1 ? 1 : 0;
+    }
+  };
+
+  std::filesystem::path dir = std::filesystem::path(QVNET_FIXTURES) / "synth_10k" / "connectivity";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no synth_10k fixture at " << dir;
+  CRoadNetwork net;
+  ASSERT_TRUE(net.Open(dir.string(), 9)) << net.LastError();
+  std::vector<geoPoint> points;
+  for (uint32_t i = 0; i + 1 < net.NodeCount(); i += 9) {
+    NodeRecord a = *net.GetNode(i), b = *net.GetNode(next() % net.NodeCount());
+    points.push_back(a.point());
+    points.push_back({a.x + 1, a.y - 1});
+    points.push_back({static_cast<uint32_t>((uint64_t{a.x} + b.x) / 2), static_cast<uint32_t>((uint64_t{a.y} + b.y) / 2)});
+  }
+  uint32_t size = net.TileSize();
+  for (int t = 0; t < net.TileCount(); ++t) {
+    uint32_t key = net.Tile(t).key;
+    uint32_t x0 = (key & 0xFFFF) * size, y0 = (key >> 16) * size;
+    for (uint32_t f : {0u, 1u, size / 3, size / 2, size - 1}) {
+      points.push_back({x0 + f, y0});
+      points.push_back({x0 + f, y0 + size - 1});
+      points.push_back({x0, y0 + f});
+      points.push_back({x0 + size - 1, y0 + f});
+    }
+    for (int k = 0; k < 40; ++k) points.push_back({x0 + next() % size, y0 + next() % size});
+  }
+  int ties = 0;
+  compare(net, points, &ties);
+  EXPECT_GT(ties, 0);
+
+  // A lattice of 20 x 20 nodes 0.002 degrees apart, two nodes at one spot with different links.
+  NetworkBuilder b;
+  std::vector<uint32_t> lattice;
+  for (int r = 0; r < 20; ++r) {
+    for (int c = 0; c < 20; ++c) {
+      geoPoint q = Deg(8.40 + 0.002 * c, 47.40 + 0.002 * r);
+      lattice.push_back(b.AddNode(q.x, q.y, static_cast<uint32_t>(r * 20 + c + 1), 0));
+    }
+  }
+  geoPoint twin = Deg(8.4101, 47.4101);
+  uint32_t t1 = b.AddNode(twin.x, twin.y, 901, 0), t2 = b.AddNode(twin.x, twin.y, 902, 0);
+  b.AddRoad(t1, lattice[0], 1500, 0x09, std::nullopt);
+  b.AddRoad(t2, lattice[1], 1500, 0x09, std::nullopt);
+  b.AddRoad(t2, lattice[2], 1500, 0x09, std::nullopt);
+  MemoryFiles latticeFiles;
+  latticeFiles.Set(Image(b));
+  CRoadNetwork small(&latticeFiles);
+  ASSERT_TRUE(small.Open("n", 9)) << small.LastError();
+  std::vector<geoPoint> table = {twin, {twin.x + 3, twin.y}, Deg(8.4102, 47.4102), Deg(8.0, 47.0), Deg(8.999, 47.999)};
+  for (int r = 0; r < 19; ++r) {
+    for (int c = 0; c < 19; ++c) {
+      geoPoint lo = Deg(8.40 + 0.002 * c, 47.40 + 0.002 * r), hi = Deg(8.402 + 0.002 * c, 47.402 + 0.002 * r);
+      table.push_back({static_cast<uint32_t>((uint64_t{lo.x} + hi.x) / 2), static_cast<uint32_t>((uint64_t{lo.y} + hi.y) / 2)});
+      table.push_back({static_cast<uint32_t>((uint64_t{lo.x} + hi.x) / 2), lo.y});
+    }
+  }
+  int latticeTies = 0;
+  compare(small, table, &latticeTies);
+  EXPECT_GT(latticeTies, 100);
 }
 
 TEST(RoadNetwork, CorruptFilesGiveClearErrors) {

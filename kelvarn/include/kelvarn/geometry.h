@@ -25,6 +25,26 @@ bool SegmentDistance(const geoPoint& a, const geoPoint& b, const geoPoint& p, ge
 // x and y equal.
 inline bool SamePoint(const geoPoint& a, const geoPoint& b) { return a.x == b.x && a.y == b.y; }
 
+// Cheap lower bounds of PointDistance, for skipping points that cannot be nearest. Both are computed on
+// the WGS 84 ellipsoid from the same degrees the geodesic distance uses (latitude clamped at the poles,
+// longitude wrapped): the straight chord through the ellipsoid between two surface points is never
+// longer than the geodesic between them, nor is the meridian arc length between their parallels, which
+// is at least the smallest meridian radius of curvature times the latitude difference. A caller keeps
+// kBoundSlack in hand for rounding (chord, geodesic and metre conversion errors are far below it).
+struct SurfacePoint {
+  double x = 0, y = 0, z = 0;  // earth-centred metres
+  double lat = 0;              // radians
+};
+inline constexpr double kBoundSlack = 0.01;  // metres
+SurfacePoint ToSurfacePoint(const geoPoint& p);
+// Squared chord in square metres.
+inline double ChordSquared(const SurfacePoint& a, const SurfacePoint& b) {
+  double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  return dx * dx + dy * dy + dz * dz;
+}
+// The meridian bound in metres.
+double MeridianBound(const SurfacePoint& a, const SurfacePoint& b);
+
 // Road-edit key of three points (A, M, B): equal when A, then B, then M are equal.
 bool SameEditKey(const geoPoint a[3], const geoPoint b[3]);
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <kelvarn/geometry.h>
 #include <kelvarn/network_access.h>
 #include <qvfc/qvfc.h>
 
@@ -71,7 +72,13 @@ class CLinkNetwork : public CNetworkAccess {
   void SortIndexes();
   uint32_t LinkCount() const { return static_cast<uint32_t>(links_.size()); }
   const NetLink* Link(uint32_t i) const { return i < links_.size() ? &links_[i] : nullptr; }
-  NetLink* MutableLink(uint32_t i) { return i < links_.size() ? &links_[i] : nullptr; }
+  // A link handed out for change has its length measured again on the next LinkLength.
+  NetLink* MutableLink(uint32_t i) {
+    if (i >= links_.size()) return nullptr;
+    lengths_[i] = kUnmeasured;
+    surfaceAt_[i] = kUnmeasured;
+    return &links_[i];
+  }
   const std::vector<Attachment>& Attachments() const { return attachments_; }
   void ClearAttachments() { attachments_.clear(); }
 
@@ -88,6 +95,7 @@ class CLinkNetwork : public CNetworkAccess {
 
   uint32_t GetCurrentLinkLength() override;
   uint32_t GetLinkLength(const SearchNode& record, const SearchNode* parent) override;
+  // Whole metres of the link (the sum of its truncated segment distances), measured once per link.
   uint32_t LinkLength(uint32_t link) const;
   bool GetPartialLength(const Attachment& a, const Attachment& b, uint32_t* out) override;
   // towardEnd: from the attachment to B, else to A; reverse is not used on a link network.
@@ -130,6 +138,8 @@ class CLinkNetwork : public CNetworkAccess {
   RouteStateContainer* state() { return state_; }
   // Links whose end (A when atA, else B) is at p, in index order.
   std::vector<uint32_t> LinksEndingAt(const geoPoint& p, bool atA) const;
+  // The same into *out (its memory reused).
+  void LinksEndingAt(const geoPoint& p, bool atA, std::vector<uint32_t>* out) const;
 
  private:
   bool Candidate(const NetLink& l, uint32_t lIndex, uint8_t lTag, uint32_t kIndex, uint8_t side,
@@ -139,8 +149,17 @@ class CLinkNetwork : public CNetworkAccess {
 
   RouteStateContainer* state_;
   std::vector<NetLink> links_;
+  static constexpr uint64_t kUnmeasured = UINT64_MAX;
+  mutable std::vector<uint64_t> lengths_;  // per link: LinkLength's answer, or kUnmeasured
+  // Per link: its surface points and segment length bounds for AttachPointToAll, made on first use
+  // (surfaceAt_ the link's place in the two lists, or kUnmeasured).
+  void LinkSurface(uint32_t link, const SurfacePoint** points, const double** lengths) const;
+  mutable std::vector<uint64_t> surfaceAt_;
+  mutable std::vector<SurfacePoint> surfacePoints_;
+  mutable std::vector<double> segmentBounds_;
   std::vector<EndEntry> aIndex_, bIndex_;
   std::vector<LinkOutput> neighbours_;
+  std::vector<uint32_t> ending_;  // BeginLinks' links at the junction
   size_t cursor_ = 0;
   uint32_t currentLink_ = kNoLink;
   std::vector<Attachment> attachments_;

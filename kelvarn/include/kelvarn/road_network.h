@@ -40,6 +40,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <kelvarn/geometry.h>
 #include <sarnex/sarnex.h>
 
 class CFile;
@@ -141,7 +142,12 @@ class CRoadNetwork {
   bool LoadTileNodes(int tile, std::vector<NodeRecord>* nodes);
   std::optional<NodeRecord> GetNode(uint32_t node);
   std::optional<NodeRecord> FindNodeAt(const geoPoint& p, uint32_t* nodeNumber = nullptr);
+  // The node of p's tile nearest to p by PointDistance, the first in block order among equals. Walks
+  // out from p's row in both directions and stops where the meridian bound passes the best distance;
+  // a node whose chord already passes it is not measured (see ToSurfacePoint).
   std::optional<NodeRecord> NearestNodeInTile(const geoPoint& p);
+  // The same answer by measuring every node of the tile (the reference for tests).
+  std::optional<NodeRecord> NearestNodeInTileByScan(const geoPoint& p);
 
   bool SetCurrentTile(const geoPoint& p);
   std::optional<NodeRecord> NextNodeOfTile(uint32_t* nodeNumber = nullptr);
@@ -277,6 +283,11 @@ class CRoadNetwork {
   static constexpr uint32_t kIdBlockRecords = 4096;
   uint32_t idBlockStart_ = kNoNode;
   std::vector<uint8_t> idBlock_;
+
+  // Surface points of a tile's nodes in block order, made on the first nearest-node lookup in the tile
+  // and kept while the store is open (the files do not change).
+  const std::vector<SurfacePoint>& TileSurfacePoints(int tile, std::span<const NodeRecord> block);
+  std::unordered_map<int, std::vector<SurfacePoint>> surfacePoints_;
 
   IterState iter_;
   int hintTile_ = -1;  // where FindTileOfNode starts
