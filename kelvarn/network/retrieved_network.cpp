@@ -41,6 +41,7 @@ struct CRetrievedNetwork::Sink {
   CLinkOverlay* overlay = nullptr;       // slot 5
   int32_t speedMode = 0;
   uint32_t count = 0;
+  uint32_t cap = kRetrievalRoadCap;
 };
 
 CRetrievedNetwork::CRetrievedNetwork(RouteStateContainer* state) : CLinkNetwork(state) {}
@@ -71,10 +72,12 @@ uint32_t CRetrievedNetwork::PrepareNetwork(const geoPoint& c1, const geoPoint& c
   return LinkCount();
 }
 
-bool CRetrievedNetwork::RetrieveArea(const geoPoint& c1, const geoPoint& c2, RoadCallback* callback) {
+bool CRetrievedNetwork::RetrieveArea(const geoPoint& c1, const geoPoint& c2, RoadCallback* callback,
+                                     uint32_t roadCap) {
   if (callback == nullptr) return false;
   Sink sink;
   sink.callback = callback;
+  sink.cap = roadCap;
   uint32_t st = 0;
   return Retrieve(c1, c2, sink, &st);
 }
@@ -192,7 +195,7 @@ bool CRetrievedNetwork::Retrieve(const geoPoint& c1, const geoPoint& c2, Sink& s
         }
       }
       // Every kind of retrieval stops past the road cap: nothing downstream sees an unbounded area.
-      if (++sink.count > kRetrievalRoadCap) {
+      if (++sink.count > sink.cap) {
         status_ = kStatusTooManyRoads;
         *status = kStatusTooManyRoads;
         driver->EndRequest(0);

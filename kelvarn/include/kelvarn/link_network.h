@@ -195,8 +195,10 @@ class CRetrievedNetwork : public CLinkNetwork {
   // applies the road edits of the area; answers the link count (0 with status 23 past 30000 roads).
   uint32_t PrepareNetwork(const geoPoint& c1, const geoPoint& c2, uint32_t* status);
   // Retrieves the roads of the rectangle and hands each to the callback; false without one, or past
-  // 30000 roads (status 23).
-  bool RetrieveArea(const geoPoint& c1, const geoPoint& c2, RoadCallback* callback);
+  // roadCap roads (status 23). Only a caller that wants a whole network (a benchmark's baseline) lifts
+  // the cap.
+  bool RetrieveArea(const geoPoint& c1, const geoPoint& c2, RoadCallback* callback,
+                    uint32_t roadCap = kRetrievalRoadCap);
   // Retrieves the roads of the rectangle and adds each to the overlay (AddLink: one-way when the
   // direction code, the low 2 bits of the direction byte, is 1 or 2), with speed value 1.0 in speed
   // mode 0 and the class's speed in km/h in speed mode 1. False without an overlay, or past 30000 roads
