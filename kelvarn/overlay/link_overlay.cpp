@@ -363,7 +363,7 @@ void CLinkOverlay::RefreshItem(OverlayItem& item) const {
     for (int32_t si : link.successors) {
       size_t s = static_cast<size_t>(si);
       const OverlayLink& next = links_[s];
-      if (!Drivable(next)) continue;
+      if (!Drivable(next) || (junctionRule_ && !junctionRule_(link, next))) continue;
       double step = item.attached[s] ? arriveAlong[s] / next.speed : next.length / next.speed;
       if (link.speed > kOverlayPenaltySpeedBound && link.name != next.name) step += kOverlayNameChangeCost;
       if (own + step < item.cost[s]) {

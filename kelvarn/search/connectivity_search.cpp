@@ -1,6 +1,8 @@
 #include <kelvarn/connectivity_search.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include <kelvarn/geometry.h>
 #include <kelvarn/route_state.h>
@@ -200,9 +202,25 @@ bool CConnectivitySearch::Expand(uint32_t current) {
   }
   uint8_t inClass = 0;
   bool hasIn = parent != nullptr && net_->GetLinkClass(node, parent, &inClass);
+  // The junction rule between the link that reached the node and each link leaving it (names are read
+  // only for two class-1/5 links).
+  std::optional<NodeRecord> at = hasIn ? net_->GetRecordNode(node) : std::nullopt;
+  std::string inName, outName;
+  bool inNamed = false;
+  auto allowed = [&](const LinkOutput& o) {
+    if (!at) return true;
+    return JunctionAllowed(state_->network(), at->point(), inClass, o.classByte, [&] {
+      if (!inNamed) inNamed = net_->GetLinkName(node, parent, &inName);
+      SearchNode next{};
+      next.key = o.farNode;
+      next.tag = static_cast<uint16_t>(o.linkIndex);
+      return inNamed && net_->GetLinkName(next, &node, &outName) && outName == inName;
+    });
+  };
   net_->BeginLinks(node, parent);
   LinkOutput out;
   while (net_->NextLink(&out)) {
+    if (!allowed(out)) continue;
     uint32_t fresh = store_->AllocRecord();
     if (fresh == kNoRecord) {
       roomLeft_ = false;

@@ -31,6 +31,13 @@ CTransitionSearch::CTransitionSearch(RouteStateContainer* state, CRetrievedNetwo
                                      CNetworkRecordCache* store, uint32_t side)
     : CLocalSearch(state, network, store), state_(state), retrieved_(network), connectivity_(connectivity), side_(side) {
   network->SetSearchDirection(1);
+  // The local graph keeps the stored network's junction rule: a motorway or trunk road is entered or
+  // left only where the store marks the junction.
+  overlay_.SetJunctionRule([state](const OverlayLink& from, const OverlayLink& to) {
+    if (!state->NetworkOpen()) return true;
+    return JunctionAllowed(state->network(), ToPoint(from.b), static_cast<uint8_t>(from.classFlags),
+                           static_cast<uint8_t>(to.classFlags), [&] { return from.name == to.name; });
+  });
 }
 
 bool CTransitionSearch::SetMinPossible(uint32_t n) {

@@ -23,7 +23,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kelvarn/road_edits.h>
@@ -128,6 +130,14 @@ class CLinkOverlay {
   uint32_t AddItem(const std::vector<GP>& points);
   // Least costs of every item whose costs are not current (label-correcting over a work queue).
   void Refresh();
+  // A junction rule the refresh asks before continuing from a link onto a successor (from, to in search
+  // order; reversed links for a backward search); empty allows every successor. Setting it makes every
+  // item's costs stale. Clear keeps it.
+  using JunctionRule = std::function<bool(const OverlayLink& from, const OverlayLink& to)>;
+  void SetJunctionRule(JunctionRule rule) {
+    junctionRule_ = std::move(rule);
+    StaleItems();
+  }
   // Index of the item with this id, -1 when absent.
   int32_t FindItem(uint32_t id) const;
   void RemoveItem(int32_t item);
@@ -181,6 +191,7 @@ class CLinkOverlay {
   std::vector<OverlayItem> items_;
   uint32_t nextId_ = 0;
   bool built_ = false;
+  JunctionRule junctionRule_;
   // Link starts sorted by point (y, then x), for successor and node lookups; valid while built_.
   std::vector<std::pair<GP, int32_t>> starts_;
 };
