@@ -1,7 +1,7 @@
 // The connectivity search on hand-made stored networks with transition maps filled by the test: the
 // least best total wins (first in node order on ties), the pop limit after the first reached target,
-// status 14, the path from the winning node back to its root, a goal that is a seed, and a small
-// record pool whose prunes must keep the reached targets' paths whole.
+// status 14, the path from the winning node back to its root, a goal that is a seed, a small record
+// pool whose prunes must keep the reached targets' paths whole, and the class-1/5 junction rule.
 #include <gtest/gtest.h>
 
 #include <kelvarn/connectivity_search.h>
@@ -190,6 +190,57 @@ TEST(ConnectivitySearch, CostModelByHand) {
   EXPECT_EQ(s.ConvertLocalCost(1234.0), 123u);
   leg.mode = 1;
   EXPECT_EQ(s.ConvertLocalCost(10.0), 70u * 1609u);
+}
+
+// The junction rule at a node of the stored network. S to T: the cheap way S-J-T (2 km) turns at J
+// from road "SJ" onto motorway "M1"; the legal way S-K-T (3 km) turns at K, whose node carries a second
+// word. J's second word, and the class and name of S-J, decide whether the turn at J is allowed.
+TEST(ConnectivitySearch, JunctionRuleAtAStoredNode) {
+  struct Case {
+    uint32_t jWord2;
+    uint8_t sjClass;
+    const char* sjName;
+    bool viaJ;
+  } cases[] = {
+      {0, 3, "Ramp Road", false},  // onto a motorway at a node without a second word
+      {7, 3, "Ramp Road", true},   // a marked junction
+      {0, 1, "A1", false},         // two motorways of different names, unmarked
+      {0, 1, "M1", true},          // the same motorway: no junction
+      {0, 3, "M1", false},         // the same name on another class is still an entry
+  };
+  for (const Case& k : cases) {
+    netfiles::NetworkBuilder b;
+    geoPoint ps = Deg(8.0, 47.0), pj = Deg(8.01, 47.0), pt = Deg(8.02, 47.0), pk = Deg(8.01, 47.005);
+    uint32_t s = b.AddNode(ps.x, ps.y, 1, 0), j = b.AddNode(pj.x, pj.y, 2, k.jWord2);
+    uint32_t t = b.AddNode(pt.x, pt.y, 3, 3), kk = b.AddNode(pk.x, pk.y, 4, 4);
+    b.AddRoad(s, j, 1000, k.sjClass, std::string(k.sjName));
+    b.AddRoad(j, t, 1000, 1, std::string("M1"));
+    b.AddRoad(s, kk, 1500, 3, std::string("Side Road"));
+    b.AddRoad(kk, t, 1500, 1, std::string("M1"));
+    netfiles::NetworkImage image;
+    netfiles::WrittenNetwork w;
+    std::string error;
+    ASSERT_TRUE(netfiles::BuildImage(b, {}, &image, &w, &error)) << error;
+    testing::MemoryFiles files;
+    files.Set(image);
+    RouteStateContainer state{&files};
+    ASSERT_TRUE(state.OpenNetwork("rule"));
+    CFileNetwork net{&state};
+    CNetworkRecordCache store;
+    CConnectivitySearch search(&state, &net, &store);
+    SearchLeg leg;
+    leg.end = pt;
+    TransitionNode from, to;
+    from.node = w.nodeNumber[s];
+    from.point = ps;
+    to.node = w.nodeNumber[t];
+    to.point = pt;
+    search.StartMap()[from.node] = from;
+    search.TargetMap()[to.node] = to;
+    ASSERT_TRUE(search.RunSearch(&leg)) << search.Status();
+    std::vector<uint32_t> want = {from.node, w.nodeNumber[k.viaJ ? j : kk], to.node};
+    EXPECT_EQ(search.PathNodes(), want) << k.sjName << " class " << int(k.sjClass) << " word " << k.jWord2;
+  }
 }
 
 }  // namespace
