@@ -1,7 +1,8 @@
 // The connectivity search: a weighted best-first search over the stored connectivity network (keys are
 // node numbers) from every node of a start map of transition nodes to the nodes of a target map, each
 // entry carrying the local cost that reaches it from the leg's stop. The long-leg search fills the
-// maps; the best total (cost at a target node + that target's remaining cost) wins.
+// maps; the best total (cost at a target node + that target's remaining cost) wins. Between the link
+// that reached a node and each link leaving it the class-1/5 junction rule applies (JunctionAllowed).
 #pragma once
 
 #include <cstdint>

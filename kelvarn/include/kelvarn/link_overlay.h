@@ -9,8 +9,9 @@
 // Links and successors. Link L may continue onto link S when S starts where L ends (S.a == L.b), except
 // onto L's own reverse copy (no U-turn at a node). The successor lists are derived by Rebuild; every
 // operation that changes the set, order or ends of the links (AddLink, RemoveDuplicateLinks,
-// ReverseLinks) marks them stale and the next Refresh rebuilds first. Item attachments follow the links
-// through every reordering; their costs are recomputed by the next Refresh.
+// ReverseLinks) marks them stale and the next Refresh rebuilds first. An optional junction rule
+// (SetJunctionRule) further limits which successors the refresh may continue onto. Item attachments
+// follow the links through every reordering; their costs are recomputed by the next Refresh.
 //
 // Direction byte of a link: 127 may be driven; 252 is the reverse copy of a one-way road. When bit 7 is
 // set, bits 0 and 1, 2 and 5, 3 and 4 are pairs of permissions that change places when the link is
