@@ -108,6 +108,7 @@ bool CConnectivitySearch::Prepare() {
   override_ = leg_->mode == 3;
   if (override_) state_->speeds().PreferKindTwo();
   seeded_ = false;
+  marked_.clear();
   store_->FreeAll();
   store_->ResetPruneCount();
   net_->SetMetres(false);
@@ -204,18 +205,25 @@ bool CConnectivitySearch::Expand(uint32_t current) {
   bool hasIn = parent != nullptr && net_->GetLinkClass(node, parent, &inClass);
   // The junction rule between the link that reached the node and each link leaving it (names are read
   // only for two class-1/5 links).
-  std::optional<NodeRecord> at = hasIn ? net_->GetRecordNode(node) : std::nullopt;
   std::string inName, outName;
   bool inNamed = false;
   auto allowed = [&](const LinkOutput& o) {
-    if (!at) return true;
-    return JunctionAllowed(state_->network(), at->point(), inClass, o.classByte, [&] {
-      if (!inNamed) inNamed = net_->GetLinkName(node, parent, &inName);
-      SearchNode next{};
-      next.key = o.farNode;
-      next.tag = static_cast<uint16_t>(o.linkIndex);
-      return inNamed && net_->GetLinkName(next, &node, &outName) && outName == inName;
-    });
+    if (!hasIn || !JunctionNeedsMark(inClass, o.classByte, [&] {
+          if (!inNamed) inNamed = net_->GetLinkName(node, parent, &inName);
+          SearchNode next{};
+          next.key = o.farNode;
+          next.tag = static_cast<uint16_t>(o.linkIndex);
+          return inNamed && net_->GetLinkName(next, &node, &outName) && outName == inName;
+        })) {
+      return true;
+    }
+    // Whether the node is marked, once per node and search.
+    auto [it, fresh] = marked_.try_emplace(node.key, false);
+    if (fresh) {
+      std::optional<NodeRecord> at = net_->GetRecordNode(node);
+      it->second = at && JunctionMarked(state_->network(), at->point());
+    }
+    return it->second;
   };
   net_->BeginLinks(node, parent);
   LinkOutput out;

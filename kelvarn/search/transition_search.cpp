@@ -33,10 +33,17 @@ CTransitionSearch::CTransitionSearch(RouteStateContainer* state, CRetrievedNetwo
   network->SetSearchDirection(1);
   // The local graph keeps the stored network's junction rule: a motorway or trunk road is entered or
   // left only where the store marks the junction.
-  overlay_.SetJunctionRule([state](const OverlayLink& from, const OverlayLink& to) {
-    if (!state->NetworkOpen()) return true;
-    return JunctionAllowed(state->network(), ToPoint(from.b), static_cast<uint8_t>(from.classFlags),
-                           static_cast<uint8_t>(to.classFlags), [&] { return from.name == to.name; });
+  overlay_.SetJunctionRule([this](const OverlayLink& from, const OverlayLink& to) {
+    if (!state_->NetworkOpen() || !JunctionNeedsMark(static_cast<uint8_t>(from.classFlags),
+                                                     static_cast<uint8_t>(to.classFlags),
+                                                     [&] { return from.name == to.name; })) {
+      return true;
+    }
+    // Whether the junction is marked, once per point and collection.
+    uint64_t key = uint64_t{from.b.x} << 32 | from.b.y;
+    auto [it, fresh] = marked_.try_emplace(key, false);
+    if (fresh) it->second = JunctionMarked(state_->network(), ToPoint(from.b));
+    return it->second;
   });
 }
 
@@ -73,6 +80,7 @@ bool CTransitionSearch::CollectTransitionNodes(const RouteLeg& leg, std::map<uin
                                                bool forward) {
   status_ = kStatusSeededNoRoute;
   passes_.clear();
+  marked_.clear();
   haveItem_ = false;
   junction_ = -1;
   if (OverlayPath() || connectivity_ == nullptr || map == nullptr) return false;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include <kelvarn/local_search.h>
@@ -79,6 +80,7 @@ class CConnectivitySearch {
   std::vector<uint32_t> path_;
   std::vector<uint32_t> pathTags_;
   const TransitionNode* winner_ = nullptr;
+  std::unordered_map<uint32_t, bool> marked_;  // node -> a marked junction (JunctionMarked), per search
 };
 
 }  // namespace kelvarn

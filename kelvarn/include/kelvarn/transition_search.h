@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include <kelvarn/connectivity_search.h>
@@ -99,6 +100,7 @@ class CTransitionSearch : public CLocalSearch {
   TransitionNode endEntry_;
   int32_t junction_ = -1;
   std::vector<Pass> passes_;
+  std::unordered_map<uint64_t, bool> marked_;  // junction point -> marked (JunctionMarked), per collection
 };
 
 }  // namespace kelvarn
