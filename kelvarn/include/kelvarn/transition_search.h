@@ -30,6 +30,9 @@ class CTransitionSearch : public CLocalSearch {
  public:
   CTransitionSearch(RouteStateContainer* state, CRetrievedNetwork* network, CFileNetwork* connectivity,
                     CNetworkRecordCache* store, uint32_t side);
+  // The local graph's junction rule refers to this searcher: not copied.
+  CTransitionSearch(const CTransitionSearch&) = delete;
+  CTransitionSearch& operator=(const CTransitionSearch&) = delete;
   uint32_t Side() const { return side_; }
   CFileNetwork* ConnectivityNetwork() const { return connectivity_; }
 
