@@ -151,7 +151,8 @@ bool CConnectivitySearch::IsGoal(uint32_t current, bool* goOn) {
   }
   bool newly = false, any = false, all = true;
   auto it = targets_.find(n.key);
-  if (it != targets_.end()) {
+  // A target counts as reached only where the stored link may continue onto the local way's first link.
+  if (it != targets_.end() && ReachesTarget(n, it->second)) {
     TransitionNode& t = it->second;
     uint32_t total = n.cost + t.cost;
     if (!t.reached || total < t.best) {
@@ -203,13 +204,27 @@ bool CConnectivitySearch::Expand(uint32_t current) {
   }
   uint8_t inClass = 0;
   bool hasIn = parent != nullptr && net_->GetLinkClass(node, parent, &inClass);
-  // The junction rule between the link that reached the node and each link leaving it (names are read
-  // only for two class-1/5 links).
+  // The junction rule between the link that reached the node (at a start node, the local way's last
+  // link) and each link leaving it; names are read only for two class-1/5 links.
+  bool ruleIn = hasIn;
+  uint8_t ruleClass = inClass;
+  const TransitionNode* seed = nullptr;
+  if (parent == nullptr) {
+    auto s = starts_.find(node.key);
+    if (s != starts_.end() && s->second.hasLocalLink) {
+      seed = &s->second;
+      ruleIn = true;
+      ruleClass = seed->localClass;
+    }
+  }
   std::string inName, outName;
   bool inNamed = false;
   auto allowed = [&](const LinkOutput& o) {
-    if (!hasIn || !JunctionNeedsMark(inClass, o.classByte, [&] {
-          if (!inNamed) inNamed = net_->GetLinkName(node, parent, &inName);
+    if (!ruleIn || !JunctionNeedsMark(ruleClass, o.classByte, [&] {
+          if (!inNamed) {
+            inNamed = seed != nullptr || net_->GetLinkName(node, parent, &inName);
+            if (seed != nullptr) inName = seed->localName;
+          }
           SearchNode next{};
           next.key = o.farNode;
           next.tag = static_cast<uint16_t>(o.linkIndex);
@@ -217,13 +232,7 @@ bool CConnectivitySearch::Expand(uint32_t current) {
         })) {
       return true;
     }
-    // Whether the node is marked, once per node and search.
-    auto [it, fresh] = marked_.try_emplace(node.key, false);
-    if (fresh) {
-      std::optional<NodeRecord> at = net_->GetRecordNode(node);
-      it->second = at && JunctionMarked(state_->network(), at->point());
-    }
-    return it->second;
+    return NodeMarked(node);
   };
   net_->BeginLinks(node, parent);
   LinkOutput out;
@@ -253,6 +262,27 @@ bool CConnectivitySearch::Expand(uint32_t current) {
     store_->Offer(fresh);
   }
   return true;
+}
+
+bool CConnectivitySearch::NodeMarked(const SearchNode& record) {
+  auto [it, fresh] = marked_.try_emplace(record.key, false);
+  if (fresh) {
+    std::optional<NodeRecord> at = net_->GetRecordNode(record);
+    it->second = at && JunctionMarked(state_->network(), at->point());
+  }
+  return it->second;
+}
+
+bool CConnectivitySearch::ReachesTarget(const SearchNode& record, const TransitionNode& target) {
+  if (record.parent == kNoRecord || !target.hasLocalLink) return true;
+  const SearchNode parent = store_->Record(record.parent);
+  uint8_t inClass = 0;
+  if (!net_->GetLinkClass(record, &parent, &inClass)) return true;
+  std::string inName;
+  bool needs = JunctionNeedsMark(inClass, target.localClass, [&] {
+    return net_->GetLinkName(record, &parent, &inName) && inName == target.localName;
+  });
+  return !needs || NodeMarked(record);
 }
 
 bool CConnectivitySearch::Finish(bool ok) {

@@ -181,9 +181,16 @@ bool CTransitionSearch::CollectTransitionNodes(const RouteLeg& leg, std::map<uin
       for (const RectNode& n : nodes) {
         geoPoint at{n.x, n.y};
         double c = kOverlayNoCost;
-        int32_t via = -1;
-        if (overlay_.CostToNode(item, ToGP(at), &c, &via) != 0 || map->count(n.node) != 0) continue;
+        int32_t via = -1, arrival = -1;
+        if (overlay_.CostToNode(item, ToGP(at), &c, &via, &arrival) != 0 || map->count(n.node) != 0) continue;
         TransitionNode t;
+        if (arrival >= 0 && static_cast<size_t>(arrival) < links.size()) {
+          t.hasLocalLink = true;
+          t.localClass = static_cast<uint8_t>(links[static_cast<size_t>(arrival)].classFlags);
+          // An unnamed road goes by its class's name, as the stored links do.
+          const std::string& name = links[static_cast<size_t>(arrival)].name;
+          t.localName = name.empty() ? std::string(RoadClassName(t.localClass & 0x0F)) : name;
+        }
         t.node = n.node;
         t.point = at;
         t.reachedPoint = via >= 0 && static_cast<size_t>(via) < links.size() ? ToPoint(links[via].a) : at;

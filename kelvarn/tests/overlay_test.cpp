@@ -368,8 +368,13 @@ TEST(OverlayJunctionRule, RefusedContinuationsAreNeverTaken) {
   EXPECT_EQ(it.cost[static_cast<size_t>(motorway)], kOverlayNoCost);
   EXPECT_EQ(it.predecessor[static_cast<size_t>(onward)], LinkFrom(o, At(kU, 2 * kU), Node(2)));
   double ruled = -1.0;
-  ASSERT_EQ(o.CostToNode(0, Node(2), &ruled, nullptr), 0);
+  int32_t arrival = -1;
+  ASSERT_EQ(o.CostToNode(0, Node(2), &ruled, nullptr, &arrival), 0);
   EXPECT_GT(ruled, unruled);
+  EXPECT_EQ(arrival, LinkFrom(o, At(kU, 2 * kU), Node(2)));  // the way's last link, ending at the node
+  // Back to node 0 on the reverse copy of the stop's road: that copy is the last link.
+  ASSERT_EQ(o.CostToNode(0, Node(0), nullptr, nullptr, &arrival), 0);
+  EXPECT_EQ(arrival, LinkFrom(o, Node(1), Node(0)));
   ASSERT_TRUE(o.Update(0, Node(2)));
   std::vector<std::string> names;
   for (const OverlayStep& st : o.ItemSteps(0)) names.push_back(st.name);

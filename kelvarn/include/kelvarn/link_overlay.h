@@ -154,7 +154,8 @@ class CLinkOverlay {
   // name onto it counts); a link the item is attached to, the travel time from the attachment to the
   // node on its reverse copy, when that copy may be driven (a stop on a one-way street reaches only the
   // node ahead). Needs a Refresh after the last change (AddPoint refreshes).
-  int32_t CostToNode(int32_t item, const GP& nodePoint, double* cost, int32_t* link) const;
+  // *arrival (optional) is the last link of that way, the one that ends at the node.
+  int32_t CostToNode(int32_t item, const GP& nodePoint, double* cost, int32_t* link, int32_t* arrival = nullptr) const;
   // Replaces the item's points by its way to the node nearest `position` (its point, the point where it
   // meets its first link, that link's points on to its end, the following links' points, the node;
   // repeated points once) and its steps by the links passed with the kilometres used of each; false
