@@ -179,12 +179,9 @@ bool CLinkNetwork::Candidate(const NetLink& l, uint32_t lIndex, uint8_t lTag, ui
     }
     if ((sides & (turnSide == 1 ? 1 : 2)) == 0) return false;
   }
-  if (StoreOpen()) {
-    bool l15 = IsClass15(l.classByte), k15 = IsClass15(k.classByte);
-    if (l15 != k15 || (l15 && k15 && l.name != k.name)) {
-      std::optional<uint32_t> node = StoreNodeNear(state_->network(), junction);
-      if (!node || state_->network().GetNodeId2(*node) == 0) return false;
-    }
+  if (StoreOpen() &&
+      !JunctionAllowed(state_->network(), junction, l.classByte, k.classByte, [&] { return l.name == k.name; })) {
+    return false;
   }
   uint32_t lLevel = lTag == 1 ? l.levelB : l.levelA;
   uint32_t kLevel = side == 1 ? k.levelA : k.levelB;

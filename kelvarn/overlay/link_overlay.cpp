@@ -363,7 +363,7 @@ void CLinkOverlay::RefreshItem(OverlayItem& item) const {
     for (int32_t si : link.successors) {
       size_t s = static_cast<size_t>(si);
       const OverlayLink& next = links_[s];
-      if (!Drivable(next)) continue;
+      if (!Drivable(next) || (junctionRule_ && !junctionRule_(link, next))) continue;
       double step = item.attached[s] ? arriveAlong[s] / next.speed : next.length / next.speed;
       if (link.speed > kOverlayPenaltySpeedBound && link.name != next.name) step += kOverlayNameChangeCost;
       if (own + step < item.cost[s]) {
@@ -447,12 +447,17 @@ CLinkOverlay::Reach CLinkOverlay::BestAtNode(const OverlayItem& item, const GP& 
   return best;
 }
 
-int32_t CLinkOverlay::CostToNode(int32_t item, const GP& nodePoint, double* cost, int32_t* link) const {
+int32_t CLinkOverlay::CostToNode(int32_t item, const GP& nodePoint, double* cost, int32_t* link,
+                                 int32_t* arrival) const {
   if (item < 0 || static_cast<size_t>(item) >= items_.size()) return -1;
-  Reach r = BestAtNode(items_[static_cast<size_t>(item)], nodePoint);
+  const OverlayItem& it = items_[static_cast<size_t>(item)];
+  Reach r = BestAtNode(it, nodePoint);
   if (r.link < 0) return -1;
   if (cost != nullptr) *cost = r.cost;
   if (link != nullptr) *link = r.link;
+  if (arrival != nullptr) {
+    *arrival = r.viaReverse ? links_[static_cast<size_t>(r.link)].reverse : it.predecessor[static_cast<size_t>(r.link)];
+  }
   return 0;
 }
 

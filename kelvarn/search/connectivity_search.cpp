@@ -1,6 +1,8 @@
 #include <kelvarn/connectivity_search.h>
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include <kelvarn/geometry.h>
 #include <kelvarn/route_state.h>
@@ -106,6 +108,7 @@ bool CConnectivitySearch::Prepare() {
   override_ = leg_->mode == 3;
   if (override_) state_->speeds().PreferKindTwo();
   seeded_ = false;
+  marked_.clear();
   store_->FreeAll();
   store_->ResetPruneCount();
   net_->SetMetres(false);
@@ -148,7 +151,8 @@ bool CConnectivitySearch::IsGoal(uint32_t current, bool* goOn) {
   }
   bool newly = false, any = false, all = true;
   auto it = targets_.find(n.key);
-  if (it != targets_.end()) {
+  // A target counts as reached only where the stored link may continue onto the local way's first link.
+  if (it != targets_.end() && ReachesTarget(n, it->second)) {
     TransitionNode& t = it->second;
     uint32_t total = n.cost + t.cost;
     if (!t.reached || total < t.best) {
@@ -200,9 +204,40 @@ bool CConnectivitySearch::Expand(uint32_t current) {
   }
   uint8_t inClass = 0;
   bool hasIn = parent != nullptr && net_->GetLinkClass(node, parent, &inClass);
+  // The junction rule between the link that reached the node (at a start node, the local way's last
+  // link) and each link leaving it; names are read only for two class-1/5 links.
+  bool ruleIn = hasIn;
+  uint8_t ruleClass = inClass;
+  const TransitionNode* seed = nullptr;
+  if (parent == nullptr) {
+    auto s = starts_.find(node.key);
+    if (s != starts_.end() && s->second.hasLocalLink) {
+      seed = &s->second;
+      ruleIn = true;
+      ruleClass = seed->localClass;
+    }
+  }
+  std::string inName, outName;
+  bool inNamed = false;
+  auto allowed = [&](const LinkOutput& o) {
+    if (!ruleIn || !JunctionNeedsMark(ruleClass, o.classByte, [&] {
+          if (!inNamed) {
+            inNamed = seed != nullptr || net_->GetLinkName(node, parent, &inName);
+            if (seed != nullptr) inName = seed->localName;
+          }
+          SearchNode next{};
+          next.key = o.farNode;
+          next.tag = static_cast<uint16_t>(o.linkIndex);
+          return inNamed && net_->GetLinkName(next, &node, &outName) && outName == inName;
+        })) {
+      return true;
+    }
+    return NodeMarked(node);
+  };
   net_->BeginLinks(node, parent);
   LinkOutput out;
   while (net_->NextLink(&out)) {
+    if (!allowed(out)) continue;
     uint32_t fresh = store_->AllocRecord();
     if (fresh == kNoRecord) {
       roomLeft_ = false;
@@ -227,6 +262,27 @@ bool CConnectivitySearch::Expand(uint32_t current) {
     store_->Offer(fresh);
   }
   return true;
+}
+
+bool CConnectivitySearch::NodeMarked(const SearchNode& record) {
+  auto [it, fresh] = marked_.try_emplace(record.key, false);
+  if (fresh) {
+    std::optional<NodeRecord> at = net_->GetRecordNode(record);
+    it->second = at && JunctionMarked(state_->network(), at->point());
+  }
+  return it->second;
+}
+
+bool CConnectivitySearch::ReachesTarget(const SearchNode& record, const TransitionNode& target) {
+  if (record.parent == kNoRecord || !target.hasLocalLink) return true;
+  const SearchNode parent = store_->Record(record.parent);
+  uint8_t inClass = 0;
+  if (!net_->GetLinkClass(record, &parent, &inClass)) return true;
+  std::string inName;
+  bool needs = JunctionNeedsMark(inClass, target.localClass, [&] {
+    return net_->GetLinkName(record, &parent, &inName) && inName == target.localName;
+  });
+  return !needs || NodeMarked(record);
 }
 
 bool CConnectivitySearch::Finish(bool ok) {

@@ -31,6 +31,20 @@ CTransitionSearch::CTransitionSearch(RouteStateContainer* state, CRetrievedNetwo
                                      CNetworkRecordCache* store, uint32_t side)
     : CLocalSearch(state, network, store), state_(state), retrieved_(network), connectivity_(connectivity), side_(side) {
   network->SetSearchDirection(1);
+  // The local graph keeps the stored network's junction rule: a motorway or trunk road is entered or
+  // left only where the store marks the junction.
+  overlay_.SetJunctionRule([this](const OverlayLink& from, const OverlayLink& to) {
+    if (!state_->NetworkOpen() || !JunctionNeedsMark(static_cast<uint8_t>(from.classFlags),
+                                                     static_cast<uint8_t>(to.classFlags),
+                                                     [&] { return from.name == to.name; })) {
+      return true;
+    }
+    // Whether the junction is marked, once per point and collection.
+    uint64_t key = uint64_t{from.b.x} << 32 | from.b.y;
+    auto [it, fresh] = marked_.try_emplace(key, false);
+    if (fresh) it->second = JunctionMarked(state_->network(), ToPoint(from.b));
+    return it->second;
+  });
 }
 
 bool CTransitionSearch::SetMinPossible(uint32_t n) {
@@ -66,6 +80,7 @@ bool CTransitionSearch::CollectTransitionNodes(const RouteLeg& leg, std::map<uin
                                                bool forward) {
   status_ = kStatusSeededNoRoute;
   passes_.clear();
+  marked_.clear();
   haveItem_ = false;
   junction_ = -1;
   if (OverlayPath() || connectivity_ == nullptr || map == nullptr) return false;
@@ -166,9 +181,16 @@ bool CTransitionSearch::CollectTransitionNodes(const RouteLeg& leg, std::map<uin
       for (const RectNode& n : nodes) {
         geoPoint at{n.x, n.y};
         double c = kOverlayNoCost;
-        int32_t via = -1;
-        if (overlay_.CostToNode(item, ToGP(at), &c, &via) != 0 || map->count(n.node) != 0) continue;
+        int32_t via = -1, arrival = -1;
+        if (overlay_.CostToNode(item, ToGP(at), &c, &via, &arrival) != 0 || map->count(n.node) != 0) continue;
         TransitionNode t;
+        if (arrival >= 0 && static_cast<size_t>(arrival) < links.size()) {
+          t.hasLocalLink = true;
+          t.localClass = static_cast<uint8_t>(links[static_cast<size_t>(arrival)].classFlags);
+          // An unnamed road goes by its class's name, as the stored links do.
+          const std::string& name = links[static_cast<size_t>(arrival)].name;
+          t.localName = name.empty() ? std::string(RoadClassName(t.localClass & 0x0F)) : name;
+        }
         t.node = n.node;
         t.point = at;
         t.reachedPoint = via >= 0 && static_cast<size_t>(via) < links.size() ? ToPoint(links[via].a) : at;

@@ -1,8 +1,10 @@
 // The connectivity search on hand-made stored networks with transition maps filled by the test: the
 // least best total wins (first in node order on ties), the pop limit after the first reached target,
-// status 14, the path from the winning node back to its root, a goal that is a seed, and a small
-// record pool whose prunes must keep the reached targets' paths whole.
+// status 14, the path from the winning node back to its root, a goal that is a seed, a small record
+// pool whose prunes must keep the reached targets' paths whole, and the class-1/5 junction rule.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <kelvarn/connectivity_search.h>
 #include <kelvarn/geometry.h>
@@ -190,6 +192,120 @@ TEST(ConnectivitySearch, CostModelByHand) {
   EXPECT_EQ(s.ConvertLocalCost(1234.0), 123u);
   leg.mode = 1;
   EXPECT_EQ(s.ConvertLocalCost(10.0), 70u * 1609u);
+}
+
+// The junction rule's network: S to T, the cheap way S-J-T (2 km) turning at J from road S-J onto
+// motorway "M1", the legal way S-K-T (3 km) turning at K, whose node carries a second word; J and K are
+// also joined by "Link Road" (1.5 km). J's second word and the class and name of S-J are the case's.
+struct RuleNetwork {
+  RuleNetwork(uint32_t jWord2, uint8_t sjClass, const std::string& sjName) {
+    netfiles::NetworkBuilder b;
+    uint32_t s = b.AddNode(ps.x, ps.y, 1, 0), j = b.AddNode(pj.x, pj.y, 2, jWord2);
+    uint32_t t = b.AddNode(pt.x, pt.y, 3, 3), k = b.AddNode(pk.x, pk.y, 4, 4);
+    b.AddRoad(s, j, 1000, sjClass, sjName);
+    b.AddRoad(j, t, 1000, 1, std::string("M1"));
+    b.AddRoad(s, k, 1500, 3, std::string("Side Road"));
+    b.AddRoad(k, t, 1500, 1, std::string("M1"));
+    b.AddRoad(j, k, 1500, 3, std::string("Link Road"));
+    netfiles::NetworkImage image;
+    std::string error;
+    EXPECT_TRUE(netfiles::BuildImage(b, {}, &image, &w, &error)) << error;
+    files.Set(image);
+    EXPECT_TRUE(state.OpenNetwork("rule"));
+    S = w.nodeNumber[s];
+    J = w.nodeNumber[j];
+    T = w.nodeNumber[t];
+    K = w.nodeNumber[k];
+  }
+  TransitionNode Entry(uint32_t node) {
+    TransitionNode e;
+    e.node = node;
+    if (std::optional<NodeRecord> r = state.network().GetNode(node)) e.point = r->point();
+    return e;
+  }
+  // The path of a search from one start to one target.
+  std::vector<uint32_t> Path(const TransitionNode& from, const TransitionNode& to) {
+    CConnectivitySearch search(&state, &net, &store);
+    SearchLeg leg;
+    leg.end = to.point;
+    search.StartMap()[from.node] = from;
+    search.TargetMap()[to.node] = to;
+    EXPECT_TRUE(search.RunSearch(&leg)) << search.Status();
+    return search.PathNodes();
+  }
+  geoPoint ps = Deg(8.0, 47.0), pj = Deg(8.01, 47.0), pt = Deg(8.02, 47.0), pk = Deg(8.01, 47.005);
+  netfiles::WrittenNetwork w;
+  testing::MemoryFiles files;
+  RouteStateContainer state{&files};
+  CFileNetwork net{&state};
+  CNetworkRecordCache store;
+  uint32_t S = 0, J = 0, T = 0, K = 0;
+};
+
+TEST(ConnectivitySearch, JunctionRuleAtAStoredNode) {
+  struct Case {
+    uint32_t jWord2;
+    uint8_t sjClass;
+    const char* sjName;
+    bool viaJ;
+  } cases[] = {
+      {0, 3, "Ramp Road", false},  // onto a motorway at a node without a second word
+      {7, 3, "Ramp Road", true},   // a marked junction
+      {0, 1, "A1", false},         // two motorways of different names, unmarked
+      {0, 1, "M1", true},          // the same motorway: no junction
+      {0, 3, "M1", false},         // the same name on another class is still an entry
+  };
+  for (const Case& k : cases) {
+    RuleNetwork r(k.jWord2, k.sjClass, k.sjName);
+    std::vector<uint32_t> want = {r.S, k.viaJ ? r.J : r.K, r.T};
+    EXPECT_EQ(r.Path(r.Entry(r.S), r.Entry(r.T)), want) << k.sjName << " class " << int(k.sjClass) << " word " << k.jWord2;
+  }
+}
+
+// At a transition node the rule applies between the local way's link there and the stored link: a start
+// node's local last link and the link the search leaves on; a target's local first link and the link
+// the search arrives on. J is unmarked.
+TEST(ConnectivitySearch, JunctionRuleAtTransitionNodes) {
+  enum Want { kDirect, kViaK, kNone };
+  struct Case {
+    bool startSide;  // J is the start (else the target); T the other end
+    bool local;      // the entry carries its local link
+    uint8_t cls;
+    const char* name;
+    Want want;
+  } cases[] = {
+      {true, false, 0, "", kDirect},             // no local link known: nothing to check
+      {true, true, 9, "West Street", kViaK},     // a street onto the motorway at J: by the link road
+      {true, true, 1, "M1", kDirect},            // the motorway going on
+      {true, true, 1, "A1", kNone},              // another motorway: neither M1 nor the link road at J
+      {false, false, 0, "", kDirect},
+      {false, true, 1, "M1", kDirect},
+      // Off the motorway onto a street at J is refused. The search is keyed by node: J, closed by that
+      // first arrival, is not reached again by the legal one over K, so no route is found.
+      {false, true, 9, "West Street", kNone},
+  };
+  for (const Case& k : cases) {
+    RuleNetwork r(0, 3, "Ramp Road");
+    TransitionNode j = r.Entry(r.J);
+    j.hasLocalLink = k.local;
+    j.localClass = k.cls;
+    j.localName = k.name;
+    std::vector<uint32_t> want;
+    if (k.want == kDirect) want = {r.J, r.T};
+    if (k.want == kViaK) want = {r.J, r.K, r.T};
+    if (!k.startSide) std::reverse(want.begin(), want.end());
+    CConnectivitySearch search(&r.state, &r.net, &r.store);
+    SearchLeg leg;
+    leg.end = k.startSide ? r.pt : r.pj;
+    search.StartMap()[k.startSide ? r.J : r.T] = k.startSide ? j : r.Entry(r.T);
+    search.TargetMap()[k.startSide ? r.T : r.J] = k.startSide ? r.Entry(r.T) : j;
+    EXPECT_EQ(search.RunSearch(&leg), k.want != kNone) << (k.startSide ? "start " : "target ") << k.name;
+    if (k.want == kNone) {
+      EXPECT_EQ(search.Status(), kStatusNoTransition);
+      continue;
+    }
+    EXPECT_EQ(search.PathNodes(), want) << (k.startSide ? "start " : "target ") << k.name;
+  }
 }
 
 }  // namespace

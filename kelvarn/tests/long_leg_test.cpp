@@ -408,6 +408,8 @@ struct SynthRegion {
   roaddata::FakeRoadDriver driver;
   std::unique_ptr<CRetrievedNetwork> whole;
   std::vector<geoPoint> towns;
+  geoPoint zeroInterchange{};  // the interchange whose store node has a zero second word
+  bool haveZeroInterchange = false;
 
   bool Open(std::string* why) {
     dir = std::filesystem::path(QVNET_FIXTURES) / "synth_10k";
@@ -430,6 +432,11 @@ struct SynthRegion {
       unsigned x = 0, y = 0;
       if (line.rfind("point.town.", 0) == 0 && std::sscanf(line.c_str() + line.find(" = ") + 3, "%u,%u", &x, &y) == 2)
         towns.push_back({x, y});
+      if (line.rfind("special.interchange_zero = ", 0) == 0 &&
+          std::sscanf(line.c_str() + line.find(" = ") + 3, "%u,%u", &x, &y) == 2) {
+        zeroInterchange = {x, y};
+        haveZeroInterchange = true;
+      }
     }
     return true;
   }
@@ -495,6 +502,55 @@ TEST(LongLegSynth, TownsFortyToOneHundredFiftyKilometresApart) {
   std::printf("%d long legs, mean ratio %.4f, worst %.4f\n", routed, sum / routed, worst);
   // Measured over 29 pairs of this region: mean 1.0006, worst 1.0052.
   EXPECT_LE(worst, 1.02);
+}
+
+// Town 0's motorway interchange has a zero second word: no long leg from town 0 may enter the motorway
+// there. Whatever the mode, a leg is then a legal route and never shorter than the exact baseline (which
+// keeps the rule); within the rounding of the stored lengths.
+TEST(LongLegSynth, NoMotorwayEntryAtAnInterchangeWithAZeroSecondWord) {
+  SynthRegion r;
+  std::string why;
+  if (!r.Open(&why)) GTEST_SKIP() << why;
+  ASSERT_TRUE(r.haveZeroInterchange);
+  ASSERT_FALSE(r.towns.empty());
+  r.engine.SetRouteResultPass(false);
+  auto cellNear = [](const geoPoint& a, const geoPoint& b) {
+    auto d = [](uint32_t p, uint32_t q) { return (p >> 9) > (q >> 9) ? (p >> 9) - (q >> 9) : (q >> 9) - (p >> 9); };
+    return d(a.x, b.x) <= 1 && d(a.y, b.y) <= 1;
+  };
+  testing::HostSegments segments(*r.whole);
+  geoPoint a = r.towns[0];
+  int legs = 0;
+  // East along A1 (legal beyond the interchange), and south, where M1 from the interchange was 36 to 48 %
+  // shorter than the legal way round.
+  for (size_t j : {size_t{2}, size_t{10}, size_t{15}, size_t{20}}) {
+    ASSERT_LT(j, r.towns.size());
+    geoPoint b = r.towns[j];
+    uint64_t best = testing::ExactLeastMetres(*r.whole, a, b);
+    ASSERT_NE(best, UINT64_MAX);
+    for (int16_t mode : {int16_t{0}, int16_t{3}}) {
+      r.engine.ClearStops();
+      r.engine.AddStop(a.x, a.y);
+      r.engine.AddStop(b.x, b.y);
+      ASSERT_TRUE(r.engine.CalculateRoute(mode)) << "town.0 -> town." << j << " mode " << mode;
+      EXPECT_EQ(r.engine.LegSearches(), std::vector<int32_t>{3});
+      const RouteLeg& leg = r.engine.Legs()[0];
+      uint64_t metres = testing::CheckLongLeg(r.engine, leg, segments);
+      for (size_t s = 1; s < leg.steps.size(); ++s) {
+        const RouteStep& from = leg.steps[s - 1];
+        const RouteStep& onto = leg.steps[s];
+        EXPECT_FALSE(IsClass15(onto.roadType) && !IsClass15(from.roadType) && cellNear(onto.point, r.zeroInterchange))
+            << "town.0 -> town." << j << " mode " << mode << ": " << from.name << " onto " << onto.name
+            << " at the interchange";
+      }
+      double ratio = double(metres) / double(best);
+      std::printf("town.0 -> town.%zu mode %d: %llu m, optimum %llu m, ratio %.4f\n", j, mode,
+                  static_cast<unsigned long long>(metres), static_cast<unsigned long long>(best), ratio);
+      EXPECT_GE(ratio, 0.995) << "town.0 -> town." << j << " mode " << mode;
+      ++legs;
+    }
+  }
+  EXPECT_EQ(legs, 8);
 }
 
 }  // namespace

@@ -334,6 +334,58 @@ TEST_F(OverlayChain, UpdateFollowsThePredecessorsToTheNode) {
   EXPECT_EQ(o.ItemPoints(0).size(), 3u);
 }
 
+// A junction rule set on the overlay is asked at every continuation (from ends where to starts); a
+// refused continuation is never taken, so costs to nodes and ways follow the allowed predecessors. The
+// lane 0-1 meets the motorway 1-2 (class 1) at node 1; the detour 1-4-5-2 is slower; the lane goes on
+// 2-3. The rule refuses every change between class 1 and another class.
+TEST(OverlayJunctionRule, RefusedContinuationsAreNeverTaken) {
+  CLinkOverlay o;
+  o.AddLink(Node(0), Node(1), 50.0, "Lane", {}, 3, false);
+  o.AddLink(Node(1), Node(2), 120.0, "M1", {}, 1, false);
+  o.AddLink(Node(1), At(kU, kU), 50.0, "Detour", {}, 3, false);
+  o.AddLink(At(kU, kU), At(kU, 2 * kU), 50.0, "Detour", {}, 3, false);
+  o.AddLink(At(kU, 2 * kU), Node(2), 50.0, "Detour", {}, 3, false);
+  o.AddLink(Node(2), Node(3), 50.0, "Lane", {}, 3, false);
+  o.Rebuild();
+  o.AddPoint(At(0, kU / 2));
+  int32_t motorway = LinkFrom(o, Node(1), Node(2)), onward = LinkFrom(o, Node(2), Node(3));
+  // No rule: the motorway is the way to node 2.
+  EXPECT_EQ(o.Items()[0].predecessor[static_cast<size_t>(onward)], motorway);
+  double unruled = -1.0;
+  ASSERT_EQ(o.CostToNode(0, Node(2), &unruled, nullptr), 0);
+
+  int asked = 0;
+  bool ends = true;
+  o.SetJunctionRule([&](const OverlayLink& from, const OverlayLink& to) {
+    ++asked;
+    ends = ends && from.b == to.a;
+    return ((from.classFlags & 0x0F) == 1) == ((to.classFlags & 0x0F) == 1);
+  });
+  o.Refresh();  // setting a rule makes the costs stale
+  EXPECT_GT(asked, 0);
+  EXPECT_TRUE(ends);
+  const OverlayItem& it = o.Items()[0];
+  EXPECT_EQ(it.cost[static_cast<size_t>(motorway)], kOverlayNoCost);
+  EXPECT_EQ(it.predecessor[static_cast<size_t>(onward)], LinkFrom(o, At(kU, 2 * kU), Node(2)));
+  double ruled = -1.0;
+  int32_t arrival = -1;
+  ASSERT_EQ(o.CostToNode(0, Node(2), &ruled, nullptr, &arrival), 0);
+  EXPECT_GT(ruled, unruled);
+  EXPECT_EQ(arrival, LinkFrom(o, At(kU, 2 * kU), Node(2)));  // the way's last link, ending at the node
+  // Back to node 0 on the reverse copy of the stop's road: that copy is the last link.
+  ASSERT_EQ(o.CostToNode(0, Node(0), nullptr, nullptr, &arrival), 0);
+  EXPECT_EQ(arrival, LinkFrom(o, Node(1), Node(0)));
+  ASSERT_TRUE(o.Update(0, Node(2)));
+  std::vector<std::string> names;
+  for (const OverlayStep& st : o.ItemSteps(0)) names.push_back(st.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Lane", "Detour", "Detour", "Detour"}));
+  EXPECT_EQ(o.ItemPoints(0).back(), Node(2));
+  // An empty rule allows every continuation again.
+  o.SetJunctionRule(nullptr);
+  o.Refresh();
+  EXPECT_EQ(o.Items()[0].predecessor[static_cast<size_t>(onward)], motorway);
+}
+
 TEST(OverlayOneWay, AStopOnAOneWayStreetReachesOnlyTheNodeAhead) {
   // Road 0-1 one-way toward node 1 ("!Main"), two-way roads 1-2 and 0-3 (west of node 0).
   for (bool oneWay : {true, false}) {

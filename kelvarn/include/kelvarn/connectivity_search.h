@@ -1,11 +1,15 @@
 // The connectivity search: a weighted best-first search over the stored connectivity network (keys are
 // node numbers) from every node of a start map of transition nodes to the nodes of a target map, each
 // entry carrying the local cost that reaches it from the leg's stop. The long-leg search fills the
-// maps; the best total (cost at a target node + that target's remaining cost) wins.
+// maps; the best total (cost at a target node + that target's remaining cost) wins. Between the link
+// that reached a node and each link leaving it the class-1/5 junction rule applies (JunctionAllowed), and
+// likewise at the transition nodes between the stored links and the local ways' links.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <kelvarn/local_search.h>
@@ -21,6 +25,11 @@ struct TransitionNode {
   geoPoint point{};         // the stored node's position
   geoPoint reachedPoint{};  // the local graph's point where the local path to the node ends
   double localCost = 0;  // metres (mode 0) or local cost units from the stop to this node
+  // The local way's link at the node (the start side's last link, the end side's first): the junction
+  // rule applies between it and the stored link the search leaves (start) or reaches (end) the node on.
+  bool hasLocalLink = false;
+  uint8_t localClass = 0;
+  std::string localName;
   uint32_t cost = 0;     // converted: the seed cost, or the remaining cost of a target
   bool reached = false;
   uint32_t best = UINT32_MAX;  // least cost at the node + remaining cost
@@ -60,6 +69,10 @@ class CConnectivitySearch {
   bool Expand(uint32_t current);
   bool IsGoal(uint32_t current, bool* goOn);
   bool PickWinner();
+  // Whether the node of a record is a marked junction (JunctionMarked); asked once per node and search.
+  bool NodeMarked(const SearchNode& record);
+  // Whether the junction rule lets the record's stored link go on onto the target's local link.
+  bool ReachesTarget(const SearchNode& record, const TransitionNode& target);
   bool Finish(bool ok);
 
   RouteStateContainer* state_;
@@ -78,6 +91,7 @@ class CConnectivitySearch {
   std::vector<uint32_t> path_;
   std::vector<uint32_t> pathTags_;
   const TransitionNode* winner_ = nullptr;
+  std::unordered_map<uint32_t, bool> marked_;  // node -> a marked junction (JunctionMarked), per search
 };
 
 }  // namespace kelvarn

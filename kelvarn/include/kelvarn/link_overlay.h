@@ -9,8 +9,9 @@
 // Links and successors. Link L may continue onto link S when S starts where L ends (S.a == L.b), except
 // onto L's own reverse copy (no U-turn at a node). The successor lists are derived by Rebuild; every
 // operation that changes the set, order or ends of the links (AddLink, RemoveDuplicateLinks,
-// ReverseLinks) marks them stale and the next Refresh rebuilds first. Item attachments follow the links
-// through every reordering; their costs are recomputed by the next Refresh.
+// ReverseLinks) marks them stale and the next Refresh rebuilds first. An optional junction rule
+// (SetJunctionRule) further limits which successors the refresh may continue onto. Item attachments
+// follow the links through every reordering; their costs are recomputed by the next Refresh.
 //
 // Direction byte of a link: 127 may be driven; 252 is the reverse copy of a one-way road. When bit 7 is
 // set, bits 0 and 1, 2 and 5, 3 and 4 are pairs of permissions that change places when the link is
@@ -23,7 +24,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kelvarn/road_edits.h>
@@ -128,6 +131,14 @@ class CLinkOverlay {
   uint32_t AddItem(const std::vector<GP>& points);
   // Least costs of every item whose costs are not current (label-correcting over a work queue).
   void Refresh();
+  // A junction rule the refresh asks before continuing from a link onto a successor (from, to in search
+  // order; reversed links for a backward search); empty allows every successor. Setting it makes every
+  // item's costs stale. Clear keeps it.
+  using JunctionRule = std::function<bool(const OverlayLink& from, const OverlayLink& to)>;
+  void SetJunctionRule(JunctionRule rule) {
+    junctionRule_ = std::move(rule);
+    StaleItems();
+  }
   // Index of the item with this id, -1 when absent.
   int32_t FindItem(uint32_t id) const;
   void RemoveItem(int32_t item);
@@ -143,7 +154,8 @@ class CLinkOverlay {
   // name onto it counts); a link the item is attached to, the travel time from the attachment to the
   // node on its reverse copy, when that copy may be driven (a stop on a one-way street reaches only the
   // node ahead). Needs a Refresh after the last change (AddPoint refreshes).
-  int32_t CostToNode(int32_t item, const GP& nodePoint, double* cost, int32_t* link) const;
+  // *arrival (optional) is the last link of that way, the one that ends at the node.
+  int32_t CostToNode(int32_t item, const GP& nodePoint, double* cost, int32_t* link, int32_t* arrival = nullptr) const;
   // Replaces the item's points by its way to the node nearest `position` (its point, the point where it
   // meets its first link, that link's points on to its end, the following links' points, the node;
   // repeated points once) and its steps by the links passed with the kilometres used of each; false
@@ -181,6 +193,7 @@ class CLinkOverlay {
   std::vector<OverlayItem> items_;
   uint32_t nextId_ = 0;
   bool built_ = false;
+  JunctionRule junctionRule_;
   // Link starts sorted by point (y, then x), for successor and node lookups; valid while built_.
   std::vector<std::pair<GP, int32_t>> starts_;
 };

@@ -45,6 +45,26 @@ const char* RoadClassName(uint8_t roadClass);
 // and y; none otherwise (or when the store has no such node).
 std::optional<uint32_t> StoreNodeNear(CRoadNetwork& net, const geoPoint& p);
 
+// The class-1/5 junction rule: passing from a link of class byte `fromClass` to one of `toClass` when
+// exactly one of the two is class 1 or 5, or when both are and their names differ, needs a marked
+// junction (JunctionMarked). `sameName()` is asked only when both links are class 1 or 5. The rule is
+// the same in either direction of travel.
+template <class SameName>
+bool JunctionNeedsMark(uint8_t fromClass, uint8_t toClass, SameName&& sameName) {
+  bool from15 = IsClass15(fromClass), to15 = IsClass15(toClass);
+  return from15 != to15 || (from15 && !sameName());
+}
+// A marked junction: the store node near p (StoreNodeNear) exists and has a non-zero second word.
+inline bool JunctionMarked(CRoadNetwork& net, const geoPoint& p) {
+  std::optional<uint32_t> node = StoreNodeNear(net, p);
+  return node && net.GetNodeId2(*node) != 0;
+}
+template <class SameName>
+bool JunctionAllowed(CRoadNetwork& net, const geoPoint& junction, uint8_t fromClass, uint8_t toClass,
+                     SameName&& sameName) {
+  return !JunctionNeedsMark(fromClass, toClass, sameName) || JunctionMarked(net, junction);
+}
+
 // A route stop attached to a link.
 struct Attachment {
   uint32_t x = 0, y = 0;           // the stop

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include <kelvarn/connectivity_search.h>
@@ -29,6 +30,9 @@ class CTransitionSearch : public CLocalSearch {
  public:
   CTransitionSearch(RouteStateContainer* state, CRetrievedNetwork* network, CFileNetwork* connectivity,
                     CNetworkRecordCache* store, uint32_t side);
+  // The local graph's junction rule refers to this searcher: not copied.
+  CTransitionSearch(const CTransitionSearch&) = delete;
+  CTransitionSearch& operator=(const CTransitionSearch&) = delete;
   uint32_t Side() const { return side_; }
   CFileNetwork* ConnectivityNetwork() const { return connectivity_; }
 
@@ -99,6 +103,7 @@ class CTransitionSearch : public CLocalSearch {
   TransitionNode endEntry_;
   int32_t junction_ = -1;
   std::vector<Pass> passes_;
+  std::unordered_map<uint64_t, bool> marked_;  // junction point -> marked (JunctionMarked), per collection
 };
 
 }  // namespace kelvarn
