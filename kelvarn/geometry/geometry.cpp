@@ -19,20 +19,44 @@ uint32_t PointDistance(const geoPoint* a, const geoPoint* b) {
   if (a == nullptr || b == nullptr) return 0;
   // The searches measure the same pairs again and again (a junction is the exit of every link into
   // it); the last answers are kept per thread in a small direct-mapped table.
+  // The table starts small and doubles (keeping its entries) each time as many answers were stored
+  // as it has entries, up to 1.5 MB: a one-route process measures a few thousand pairs, and every
+  // page of a table it touches costs it a page fault.
   struct Known {
     uint64_t from = 0, to = 0;
     uint32_t metres = 0;
     bool set = false;
   };
-  constexpr size_t kKnown = size_t{1} << 16;  // 1.5 MB per thread, made on the thread's first call
-  static thread_local std::unique_ptr<Known[]> known;
-  if (!known) known = std::make_unique<Known[]>(kKnown);
+  constexpr size_t kFirst = size_t{1} << 12, kMost = size_t{1} << 16;
+  struct Table {
+    std::unique_ptr<Known[]> entries;
+    size_t size = 0, stored = 0;
+    static size_t Slot(uint64_t from, uint64_t to, size_t size) {
+      uint64_t h = (from * 0x9E3779B97F4A7C15ull) ^ (to * 0xC2B2AE3D27D4EB4Full);
+      return (h >> 32) % size;
+    }
+    void Grow(size_t to) {
+      auto bigger = std::make_unique<Known[]>(to);
+      for (size_t i = 0; i < size; ++i) {
+        if (entries[i].set) bigger[Slot(entries[i].from, entries[i].to, to)] = entries[i];
+      }
+      entries = std::move(bigger);
+      size = to;
+      stored = 0;
+    }
+  };
+  static thread_local Table known;
+  if (known.size == 0) known.Grow(kFirst);
   uint64_t from = uint64_t{a->x} << 32 | a->y, to = uint64_t{b->x} << 32 | b->y;
-  uint64_t h = (from * 0x9E3779B97F4A7C15ull) ^ (to * 0xC2B2AE3D27D4EB4Full);
-  Known& k = known[(h >> 32) % kKnown];
-  if (k.set && k.from == from && k.to == to) return k.metres;
-  k = {from, to, Metres(geoDistance(*a, *b)), true};
-  return k.metres;
+  Known* k = &known.entries[Table::Slot(from, to, known.size)];
+  if (k->set && k->from == from && k->to == to) return k->metres;
+  uint32_t metres = Metres(geoDistance(*a, *b));
+  if (known.size < kMost && ++known.stored >= known.size) {
+    known.Grow(known.size * 2);
+    k = &known.entries[Table::Slot(from, to, known.size)];
+  }
+  *k = {from, to, metres, true};
+  return metres;
 }
 
 namespace {
