@@ -474,6 +474,13 @@ uint32_t CLinkNetwork::AttachPointToAll(const geoPoint& p, std::vector<Attachmen
   SurfacePoint sp = ToSurfacePoint(p);
   std::vector<std::pair<double, uint32_t>> order;
   order.reserve(LinkCount());
+  if (surfacePoints_.empty()) {
+    // The loop below makes every link's surface: the lists are sized once instead of growing by copies.
+    size_t points = 0;
+    for (const NetLink& l : links_) points += l.PointCount();
+    surfacePoints_.reserve(points);
+    segmentBounds_.reserve(points);
+  }
   for (uint32_t i = 0; i < LinkCount(); ++i) {
     if ((links_[i].direction & 3) == 0) continue;
     const SurfacePoint* points = nullptr;
