@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include <lumera/packed_points.h>
 #include <netfiles/region.h>
@@ -26,11 +25,19 @@ bool FakeRoadDriver::Load(const std::string& path, std::string* error) {
     if (error != nullptr) *error = path + ": cannot be opened";
     return false;
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  // Read once into a string of the file's size (no growing buffer and copy out of it).
+  std::string bytes;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size > 0) {
+    bytes.resize(static_cast<size_t>(size));
+    in.read(bytes.data(), size);
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  }
   std::vector<netfiles::HostFeature> read;
   std::string why;
-  if (!netfiles::ParseHostRoads(bytes.str(), &read, &why)) {
+  if (!netfiles::ParseHostRoads(bytes, &read, &why)) {
     if (error != nullptr) *error = path + ": " + why;
     return false;
   }
