@@ -489,10 +489,12 @@ int32_t CFileNetwork::NearestStoredLink(const geoPoint& p, uint32_t maxMetres, u
   int32_t best = -1;
   uint32_t bestDist = maxMetres;
   for (size_t i = 0; i < ranked.size() && i < limit; ++i) {
+    // A link at 0 metres is beaten by none (a later link must be strictly nearer).
+    if (best >= 0 && bestDist == 0) break;
     std::optional<NodeRecord> from = net().GetNode(ranked[i].second);
     if (!from) continue;
     uint32_t first = net().FirstLinkOf(*from), count = net().LinkCountOf(*from);
-    for (uint32_t k = 0; k < count; ++k) {
+    for (uint32_t k = 0; k < count && !(best >= 0 && bestDist == 0); ++k) {
       std::optional<LinkRecord> l = net().GetLink(first + k);
       if (!l || l->farNode == kNoNode) continue;
       uint32_t d = net().MeasureLink(p, *from, ranked[i].second, *l, bestDist);
