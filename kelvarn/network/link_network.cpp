@@ -99,6 +99,7 @@ void CLinkNetwork::Clear() {
   segmentBounds_.clear();
   aIndex_.clear();
   bIndex_.clear();
+  pendingSort_ = 0;
   neighbours_.clear();
   cursor_ = 0;
   currentLink_ = kNoLink;
@@ -115,15 +116,20 @@ uint32_t CLinkNetwork::AddLink(NetLink link) {
   return i;
 }
 
-void CLinkNetwork::SortIndexes() {
+void CLinkNetwork::SortIndexes() { pendingSort_ = aIndex_.size(); }
+
+void CLinkNetwork::SortPendingIndexes() const {
+  if (pendingSort_ == 0) return;
   // ComparePoints order (y, then x), then the link.
   auto less = [](const EndEntry& l, const EndEntry& r) {
     if (l.y != r.y) return l.y < r.y;
     if (l.x != r.x) return l.x < r.x;
     return l.link < r.link;
   };
-  std::sort(aIndex_.begin(), aIndex_.end(), less);
-  std::sort(bIndex_.begin(), bIndex_.end(), less);
+  auto end = static_cast<std::ptrdiff_t>(pendingSort_);
+  std::sort(aIndex_.begin(), aIndex_.begin() + end, less);
+  std::sort(bIndex_.begin(), bIndex_.begin() + end, less);
+  pendingSort_ = 0;
 }
 
 std::vector<uint32_t> CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA) const {
@@ -133,6 +139,7 @@ std::vector<uint32_t> CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA) c
 }
 
 void CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA, std::vector<uint32_t>* out) const {
+  SortPendingIndexes();
   const std::vector<EndEntry>& index = atA ? aIndex_ : bIndex_;
   out->clear();
   if (p.y == kNorthPoleY || p.y == kSouthPoleY) {

@@ -157,7 +157,11 @@ class CLinkNetwork : public CNetworkAccess {
   mutable std::vector<uint64_t> surfaceAt_;
   mutable std::vector<SurfacePoint> surfacePoints_;
   mutable std::vector<double> segmentBounds_;
-  std::vector<EndEntry> aIndex_, bIndex_;
+  // The end indexes are put in order on the first lookup after SortIndexes (the first pendingSort_
+  // entries of each, 0 for none waiting): a network only walked link by link never sorts them.
+  void SortPendingIndexes() const;
+  mutable std::vector<EndEntry> aIndex_, bIndex_;
+  mutable size_t pendingSort_ = 0;
   std::vector<LinkOutput> neighbours_;
   std::vector<uint32_t> ending_;  // BeginLinks' links at the junction
   size_t cursor_ = 0;
