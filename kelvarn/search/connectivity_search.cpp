@@ -127,6 +127,7 @@ bool CConnectivitySearch::Seed() {
     t.best = UINT32_MAX;
     t.bestRecord = kNoRecord;
   }
+  reachedTargets_ = 0;
   for (auto& [node, s] : starts_) {
     s.cost = ConvertLocalCost(s.localCost);
     uint32_t r = store_->AllocRecord();
@@ -149,7 +150,7 @@ bool CConnectivitySearch::IsGoal(uint32_t current, bool* goOn) {
     double share = 0.5 + 0.5 * static_cast<double>(n.cost) / static_cast<double>(n.priority);
     state_->ReportProgress(leg_->progressBase + static_cast<int32_t>(leg_->progressSpan * share));
   }
-  bool newly = false, any = false, all = true;
+  bool newly = false;
   auto it = targets_.find(n.key);
   // A target counts as reached only where the stored link may continue onto the local way's first link.
   if (it != targets_.end() && ReachesTarget(n, it->second)) {
@@ -157,15 +158,13 @@ bool CConnectivitySearch::IsGoal(uint32_t current, bool* goOn) {
     uint32_t total = n.cost + t.cost;
     if (!t.reached || total < t.best) {
       newly = newly || !t.reached;
+      if (!t.reached) ++reachedTargets_;
       t.reached = true;
       t.best = total;
       t.bestRecord = current;
     }
   }
-  for (auto& [node, t] : targets_) {
-    any = any || t.reached;
-    all = all && t.reached;
-  }
+  bool any = reachedTargets_ > 0, all = reachedTargets_ == targets_.size();
   if (newly) {
     sinceNewTarget_ = 0;
   } else if (any) {

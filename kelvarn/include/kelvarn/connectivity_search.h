@@ -87,6 +87,7 @@ class CConnectivitySearch {
   uint32_t pending_ = kNoRecord;  // a node whose expansion the store interrupted
   uint32_t popLimit_ = kTargetPopLimit;
   uint32_t sinceNewTarget_ = 0;
+  size_t reachedTargets_ = 0;  // targets reached since Seed (IsGoal counts them instead of walking the map)
   uint32_t pops_ = 0;
   std::vector<uint32_t> path_;
   std::vector<uint32_t> pathTags_;
