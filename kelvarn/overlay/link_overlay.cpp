@@ -54,6 +54,7 @@ void CLinkOverlay::Clear() {
   links_.clear();
   items_.clear();
   starts_.clear();
+  cellStarts_.clear();
   nextId_ = 0;
   built_ = false;
 }
@@ -135,6 +136,7 @@ void CLinkOverlay::Reorder(const std::vector<int32_t>& order) {
   }
   built_ = false;
   starts_.clear();
+  cellStarts_.clear();
 }
 
 void CLinkOverlay::RemoveDuplicateLinks() {
@@ -168,12 +170,16 @@ void CLinkOverlay::Rebuild() {
   });
   Reorder(order);
   starts_.clear();
+  cellStarts_.clear();
   starts_.reserve(links_.size());
   for (const OverlayLink& l : links_) starts_.emplace_back(l.a, l.index);
   std::sort(starts_.begin(), starts_.end(), [](const auto& l, const auto& r) {
     if (l.first != r.first) return l.first < r.first;
     return l.second < r.second;
   });
+  cellStarts_.reserve(starts_.size());
+  for (const auto& [at, index] : starts_) cellStarts_.emplace_back(uint64_t{at.y >> kCellShift} << 32 | at.x, index);
+  std::sort(cellStarts_.begin(), cellStarts_.end());
   auto startingAt = [this](const GP& p) {
     return std::equal_range(starts_.begin(), starts_.end(), std::pair<GP, int32_t>{p, 0},
                             [](const auto& l, const auto& r) { return l.first < r.first; });
@@ -237,6 +243,7 @@ void CLinkOverlay::ReverseLinks() {
   }
   for (OverlayLink& l : links_) l.successors.clear();
   starts_.clear();
+  cellStarts_.clear();
   built_ = false;
 }
 
@@ -387,14 +394,15 @@ std::vector<int32_t> CLinkOverlay::LinksAtNode(const GP& p) const {
     return dx > -2 && dx < 2 && dy > -2 && dy < 2;
   };
   if (built_) {
-    // The starts are sorted by y: only the rows of the three cells are looked at.
-    uint32_t cy = p.y >> kCellShift;
-    uint32_t lowY = cy == 0 ? 0 : (cy - 1) << kCellShift;
-    auto it = std::lower_bound(starts_.begin(), starts_.end(), lowY,
-                               [](const auto& e, uint32_t y) { return e.first.y < y; });
-    int64_t lastRow = static_cast<int64_t>(cy) + 1;
-    for (; it != starts_.end() && static_cast<int64_t>(it->first.y >> kCellShift) <= lastRow; ++it) {
-      if (near(it->first)) found.push_back(it->second);
+    // The starts by cell row, then x: in each of the three rows only the run of the three cells.
+    uint64_t cy = p.y >> kCellShift, cx = p.x >> kCellShift;
+    uint64_t lowX = cx == 0 ? 0 : (cx - 1) << kCellShift;
+    for (uint64_t row = cy == 0 ? 0 : cy - 1; row <= cy + 1; ++row) {
+      std::pair<uint64_t, int32_t> from{row << 32 | lowX, INT32_MIN};
+      for (auto it = std::lower_bound(cellStarts_.begin(), cellStarts_.end(), from); it != cellStarts_.end(); ++it) {
+        if (it->first >> 32 != row || ((it->first & 0xFFFFFFFFu) >> kCellShift) > cx + 1) break;
+        found.push_back(it->second);
+      }
     }
     std::sort(found.begin(), found.end());
   } else {

@@ -196,6 +196,8 @@ class CLinkOverlay {
   JunctionRule junctionRule_;
   // Link starts sorted by point (y, then x), for successor and node lookups; valid while built_.
   std::vector<std::pair<GP, int32_t>> starts_;
+  // The same starts keyed by node cell row, then x ((row << 32) | x), for LinksAtNode; valid while built_.
+  std::vector<std::pair<uint64_t, int32_t>> cellStarts_;
 };
 
 }  // namespace kelvarn
