@@ -182,18 +182,7 @@ class WholeRoadGraph : public kelvarn::RoadCallback {
 
   uint32_t LinkCount() const { return net_.LinkCount(); }
 
-  void Road(const kelvarn::RetrievedRoad& road, double) override {
-    NetLink l;
-    l.a = road.a;
-    l.b = road.b;
-    l.shape = road.shape;
-    l.name = road.name;
-    l.classByte = road.classByte;
-    l.direction = road.direction;
-    l.levelA = road.levelA;
-    l.levelB = road.levelB;
-    net_.AddLink(std::move(l));
-  }
+  void Road(const kelvarn::RetrievedRoad& road, double) override { net_.AddLink(kelvarn::ToNetLink(road)); }
 
   // The least cost between two stops: metres in mode 0, seconds otherwise; infinity without a route.
   double Least(const geoPoint& from, const geoPoint& to, int mode) {

@@ -202,16 +202,7 @@ bool CRetrievedNetwork::Retrieve(const geoPoint& c1, const geoPoint& c2, Sink& s
         return false;
       }
       if (sink.network != nullptr) {
-        NetLink link;
-        link.a = road.a;
-        link.b = road.b;
-        link.shape = std::move(road.shape);
-        link.name = std::move(road.name);
-        link.classByte = road.classByte;
-        link.direction = road.direction;
-        link.levelA = road.levelA;
-        link.levelB = road.levelB;
-        AddLink(std::move(link));
+        AddLink(ToNetLink(std::move(road)));
       } else if (sink.overlay != nullptr) {
         double speed = sink.speedMode == 1 ? st->speeds().RowForType(cls).speed * kKmPerMile : 1.0;
         sink.overlay->AddRoad(road, speed);

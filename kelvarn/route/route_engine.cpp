@@ -7,6 +7,19 @@ namespace kelvarn {
 
 namespace {
 constexpr int32_t kProgressThrottle = 25;
+
+// What a searcher needs of a leg: its ends, mode, weights and share of the progress.
+SearchLeg SearchLegOf(const RouteLeg& leg) {
+  SearchLeg s;
+  s.start = leg.start;
+  s.end = leg.end;
+  s.mode = leg.mode;
+  s.localWeight = leg.localWeight;
+  s.connectivityWeight = leg.connectivityWeight;
+  s.progressBase = leg.progressBase;
+  s.progressSpan = leg.progressSpan;
+  return s;
+}
 }  // namespace
 
 CRouteEngine::CRouteEngine(NetworkFileSystem* files)
@@ -166,14 +179,7 @@ bool CRouteEngine::SearchShortLeg(int32_t i) {
   leg.searchKind = 2;
   if (static_cast<size_t>(i) < legSearches_.size()) legSearches_[static_cast<size_t>(i)] = 2;
   retrieved1_.SetSearchDirection(1);
-  SearchLeg s;
-  s.start = leg.start;
-  s.end = leg.end;
-  s.mode = leg.mode;
-  s.localWeight = leg.localWeight;
-  s.connectivityWeight = leg.connectivityWeight;
-  s.progressBase = leg.progressBase;
-  s.progressSpan = leg.progressSpan;
+  SearchLeg s = SearchLegOf(leg);
   if (leg.previous >= 0) s.previous = legs_[static_cast<size_t>(leg.previous)].arrival;
   if (local_.RunSearch(&s)) {
     leg.arrival = s.arrival;
@@ -260,14 +266,7 @@ bool CRouteEngine::SearchLongLeg(int32_t i) {
   }
 
   // The stored network between the two maps, over its lengths in stored units while the search runs.
-  SearchLeg s;
-  s.start = leg.start;
-  s.end = leg.end;
-  s.mode = leg.mode;
-  s.localWeight = leg.localWeight;
-  s.connectivityWeight = leg.connectivityWeight;
-  s.progressBase = leg.progressBase;
-  s.progressSpan = leg.progressSpan;
+  SearchLeg s = SearchLegOf(leg);
   connectivity_.SetMetres(false);
   bool found = connectivitySearch_.RunSearch(&s);
   connectivity_.SetMetres(true);

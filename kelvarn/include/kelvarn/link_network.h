@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kelvarn/geometry.h>
@@ -180,6 +181,20 @@ struct RetrievedRoad {
   uint8_t direction = kTwoWayDirection;
   uint32_t levelA = 0, levelB = 0;
 };
+
+// The link of a retrieved road, as the link store keeps it.
+inline NetLink ToNetLink(RetrievedRoad road) {
+  NetLink link;
+  link.a = road.a;
+  link.b = road.b;
+  link.shape = std::move(road.shape);
+  link.name = std::move(road.name);
+  link.classByte = road.classByte;
+  link.direction = road.direction;
+  link.levelA = road.levelA;
+  link.levelB = road.levelB;
+  return link;
+}
 
 class RoadCallback {
  public:
