@@ -232,7 +232,7 @@ void HandleRmc(CGpsDevice& d, const char* s) {
     d.m_dReportedLatitude = lat;
     d.m_dReportedLongitude = lon;
   }
-  if ((d.m_nMake == eMAGELLAN_NMEA_WPT || d.m_nMake == 9) && FieldIs(s, 2, "A")) {
+  if ((d.m_nMake == eMAGELLAN_NMEA_WPT || d.m_nMake == eMAGELLAN_NMEA) && FieldIs(s, 2, "A")) {
     TakeIntoUse(d);
     d.m_nFixStatus = eFIX_3D;
     d.m_bNewFix = 1;

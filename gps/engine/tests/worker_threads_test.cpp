@@ -5,6 +5,7 @@
 #include <gps/engine/device.h>
 
 #include <plat/sys/clock.h>
+#include <plat/sys/thread.h>
 
 #include <atomic>
 #include <thread>
@@ -111,7 +112,9 @@ TEST_F(WorkerTest, ReadingsAndChurnBesideTheWorker) {
       m.GetSatView(1, 3, &sv);
     }
   });
-  std::thread transfer([&] { m.SendToDevice(1, 2, "route", 1); });
+  // Started through the platform so that no advance below can pass the transfer's wait by before the
+  // transfer has read the clock for it.
+  std::thread transfer = plat::StartNamedThread("transfer", [&] { m.SendToDevice(1, 2, "route", 1); });
   for (int i = 0; i < 10; ++i) {
     m.CreateDevice(7, "churn", 0, kPortSerial);
     m.Start(7, MakeInit(0, 3));
@@ -175,7 +178,9 @@ TEST_F(TransferTest, UploadAndDownloadSucceed) {
     g_steps = 5;
     g_finish = true;
     std::atomic<int> result{-1};
-    std::thread t([&] { result = download ? m.GetFromDevice(1, 1, "", 0) : m.SendToDevice(1, 1, "", 0); });
+    std::thread t = plat::StartNamedThread("transfer", [&] {
+      result = download ? m.GetFromDevice(1, 1, "", 0) : m.SendToDevice(1, 1, "", 0);
+    });
     while (result.load() < 0) clock.advance(50);
     t.join();
     EXPECT_EQ(result.load(), 1);
@@ -193,7 +198,9 @@ TEST_F(TransferTest, StallsFailAfterTenAndTwentySeconds) {
     g_finish = false;
     std::atomic<int> result{-1};
     uint64_t start = plat::TickNowMs();
-    std::thread t([&] { result = r.download ? m.GetFromDevice(1, 1, "R", 0) : m.SendToDevice(1, 1, "R", 0); });
+    std::thread t = plat::StartNamedThread("transfer", [&] {
+      result = r.download ? m.GetFromDevice(1, 1, "R", 0) : m.SendToDevice(1, 1, "R", 0);
+    });
     clock.wait_for_waiting(2);
     uint64_t ended = 0;
     while (result.load() < 0 && plat::TickNowMs() - start < 60000) {
@@ -212,7 +219,7 @@ TEST_F(TransferTest, StopDuringTheWaitEndsIt) {
   g_steps = 0;
   g_finish = false;
   std::atomic<int> result{-1};
-  std::thread t([&] { result = m.SendToDevice(1, 1, "", 0); });
+  std::thread t = plat::StartNamedThread("transfer", [&] { result = m.SendToDevice(1, 1, "", 0); });
   clock.wait_for_waiting(2);
   m.Stop(1);
   while (result.load() < 0) clock.advance(50);

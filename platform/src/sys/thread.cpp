@@ -1,6 +1,7 @@
 #include <plat/sys/thread.h>
 
 #include <plat/base/assert.h>
+#include <plat/sys/clock.h>
 
 #include <pthread.h>
 
@@ -52,7 +53,9 @@ BOOL SingleLock::Unlock() {
 
 std::thread StartNamedThread(std::string name, std::function<void()> body) {
   if (name.size() > 15) name.resize(15);
-  return std::thread([name = std::move(name), body = std::move(body)] {
+  std::function<void()> enrol = CurrentClock().thread_starting();
+  return std::thread([name = std::move(name), body = std::move(body), enrol = std::move(enrol)] {
+    if (enrol) enrol();
     pthread_setname_np(pthread_self(), name.c_str());
     body();
   });

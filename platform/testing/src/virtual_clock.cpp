@@ -17,7 +17,8 @@ namespace detail {
 
 // One thread that has waited on a clock. Changed only under the clock's mutex.
 struct ClockWaiter {
-  enum class State { Running, Waiting, Woken, Ended };
+  // Starting: started through plat::StartNamedThread and not yet at its first wait.
+  enum class State { Starting, Running, Waiting, Woken, Ended };
   State state = State::Running;
   uint64_t deadline = 0;
 };
@@ -56,6 +57,12 @@ struct VirtualClockCore {
     return next;
   }
 
+  std::size_t starting_locked() const {
+    return static_cast<std::size_t>(std::count_if(waiters.begin(), waiters.end(), [](const auto& w) {
+      return w->state == ClockWaiter::State::Starting;
+    }));
+  }
+
   std::size_t waiting_locked() const {
     return static_cast<std::size_t>(std::count_if(waiters.begin(), waiters.end(), [](const auto& w) {
       return w->state == ClockWaiter::State::Waiting;
@@ -85,6 +92,11 @@ struct ThreadClockRecords {
       v.erase(std::remove(v.begin(), v.end(), waiter), v.end());
       core->cv.notify_all();
     }
+  }
+
+  // Takes over a record made for the calling thread before it was started. Called with the mutex held.
+  void adopt(const std::shared_ptr<VirtualClockCore>& core, std::shared_ptr<ClockWaiter> waiter) {
+    list.emplace_back(core, std::move(waiter));
   }
 
   // The calling thread's record on a clock, made on first use. Called with the clock's mutex held.
@@ -136,6 +148,16 @@ void VirtualClock::advance(uint64_t ms) {
   std::unique_lock<std::mutex> lock(core_->mutex);
   uint64_t remaining = ms;
   for (;;) {
+    // A thread started through plat::StartNamedThread has not yet read the clock for its first wait:
+    // moving time now could pass by the deadline it is about to compute. Let it get there first.
+    const auto started_deadline = std::chrono::steady_clock::now() + core_->step_timeout;
+    if (!core_->cv.wait_until(lock, started_deadline, [&] { return core_->starting_locked() == 0; })) {
+      ADD_FAILURE() << "VirtualClock::advance: " << core_->starting_locked()
+                    << " started thread(s) neither waited on the clock nor ended within "
+                    << core_->step_timeout.count() << " ms of real time";
+      for (const auto& w : core_->waiters)
+        if (w->state == ClockWaiter::State::Starting) w->state = ClockWaiter::State::Running;
+    }
     const auto next = core_->next_deadline_locked(remaining);
     const uint64_t step = next ? std::max(*next, core_->tick) - core_->tick : remaining;
     remaining -= step;
@@ -211,6 +233,23 @@ WaitResult VirtualClock::wait_until(uint64_t deadline_tick, const StopFlag& stop
   });
   self->state = ClockWaiter::State::Running;
   return !stop.raised() && core_->tick >= deadline_tick ? WaitResult::Deadline : WaitResult::Stopped;
+}
+
+std::function<void()> VirtualClock::thread_starting() {
+  auto waiter = std::make_shared<ClockWaiter>();
+  waiter->state = ClockWaiter::State::Starting;
+  {
+    std::lock_guard<std::mutex> lock(core_->mutex);
+    if (core_->closed) return {};
+    core_->waiters.push_back(waiter);
+  }
+  std::weak_ptr<VirtualClockCore> weak_core = core_;
+  return [weak_core, waiter] {
+    auto core = weak_core.lock();
+    if (!core) return;
+    std::lock_guard<std::mutex> lock(core->mutex);
+    thread_records().adopt(core, waiter);
+  };
 }
 
 void VirtualClock::interrupt() {

@@ -146,6 +146,44 @@ TEST(VirtualClockThreads, AWokenThreadThatNeverWaitsAgainFailsTheTestInsteadOfHa
   t.join();
 }
 
+// A started thread that reads the clock for its deadline only after the test has begun to advance: the
+// advance waits for its first wait, so the thread's deadline falls inside the span and is reached. Were
+// the clock moved first, the thread would wait for a time nobody makes and its join would hang.
+TEST(VirtualClockThreads, AdvanceWaitsForAStartedThreadToReachItsFirstWait) {
+  VirtualClock clock;
+  std::mutex gate;
+  std::unique_lock<std::mutex> held(gate);
+  uint64_t deadline = 0;
+  WaitResult result = WaitResult::Stopped;
+  plat::StopFlag never;
+  std::thread late = plat::StartNamedThread("late", [&] {
+    { std::lock_guard<std::mutex> pass(gate); }
+    deadline = plat::TickNowMs() + 100;
+    result = plat::WaitUntil(deadline, never);
+  });
+  std::thread advancer([&] { clock.advance(1000); });
+  held.unlock();
+  advancer.join();
+  late.join();
+  EXPECT_EQ(deadline, kStart + 100);
+  EXPECT_EQ(result, WaitResult::Deadline);
+  EXPECT_EQ(GetTickCount64(), kStart + 1000);
+}
+
+TEST(VirtualClockThreads, AStartedThreadThatNeverWaitsFailsTheAdvanceInsteadOfHangingIt) {
+  VirtualClock clock;
+  clock.set_step_timeout(std::chrono::milliseconds(200));
+  std::mutex held_by_test;
+  std::unique_lock<std::mutex> held(held_by_test);
+  std::thread stuck = plat::StartNamedThread("stuck", [&] { std::lock_guard<std::mutex> lock(held_by_test); });
+  EXPECT_NONFATAL_FAILURE(clock.advance(500), "neither waited on the clock nor ended");
+  EXPECT_EQ(GetTickCount64(), kStart + 500);
+  held.unlock();
+  stuck.join();
+  clock.advance(10);  // an ended thread holds nothing up
+  EXPECT_EQ(GetTickCount64(), kStart + 510);
+}
+
 TEST(VirtualClockThreads, AWorkerDrivesItsOwnTimersFromTheClock) {
   VirtualClock clock;
   plat::StopFlag stop;

@@ -57,6 +57,11 @@ class PLAT_API ClockSource {
   virtual WaitResult wait_until(uint64_t deadline_tick, const StopFlag& stop) = 0;
   // Wakes every thread waiting in wait_until so that it looks at its stop flag again.
   virtual void interrupt() = 0;
+  // Called on the starting thread just before plat::StartNamedThread starts a thread; the answer (when
+  // not empty) runs first on the new thread. A source that paces other threads (the virtual clock) uses
+  // it to count the new thread as running from the moment it is started, so that time cannot pass it
+  // by before its first wait. The real clock answers nothing.
+  virtual std::function<void()> thread_starting() { return {}; }
 };
 
 // Installs a clock source (nullptr: the real clock) and answers the one installed before.

@@ -31,13 +31,22 @@ enum eGpsType : int16_t {
 };
 inline constexpr int kProtocolCount = 9;
 
-// Receiver makes used by the engine's dispatch (eGpsMake).
+// Receiver makes (eGpsMake). eGPS_DEVICES is their count; the dispatch table by make has more rows
+// (kMakeCount) because replayed SiRF and 0xF1 receivers carry make values of their own.
 enum eGpsMake : int16_t {
+  eVANDRELL1 = 0,
+  eZODIAC = 1,
+  eGENERIC_NMEA = 2,
   eGARMIN_NMEA_WPT = 3,
+  eGARMIN_NMEA = 4,
   eGARMIN_GARMIN = 5,
+  eROCKWELL = 6,
+  eTRIMBLE = 7,
   eMAGELLAN_NMEA_WPT = 8,
+  eMAGELLAN_NMEA = 9,
   eEAGLE = 10,
   eBRUNTON = 11,
+  eGPS_DEVICES = 12,
 };
 inline constexpr int kMakeCount = 32;  // dispatch rows by make: 0..31
 

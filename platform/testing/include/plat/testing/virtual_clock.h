@@ -12,6 +12,11 @@
 //   - plat::SleepFor (and Sleep) on any thread moves the clock forward by itself and returns at once;
 //     threads whose deadlines it passes are woken, but nothing waits for them. Tests move time with
 //     advance, so that the workers' passes are finished when it returns.
+//   - A thread started through plat::StartNamedThread while the clock is installed counts from its start:
+//     advance does not move the clock until every such thread has made its first wait or ended (bounded
+//     by the step time-out, then the test fails), so a thread that reads the clock late for a deadline
+//     cannot find that time already gone and wait for ever. Threads of std::thread are not seen until
+//     they first wait; start a thread that waits on the clock with StartNamedThread.
 // Threads must have stopped waiting (stop flag raised, joined) before the clock goes; one still waiting
 // fails the test and is released with WaitResult::Stopped.
 //
@@ -26,6 +31,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -62,6 +68,7 @@ class VirtualClock final : public plat::ClockSource {
   void sleep_for(uint32_t ms) override;
   WaitResult wait_until(uint64_t deadline_tick, const StopFlag& stop) override;
   void interrupt() override;
+  std::function<void()> thread_starting() override;
 
  private:
   std::shared_ptr<detail::VirtualClockCore> core_;
