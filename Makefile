@@ -6,7 +6,7 @@ CMAKE_GEN := -G Ninja
 export CCACHE_MAXSIZE ?= 20G
 FUZZ_SECONDS ?= 600
 
-.PHONY: run test test-sanitize test-asan test-tsan fuzz-configure fuzz-smoke fuzz bench deps configure
+.PHONY: run test test-stress test-sanitize test-asan test-tsan fuzz-configure fuzz-smoke fuzz bench deps configure
 
 deps:
 	@scripts/install-deps
@@ -22,6 +22,11 @@ run: configure
 test: configure
 	cmake --build build -j$(NPROC)
 	ctest --test-dir build --output-on-failure -j$(NPROC)
+
+# A load test of the threaded tests (not part of `test` or CI): three copies per core at once, 15 rounds.
+test-stress: configure
+	cmake --build build -j$(NPROC)
+	scripts/test-stress build 15 3 30
 
 test-sanitize: test-asan test-tsan
 
