@@ -5,6 +5,7 @@ NPROC := $(shell nproc)
 CMAKE_GEN := -G Ninja
 export CCACHE_MAXSIZE ?= 20G
 FUZZ_SECONDS ?= 600
+FUZZ_TARGETS ?=
 
 .PHONY: run test test-sanitize test-asan test-tsan fuzz-configure fuzz-smoke fuzz bench deps configure
 
@@ -46,8 +47,9 @@ fuzz-configure: deps
 fuzz-smoke: fuzz-configure
 	scripts/fuzz-run smoke build-fuzz
 
+# FUZZ_TARGETS="gps_nmea gps_sirf" runs only those (default: all), as many at once as there are cores.
 fuzz: fuzz-configure
-	scripts/fuzz-run long build-fuzz $(FUZZ_SECONDS)
+	FUZZ_TARGETS="$(FUZZ_TARGETS)" scripts/fuzz-run long build-fuzz $(FUZZ_SECONDS)
 
 bench: configure
 	cmake --build build -j$(NPROC)

@@ -1,5 +1,7 @@
 // `qvhost gps watch` plumbing: options, the --device map, a port that cannot be opened, an unknown
 // protocol. (Decoding a receiver comes with the protocols.)
+#include "gps_json_lines.h"
+
 #include <host/cli.h>
 
 #include <plat/testing/ports.h>
@@ -50,6 +52,10 @@ TEST(GpsWatch, UsageErrors) {
       {"gps", "watch", "--port", "1", "--seconds", "-1"},
       {"gps", "watch", "--port", "1", "--protocol", "morse"},
       {"gps", "watch", "--port", "1", "--bogus"},
+      {"gps", "watch", "--port", "1", "--make", "sextant"},
+      {"gps", "watch", "--port", "1", "--make", "12"},
+      {"gps", "watch", "--port", "1", "--protocol", "garmin", "--make", "magellan"},
+      {"gps", "watch", "--port", "1", "--make"},
   };
   for (const auto& args : cases) {
     Result r = RunQvhost(args);
@@ -89,13 +95,7 @@ TEST(GpsWatch, DeviceMapOnAPtyWithoutAProtocolSeesNothing) {
 
 namespace {
 
-std::string NmeaSentence(const std::string& body) {
-  unsigned x = 0;
-  for (char c : body) x ^= static_cast<unsigned char>(c);
-  char cs[8];
-  std::snprintf(cs, sizeof cs, "*%02X\r\n", x & 0xFF);
-  return "$" + body + cs;
-}
+using gps_lines::NmeaSentence;
 
 // The qvhost program watching a pty fed with NMEA prints fix lines of the capture's positions and
 // ends with 0 at Ctrl-C.
