@@ -397,16 +397,27 @@ void NmeaFillChecksum(char* text) {
   p[2] = HexDigit(x);
 }
 
+namespace {
+
+// True when text begins with prefix (a shorter text ends at its terminator, which no prefix holds).
+bool StartsWith(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix)
+    if (*text != *prefix) return false;
+  return true;
+}
+
+}  // namespace
+
 int NmeaSentenceCode(const char* s) {
   if (!s) return kNmeaUnknown;
-  if (s[0] != '$') return std::strncmp(s, "ASTRAL", 6) == 0 ? kNmeaAstral : kNmeaUnknown;
+  if (s[0] != '$') return StartsWith(s, "ASTRAL") ? kNmeaAstral : kNmeaUnknown;
   if (s[1] != 'P') {
     if (!s[1] || !s[2]) return kNmeaUnknown;
     static const struct { const char* name; int code; } kStd[] = {
         {"GLL", kNmeaGLL}, {"GGA", kNmeaGGA}, {"GSA", kNmeaGSA}, {"GSV", kNmeaGSV}, {"RMB", kNmeaRMB},
         {"RMC", kNmeaRMC}, {"WPL", kNmeaWPL}, {"RTE", kNmeaRTE}, {"R00", kNmeaR00}, {"VTG", kNmeaVTG}};
     for (const auto& e : kStd)
-      if (std::strncmp(s + 3, e.name, 3) == 0) return e.code;
+      if (StartsWith(s + 3, e.name)) return e.code;
     return kNmeaUnknown;
   }
   static const struct { const char* name; int code; } kProp[] = {
@@ -415,7 +426,7 @@ int NmeaSentenceCode(const char* s) {
       {"PMGNTRK", kNmeaPMGNTRK}, {"PMGNWPL", kNmeaPMGNWPL}, {"PMGNCMD", kNmeaPMGNCMD},
       {"PMGNCSM", kNmeaPMGNCSM}, {"PLWRB", kNmeaPLWRB},     {"PLWRC", kNmeaPLWRC}};
   for (const auto& e : kProp)
-    if (std::strncmp(s + 1, e.name, std::strlen(e.name)) == 0) return e.code;
+    if (StartsWith(s + 1, e.name)) return e.code;
   return kNmeaUnknown;
 }
 
