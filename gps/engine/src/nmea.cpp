@@ -142,6 +142,14 @@ class FieldIndex {
     return len;
   }
 
+  // Where field n starts in the sentence (it ends at the first ",", CR, LF or terminator, which no
+  // number reader takes), "" for a field the sentence lacks, nullptr past the indexed fields (read
+  // with Get).
+  const char* At(int n) const {
+    if (n >= 0 && n < count_) return start_[n];
+    return n >= count_ && !complete_ ? nullptr : "";
+  }
+
  private:
   static constexpr int kIndexed = 32;  // every field a handler reads (the highest is 24)
   const char* sentence_;
@@ -156,16 +164,23 @@ bool FieldIs(const FieldIndex& sentence, int n, const char* text) {
   return std::strcmp(f, text) == 0;
 }
 
+// Numbers are read in place: their readers stop at the character that ends the field.
 double FieldDecimal(const FieldIndex& sentence, int n) {
+  if (const char* p = sentence.At(n)) return ParseDecimal(p);
   char f[kFrameSize];
   sentence.Get(f, sizeof(f), n);
   return ParseDecimal(f);
 }
 
 int32_t FieldInt(const FieldIndex& sentence, int n) {
-  char f[kFrameSize];
-  sentence.Get(f, sizeof(f), n);
-  uint32_t v = ParseUnsigned(f);
+  uint32_t v;
+  if (const char* p = sentence.At(n)) {
+    v = ParseUnsigned(p);
+  } else {
+    char f[kFrameSize];
+    sentence.Get(f, sizeof(f), n);
+    v = ParseUnsigned(f);
+  }
   return v > 0x7fffffffu ? 0x7fffffff : static_cast<int32_t>(v);
 }
 
