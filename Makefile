@@ -42,12 +42,13 @@ test-tsan: deps
 fuzz-configure: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORVEL_FUZZ=ON -DQUORVEL_BENCH=OFF
-	cmake --build build-fuzz -j$(NPROC) --target quorvel_fuzzers
+	cmake --build build-fuzz -j$(NPROC) --target $(if $(strip $(FUZZ_TARGETS)),$(addprefix fuzz_,$(FUZZ_TARGETS)),quorvel_fuzzers)
 
 fuzz-smoke: fuzz-configure
 	scripts/fuzz-run smoke build-fuzz
 
-# FUZZ_TARGETS="gps_nmea gps_sirf" runs only those (default: all), as many at once as there are cores.
+# FUZZ_TARGETS="gps_nmea gps_sirf" builds and runs only those (default: all), as many at once as there
+# are cores.
 fuzz: fuzz-configure
 	FUZZ_TARGETS="$(FUZZ_TARGETS)" scripts/fuzz-run long build-fuzz $(FUZZ_SECONDS)
 
