@@ -312,6 +312,8 @@ void HandleRmc(CGpsDevice& d, const FieldIndex& s) {
     d.m_dReportedLatitude = lat;
     d.m_dReportedLongitude = lon;
   }
+  // A Magellan (often RMC-only) takes the position into use at once, but only from a valid RMC ("A"): a
+  // void one would report the last position as a new 3-D fix.
   if ((d.m_nMake == eMAGELLAN_NMEA_WPT || d.m_nMake == eMAGELLAN_NMEA) && FieldIs(s, 2, "A")) {
     TakeIntoUse(d);
     d.m_nFixStatus = eFIX_3D;
