@@ -10,35 +10,26 @@ namespace host {
 namespace {
 
 const char* const kMakeNames[gps::eGPS_DEVICES] = {
-    "vandrell", "zodiac",       "nmea",     "garmin-nmea-wpt", "garmin-nmea", "garmin",
-    "rockwell", "trimble",      "magellan-wpt", "magellan",    "eagle",       "brunton",
+    "vandrell", "zodiac",  "nmea",         "garmin-nmea-wpt", "garmin-nmea", "garmin",
+    "rockwell", "trimble", "magellan-wpt", "magellan",        "eagle",       "brunton",
 };
+
+constexpr uint32_t Bit(int make) { return 1u << make; }
 
 // The makes whose receivers speak each protocol, by the engine's protocol index: a make's native
 // protocol, and the protocol's default make (an Eagle speaks NMEA and LSI100). The SiRF and protocol 8
 // receivers carry makes of their own, outside the list.
-const int16_t kNmeaMakes[] = {gps::eVANDRELL1,   gps::eGENERIC_NMEA,       gps::eGARMIN_NMEA_WPT, gps::eGARMIN_NMEA,
-                              gps::eMAGELLAN_NMEA_WPT, gps::eMAGELLAN_NMEA, gps::eEAGLE};
-const int16_t kGarminMakes[] = {gps::eGARMIN_GARMIN};
-const int16_t kZodiacMakes[] = {gps::eZODIAC};
-const int16_t kNavCoreMakes[] = {gps::eROCKWELL};
-const int16_t kLsiMakes[] = {gps::eEAGLE};
-const int16_t kTaipMakes[] = {gps::eTRIMBLE};
-const int16_t kNppMakes[] = {gps::eBRUNTON};
-
-struct MakeSet {
-  const int16_t* makes;
-  size_t count;
-};
-
-template <size_t N>
-constexpr MakeSet SetOf(const int16_t (&a)[N]) {
-  return {a, N};
-}
-
-const MakeSet kByProtocol[gps::kProtocolCount] = {
-    SetOf(kNmeaMakes), SetOf(kGarminMakes), SetOf(kZodiacMakes), SetOf(kNavCoreMakes), SetOf(kLsiMakes),
-    SetOf(kTaipMakes), SetOf(kNppMakes),    {nullptr, 0},        {nullptr, 0},
+const uint32_t kMakesByProtocol[gps::kProtocolCount] = {
+    Bit(gps::eVANDRELL1) | Bit(gps::eGENERIC_NMEA) | Bit(gps::eGARMIN_NMEA_WPT) | Bit(gps::eGARMIN_NMEA) |
+        Bit(gps::eMAGELLAN_NMEA_WPT) | Bit(gps::eMAGELLAN_NMEA) | Bit(gps::eEAGLE),  // NMEA 0183
+    Bit(gps::eGARMIN_GARMIN),                                                        // Garmin binary
+    Bit(gps::eZODIAC),                                                               // Zodiac
+    Bit(gps::eROCKWELL),                                                             // NavCore
+    Bit(gps::eEAGLE),                                                                // LSI100
+    Bit(gps::eTRIMBLE),                                                              // TAIP
+    Bit(gps::eBRUNTON),                                                              // NPP
+    0,                                                                               // SiRF
+    0,                                                                               // protocol 8
 };
 
 std::string NameOf(int make) {
@@ -73,16 +64,10 @@ int ResolveGpsMake(const std::string& text, int protocol, const char* protocolNa
     err << command << ": unknown make \"" << text << "\" (" << GpsMakeNames() << ")\n";
     return 2;
   }
-  if (protocol >= 0 && protocol < gps::kProtocolCount) {
-    const MakeSet& set = kByProtocol[protocol];
+  if (protocol >= 0 && protocol < gps::kProtocolCount && !(kMakesByProtocol[protocol] & Bit(m))) {
     std::string takes;
-    for (size_t i = 0; i < set.count; ++i) {
-      if (set.makes[i] == m) {
-        *make = static_cast<int16_t>(m);
-        return 0;
-      }
-      takes += (i ? ", " : "") + NameOf(set.makes[i]);
-    }
+    for (int other = 0; other < gps::eGPS_DEVICES; ++other)
+      if (kMakesByProtocol[protocol] & Bit(other)) takes += (takes.empty() ? "" : ", ") + NameOf(other);
     err << command << ": no " << kMakeNames[m] << " receiver speaks " << protocolName << " ("
         << (takes.empty() ? std::string("it takes no --make") : "it takes " + takes) << ")\n";
     return 2;
