@@ -5,6 +5,7 @@ NPROC := $(shell nproc)
 CMAKE_GEN := -G Ninja
 export CCACHE_MAXSIZE ?= 20G
 FUZZ_SECONDS ?= 600
+FUZZ_TARGETS ?=
 
 .PHONY: run test test-stress test-sanitize test-asan test-tsan fuzz-configure fuzz-smoke fuzz bench deps configure
 
@@ -46,13 +47,15 @@ test-tsan: deps
 fuzz-configure: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORVEL_FUZZ=ON -DQUORVEL_BENCH=OFF
-	cmake --build build-fuzz -j$(NPROC) --target quorvel_fuzzers
+	cmake --build build-fuzz -j$(NPROC) --target $(if $(strip $(FUZZ_TARGETS)),$(addprefix fuzz_,$(FUZZ_TARGETS)),quorvel_fuzzers)
 
 fuzz-smoke: fuzz-configure
 	scripts/fuzz-run smoke build-fuzz
 
+# FUZZ_TARGETS="gps_nmea gps_sirf" builds and runs only those (default: all), as many at once as there
+# are cores.
 fuzz: fuzz-configure
-	scripts/fuzz-run long build-fuzz $(FUZZ_SECONDS)
+	FUZZ_TARGETS="$(FUZZ_TARGETS)" scripts/fuzz-run long build-fuzz $(FUZZ_SECONDS)
 
 bench: configure
 	cmake --build build -j$(NPROC)

@@ -59,8 +59,14 @@ class MemoryBackend final : public plat::SerialBackend {
   }
 };
 
+// The captures' folder: QUORVEL_SHARED_DATA/gps/gpsd when set, else the one beside the source tree.
+std::string CapturesDir() {
+  const char* env = std::getenv("QUORVEL_SHARED_DATA");
+  return env && *env ? std::string(env) + "/gps/gpsd" : std::string(GPS_DECODE_CAPTURES);
+}
+
 std::string Load(const CaptureRow& c) {
-  std::ifstream in(std::string(GPS_DECODE_CAPTURES) + "/" + c.name + ".log", std::ios::binary);
+  std::ifstream in(CapturesDir() + "/" + c.name + ".log", std::ios::binary);
   if (!in) return {};
   std::ostringstream s;
   s << in.rdbuf();
@@ -163,7 +169,7 @@ int main(int argc, char** argv) {
     })->Iterations(3)->Unit(benchmark::kMillisecond);
   }
   if (g_loaded.empty()) {
-    std::printf("gps_decode: no captures in %s\n", GPS_DECODE_CAPTURES);
+    std::printf("gps_decode: no captures in %s\n", CapturesDir().c_str());
     return 0;
   }
   benchmark::Initialize(&argc, argv);

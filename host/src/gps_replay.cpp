@@ -1,6 +1,8 @@
 // `qvhost gps replay`: a capture file fed through the GPS receiver engine, and the fix and sky lines.
 #include "gps_replay.h"
 
+#include "gps_makes.h"
+
 #include <gps/engine/device.h>
 #include <gps/engine/dispatch.h>
 #include <gps/engine/manager.h>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <unistd.h>
@@ -130,12 +133,14 @@ struct ReplayOptions {
   bool json = false;
   std::string gpl;
   std::string rinex;  // a folder for the RINEX files of the capture's raw measurements
+  int16_t make = -1;  // −1: the protocol row's make
 };
 
 int ParseReplay(const std::vector<std::string>& args, ReplayOptions* o, std::ostream& err) {
+  std::optional<std::string> make;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--protocol" || a == "--gpl" || a == "--rinex") {
+    if (a == "--protocol" || a == "--gpl" || a == "--rinex" || a == "--make") {
       if (i + 1 >= args.size()) {
         err << "qvhost gps replay: " << a << " needs a value\n";
         return 2;
@@ -147,6 +152,10 @@ int ParseReplay(const std::vector<std::string>& args, ReplayOptions* o, std::ost
       }
       if (a == "--rinex") {
         o->rinex = v;
+        continue;
+      }
+      if (a == "--make") {
+        make = v;
         continue;
       }
       o->protocol = FindGpsProtocol(v);
@@ -167,9 +176,11 @@ int ParseReplay(const std::vector<std::string>& args, ReplayOptions* o, std::ost
     }
   }
   if (o->file.empty() || !o->protocol) {
-    err << "usage: qvhost gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl] [--rinex DIR]\n";
+    err << "usage: qvhost gps replay FILE --protocol NAME [--make MAKE] [--json] [--gpl OUT.gpl] [--rinex DIR]\n";
     return 2;
   }
+  if (make)
+    return ResolveGpsMake(*make, o->protocol->protocol, o->protocol->name, "qvhost gps replay", &o->make, err);
   return 0;
 }
 
@@ -252,7 +263,7 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
   m.SetPortName(1, copy.path.c_str());
   gps::GpsInitRecord init{};
   init.protocol = o.protocol->protocol;
-  init.make = o.protocol->make;
+  init.make = o.make >= 0 ? o.make : o.protocol->make;
   init.reserved10 = 10;
   if (m.Start(1, init) != 1) {
     err << "qvhost gps replay: cannot open the copy of " << o.file << " (code " << m.GetLastError(1) << ")\n";

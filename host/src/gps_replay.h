@@ -46,8 +46,9 @@ std::string GpsProtocolNames();
 std::string FormatGpsFix(const gps::CGpsDevice& d, const GpsProtocolInfo& p, bool json);
 std::string FormatGpsSky(const gps::CGpsDevice& d, const GpsProtocolInfo& p, bool json);
 
-// Runs `gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl] [--rinex DIR]` (args without "gps"): 0 done,
-// 1 the file cannot be read or the replay failed, 2 usage error (an unknown protocol among them).
+// Runs `gps replay FILE --protocol NAME [--make MAKE] [--json] [--gpl OUT.gpl] [--rinex DIR]` (args without
+// "gps"): 0 done, 1 the file cannot be read or the replay failed, 2 usage error (an unknown protocol, an
+// unknown make or one no receiver of the protocol has, among them).
 int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Replays DIR/gps/sample-nmea.log: the first fixes and the number decoded; false when none is.

@@ -1,6 +1,7 @@
 // `qvhost gps watch` and the "Play a track log" demo step.
 #include "gps_watch.h"
 
+#include "gps_makes.h"
 #include "gps_replay.h"
 
 #include <csignal>
@@ -22,14 +23,16 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 
 namespace host {
 
 const char* const kGpsHelp =
-    "  gps watch (--port N | --device PATH) [--protocol NAME | --auto] [--baud N] [--seconds S] [--json]\n"
+    "  gps watch (--port N | --device PATH) [--protocol NAME | --auto] [--make MAKE] [--baud N] [--seconds S]\n"
+    "            [--json]\n"
     "                   watch a receiver: one line per new position and per satellite view, until\n"
     "                   Ctrl-C or S seconds; protocols: nmea garmin zodiac navcore lsi100 taip npp sirf p8\n"
-    "  gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl] [--rinex DIR]\n"
+    "  gps replay FILE --protocol NAME [--make MAKE] [--json] [--gpl OUT.gpl] [--rinex DIR]\n"
     "                   feed a capture through the engine and print each position and satellite view\n"
     "                   the receiver record holds; the \"#\" lines at the top are skipped, and for the\n"
     "                   text protocols (nmea, taip) bare LF line ends are replayed as CR LF; --gpl\n"
@@ -38,7 +41,16 @@ const char* const kGpsHelp =
     "                   RINEX 2 observation and navigation files into DIR, one epoch a second of the\n"
     "                   receiver's time (nothing when the capture has none);\n"
     "                   protocols: nmea taip npp lsi100 garmin zodiac navcore sirf voskarn (lsi100\n"
-    "                   carries transfers only; voskarn frames never arrive through a port)\n";
+    "                   carries transfers only; voskarn frames never arrive through a port)\n"
+    "                   --make MAKE (watch and replay) names the receiver's make, a number or a name:\n"
+    "                   vandrell 0, zodiac 1, nmea 2, garmin-nmea-wpt 3, garmin-nmea 4, garmin 5,\n"
+    "                   rockwell 6, trimble 7, magellan-wpt 8, magellan 9, eagle 10, brunton 11;\n"
+    "                   nmea takes vandrell nmea garmin-nmea-wpt garmin-nmea magellan-wpt magellan\n"
+    "                   eagle, garmin takes garmin, zodiac zodiac, navcore rockwell, lsi100 eagle,\n"
+    "                   taip trimble, npp brunton; sirf and voskarn take none. A Magellan make takes\n"
+    "                   the position of every valid RMC into use (an RMC-only receiver). Default:\n"
+    "                   replay runs nmea, taip, zodiac and navcore as make 2, garmin 5, lsi100 10,\n"
+    "                   npp 11, sirf and voskarn as makes of their own; watch runs as make 0\n";
 
 namespace {
 
@@ -54,6 +66,8 @@ struct WatchOptions {
   unsigned baud = 0;
   double seconds = 0;  // 0: until Ctrl-C
   bool json = false;
+  std::optional<std::string> make;  // the --make text, resolved once the protocol is known
+  int16_t makeValue = 0;
 };
 
 // 0 parsed; 2 a usage error (message on err).
@@ -108,6 +122,9 @@ int ParseWatch(const std::vector<std::string>& args, WatchOptions* o, std::ostre
         return 2;
       }
       o->seconds = v;
+    } else if (a == "--make") {
+      if (!need(i)) return 2;
+      o->make = args[++i];
     } else if (a == "--json") {
       o->json = true;
     } else {
@@ -119,6 +136,10 @@ int ParseWatch(const std::vector<std::string>& args, WatchOptions* o, std::ostre
     err << "qvhost gps watch: give either --port N or --device PATH\n";
     return 2;
   }
+  // With auto-detection the make is not checked against a protocol.
+  if (o->make)
+    return ResolveGpsMake(*o->make, o->protocol, o->protocol >= 0 ? kProtocolNames[o->protocol] : "",
+                          "qvhost gps watch", &o->makeValue, err);
   return 0;
 }
 
@@ -166,6 +187,7 @@ int Watch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   m.SetAutoDetect(o.protocol < 0 ? 1 : 0);
   gps::GpsInitRecord init{};
   init.protocol = protocol;
+  init.make = o.makeValue;
   init.comPort = static_cast<uint8_t>(com);
   init.reserved10 = 10;
   int baud = 0;
@@ -226,9 +248,9 @@ int Watch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
 int run_gps(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (!args.empty() && args[0] == "replay") return run_gps_replay(args, out, err);
   if (args.empty() || args[0] != "watch") {
-    err << "usage: qvhost gps watch (--port N | --device PATH) [--protocol NAME | --auto] [--baud N] "
-           "[--seconds S] [--json]\n"
-           "       qvhost gps replay FILE --protocol NAME [--json] [--gpl OUT.gpl] [--rinex DIR]\n";
+    err << "usage: qvhost gps watch (--port N | --device PATH) [--protocol NAME | --auto] [--make MAKE] "
+           "[--baud N] [--seconds S] [--json]\n"
+           "       qvhost gps replay FILE --protocol NAME [--make MAKE] [--json] [--gpl OUT.gpl] [--rinex DIR]\n";
     return 2;
   }
   WatchOptions o;

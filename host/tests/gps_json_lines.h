@@ -1,13 +1,24 @@
-// Test helpers for the JSON lines of `qvhost gps replay` and of gpsd's decoders.
+// Test helpers for the JSON lines of `qvhost gps replay` and of gpsd's decoders, and the NMEA sentences
+// the tests feed.
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace gps_lines {
+
+// "$BODY*CS" with its checksum and CR LF.
+inline std::string NmeaSentence(const std::string& body) {
+  unsigned x = 0;
+  for (char c : body) x ^= static_cast<unsigned char>(c);
+  char cs[8];
+  std::snprintf(cs, sizeof cs, "*%02X\r\n", x & 0xFF);
+  return "$" + body + cs;
+}
 
 // Seconds of the day of an ISO 8601 time ("2005-06-13T10:22:33[.sss][Z]"), or −1.
 inline int SecondsOfDay(const std::string& iso) {

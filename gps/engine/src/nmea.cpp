@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kKnotsToKmh = 1.852;
 constexpr double kFeetToMetres = 0.30478512648582745;  // divided by 3.281
-constexpr int kMaxBytesPerRead = 2 * kFrameSize;       // a call never spins on a stream of noise
+constexpr uint32_t kMaxBytesPerRead = 2 * kFrameSize;  // a call never spins on a stream of noise
 constexpr char kAstral[] = "ASTRAL\r\n";
 constexpr char kWakeAnswer[] = "$IIGPQ,ASTRAL*73\r\n";
 
@@ -85,41 +85,121 @@ int FeedByte(CGpsDevice& d, uint8_t b) {
   return -1;
 }
 
-bool FieldIs(const char* sentence, int n, const char* text) {
+// The bytes of one run through the reader (FeedByte for each, with the ordinary bytes inside a sentence
+// stored and summed in one tight loop); the sentence length when a byte completes one, else −1.
+int FeedRun(CGpsDevice& d, const uint8_t* p, uint32_t n) {
+  NmeaState& s = d.m_nmea;
+  uint8_t* buf = d.m_abAssembly.data();
+  for (uint32_t k = 0; k < n; ++k) {
+    if (s.state == 2) {
+      uint16_t count = s.count;
+      uint8_t sum = s.checksum;
+      for (; k < n && count < kNmeaMaxSentence; ++k) {
+        const uint8_t b = p[k];
+        if (b == '\n' || b == '\r' || b == '*' || b == '$') break;
+        buf[count++] = b;
+        sum ^= b;
+      }
+      s.count = count;
+      s.checksum = sum;
+      if (k == n) break;
+    }
+    const int len = FeedByte(d, p[k]);
+    if (len >= 0) return len;
+  }
+  return -1;
+}
+
+// Where each field of one sentence starts, found in one pass: field n follows the n-th comma. Field
+// reads give what NmeaGetField gives without scanning the sentence from its start each time.
+class FieldIndex {
+ public:
+  explicit FieldIndex(const char* sentence) : sentence_(sentence) {
+    start_[0] = sentence;
+    for (const char* p = sentence; *p; ++p) {
+      if (*p != ',') continue;
+      if (count_ == kIndexed) {
+        complete_ = false;
+        break;
+      }
+      start_[count_++] = p + 1;
+    }
+  }
+
+  // Field n into out (cut to outSize − 1 characters, always terminated); its length before the cut.
+  size_t Get(char* out, size_t outSize, int n) const {
+    if (n < 0 || n >= count_) {
+      if (n >= count_ && !complete_) return NmeaGetField(sentence_, out, outSize, n);
+      out[0] = 0;
+      return 0;
+    }
+    const char* p = start_[n];
+    size_t len = 0;
+    while (p[len] && p[len] != ',' && p[len] != '\r' && p[len] != '\n') ++len;
+    const size_t copy = len < outSize - 1 ? len : outSize - 1;
+    std::memcpy(out, p, copy);
+    out[copy] = 0;
+    return len;
+  }
+
+  // Where field n starts in the sentence (it ends at the first ",", CR, LF or terminator, which no
+  // number reader takes), "" for a field the sentence lacks, nullptr past the indexed fields (read
+  // with Get).
+  const char* At(int n) const {
+    if (n >= 0 && n < count_) return start_[n];
+    return n >= count_ && !complete_ ? nullptr : "";
+  }
+
+ private:
+  static constexpr int kIndexed = 32;  // every field a handler reads (the highest is 24)
+  const char* sentence_;
+  const char* start_[kIndexed];
+  int count_ = 1;
+  bool complete_ = true;  // every comma of the sentence is indexed
+};
+
+bool FieldIs(const FieldIndex& sentence, int n, const char* text) {
   char f[16];
-  NmeaGetField(sentence, f, sizeof(f), n);
+  sentence.Get(f, sizeof(f), n);
   return std::strcmp(f, text) == 0;
 }
 
-double FieldDecimal(const char* sentence, int n) {
+// Numbers are read in place: their readers stop at the character that ends the field.
+double FieldDecimal(const FieldIndex& sentence, int n) {
+  if (const char* p = sentence.At(n)) return ParseDecimal(p);
   char f[kFrameSize];
-  NmeaGetField(sentence, f, sizeof(f), n);
+  sentence.Get(f, sizeof(f), n);
   return ParseDecimal(f);
 }
 
-int32_t FieldInt(const char* sentence, int n) {
-  char f[kFrameSize];
-  NmeaGetField(sentence, f, sizeof(f), n);
-  uint32_t v = ParseUnsigned(f);
+int32_t FieldInt(const FieldIndex& sentence, int n) {
+  uint32_t v;
+  if (const char* p = sentence.At(n)) {
+    v = ParseUnsigned(p);
+  } else {
+    char f[kFrameSize];
+    sentence.Get(f, sizeof(f), n);
+    v = ParseUnsigned(f);
+  }
   return v > 0x7fffffffu ? 0x7fffffff : static_cast<int32_t>(v);
 }
 
 // A coordinate pair from four fields; false when either value is missing.
-bool FieldPosition(const char* sentence, int first, double* lat, double* lon) {
+bool FieldPosition(const FieldIndex& sentence, int first, double* lat, double* lon) {
   char a[kFrameSize], h[8];
-  NmeaGetField(sentence, a, sizeof(a), first);
-  NmeaGetField(sentence, h, sizeof(h), first + 1);
+  sentence.Get(a, sizeof(a), first);
+  sentence.Get(h, sizeof(h), first + 1);
   bool okLat = NmeaParseLatitude(a, h, lat);
-  NmeaGetField(sentence, a, sizeof(a), first + 2);
-  NmeaGetField(sentence, h, sizeof(h), first + 3);
+  sentence.Get(a, sizeof(a), first + 2);
+  sentence.Get(h, sizeof(h), first + 3);
   bool okLon = NmeaParseLongitude(a, h, lon);
   return okLat && okLon;
 }
 
 // "hhmmss" from the first six characters; false when the field is shorter.
-bool FieldTime(CGpsDevice& d, const char* sentence, int n) {
+bool FieldTime(CGpsDevice& d, const FieldIndex& sentence, int n) {
   char f[kFrameSize];
-  if (NmeaGetField(sentence, f, sizeof(f), n) < 6) return false;
+  if (sentence.Get(f, sizeof(f), n) < 6) return false;
   d.m_nHour = static_cast<int16_t>(ParseUnsignedN(f, 2));
   d.m_nMinute = static_cast<int16_t>(ParseUnsignedN(f + 2, 2));
   d.m_nSecond = static_cast<int16_t>(ParseUnsignedN(f + 4, 2));
@@ -141,7 +221,7 @@ void AppendSat(CGpsDevice& d, int32_t prn, int32_t el, int32_t az, const int32_t
   d.SetSatCount(d.m_nSatCount + 1);
 }
 
-void HandleGga(CGpsDevice& d, const char* s) {
+void HandleGga(CGpsDevice& d, const FieldIndex& s) {
   FieldTime(d, s, 1);
   double lat = 0, lon = 0;
   if (!FieldPosition(s, 2, &lat, &lon)) lat = lon = 0;  // missing counts as 0, which the test refuses
@@ -160,14 +240,14 @@ void HandleGga(CGpsDevice& d, const char* s) {
     TakeIntoUse(d);
     d.m_bNewFix = 1;
   }
-  NmeaGetField(s, d.m_nmea.station, sizeof(d.m_nmea.station), 14);
+  s.Get(d.m_nmea.station, sizeof(d.m_nmea.station), 14);
 }
 
 bool RangeOrSanity(const CGpsDevice& d, double lat, double lon) {
   return IsPlausibleFix(d.m_init, lat, lon, d.m_nMake == 0);
 }
 
-void HandleGll(CGpsDevice& d, const char* s) {
+void HandleGll(CGpsDevice& d, const FieldIndex& s) {
   double lat, lon;
   if (FieldPosition(s, 1, &lat, &lon) && RangeOrSanity(d, lat, lon)) {
     d.m_dReportedLatitude = lat;
@@ -184,7 +264,7 @@ void HandleGll(CGpsDevice& d, const char* s) {
   }
 }
 
-void HandleGsa(CGpsDevice& d, const char* s) {
+void HandleGsa(CGpsDevice& d, const FieldIndex& s) {
   int32_t mode = FieldInt(s, 2);
   if (mode == 2) d.m_nFixStatus = eFIX_2D;
   else if (mode == 3) {
@@ -200,7 +280,7 @@ void HandleGsa(CGpsDevice& d, const char* s) {
   for (int i = 0; i < kMaxUsedInSolution; ++i) d.m_anUsedInSolution[static_cast<size_t>(i)] = FieldInt(s, 3 + i);
 }
 
-void HandleGsv(CGpsDevice& d, const char* s) {
+void HandleGsv(CGpsDevice& d, const FieldIndex& s) {
   int32_t total = FieldInt(s, 1);
   int32_t number = FieldInt(s, 2);
   if (number == 1) d.SetSatCount(0);
@@ -212,7 +292,7 @@ void HandleGsv(CGpsDevice& d, const char* s) {
   d.m_bLastGsv = number == total ? 1 : 0;
 }
 
-void HandleRmc(CGpsDevice& d, const char* s) {
+void HandleRmc(CGpsDevice& d, const FieldIndex& s) {
   if (!FieldTime(d, s, 1)) {
     d.m_nHour = d.m_nMinute = d.m_nSecond = 0;
     d.m_dGpsWeek = d.m_dGpsTimeOfWeek = d.m_dFixTime = 0;
@@ -220,7 +300,7 @@ void HandleRmc(CGpsDevice& d, const char* s) {
     d.m_dPrevClockBias = d.m_dPrevClockDrift = 0;
   }
   char f[kFrameSize];
-  if (NmeaGetField(s, f, sizeof(f), 9) >= 6) {
+  if (s.Get(f, sizeof(f), 9) >= 6) {
     d.m_nDay = static_cast<int16_t>(ParseUnsignedN(f, 2));
     d.m_nMonth = static_cast<int16_t>(ParseUnsignedN(f + 2, 2));
     d.m_nYear = static_cast<int16_t>(ParseUnsignedN(f + 4, 2));
@@ -232,6 +312,8 @@ void HandleRmc(CGpsDevice& d, const char* s) {
     d.m_dReportedLatitude = lat;
     d.m_dReportedLongitude = lon;
   }
+  // A Magellan (often RMC-only) takes the position into use at once, but only from a valid RMC ("A"): a
+  // void one would report the last position as a new 3-D fix.
   if ((d.m_nMake == eMAGELLAN_NMEA_WPT || d.m_nMake == eMAGELLAN_NMEA) && FieldIs(s, 2, "A")) {
     TakeIntoUse(d);
     d.m_nFixStatus = eFIX_3D;
@@ -243,28 +325,28 @@ void HandleRmc(CGpsDevice& d, const char* s) {
   if (FieldIs(s, 11, "W")) d.m_dMagVar = -d.m_dMagVar;
 }
 
-void HandleVtg(CGpsDevice& d, const char* s) {
+void HandleVtg(CGpsDevice& d, const FieldIndex& s) {
   d.m_dSpeed = FieldDecimal(s, 5) * kKnotsToKmh;
   d.m_dHeading = FieldDecimal(s, 1);
   char f[kFrameSize];
-  if (NmeaGetField(s, f, sizeof(f), 3) > 0) d.m_dMagVar = d.m_dHeading - ParseDecimal(f);
+  if (s.Get(f, sizeof(f), 3) > 0) d.m_dMagVar = d.m_dHeading - ParseDecimal(f);
   else d.m_dMagVar = 0;
 }
 
-void HandleZch(CGpsDevice& d, const char* s) {
+void HandleZch(CGpsDevice& d, const FieldIndex& s) {
   d.SetChanCount(12);
   for (int k = 0; k < 12; ++k) {
     GpsChannel& c = d.m_channels[static_cast<size_t>(k)];
     c.prn = FieldInt(s, 2 * k + 1);
     char f[4];
-    NmeaGetField(s, f, sizeof(f), 2 * k + 2);
+    s.Get(f, sizeof(f), 2 * k + 2);
     if (IsDigit(f[0])) c.status = f[0] - '0';
     else if (IsLetter(f[0])) c.status = f[0] - 55;
     else c.status = 0;
   }
 }
 
-void HandleLwr(CGpsDevice& d, const char* s, bool first) {
+void HandleLwr(CGpsDevice& d, const FieldIndex& s, bool first) {
   if (first) d.SetSatCount(0);
   for (int k = 0; k < 6; ++k) {
     int f = 3 + 3 * k;
@@ -272,7 +354,7 @@ void HandleLwr(CGpsDevice& d, const char* s, bool first) {
   }
   if (first) {
     char f[4];
-    NmeaGetField(s, f, sizeof(f), 1);
+    s.Get(f, sizeof(f), 1);
     d.m_bLastGsv = f[0] == 'S' ? 1 : 0;
   } else {
     d.m_bLastGsv = 1;
@@ -289,13 +371,17 @@ int WriteText(GpsPort& port, const char* text) {
 int MagellanHandleSentence(CGpsDevice& d, int code, const char* sentence);
 
 int NmeaReadSentence(CGpsDevice& d) {
-  for (int i = 0; i < kMaxBytesPerRead; ++i) {
-    int b = PortReadByte(d.m_port);
-    if (b == -1) return kNoData;
-    if (b < 0) return -1;
-    d.m_rawRing.Append(static_cast<uint8_t>(b));
-    int len = FeedByte(d, static_cast<uint8_t>(b));
+  uint8_t run[kPortRunBytes];
+  for (uint32_t i = 0; i < kMaxBytesPerRead;) {
+    int status = 0;
+    const uint32_t n = PortReadLine(d.m_port, run, kMaxBytesPerRead - i, &status);
+    i += n;
+    d.m_rawRing.Append(run, n);
+    // A run ends at the first line feed, the only byte that completes a sentence.
+    const int len = FeedRun(d, run, n);
     if (len >= 0) return len;
+    if (status == -1) return kNoData;
+    if (status < 0) return -1;
   }
   return kNoData;
 }
@@ -328,16 +414,27 @@ void NmeaFillChecksum(char* text) {
   p[2] = HexDigit(x);
 }
 
+namespace {
+
+// True when text begins with prefix (a shorter text ends at its terminator, which no prefix holds).
+bool StartsWith(const char* text, const char* prefix) {
+  for (; *prefix; ++text, ++prefix)
+    if (*text != *prefix) return false;
+  return true;
+}
+
+}  // namespace
+
 int NmeaSentenceCode(const char* s) {
   if (!s) return kNmeaUnknown;
-  if (s[0] != '$') return std::strncmp(s, "ASTRAL", 6) == 0 ? kNmeaAstral : kNmeaUnknown;
+  if (s[0] != '$') return StartsWith(s, "ASTRAL") ? kNmeaAstral : kNmeaUnknown;
   if (s[1] != 'P') {
     if (!s[1] || !s[2]) return kNmeaUnknown;
     static const struct { const char* name; int code; } kStd[] = {
         {"GLL", kNmeaGLL}, {"GGA", kNmeaGGA}, {"GSA", kNmeaGSA}, {"GSV", kNmeaGSV}, {"RMB", kNmeaRMB},
         {"RMC", kNmeaRMC}, {"WPL", kNmeaWPL}, {"RTE", kNmeaRTE}, {"R00", kNmeaR00}, {"VTG", kNmeaVTG}};
     for (const auto& e : kStd)
-      if (std::strncmp(s + 3, e.name, 3) == 0) return e.code;
+      if (StartsWith(s + 3, e.name)) return e.code;
     return kNmeaUnknown;
   }
   static const struct { const char* name; int code; } kProp[] = {
@@ -346,7 +443,7 @@ int NmeaSentenceCode(const char* s) {
       {"PMGNTRK", kNmeaPMGNTRK}, {"PMGNWPL", kNmeaPMGNWPL}, {"PMGNCMD", kNmeaPMGNCMD},
       {"PMGNCSM", kNmeaPMGNCSM}, {"PLWRB", kNmeaPLWRB},     {"PLWRC", kNmeaPLWRC}};
   for (const auto& e : kProp)
-    if (std::strncmp(s + 1, e.name, std::strlen(e.name)) == 0) return e.code;
+    if (StartsWith(s + 1, e.name)) return e.code;
   return kNmeaUnknown;
 }
 
@@ -427,23 +524,23 @@ int NmeaParseSentence(CGpsDevice& d) {
   const char* s = reinterpret_cast<const char*>(d.m_abFrame.data());
   int code = NmeaSentenceCode(s);
   d.m_nMessageId = static_cast<int16_t>(code);
+  if (code == kNmeaUnknown) return -1;
+  const FieldIndex f(s);
   switch (code) {
-    case kNmeaUnknown:
-      return -1;
-    case kNmeaGGA: HandleGga(d, s); break;
-    case kNmeaGLL: HandleGll(d, s); break;
-    case kNmeaGSA: HandleGsa(d, s); break;
-    case kNmeaGSV: HandleGsv(d, s); break;
-    case kNmeaRMC: HandleRmc(d, s); break;
-    case kNmeaVTG: HandleVtg(d, s); break;
+    case kNmeaGGA: HandleGga(d, f); break;
+    case kNmeaGLL: HandleGll(d, f); break;
+    case kNmeaGSA: HandleGsa(d, f); break;
+    case kNmeaGSV: HandleGsv(d, f); break;
+    case kNmeaRMC: HandleRmc(d, f); break;
+    case kNmeaVTG: HandleVtg(d, f); break;
     case kNmeaPGRME:
-      d.m_dEhpe = FieldDecimal(s, 1);
-      d.m_dEvpe = FieldDecimal(s, 3);
+      d.m_dEhpe = FieldDecimal(f, 1);
+      d.m_dEvpe = FieldDecimal(f, 3);
       break;
-    case kNmeaPGRMZ: d.m_dElevation = FieldDecimal(s, 1) * kFeetToMetres; break;
-    case kNmeaPRWIZCH: HandleZch(d, s); break;
-    case kNmeaPLWRB: HandleLwr(d, s, true); break;
-    case kNmeaPLWRC: HandleLwr(d, s, false); break;
+    case kNmeaPGRMZ: d.m_dElevation = FieldDecimal(f, 1) * kFeetToMetres; break;
+    case kNmeaPRWIZCH: HandleZch(d, f); break;
+    case kNmeaPLWRB: HandleLwr(d, f, true); break;
+    case kNmeaPLWRC: HandleLwr(d, f, false); break;
     case kNmeaAstral:
       if (WriteText(d.m_port, kWakeAnswer) != 0) return -2;
       d.m_nMake = 0;

@@ -50,6 +50,45 @@ int PortReadByte(GpsPort& port) {
   }
 }
 
+namespace {
+
+template <typename ReadOne>
+uint32_t ReadRun(uint8_t* out, uint32_t max, int* status, ReadOne read) {
+  uint32_t n = 0;
+  while (n < max) {
+    const int b = read();
+    if (b < 0) {
+      *status = b;
+      return n;
+    }
+    out[n++] = static_cast<uint8_t>(b);
+    if (b == '\n') break;
+  }
+  *status = 0;
+  return n;
+}
+
+}  // namespace
+
+uint32_t PortReadLine(GpsPort& port, uint8_t* out, uint32_t max, int* status) {
+  if (max > kPortRunBytes) max = kPortRunBytes;
+  std::lock_guard<std::mutex> lock(port.io);
+  switch (port.kind) {
+    case kPortSerial:
+      if (!port.serial) {
+        *status = kNoData;
+        return 0;
+      }
+      return ReadRun(out, max, status, [&] { return port.serial->ReadByte(); });
+    case kPortNamed: return ReadRun(out, max, status, [&] { return NamedReadByte(port); });
+    case kPortHidAck: return ReadRun(out, max, status, [&] { return HidRead(port); });
+    case kPortHidSequenced: return ReadRun(out, max, status, [&] { return HidReadSequenced(port); });
+    default:
+      *status = kNoData;
+      return 0;
+  }
+}
+
 int PortWrite(GpsPort& port, const uint8_t* bytes, uint32_t count) {
   std::lock_guard<std::mutex> lock(port.io);
   switch (port.kind) {

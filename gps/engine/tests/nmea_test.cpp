@@ -214,7 +214,7 @@ TEST(NmeaHandlers, MendedCases) {
       Sentence("GPRMC,235946.005,V,8960.000000,N,00000.000000,E,0.000,0.00,050180,,,N"),
       Sentence("GPRMC,123519,V,48,N,01131.000,E,,,230394,,"),
   };
-  for (int make : {2, 8}) {
+  for (int make : {2, 8, 9}) {
     for (const auto& s : noFix) {
       auto d = NewDevice(eNAV_NMEA183, make, 48, 11);
       d->m_dReportedLatitude = d->m_dLatitude = 1.5;
@@ -228,12 +228,13 @@ TEST(NmeaHandlers, MendedCases) {
       EXPECT_EQ(d->m_nFixStatus, eNO_FIX) << s;
     }
   }
-  // Make 8 takes RMC's position into use only when field 2 is "A".
-  {
-    auto d = NewDevice(eNAV_NMEA183, 8, 48, 11);
+  // Makes 8 and 9 take RMC's position into use only when field 2 is "A"; the others never.
+  for (int make : {2, 8, 9}) {
+    auto d = NewDevice(eNAV_NMEA183, make, 48, 11);
     Feed(*d, Sentence("GPRMC,123519,A,4807.038,N,01131.000,E,,,230394,,"));
-    EXPECT_EQ(d->m_nFixStatus, eFIX_3D);
-    EXPECT_NEAR(d->m_dLatitude, 48.1173, 1e-9);
+    EXPECT_EQ(d->m_nFixStatus, make == 2 ? eNO_FIX : eFIX_3D) << make;
+    EXPECT_NEAR(d->m_dReportedLatitude, 48.1173, 1e-9) << make;
+    EXPECT_NEAR(d->m_dLatitude, make == 2 ? 0.0 : 48.1173, 1e-9) << make;
   }
   // A 2,000-character field is cut, nothing else changes.
   {

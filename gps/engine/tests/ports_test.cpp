@@ -229,6 +229,38 @@ TEST(NamedPort, ReplaySourceComesBackByteForByteAndIsNeverWritten) {
   EXPECT_EQ(plat::testing::ScratchDir::read_file(path), bytes);
 }
 
+// A line read takes the bytes PortReadByte would give: up to and with the first line feed, at most the
+// count asked (and kPortRunBytes), and ends at a read that gives no byte with that read's result.
+TEST(NamedPort, LinesEndAfterTheLineFeedAtTheCountOrAtTheEnd) {
+  plat::testing::ScratchDir dir;
+  const std::string longLine(kPortRunBytes + 10, 'x');
+  const std::string bytes = "$GPGGA,1\r\n\nab" + longLine + "\ntail";
+  auto path = dir.write_file("capture.log", bytes);
+  auto port = NamedRecord(path.string());
+  ASSERT_EQ(OpenPort(*port), 0);
+  uint8_t buf[2 * kPortRunBytes];
+  auto line = [&](uint32_t max, int expectStatus) {
+    int status = 99;
+    const uint32_t n = PortReadLine(*port, buf, max, &status);
+    EXPECT_EQ(status, expectStatus);
+    return std::string(reinterpret_cast<const char*>(buf), n);
+  };
+  EXPECT_EQ(line(100, 0), "$GPGGA,1\r\n");
+  EXPECT_EQ(line(100, 0), "\n");
+  EXPECT_EQ(line(1, 0), "a");
+  EXPECT_EQ(line(2 * kPortRunBytes, 0), "b" + longLine.substr(0, kPortRunBytes - 1));
+  EXPECT_EQ(line(100, 0), longLine.substr(kPortRunBytes - 1) + "\n");
+  EXPECT_FALSE(PortAtEnd(*port));
+  EXPECT_EQ(line(100, -1), "tail");
+  EXPECT_TRUE(PortAtEnd(*port));
+  EXPECT_EQ(line(100, -1), "");
+  GpsPort odd;
+  odd.kind = 9;
+  int status = 0;
+  EXPECT_EQ(PortReadLine(odd, buf, 4, &status), 0u);
+  EXPECT_EQ(status, -2);
+}
+
 TEST(NamedPort, MissingFileIsCreatedAndWritten) {
   plat::testing::ScratchDir dir;
   auto path = dir / "new.dev";

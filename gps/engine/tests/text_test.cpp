@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace gps::testing {
 namespace {
@@ -132,6 +133,37 @@ TEST(RawRing, KeepsTheLastBytes) {
   d->m_rawRing.write = 5000;
   d->m_rawRing.Append(1);
   EXPECT_EQ(d->m_rawRing.write, 1);
+}
+
+// A run of bytes appended at once leaves the ring as appending them one by one does: from every
+// fill, across the wrap, longer than the ring, and from a damaged write index.
+TEST(RawRing, RunsAsBytesOneByOne) {
+  std::vector<uint8_t> bytes(3 * kRawRingSize);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  const size_t kRuns[] = {0, 1, 2, 127, 128, kRawRingSize - 2, kRawRingSize - 1, kRawRingSize, kRawRingSize + 1,
+                          2 * kRawRingSize + 5};
+  const size_t kPrefill[] = {0, 1, 100, kRawRingSize - 2, kRawRingSize - 1, kRawRingSize + 40, 2 * kRawRingSize - 3};
+  for (size_t prefill : kPrefill) {
+    for (size_t run : kRuns) {
+      for (bool damaged : {false, true}) {
+        auto one = std::make_unique<GpsRawRing>();
+        auto all = std::make_unique<GpsRawRing>();
+        one->bytes.fill(0xEE);
+        all->bytes.fill(0xEE);
+        one->write = one->start = all->write = all->start = 0;
+        for (size_t i = 0; i < prefill; ++i) {
+          one->Append(static_cast<uint8_t>(i));
+          all->Append(static_cast<uint8_t>(i));
+        }
+        if (damaged) one->write = all->write = static_cast<uint16_t>(kRawRingSize + 9);
+        for (size_t i = 0; i < run; ++i) one->Append(bytes[i]);
+        all->Append(bytes.data(), run);
+        EXPECT_EQ(one->write, all->write) << prefill << " " << run;
+        EXPECT_EQ(one->start, all->start) << prefill << " " << run;
+        EXPECT_TRUE(one->bytes == all->bytes) << prefill << " " << run;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -17,9 +17,12 @@
 #include <gps/engine/port.h>
 #include <gps/engine/types.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace gps {
 
@@ -31,8 +34,27 @@ struct GpsRawRing {
   void Append(uint8_t b) {
     if (write >= kRawRingSize || start >= kRawRingSize) write = start = 0;
     bytes[write] = b;
-    write = static_cast<uint16_t>((write + 1) % kRawRingSize);
-    if (write == start) start = static_cast<uint16_t>((start + 1) % kRawRingSize);
+    if (++write == kRawRingSize) write = 0;
+    if (write == start && ++start == kRawRingSize) start = 0;
+  }
+  // As Append of each byte in turn: the bytes copied in at most two pieces, and the start moved on by
+  // as many bytes as the ring (which holds at most kRawRingSize − 1) overflows.
+  void Append(const uint8_t* p, size_t n) {
+    constexpr size_t kSize = kRawRingSize;
+    if (n == 0) return;
+    if (write >= kSize || start >= kSize) write = start = 0;
+    const size_t held = std::min((write + kSize - start) % kSize + n, kSize - 1);
+    const size_t end = (write + n) % kSize;
+    if (n > kSize) {  // only the last kSize bytes stay
+      p += n - kSize;
+      n = kSize;
+    }
+    const size_t at = (end + kSize - n) % kSize;
+    const size_t first = std::min(n, kSize - at);
+    std::memcpy(bytes.data() + at, p, first);
+    std::memcpy(bytes.data(), p + first, n - first);
+    write = static_cast<uint16_t>(end);
+    start = static_cast<uint16_t>((end + kSize - held) % kSize);
   }
 };
 

@@ -9,8 +9,8 @@
 // written into the file. Any other path (FIFO, character device, pty slave, a missing file, which is
 // created) is opened read-write. DTR and purge do nothing on a non-tty.
 //
-// Each port serialises its own I/O with a private mutex, held for one PortReadByte and one whole
-// PortWrite.
+// Each port serialises its own I/O with a private mutex, held for one PortReadByte, one PortReadLine
+// run (at most kPortRunBytes bytes) and one whole PortWrite.
 #pragma once
 
 #include <gps/engine/types.h>
@@ -67,6 +67,12 @@ int OpenPort(GpsPort& port);
 int ClosePort(GpsPort& port);
 // 0..255 a byte; −1 no byte now; −2 the read failed (or a kind outside the table).
 int PortReadByte(GpsPort& port);
+// The most bytes one PortReadLine takes under one hold of the port's lock.
+inline constexpr uint32_t kPortRunBytes = 128;
+// Bytes as PortReadByte gives them, one after the other under one hold of the lock, into out: stops
+// after a line feed, after min(max, kPortRunBytes) bytes, or at a read that gives no byte. The count
+// read; *status is the result of the read that ended the run (−1 or −2), else 0.
+uint32_t PortReadLine(GpsPort& port, uint8_t* out, uint32_t max, int* status);
 // 0, or −3.
 int PortWrite(GpsPort& port, const uint8_t* bytes, uint32_t count);
 // Reserved: reads nothing, −2.
