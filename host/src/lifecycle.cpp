@@ -44,6 +44,7 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   sink->host = this;
   site_sink_.Attach(static_cast<IQuorvelFramework_ControlSite*>(sink));
   map_ = std::make_unique<map::MapModel>();
+  create_windows();
   for (const IID& iid : map::MapModel::map_services()) framework_->provide_service(iid, map_->services());
   if (config_.annotation_component) {
     // Made in process, not through the class registry, and never connected.
@@ -57,6 +58,7 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
 
 Host::~Host() {
   shutdown();
+  destroy_windows();
   // A component that still holds the site sink (a reference kept past its Disconnect) reaches no host.
   static_cast<ControlSiteSink*>(static_cast<IQuorvelFramework_ControlSite*>(site_sink_.get()))->host = nullptr;
   site_sink_.reset();

@@ -3,6 +3,7 @@
 #include <host/framework.h>
 #include <host/map/map_model.h>
 #include <host/testing/map_testing.h>
+#include <plat/win/winuser.h>
 
 #include <gtest/gtest.h>
 
@@ -339,6 +340,63 @@ TEST_F(MapModelTest, UserSelectionDeletionAndTheHitTest) {
   EXPECT_TRUE(left[0].visible);
   const std::vector<std::string> expected = {"AnnotationsChanged(c1, 2)", "AnnotationsChanged(c1, 1)"};
   EXPECT_EQ(events.events(), expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapModelTest, TheHostHasATopWindowWithTheMapWindowInIt) {
+  HWND top = host_.top_window();
+  ASSERT_TRUE(top);
+  char name[32] = {};
+  GetClassNameA(top, name, sizeof name);
+  EXPECT_STREQ(name, "QuorvelHost");
+  ASSERT_TRUE(map_.window());
+  EXPECT_EQ(GetParent(map_.window()), top);
+  host::testing::UserResize(map_, 640, 480);
+  RECT r{};
+  GetClientRect(map_.window(), &r);
+  EXPECT_EQ(r.right - r.left, 640);
+  EXPECT_EQ(r.bottom - r.top, 480);
+}
+
+TEST_F(MapModelTest, ViewsAreMadeOnRequestAndSecondaryComesWithTheSplit) {
+  EXPECT_EQ(map_.views().size(), 1u);
+  EXPECT_EQ(map_.primary().name, "Primary");
+  EXPECT_EQ(map_.find_view("Secondary"), nullptr);
+  map_.set_split(true, 0.25);
+  ASSERT_NE(map_.find_view("Secondary"), nullptr);
+  EXPECT_EQ(map_.split_fraction(), 0.25);
+  map_.view("Overview").magnification = 3;
+  EXPECT_EQ(map_.find_view("Overview")->magnification, 3);
+  EXPECT_EQ(map_.primary().magnification, 16);
+}
+
+TEST_F(MapModelTest, HighlightsHoldTheirItemsAndARedrawAsksTheDrawingSource) {
+  ComPtr<IUnknown> item;
+  ASSERT_EQ(service_->CreateObject(item.put(), nullptr), S_OK);
+  const ULONG refs = host::testing::RefCount(item.get());
+  map_.add_highlight(4, item.get());
+  EXPECT_EQ(host::testing::RefCount(item.get()), refs + 1);
+  map_.clear_highlights(4);
+  EXPECT_EQ(host::testing::RefCount(item.get()), refs);
+
+  auto result_host = query<IQuorvelFramework_ResultHost>(host_.framework_unknown(), IID_IQuorvelFramework_ResultHost);
+  EXPECT_EQ(result_host->RedrawComponentLayer(4), S_OK);
+  EXPECT_EQ(map_.highlights(4).redraws, 1);
+  const std::vector<host::map::DrawRecord> records = {{7, 0x08820817, "Well", {{kC, kC}}}};
+  map_.highlights(4).source = [&] { return records; };
+  EXPECT_EQ(result_host->RedrawComponentLayer(4), S_OK);
+  EXPECT_EQ(map_.highlights(4).redraws, 2);
+  EXPECT_EQ(map_.highlights(4).records, records);
+  EXPECT_EQ(map_.highlights(5).redraws, 0);
+}
+
+TEST_F(MapModelTest, WithheldServicesAreNotAnswered) {
+  host_.framework().provide_service(IID_IQuorvelFramework_MapViewSource, nullptr);
+  ComPtr<IUnknown> s;
+  EXPECT_EQ(host_.framework_unknown()->QueryInterface(IID_IQuorvelFramework_MapViewSource, s.put_void()), E_NOINTERFACE);
 }
 
 }  // namespace

@@ -206,6 +206,8 @@ class Host {
   // The host's map: its views, annotation objects, layers and the calls made on them. The framework
   // answers the map services through it.
   map::MapModel& map() { return *map_; }
+  // The host's one top-level window (class "QuorvelHost"), null when it could not be made.
+  HWND top_window() const { return top_window_; }
   // The ControlSite events received: "ComponentEvent(a, b)".
   const std::vector<std::string>& site_events() const { return site_events_; }
   void add_site_event(std::string e) { site_events_.push_back(std::move(e)); }
@@ -217,10 +219,13 @@ class Host {
   void open_control(ComponentEntry& e);
   void close_control(ComponentEntry& e);
   void stop_and_disconnect(ComponentEntry& e);
+  void create_windows();
+  void destroy_windows();
 
   HostConfig config_;
   plat::ComObject<Framework>* framework_ = nullptr;
   std::unique_ptr<map::MapModel> map_;
+  HWND top_window_ = nullptr;
   plat::ComPtr<IUnknown> site_sink_;
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;

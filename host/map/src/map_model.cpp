@@ -2,6 +2,8 @@
 
 #include "map_faces.h"
 
+#include <plat/win/winuser.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -103,6 +105,13 @@ const ViewState* MapModel::find_view(const std::string& name) const {
   for (const ViewState& v : views_)
     if (v.name == name) return &v;
   return nullptr;
+}
+
+void MapModel::resize(int32_t width, int32_t height) {
+  ViewState& v = primary();
+  v.width = std::max<int32_t>(width, 1);
+  v.height = std::max<int32_t>(height, 1);
+  if (window_) MoveWindow(window_, 0, 0, v.width, v.height, FALSE);
 }
 
 void MapModel::set_split(bool split, double fraction) {

@@ -51,8 +51,7 @@ void UserZoom(map::MapModel& model, int32_t magnification) { model.change_magnif
 void UserRotate(map::MapModel& model, double radians) { model.change_rotation(-1, radians, true); }
 
 void UserResize(map::MapModel& model, int32_t width, int32_t height) {
-  model.primary().width = width;
-  model.primary().height = height;
+  model.resize(width, height);
   model.fire_view_changed(-1);
 }
 

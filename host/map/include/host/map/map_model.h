@@ -24,6 +24,7 @@
 #pragma once
 
 #include <host/map/map_geometry.h>
+#include <plat/base/handles.h>
 #include <plat/com/unknown.h>
 #include <typelibs/host/framework.h>
 
@@ -144,6 +145,11 @@ class MapModel {
   ViewState& view(const std::string& name);  // made on request
   const ViewState* find_view(const std::string& name) const;
   const std::vector<ViewState>& views() const { return views_; }
+  // The map window (a child of the host's top window), null without one. A resize through the model
+  // resizes it too.
+  void set_window(HWND window) { window_ = window; }
+  HWND window() const { return window_; }
+  void resize(int32_t width, int32_t height);
   bool split() const { return split_; }
   double split_fraction() const { return split_fraction_; }
   void set_split(bool split, double fraction);
@@ -233,6 +239,7 @@ class MapModel {
   std::string name(int32_t container) const { return "c" + std::to_string(container); }
 
   std::vector<ViewState> views_;
+  HWND window_ = nullptr;
   bool split_ = false;
   double split_fraction_ = 0.5;
   int32_t batch_depth_ = 0;
