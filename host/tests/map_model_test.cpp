@@ -210,6 +210,10 @@ TEST_F(MapModelTest, LayerMessagesOfTheGpsComponent) {
   EXPECT_EQ(read_point.value, 123.5);
   EXPECT_EQ(value68, 0u);
 
+  const uint32_t mark[5] = {1, 2, 3, 4, 0x08820841};
+  QvAttributeBlock set_mark{ids[2][0], ids[2][1], MAPATTR_MARK5, reinterpret_cast<intptr_t>(mark)};
+  EXPECT_EQ(objects->Message(MAPOBJ_SET_ATTRIBUTE, reinterpret_cast<intptr_t>(&set_mark)), S_OK);
+  EXPECT_EQ((*map_.container(1)->objects[2].mark5)[4], 0x08820841u);
   QvIndexBlock second{1, 0, 0};
   EXPECT_EQ(objects->Message(MAPOBJ_GET_BY_INDEX, reinterpret_cast<intptr_t>(&second)), S_OK);
   EXPECT_EQ(second.id2, ids[1][1]);
@@ -244,6 +248,8 @@ TEST_F(MapModelTest, RefusedBlocksChangeNothing) {
   EXPECT_EQ(owner->Message(4711, 0), E_INVALIDARG);
   QvAttributeBlock absent{0, create.id2 + 1000000, MAPATTR_HIDDEN, 0};
   EXPECT_EQ(owner->Message(MAPOBJ_SET_ATTRIBUTE, reinterpret_cast<intptr_t>(&absent)), E_FAIL);
+  QvAttributeBlock no_value{0, create.id2, MAPATTR_POSITION, 0};
+  EXPECT_EQ(owner->Message(MAPOBJ_SET_ATTRIBUTE, reinterpret_cast<intptr_t>(&no_value)), E_POINTER);
   QvAttributeBlock unknown_attribute{0, create.id2, 999, 0};
   EXPECT_EQ(owner->Message(MAPOBJ_SET_ATTRIBUTE, reinterpret_cast<intptr_t>(&unknown_attribute)), E_INVALIDARG);
   EXPECT_EQ(map_.container(1)->objects.size(), 1u);

@@ -130,12 +130,16 @@ TEST_F(MapToolkitTest, AnEventTwoInsideDetachSinkReleasesTheLayerOnce) {
 }
 
 TEST_F(MapToolkitTest, TheHostDroppingALayerTellsTheClientWhichLetsItGo) {
+  RecordingOwner owner;
   CountingClient client;
+  client.SetOwner(&owner);
   client.CreateLayer(kOtherKind);
+  EXPECT_TRUE(map_.notify_layer(1, 77));
   map_.drop_layer(1, true);
   EXPECT_EQ(client.layer(), nullptr);
   EXPECT_EQ(client.detaches, 1);
   EXPECT_EQ(map_.live_containers(), 0);
+  EXPECT_EQ(owner.calls, (std::vector<std::string>{"attached", "notified 77", "detached"}));
 }
 
 TEST_F(MapToolkitTest, RecreateTwiceLeavesOneMapTagLayerShowingTheAnnotationObject) {

@@ -247,69 +247,50 @@ HRESULT MapModel::set_attribute(Container& c, const QvAttributeBlock& b, std::st
   *text = "{" + n(b.id1) + ", " + n(b.id2) + ", " + n(b.attribute) + ", ";
   MapObject* o = c.object(b.id1, b.id2);
   const void* value = reinterpret_cast<const void*>(b.value);
+  const bool immediate = b.attribute == MAPATTR_HIDDEN || b.attribute == MAPATTR_FEATURE || b.attribute == MAPATTR_VALUE ||
+                         b.attribute == MAPATTR_STYLE73 || b.attribute == MAPATTR_STYLE76;
+  const bool pointed = b.attribute == MAPATTR_POSITION || b.attribute == MAPATTR_LABEL ||
+                       b.attribute == MAPATTR_TYPE_CODES || b.attribute == MAPATTR_POINT ||
+                       b.attribute == MAPATTR_MARK5 || b.attribute == MAPATTR_MARK3;
+  if (!immediate && !pointed) {
+    *text += n(b.value) + "}";
+    return E_INVALIDARG;
+  }
+  if (pointed && (!value || (b.attribute == MAPATTR_LABEL && !static_cast<const QvLabelValue*>(value)->text))) {
+    *text += "null}";
+    return E_POINTER;
+  }
   HRESULT hr = S_OK;
   switch (b.attribute) {
-    case MAPATTR_HIDDEN:
-    case MAPATTR_FEATURE:
-    case MAPATTR_VALUE:
-    case MAPATTR_STYLE73:
-    case MAPATTR_STYLE76:
-      *text += n(b.value);
-      if (o) o->values[b.attribute] = b.value;
+    case MAPATTR_POSITION: {
+      const auto& v = *static_cast<const QvPositionValue*>(value);
+      *text += "{" + n(v.zero) + ", " + n(v.x) + ", " + n(v.y) + "}";
+      if (o) o->position = lumera::PackedPoint{v.x, v.y};
       break;
-    case MAPATTR_POSITION:
-      if (!value) {
-        hr = E_POINTER;
-        break;
-      }
-      {
-        const auto& v = *static_cast<const QvPositionValue*>(value);
-        *text += "{" + n(v.zero) + ", " + n(v.x) + ", " + n(v.y) + "}";
-        if (o) o->position = lumera::PackedPoint{v.x, v.y};
-      }
+    }
+    case MAPATTR_LABEL: {
+      const auto& v = *static_cast<const QvLabelValue*>(value);
+      *text += "{" + n(v.index) + ", \"" + v.text + "\"}";
+      if (v.index != 0 && v.index != 1)
+        hr = E_INVALIDARG;
+      else if (o)
+        o->labels[static_cast<size_t>(v.index)] = std::string(v.text);
       break;
-    case MAPATTR_LABEL:
-      if (!value || !static_cast<const QvLabelValue*>(value)->text) {
-        hr = E_POINTER;
-        break;
-      }
-      {
-        const auto& v = *static_cast<const QvLabelValue*>(value);
-        *text += "{" + n(v.index) + ", \"" + v.text + "\"}";
-        if (v.index != 0 && v.index != 1)
-          hr = E_INVALIDARG;
-        else if (o)
-          o->labels[static_cast<size_t>(v.index)] = std::string(v.text);
-      }
+    }
+    case MAPATTR_TYPE_CODES: {
+      const auto& v = *static_cast<const QvTypeCodesValue*>(value);
+      *text += "{" + n(v.code_b) + ", " + n(v.code_a) + "}";
+      if (o) o->type_codes = std::array<uint32_t, 2>{v.code_b, v.code_a};
       break;
-    case MAPATTR_TYPE_CODES:
-      if (!value) {
-        hr = E_POINTER;
-        break;
-      }
-      {
-        const auto& v = *static_cast<const QvTypeCodesValue*>(value);
-        *text += "{" + n(v.code_b) + ", " + n(v.code_a) + "}";
-        if (o) o->type_codes = std::array<uint32_t, 2>{v.code_b, v.code_a};
-      }
+    }
+    case MAPATTR_POINT: {
+      const auto& v = *static_cast<const QvPointValue*>(value);
+      *text += "{" + n(v.x) + ", " + n(v.y) + ", " + std::to_string(v.value) + "}";
+      if (o) o->point = v;
       break;
-    case MAPATTR_POINT:
-      if (!value) {
-        hr = E_POINTER;
-        break;
-      }
-      {
-        const auto& v = *static_cast<const QvPointValue*>(value);
-        *text += "{" + n(v.x) + ", " + n(v.y) + ", " + std::to_string(v.value) + "}";
-        if (o) o->point = v;
-      }
-      break;
+    }
     case MAPATTR_MARK5:
     case MAPATTR_MARK3: {
-      if (!value) {
-        hr = E_POINTER;
-        break;
-      }
       const auto* w = static_cast<const uint32_t*>(value);
       const size_t count = b.attribute == MAPATTR_MARK5 ? 5 : 3;
       *text += "{";
@@ -319,9 +300,9 @@ HRESULT MapModel::set_attribute(Container& c, const QvAttributeBlock& b, std::st
       if (o && count == 3) o->mark3 = std::array<uint32_t, 3>{w[0], w[1], w[2]};
       break;
     }
-    default:
+    default:  // the immediates
       *text += n(b.value);
-      hr = E_INVALIDARG;
+      if (o) o->values[b.attribute] = b.value;
   }
   *text += "}";
   if (SUCCEEDED(hr) && !o) hr = E_FAIL;

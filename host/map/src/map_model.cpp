@@ -269,6 +269,15 @@ void MapModel::drop_layer(int32_t number, bool tell_sink) {
   }
 }
 
+bool MapModel::notify_layer(int32_t number, LONG value) {
+  Container* c = container(number);
+  if (!c || !c->sink) return false;
+  plat::ComPtr<IQuorvelFramework_MapLayerSink> sink = c->sink;
+  log_message(name(number) + " event 3 " + std::to_string(value), S_OK);
+  sink->OnLayerEvent(reinterpret_cast<IUnknown*>(c->word), 3, value);
+  return true;
+}
+
 HRESULT MapModel::attach_sink(int32_t number, IUnknown* sink) {
   Container* c = container(number);
   if (!c || c->kind != ContainerKind::kLayer) return E_UNEXPECTED;

@@ -177,6 +177,8 @@ class MapModel {
   HRESULT remove_from_list(uintptr_t word);
   // A layer leaves the map; with a sink still attached the sink hears event 2 and is let go.
   void drop_layer(int32_t number, bool tell_sink);
+  // The host's notification to a layer's sink: OnLayerEvent(layer, 3, value). False without a sink.
+  bool notify_layer(int32_t number, LONG value);
   // Message to a container (MapLayerOwner or MapObjects, by the container's kind).
   HRESULT container_message(int32_t number, LONG code, intptr_t arg);
   HRESULT attach_sink(int32_t number, IUnknown* sink);
