@@ -1,4 +1,5 @@
 #include <host/framework.h>
+#include <host/map/map_model.h>
 
 #include <plat/base/assert.h>
 #include <plat/com/bstr.h>
@@ -42,10 +43,22 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   PLAT_ASSERT(sink != nullptr);
   sink->host = this;
   site_sink_.Attach(static_cast<IQuorvelFramework_ControlSite*>(sink));
+  map_ = std::make_unique<map::MapModel>();
+  create_windows();
+  for (const IID& iid : map::MapModel::map_services()) framework_->provide_service(iid, map_->services());
+  if (config_.annotation_component) {
+    // Made in process, not through the class registry, and never connected.
+    ComponentEntry e;
+    e.component = map_->annotation_component();
+    e.prog_id = kAnnotationComponentProgId;
+    SHORT c = framework_->add_entry(std::move(e));
+    framework_->note(c, kAnnotationComponentProgId, "in-process map annotation component", S_OK);
+  }
 }
 
 Host::~Host() {
   shutdown();
+  destroy_windows();
   // A component that still holds the site sink (a reference kept past its Disconnect) reaches no host.
   static_cast<ControlSiteSink*>(static_cast<IQuorvelFramework_ControlSite*>(site_sink_.get()))->host = nullptr;
   site_sink_.reset();

@@ -56,8 +56,10 @@ TEST(QvhostComponents, RegisterCheckUnregister) {
 
   r = qvhost(reg, "--data '" + dir.path().string() + "' check Quorvel.Test.Component.1");
   ASSERT_EQ(r.rc, 0) << r.out;
+  // The map's annotation component comes first (cookie 1), noted with one line.
+  EXPECT_EQ(r.out.find("Quorvel.TB2003.Brevand.1 #1 in-process map annotation component = 0x00000000"), 0u) << r.out;
   const std::vector<std::string> expected = {
-      "CLSIDFromProgID", "CoCreateInstance", "SetCookie",     "SetRegistryKey",  "SetProfilePaths",
+      "in-process",      "CLSIDFromProgID", "CoCreateInstance", "SetCookie",     "SetRegistryKey",  "SetProfilePaths",
       "SetSettingsPath", "Connect",          "Start",         "GetControlCount", "GetControlInfo",
       "AttachControl",   "ActivateControl",  "ControlEvent",  "ControlEvent",    "Stop",
       "Disconnect"};

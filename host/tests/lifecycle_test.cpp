@@ -58,6 +58,13 @@ struct TestLibrary {
   QvTestLiveObjectsFn live = nullptr;
 };
 
+// These tests fix cookies and whole call sequences: the map's annotation component is withheld.
+host::HostConfig without_map() {
+  host::HostConfig config;
+  config.annotation_component = false;
+  return config;
+}
+
 // The host's record for one component, method names only, without the host's own steps.
 std::vector<std::string> host_calls(Host& h, SHORT cookie) {
   std::vector<std::string> out;
@@ -75,7 +82,7 @@ const std::vector<std::string> kLife = {"SetCookie", "SetRegistryKey", "SetProfi
 TEST(Lifecycle, OneComponentThroughItsWholeLife) {
   TestLibrary lib;
   {
-    Host h;
+    Host h(without_map());
     ASSERT_TRUE(h.start({kTestComponentProgId}));
     EXPECT_TRUE(h.errors().empty());
     host::ComponentEntry* e = h.framework().entry(1);
@@ -109,7 +116,7 @@ TEST(Lifecycle, OneComponentThroughItsWholeLife) {
 
 TEST(Lifecycle, TwoTogetherAJoinerAndALeaver) {
   TestLibrary lib;
-  Host h;
+  Host h(without_map());
   ASSERT_TRUE(h.start({kTestComponentProgId, kTestComponentIndependentProgId}));
   // Both were in the list before either connected: each advised its listener on the other.
   std::vector<std::string> log = lib.lines();
@@ -147,7 +154,7 @@ TEST(Lifecycle, ShutdownOrderAndTimersOnTheVirtualClock) {
   TestLibrary lib;
   plat::testing::VirtualClock clock;
   {
-    Host h;
+    Host h(without_map());
     ASSERT_TRUE(h.start({kTestComponentProgId, kTestComponentProgId, kTestComponentProgId}));
     clock.advance(100);
     plat::testing::pump();
@@ -169,7 +176,7 @@ TEST(Lifecycle, ShutdownOrderAndTimersOnTheVirtualClock) {
 
 TEST(Lifecycle, ReopeningAControlGivesANewWindowCookie) {
   TestLibrary lib;
-  Host h;
+  Host h(without_map());
   ASSERT_TRUE(h.start({kTestComponentProgId}));
   EXPECT_EQ(h.framework().entry(1)->window_cookie, 1);
   lib.clear();
@@ -185,7 +192,7 @@ TEST(Lifecycle, ReopeningAControlGivesANewWindowCookie) {
 
 TEST(Lifecycle, UnregisteredAndNotAComponent) {
   TestLibrary lib;
-  Host h;
+  Host h(without_map());
   EXPECT_FALSE(h.start({"Quorvel.No.Such.1"}));
   ASSERT_EQ(h.errors().size(), 1u);
   EXPECT_EQ(h.errors()[0], "Quorvel.No.Such.1 is not registered (qvhost register LIBRARY)");

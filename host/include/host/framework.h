@@ -27,11 +27,19 @@
 #include <typelibs/host/framework.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace host {
+
+namespace map {
+class MapModel;
+}
+
+// The ProgID of the host's in-process map annotation component.
+inline constexpr const char* kAnnotationComponentProgId = "Quorvel.TB2003.Brevand.1";
 
 // The thread-timer owner value of the host's timers.
 inline constexpr uint32_t kHostTimerOwner = 0x51564854u;  // "QVHT"
@@ -168,6 +176,9 @@ struct HostConfig {
   std::string profile;
   std::string second_profile;
   std::string settings_folder;
+  // The map's annotation component first in the component list (cookie 1). Tests that bring their own
+  // "Quorvel.TB2003.Brevand.1" set it false.
+  bool annotation_component = true;
 };
 
 // The lifecycle driver.
@@ -192,6 +203,11 @@ class Host {
   IUnknown* framework_unknown() { return framework_->GetControllingUnknown(); }
   std::vector<CallRecord>& record() { return framework_->record(); }
   const std::vector<std::string>& errors() const { return errors_; }
+  // The host's map: its views, annotation objects, layers and the calls made on them. The framework
+  // answers the map services through it.
+  map::MapModel& map() { return *map_; }
+  // The host's one top-level window (class "QuorvelHost"), null when it could not be made.
+  HWND top_window() const { return top_window_; }
   // The ControlSite events received: "ComponentEvent(a, b)".
   const std::vector<std::string>& site_events() const { return site_events_; }
   void add_site_event(std::string e) { site_events_.push_back(std::move(e)); }
@@ -203,9 +219,13 @@ class Host {
   void open_control(ComponentEntry& e);
   void close_control(ComponentEntry& e);
   void stop_and_disconnect(ComponentEntry& e);
+  void create_windows();
+  void destroy_windows();
 
   HostConfig config_;
   plat::ComObject<Framework>* framework_ = nullptr;
+  std::unique_ptr<map::MapModel> map_;
+  HWND top_window_ = nullptr;
   plat::ComPtr<IUnknown> site_sink_;
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;

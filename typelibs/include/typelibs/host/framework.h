@@ -96,6 +96,8 @@ inline constexpr IID IID_IQuorvelFramework_PointCollection = {0x18C83EA0, 0x06B5
 inline constexpr IID IID_IQuorvelFramework_ItemList = {0x93504001, 0xA8EA, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
 inline constexpr IID IID_IQuorvelFramework_ControlSite = {0x401C94E1, 0x6CE2, 0x11D3, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
 
+#include <typelibs/host/map_interfaces.h>
+
 struct IQuorvelFramework_ComponentSink : IUnknown {
   virtual HRESULT SetCookie(SHORT cookie) = 0;
   virtual HRESULT Connect(IUnknown* framework) = 0;
@@ -146,15 +148,9 @@ struct IQuorvelFramework_UpdateBatchSink : IUnknown {};  // methods come with th
 
 struct IQuorvelFramework_ChangeNotifySink : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_MapViewSink : IUnknown {};  // methods come with the module that uses them
-
-struct IQuorvelFramework_MapViewSink2 : IUnknown {};  // methods come with the module that uses them
-
 struct IQuorvelFramework_RouteChangeSink : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_ContextMenuSink : IUnknown {};  // methods come with the module that uses them
-
-struct IQuorvelFramework_AnnotationSink : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_ProgressSink : IUnknown {};  // methods come with the module that uses them
 
@@ -179,10 +175,6 @@ struct IQuorvelFramework_DataDriverListSink2 : IUnknown {
 
 struct IQuorvelFramework_DataDriverSink : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_MapLayerSink : IUnknown {};  // methods come with the module that uses them
-
-struct IQuorvelFramework_MapLayerOwner : IUnknown {};  // methods come with the module that uses them
-
 struct IQuorvelFramework_MessageBox : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_SearchEngine : IUnknown {};  // methods come with the module that uses them
@@ -198,12 +190,6 @@ struct IQuorvelFramework_HostService12 : IUnknown {};  // methods come with the 
 struct IQuorvelFramework_HostService13 : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_HostService14 : IUnknown {};  // methods come with the module that uses them
-
-struct IQuorvelFramework_MapViewSource : IUnknown {};  // methods come with the module that uses them
-
-struct IQuorvelFramework_MapViewSource2 : IUnknown {};  // methods come with the module that uses them
-
-struct IQuorvelFramework_HostService15 : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_Routes : IUnknown {};  // methods come with the module that uses them
 
@@ -249,10 +235,6 @@ struct IQuorvelFramework_HostService20 : IUnknown {};  // methods come with the 
 
 struct IQuorvelFramework_TrackRoute : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_AnnotationList2 : IUnknown {};  // methods come with the module that uses them
-
-struct IQuorvelFramework_AnnotationList : IUnknown {};  // methods come with the module that uses them
-
 struct IQuorvelFramework_ComponentManager : IUnknown {
   virtual HRESULT Placeholder3() = 0;
   virtual HRESULT Placeholder4() = 0;
@@ -280,12 +262,6 @@ struct IQuorvelFramework_Focus : IUnknown {
   virtual HRESULT MoveFocus(SHORT direction, SHORT mode, SHORT componentCookie, SHORT windowCookie) = 0;
 };
 
-struct IQuorvelFramework_MapLayers2 : IUnknown {};  // methods come with the module that uses them
-
-struct IQuorvelFramework_MapLayers : IUnknown {};  // methods come with the module that uses them
-
-struct IQuorvelFramework_MapObjects : IUnknown {};  // methods come with the module that uses them
-
 struct IQuorvelFramework_WindowManager : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_DataDriver : IUnknown {};  // methods come with the module that uses them
@@ -299,8 +275,6 @@ struct IQuorvelFramework_StatusText : IUnknown {};  // methods come with the mod
 struct IQuorvelFramework_FileDialog : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_HostService19 : IUnknown {};  // methods come with the module that uses them
-
-struct IQuorvelFramework_ResultHost : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_PlaceSearch : IUnknown {};  // methods come with the module that uses them
 
