@@ -193,6 +193,9 @@ std::shared_ptr<Wnd> find(HWND h);
 std::shared_ptr<ThreadState> this_thread_state();
 std::shared_ptr<ClassInfo> find_class(const std::string& name);
 void ensure_setup();
+// Offers a retrieved message to the window objects from its window up through the parents; true when one
+// consumed it (it is then neither translated nor dispatched).
+bool pre_translate_walk(MSG* m);
 
 // Sends through the window's chain with the layer's bookkeeping (current message, observers, depth).
 LRESULT send(HWND h, UINT msg, WPARAM w, LPARAM l, bool posted = false);

@@ -556,6 +556,7 @@ bool deliver_one_message() {
     g_busy_hwnd = 0;
     return false;
   }
+  if (pre_translate_walk(&m)) return true;
   TranslateMessage(&m);
   DispatchMessageA(&m);
   return true;

@@ -5,7 +5,9 @@
 // controls (WM_COMMAND, WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM, WM_CTLCOLOR*) to the child's
 // OnChildNotify and otherwise passes the message to the entry below (Default). Handlers are written as
 // WindowProc overrides or plat::Window message maps; the framework's handler signatures are not kept.
-// PreTranslateMessage answers FALSE: there is no dialog navigation in the message loop.
+// The message loop offers each retrieved message to PreTranslateMessage of the window objects from its
+// window up through its parents (the first TRUE consumes it); the default answers FALSE: there is no
+// dialog navigation in the message loop.
 // CDialog::Create (modeless) attaches the object before WM_NCCREATE, as CWnd::Create does, so its handlers
 // see the creation messages before any control exists; OnInitDialog runs DoDataExchange, binding control
 // members to dialog items (DDX_Control).
