@@ -21,14 +21,9 @@ LRESULT CAutoNavListCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-      if (!m_pOwner) return 0;
-      const POINT pt = ToParentClient(m_hWnd, MousePoint(l));
-      if (msg == WM_MOUSEMOVE) m_pOwner->SplitterMouseMove(pt);
-      else if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) m_pOwner->SplitterButtonDown(pt);
-      else m_pOwner->SplitterButtonUp(pt);
+    case WM_RBUTTONUP:
+      if (!ForwardSplitterMouse(m_pOwner, m_hWnd, msg, l)) return 0;
       break;
-    }
     case WM_VSCROLL:
     case WM_HSCROLL:
       if (m_pOwner) m_pOwner->ListScrolled();

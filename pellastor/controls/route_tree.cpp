@@ -50,21 +50,10 @@ LRESULT CRouteTreeCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-      if (!m_pOwner) return 0;
-      const POINT pt = ToParentClient(m_hWnd, MousePoint(l));
-      if (msg == WM_MOUSEMOVE) {
-        m_bButtonHeld = false;
-        m_pOwner->SplitterMouseMove(pt);
-      } else if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) {
-        m_pOwner->SplitterButtonDown(pt);
-        m_bButtonHeld = true;
-      } else {
-        m_pOwner->SplitterButtonUp(pt);
-        m_bButtonHeld = false;
-      }
+    case WM_RBUTTONUP:
+      if (!ForwardSplitterMouse(m_pOwner, m_hWnd, msg, l)) return 0;
+      m_bButtonHeld = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN;
       break;
-    }
     case WM_VSCROLL:
     case WM_HSCROLL:
       if (HWND tips = GetToolTips()) ::SendMessageA(tips, TTM_POP, 0, 0);

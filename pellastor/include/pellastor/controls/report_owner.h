@@ -35,4 +35,18 @@ inline POINT ToParentClient(HWND child, POINT pt) {
   return pt;
 }
 
+// Passes a mouse move, button down or button up of a child control to the owner's splitter, with the point
+// in the owner's client coordinates; false when there is no owner.
+inline bool ForwardSplitterMouse(ReportListOwner* owner, HWND child, UINT msg, LPARAM l) {
+  if (!owner) return false;
+  const POINT pt = ToParentClient(child, MousePoint(l));
+  if (msg == WM_MOUSEMOVE)
+    owner->SplitterMouseMove(pt);
+  else if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN)
+    owner->SplitterButtonDown(pt);
+  else
+    owner->SplitterButtonUp(pt);
+  return true;
+}
+
 }  // namespace pellastor
