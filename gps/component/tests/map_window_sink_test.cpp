@@ -73,6 +73,44 @@ TEST_F(MapWindowSink, AttachWalksOnlyOnceAttached) {
   EXPECT_EQ(cb.sources.size(), 2u);
 }
 
+// A framework that is not the map panes itself: they are found among its components.
+class ComponentListFramework : public plat::ComObjectRoot, public IQuorvelFramework_ComponentList {
+ public:
+  QV_COM_MAP_BEGIN(ComponentListFramework)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ComponentList, IQuorvelFramework_ComponentList)
+  QV_COM_MAP_END()
+  HRESULT GetCount(SHORT* count) override {
+    *count = static_cast<SHORT>(components.size());
+    return S_OK;
+  }
+  HRESULT GetItem(SHORT index, IUnknown** component, SHORT* cookie) override {
+    *component = components[static_cast<size_t>(index)].get();
+    (*component)->AddRef();
+    *cookie = static_cast<SHORT>(index + 1);
+    return S_OK;
+  }
+  HRESULT GetComponent(SHORT, IUnknown**) override { return E_NOTIMPL; }
+  std::vector<plat::ComPtr<IUnknown>> components;
+};
+
+TEST_F(MapWindowSink, MapPanesFoundAmongTheComponents) {
+  plat::ComObject<ComponentListFramework>* framework = nullptr;
+  ASSERT_EQ(plat::CreateObject(&framework), S_OK);
+  plat::ComObject<ComponentListFramework>* other = nullptr;
+  ASSERT_EQ(plat::CreateObject(&other), S_OK);
+  framework->components.emplace_back(static_cast<IQuorvelFramework_ComponentList*>(other));
+  framework->components.emplace_back(Framework());
+  {
+    CGpsEventSink sink;
+    sink.Attach(static_cast<IQuorvelFramework_ComponentList*>(framework), nullptr, nullptr);
+    sink.AttachToNewSet();
+    EXPECT_EQ(sink.AdvisedCount(), 1u);
+  }
+  framework->components.clear();
+  framework->Release();
+  other->Release();
+}
+
 TEST_F(MapWindowSink, NotifyRefusesTheExcludedSource) {
   CGpsEventSink sink;
   Callback cb;
