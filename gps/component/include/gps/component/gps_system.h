@@ -160,6 +160,9 @@ class CGpsSystem : public plat::ComObjectRoot,
   HRESULT FocusLast(SHORT windowCookie) override;
   // ---- IQuorvelFramework_TimerSink ----
   HRESULT OnTimer(SHORT id, LONG* codes, LONG count) override;
+  // ---- IQuorvelFramework_MapViewSink ----
+  // A map move (source −1: the user). Nothing follows from it until the manual map move is built.
+  HRESULT ViewChanged(SHORT, LONG, LONG) override { return S_OK; }
 
   // ---- IQuorvel_GPS_RinexLog ----
   HRESULT StartRinexLog(BSTR fileName, LONG interval, LONG* result) override;
