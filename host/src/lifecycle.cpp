@@ -1,5 +1,7 @@
 #include <host/framework.h>
 
+#include "control_windows.h"
+
 #include <plat/base/assert.h>
 #include <plat/com/bstr.h>
 #include <plat/sys/registry.h>
@@ -35,6 +37,7 @@ class ControlSiteSink : public plat::ComObjectRoot, public IQuorvelFramework_Con
 }  // namespace
 
 Host::Host(HostConfig config) : config_(std::move(config)) {
+  top_window_ = make_host_top_window();
   plat::CreateObject(&framework_);
   PLAT_ASSERT(framework_ != nullptr);
   plat::ComObject<ControlSiteSink>* sink = nullptr;
@@ -50,6 +53,7 @@ Host::~Host() {
   static_cast<ControlSiteSink*>(static_cast<IQuorvelFramework_ControlSite*>(site_sink_.get()))->host = nullptr;
   site_sink_.reset();
   framework_->Release();
+  if (top_window_ && IsWindow(top_window_)) DestroyWindow(top_window_);
 }
 
 bool Host::create(const std::string& prog_id, SHORT* cookie) {
@@ -142,6 +146,7 @@ void Host::open_control(ComponentEntry& e) {
   }
   e.control = control;
   e.window_cookie = window;
+  create_control_window(e);
   hr = p->AttachControl(0, window, control.get());
   fw.note(e.cookie, e.prog_id, "AttachControl(0, " + std::to_string(window) + ")", hr);
   fw.attach_control(window);
@@ -157,6 +162,7 @@ void Host::close_control(ComponentEntry& e) {
     fw.note(e.cookie, e.prog_id, "ControlEvent(" + std::to_string(e.window_cookie) + ", 2)",
             p->ControlEvent(e.window_cookie, kControlEventClose));
   }
+  destroy_control_window(e);
   fw.detach_control(e.window_cookie);
   e.window_cookie = 0;
   e.control.reset();
@@ -258,6 +264,7 @@ void Host::reopen_control(SHORT cookie) {
   if (FAILED(e->component->QueryInterface(IID_IQuorvelFramework_ControlProviderSink, p.put_void()))) return;
   fw.note(cookie, e->prog_id, "ControlEvent(" + std::to_string(e->window_cookie) + ", 2)",
           p->ControlEvent(e->window_cookie, kControlEventClose));
+  destroy_control_window(*e);
   fw.detach_control(e->window_cookie);
   e->window_cookie = 0;
   e->control.reset();

@@ -57,11 +57,14 @@ TEST(QvhostComponents, RegisterCheckUnregister) {
   r = qvhost(reg, "--data '" + dir.path().string() + "' check Quorvel.Test.Component.1");
   ASSERT_EQ(r.rc, 0) << r.out;
   const std::vector<std::string> expected = {
-      "CLSIDFromProgID", "CoCreateInstance", "SetCookie",     "SetRegistryKey",  "SetProfilePaths",
-      "SetSettingsPath", "Connect",          "Start",         "GetControlCount", "GetControlInfo",
-      "AttachControl",   "ActivateControl",  "ControlEvent",  "ControlEvent",    "Stop",
-      "Disconnect"};
+      "CLSIDFromProgID", "CoCreateInstance",    "SetCookie",       "SetRegistryKey",  "SetProfilePaths",
+      "SetSettingsPath", "Connect",             "Start",           "GetControlCount", "GetControlInfo",
+      "SetSite",         "CreateControlWindow", "AttachControl",   "ActivateControl", "ControlEvent",
+      "ControlEvent",    "DestroyControlWindow", "Stop",           "Disconnect"};
   EXPECT_EQ(calls(r.out), expected) << r.out;
+  for (const char* line : {"#1 SetSite = 0x00000000", "#1 CreateControlWindow(240 x 129) = 0x00000000",
+                           "#1 DestroyControlWindow = 0x00000000"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
   EXPECT_NE(r.out.find("GetControlInfo(0) caption 301 control Quorvel.Test.Control.1"), std::string::npos);
   EXPECT_NE(r.out.find("ControlEvent(1, 4)"), std::string::npos);
 

@@ -187,6 +187,13 @@ class Host {
   // Closes and reopens the component's control with a new window cookie.
   void reopen_control(SHORT cookie);
   void shutdown();
+  // Stores appearance values 5 to 10 and tells every attached control that answers the hosting
+  // contract (AppearanceChanged); each call is recorded.
+  void change_appearance(LONG v5, LONG v6, LONG v7, LONG v8, LONG v9, LONG v10);
+  // The host's top-level window (class "QuorvelHost"), made with the host on its thread and destroyed
+  // when it goes, after shutdown. Controls that answer IQuorvelFramework_WindowedControl get their
+  // window as its child before they are attached.
+  HWND top_window() const { return top_window_; }
 
   Framework& framework() { return *framework_; }
   IUnknown* framework_unknown() { return framework_->GetControllingUnknown(); }
@@ -204,7 +211,13 @@ class Host {
   void close_control(ComponentEntry& e);
   void stop_and_disconnect(ComponentEntry& e);
 
+  // The control's window in the top window, for a control with the hosting contract (before
+  // AttachControl); its destruction (after ControlEvent(..., 2)).
+  void create_control_window(ComponentEntry& e);
+  void destroy_control_window(ComponentEntry& e);
+
   HostConfig config_;
+  HWND top_window_{};
   plat::ComObject<Framework>* framework_ = nullptr;
   plat::ComPtr<IUnknown> site_sink_;
   std::vector<std::string> errors_;
