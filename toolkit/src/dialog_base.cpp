@@ -232,7 +232,8 @@ LRESULT CToolkitDialog::ChildMessage(HWND child, UINT msg, WPARAM w, LPARAM l, B
       handled = TRUE;
       return children_.CallPrevious(child, msg, w, l) | static_cast<LRESULT>(ChildDlgCodeBits());
     case WM_CHAR:
-      if (ChildKeys() == ChildKeyPath::kChildMessages && (w == VK_TAB || w == VK_RETURN || w == VK_ESCAPE)) {
+      // Swallowed on both key paths: a hook cannot stop the dispatch of the translated character.
+      if (w == VK_TAB || w == VK_RETURN || w == VK_ESCAPE) {
         handled = TRUE;
         return 0;
       }

@@ -334,3 +334,71 @@ TEST_F(PaneDialogTest, OwnerDrawnButtonFromTheTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The GPS panes' policy: Enter, Escape and Tab of a child reach the key routine through the hook, and
+// the child's own map-1 key handling stays out of it (one path only).
+class HookKeyPane : public CPaneDialogImpl<HookKeyPane> {
+ public:
+  static constexpr std::array<PaneToolTipEntry, 0> kToolTipRows{};
+  static constexpr std::array<PaneTabStopEntry, 2> kTabStopRows{{{kInput, 1, 0}, {kLast, 1, 0}}};
+  static constexpr std::array<PaneOwnerDrawEntry, 1> kOwnerDrawRows{{{}}};
+  bool OnHookMessage(MSG& msg) override { return ForwardNavigationKeys(msg); }
+  ChildKeyPath ChildKeys() const override { return ChildKeyPath::kMessageHook; }
+  bool OnEnter() override {
+    ++enters;
+    return true;
+  }
+  bool MayTabOut() override { return false; }
+  int enters = 0;
+};
+
+TEST_F(PaneDialogTest, NavigationKeysThroughTheHookOnly) {
+  HookKeyPane pane;
+  pane.Create(top_, plat::this_module(), kPaneDialog);
+  pump();
+  HWND input = GetDlgItem(pane.m_hWnd, kInput), last = GetDlgItem(pane.m_hWnd, kLast);
+  focus(input);
+  pump();
+  key(VK_RETURN);
+  pump();
+  EXPECT_EQ(pane.enters, 1) << "once, through the hook";
+  key(VK_TAB);
+  pump();
+  EXPECT_EQ(GetFocus(), last);
+  char text[16] = {};
+  GetWindowTextA(input, text, sizeof text);
+  EXPECT_STREQ(text, "text") << "the translated Tab character was swallowed";
+  key(VK_TAB);
+  pump();
+  EXPECT_EQ(GetFocus(), input) << "cyclic inside without tabbing out";
+}
+
+// Leaving the pane: WM_KILLFOCUS of a child to a window outside calls OnFocusLeaving; moving inside
+// does not.
+class LeavingPane : public CPaneDialogImpl<LeavingPane> {
+ public:
+  static constexpr std::array<PaneToolTipEntry, 0> kToolTipRows{};
+  static constexpr std::array<PaneTabStopEntry, 2> kTabStopRows{{{kInput, 1, 0}, {kLast, 1, 0}}};
+  static constexpr std::array<PaneOwnerDrawEntry, 1> kOwnerDrawRows{{{}}};
+  void OnFocusLeaving(HWND child, HWND) override { left.push_back(child); }
+  void OnFocusMoved(HWND window) override { moved.push_back(window); }
+  std::vector<HWND> left, moved;
+};
+
+TEST_F(PaneDialogTest, FocusLeavingAndMovedHooks) {
+  HWND outside = CreateWindowExA(0, "Edit", "", WS_CHILD | WS_VISIBLE, 300, 300, 50, 12, top_, plat::ChildId(5),
+                                 HINSTANCE{}, nullptr);
+  LeavingPane pane;
+  pane.Create(top_, plat::this_module(), kPaneDialog);
+  HWND input = GetDlgItem(pane.m_hWnd, kInput), last = GetDlgItem(pane.m_hWnd, kLast);
+  SetFocus(input);
+  SetFocus(last);
+  EXPECT_TRUE(pane.left.empty());
+  SetFocus(outside);
+  EXPECT_EQ(pane.left, (std::vector<HWND>{last}));
+  EXPECT_EQ(pane.moved, (std::vector<HWND>{input, last})) << "WM_SETFOCUS of each child";
+}
+
+}  // namespace

@@ -15,7 +15,8 @@
 // retrieved (PM_REMOVE) message of a window inside the pane it calls OnHookMessage, the pane class's
 // forwarding policy; true returns from the hook without CallNextHookEx. The window layer runs every hook
 // itself and a hook never stops the dispatch, so a pane that takes its children's keys through the hook
-// answers ChildKeys() kMessageHook and map 1 leaves those keys alone. A forwarding handler may pump
+// answers ChildKeys() kMessageHook and map 1 leaves their WM_KEYDOWN alone (the WM_CHAR of Tab, Enter
+// and Escape is swallowed in map 1 on either path). A forwarding handler may pump
 // messages (the hook is then re-entered) and may destroy the pane window.
 #pragma once
 
