@@ -505,9 +505,8 @@ bool DispatchControlOwnerDraw(std::span<const ControlOwnerDrawEntry> rows, const
         desc.font = ItemFont(desc, dis, appearance);
         return PaintStyledButton(desc, dis);
       default:
-        // Kind 6's pressed image: the control row's second image is the disabled one, so kind 6 of a
-        // control shows its first image in both states.
-        return PaintSharedKind(row.kind, row.image_enabled, row.image_enabled, 0, dis, desc, appearance, module);
+        // Kinds 1 to 6 read the same fields in both tables: kind 6's pressed image is the row's second one.
+        return PaintSharedKind(row.kind, row.image_enabled, row.image_disabled, 0, dis, desc, appearance, module);
     }
   }
   return false;
