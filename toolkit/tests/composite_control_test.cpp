@@ -6,6 +6,8 @@
 #include <plat/res/resources.h>
 #include <plat/sys/module.h>
 #include <toolkit/composite_control_impl.h>
+#include <plat/win/icon.h>
+#include <plat/win/imagelist.h>
 #include <toolkit/owner_menu.h>
 
 #include <gtest/gtest.h>
@@ -345,6 +347,33 @@ TEST_F(CompositeControlTest, OwnerDrawnMenus) {
   // The chosen item was redrawn selected: brush 4.
   EXPECT_EQ(menu_ops(m, "FillRect").back().color, a.colour(6));
   DestroyMenu(m);
+}
+
+// Items with flags 0x1 and 0x2 draw their image of the menu image list at the item's left and top.
+TEST_F(CompositeControlTest, OwnerDrawnMenuItemImage) {
+  create();
+  HIMAGELIST images = ImageList_Create(16, 16, 0, 2, 2);
+  plat::win::IconPicture picture{16, 16, std::vector<COLORREF>(256, RGB(0, 128, 0)), {}};
+  HICON icon = plat::win::CreateIconFromPicture(picture);
+  ImageList_ReplaceIcon(images, -1, icon);
+  ImageList_ReplaceIcon(images, -1, icon);
+  control_->SetOwnerDrawnMenus(true, images);
+  OwnerMenuItem with{kMenuItemImage, "Go to", 1}, half{0x1, "No image", 1};
+  HMENU m = CreatePopupMenu();
+  AppendMenuA(m, MF_OWNERDRAW, 1, reinterpret_cast<LPCSTR>(&with));
+  AppendMenuA(m, MF_OWNERDRAW, 2, reinterpret_cast<LPCSTR>(&half));
+  ScriptedResponders responders;
+  responders.dismiss_menu();
+  TrackPopupMenu(m, TPM_RETURNCMD, 0, 0, 0, control_->m_hWnd, nullptr);
+  const auto drawn = menu_ops(m, "ImageList_Draw");
+  ASSERT_EQ(drawn.size(), 1u) << "only with both flags";
+  EXPECT_EQ(drawn[0].index, 1);
+  EXPECT_EQ(drawn[0].rect.left, 0);
+  EXPECT_EQ(drawn[0].rect.top, 0);
+  DestroyMenu(m);
+  control_->SetOwnerDrawnMenus(false);
+  ImageList_Destroy(images);
+  DestroyIcon(icon);
 }
 
 TEST_F(CompositeControlTest, MenuCharComparesTheCharacterAfterTheLastAmpersand) {
