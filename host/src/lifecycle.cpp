@@ -1,6 +1,8 @@
 #include <host/framework.h>
 #include <host/map/map_model.h>
 
+#include "control_windows.h"
+
 #include <plat/base/assert.h>
 #include <plat/com/bstr.h>
 #include <plat/sys/registry.h>
@@ -155,6 +157,7 @@ void Host::open_control(ComponentEntry& e) {
   }
   e.control = control;
   e.window_cookie = window;
+  create_control_window(e);
   hr = p->AttachControl(0, window, control.get());
   fw.note(e.cookie, e.prog_id, "AttachControl(0, " + std::to_string(window) + ")", hr);
   fw.attach_control(window);
@@ -170,6 +173,7 @@ void Host::close_control(ComponentEntry& e) {
     fw.note(e.cookie, e.prog_id, "ControlEvent(" + std::to_string(e.window_cookie) + ", 2)",
             p->ControlEvent(e.window_cookie, kControlEventClose));
   }
+  destroy_control_window(e);
   fw.detach_control(e.window_cookie);
   e.window_cookie = 0;
   e.control.reset();
@@ -271,6 +275,7 @@ void Host::reopen_control(SHORT cookie) {
   if (FAILED(e->component->QueryInterface(IID_IQuorvelFramework_ControlProviderSink, p.put_void()))) return;
   fw.note(cookie, e->prog_id, "ControlEvent(" + std::to_string(e->window_cookie) + ", 2)",
           p->ControlEvent(e->window_cookie, kControlEventClose));
+  destroy_control_window(*e);
   fw.detach_control(e->window_cookie);
   e->window_cookie = 0;
   e->control.reset();

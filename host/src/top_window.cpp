@@ -1,6 +1,6 @@
 // The host's windows: one top-level window of the class "QuorvelHost", made on the host's thread with
-// the host and destroyed after its shutdown, and the map window, a child of it. Neither is shown: the
-// host runs without a display, and the components only need the handles.
+// the host and destroyed after its shutdown, and the map window, a child of it. The top window holds the
+// components' control windows too (a control parent, so that Tab walks into them); there is no display.
 #include <host/framework.h>
 #include <host/map/map_model.h>
 
@@ -28,8 +28,9 @@ bool ensure_class(const char* name) {
 
 void Host::create_windows() {
   if (!ensure_class(kTopWindowClass) || !ensure_class(kMapWindowClass)) return;
-  top_window_ = CreateWindowExA(0, kTopWindowClass, "Quorvel", WS_OVERLAPPED, 0, 0, 1024, 768, nullptr, nullptr,
-                                nullptr, nullptr);
+  top_window_ = CreateWindowExA(WS_EX_CONTROLPARENT, kTopWindowClass, "Quorvel",
+                                WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1024, 768, nullptr, nullptr, nullptr,
+                                nullptr);
   if (!top_window_) return;
   const map::ViewState& v = map_->primary();
   HWND map_window = CreateWindowExA(0, kMapWindowClass, "", WS_CHILD, 0, 0, v.width, v.height, top_window_, nullptr,

@@ -59,11 +59,15 @@ TEST(QvhostComponents, RegisterCheckUnregister) {
   // The map's annotation component comes first (cookie 1), noted with one line.
   EXPECT_EQ(r.out.find("Quorvel.TB2003.Brevand.1 #1 in-process map annotation component = 0x00000000"), 0u) << r.out;
   const std::vector<std::string> expected = {
-      "in-process",      "CLSIDFromProgID", "CoCreateInstance", "SetCookie",     "SetRegistryKey",  "SetProfilePaths",
-      "SetSettingsPath", "Connect",          "Start",         "GetControlCount", "GetControlInfo",
-      "AttachControl",   "ActivateControl",  "ControlEvent",  "ControlEvent",    "Stop",
-      "Disconnect"};
+      "in-process",      "CLSIDFromProgID",     "CoCreateInstance", "SetCookie",       "SetRegistryKey",  "SetProfilePaths",
+      "SetSettingsPath", "Connect",             "Start",           "GetControlCount", "GetControlInfo",
+      "SetSite",         "CreateControlWindow", "AttachControl",   "ActivateControl", "ControlEvent",
+      "ControlEvent",    "DestroyControlWindow", "Stop",           "Disconnect"};
   EXPECT_EQ(calls(r.out), expected) << r.out;
+  // The test component is #2: the annotation component has cookie 1.
+  for (const char* line : {"#2 SetSite = 0x00000000", "#2 CreateControlWindow(240 x 129) = 0x00000000",
+                           "#2 DestroyControlWindow = 0x00000000"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
   EXPECT_NE(r.out.find("GetControlInfo(0) caption 301 control Quorvel.Test.Control.1"), std::string::npos);
   EXPECT_NE(r.out.find("ControlEvent(1, 4)"), std::string::npos);
 

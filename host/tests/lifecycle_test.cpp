@@ -75,9 +75,15 @@ std::vector<std::string> host_calls(Host& h, SHORT cookie) {
   return out;
 }
 
-const std::vector<std::string> kLife = {"SetCookie", "SetRegistryKey", "SetProfilePaths", "SetSettingsPath",
-                                        "Connect", "Start", "GetControlCount", "GetControlInfo", "AttachControl",
-                                        "ActivateControl", "ControlEvent", "ControlEvent", "Stop", "Disconnect"};
+const std::vector<std::string> kLife = {"SetCookie",       "SetRegistryKey",  "SetProfilePaths",     "SetSettingsPath",
+                                        "Connect",         "Start",           "GetControlCount",     "GetControlInfo",
+                                        "SetSite",         "CreateControlWindow", "AttachControl",   "ActivateControl",
+                                        "ControlEvent",    "ControlEvent",    "DestroyControlWindow", "Stop",
+                                        "Disconnect"};
+// The calls of the hosting contract go to the control, not to the component.
+bool IsControlWindowCall(const std::string& call) {
+  return call == "SetSite" || call == "CreateControlWindow" || call == "DestroyControlWindow";
+}
 
 TEST(Lifecycle, OneComponentThroughItsWholeLife) {
   TestLibrary lib;
@@ -99,7 +105,10 @@ TEST(Lifecycle, OneComponentThroughItsWholeLife) {
     own.erase(std::remove_if(own.begin(), own.end(),
                              [](const std::string& s) { return s == "settings" || s == "services" || s == "FinalRelease"; }),
               own.end());
-    EXPECT_EQ(own, kLife);
+    std::vector<std::string> component_life = kLife;
+    component_life.erase(std::remove_if(component_life.begin(), component_life.end(), IsControlWindowCall),
+                         component_life.end());
+    EXPECT_EQ(own, component_life);
     EXPECT_EQ(h.framework().timer_count(), 0u);
     EXPECT_EQ(lib.live(), 0);
   }
@@ -184,7 +193,7 @@ TEST(Lifecycle, ReopeningAControlGivesANewWindowCookie) {
   EXPECT_EQ(h.framework().entry(1)->window_cookie, 2);
   std::vector<std::string> expected = {"C1 ControlEvent(2)", "W1 Disconnect", "C1 GetControlCount",
                                        "C1 GetControlInfo(0)", "C1 AttachControl(0, 2)", "W2 Connect(1, 2)",
-                                       "W2 SetState", "C1 ActivateControl(2, -1)"};
+                                       "W2 SetState window", "C1 ActivateControl(2, -1)"};
   EXPECT_EQ(lib.lines(), expected);
   h.shutdown();
   EXPECT_EQ(lib.live(), 0);

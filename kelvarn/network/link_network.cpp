@@ -40,6 +40,40 @@ double LinkLowerBound(const SurfacePoint& p, const SurfacePoint* points, const d
   }
   return least - kFootRounding - kBoundSlack;
 }
+
+// The least and the greatest radius of curvature of the ellipsoid (the meridian's at the equator, and
+// both radii's at the poles).
+constexpr double kLeastRadius = 6378137.0 * (1 - (1 / 298.257223563) * (2 - 1 / 298.257223563));
+constexpr double kGreatestRadius = 6399593.7;
+constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+constexpr double kNoBound = -HUGE_VAL;
+
+// A lower bound (metres) of the distance ProjectOntoLink measures from a point at latitude lat (radians)
+// to a link, from the latitudes of the link's points alone, far cheaper than LinkLowerBound. Along any
+// path ds >= M dphi (M the meridian radius, never below kLeastRadius), so a point that far in latitude
+// is at least kLeastRadius x the gap away. A geodesic segment bends poleward past its ends' latitudes by
+// about L^2 tan(lat) / 8R; the bound gives up more than four times that, with L no longer than the
+// meridian-and-parallel path across the link's box, and a metre for the rounding to packed units.
+// No bound near the poles.
+double LatitudeLowerBound(const NetLink& l, double lat) {
+  uint32_t x1 = l.a.x, x2 = l.a.x, y1 = l.a.y, y2 = l.a.y;
+  auto widen = [&](const geoPoint& q) {
+    x1 = std::min(x1, q.x), x2 = std::max(x2, q.x);
+    y1 = std::min(y1, q.y), y2 = std::max(y2, q.y);
+  };
+  for (const geoPoint& q : l.shape) widen(q);
+  widen(l.b);
+  // Packed y grows southward.
+  double north = geoPointLatitude(geoPoint{x1, y1}) * kRadiansPerDegree;
+  double south = geoPointLatitude(geoPoint{x1, y2}) * kRadiansPerDegree;
+  double gap = lat > north ? lat - north : lat < south ? south - lat : 0.0;
+  double widest = std::max(std::fabs(north), std::fabs(south));
+  if (gap == 0.0 || widest > 85.0 * kRadiansPerDegree) return kNoBound;
+  double across = (geoPointLongitude(geoPoint{x2, y1}) - geoPointLongitude(geoPoint{x1, y1})) * kRadiansPerDegree;
+  double span = kGreatestRadius * ((north - south) + std::fabs(across));
+  double bend = span * span * (1.0 + std::tan(widest)) / (2.0 * kLeastRadius);
+  return kLeastRadius * gap - bend - 1.0;
+}
 }  // namespace
 
 bool BetterDistance(bool classAware, uint8_t bestClass, uint8_t linkClass, uint32_t d, uint32_t b) {
@@ -459,7 +493,6 @@ void CLinkNetwork::LinkSurface(uint32_t link, const SurfacePoint** points, const
   // The bound of a segment's length from its chord c: a geodesic bends no more than the ellipsoid's
   // greatest curvature 1 / m (m the least meridian radius), so c >= 2m sin(L / 2m), L <= 2m asin(c / 2m);
   // infinite (no bound) for a chord beyond m, far longer than any road segment.
-  constexpr double kLeastRadius = 6378137.0 * (1 - (1 / 298.257223563) * (2 - 1 / 298.257223563));
   uint64_t& at = surfaceAt_[link];
   if (at == kUnmeasured) {
     const NetLink& l = links_[link];
@@ -479,22 +512,38 @@ uint32_t CLinkNetwork::AttachPointToAll(const geoPoint& p, std::vector<Attachmen
   // Links are measured nearest bound first; once a bound passes the least distance plus a metre, that
   // link and every later one are farther than the least (whole metres) and cannot be attached.
   SurfacePoint sp = ToSurfacePoint(p);
+  // First the latitude bound of every link, and the link whose first point is nearest in packed units
+  // (east-west units scaled to the latitude), which, measured, caps the least distance: only the links
+  // whose latitude bound lies below that cap get their surfaces made and bounded.
   std::vector<std::pair<double, uint32_t>> order;
   order.reserve(LinkCount());
-  if (surfacePoints_.empty()) {
-    // The loop below makes every link's surface: the lists are sized once instead of growing by copies.
-    size_t points = 0;
-    for (const NetLink& l : links_) points += l.PointCount();
-    surfacePoints_.reserve(points);
-    segmentBounds_.reserve(points);
-  }
+  uint32_t first = kNoLink;
+  double nearest = HUGE_VAL, scale = std::cos(sp.lat);
   for (uint32_t i = 0; i < LinkCount(); ++i) {
     if ((links_[i].direction & 3) == 0) continue;
+    order.emplace_back(LatitudeLowerBound(links_[i], sp.lat), i);
+    double dx = (static_cast<double>(links_[i].a.x) - p.x) * scale, dy = static_cast<double>(links_[i].a.y) - p.y;
+    if (dx * dx + dy * dy < nearest) {
+      nearest = dx * dx + dy * dy;
+      first = i;
+    }
+  }
+  double cap = HUGE_VAL;
+  if (first != kNoLink) {
+    Projection ctx;
+    ctx.p = p;
+    ProjectOntoLink(&ctx, links_[first], first);
+    if (ctx.bestLink != kNoLink) cap = static_cast<double>(ctx.bestDistance) + 1.0;
+  }
+  size_t kept = 0;
+  for (const auto& [bound, i] : order) {
+    if (bound >= cap) continue;
     const SurfacePoint* points = nullptr;
     const double* lengths = nullptr;
     LinkSurface(i, &points, &lengths);
-    order.emplace_back(LinkLowerBound(sp, points, lengths, links_[i].PointCount()), i);
+    order[kept++] = {LinkLowerBound(sp, points, lengths, links_[i].PointCount()), i};
   }
+  order.resize(kept);
   std::sort(order.begin(), order.end());
   std::vector<Projection> each;
   uint32_t least = UINT32_MAX;

@@ -1,6 +1,7 @@
 #include <kelvarn/link_overlay.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <tuple>
@@ -248,9 +249,30 @@ void CLinkOverlay::ReverseLinks() {
 }
 
 std::vector<int32_t> CLinkOverlay::FindNearestLinks(const GP& p) const {
-  std::vector<double> d(links_.size());
+  // A link's distance is at least its north-south part, from p's y to the nearest y of the link's points
+  // (every point a distance is measured to lies between them). The link whose A end is nearest caps the
+  // least distance; only the links whose bound lies within the slack of that cap are measured.
+  std::vector<double> bound(links_.size());
+  size_t first = links_.size();
+  double nearest = HUGE_VAL, scale = std::cos((256.0 - p.y / 8388608.0) * 3.14159265358979323846 / 180.0);
+  for (size_t i = 0; i < links_.size(); ++i) {
+    const OverlayLink& l = links_[i];
+    uint32_t y1 = std::min(l.a.y, l.b.y), y2 = std::max(l.a.y, l.b.y);
+    for (const GP& q : l.shape) y1 = std::min(y1, q.y), y2 = std::max(y2, q.y);
+    uint32_t gap = p.y < y1 ? y1 - p.y : p.y > y2 ? p.y - y2 : 0;
+    // Less a part in a million for the rounding of the measured distance.
+    bound[i] = gap * kOverlayKmPerUnitY * (1.0 - 1e-6);
+    double dx = (static_cast<double>(l.a.x) - p.x) * scale, dy = static_cast<double>(l.a.y) - p.y;
+    if (dx * dx + dy * dy < nearest) {
+      nearest = dx * dx + dy * dy;
+      first = i;
+    }
+  }
+  double cap = first < links_.size() ? DistanceToLink(p, links_[first]).km + kNearestSlack : kOverlayNoCost;
+  std::vector<double> d(links_.size(), kOverlayNoCost);
   double best = kOverlayNoCost;
   for (size_t i = 0; i < links_.size(); ++i) {
+    if (bound[i] >= cap) continue;
     d[i] = DistanceToLink(p, links_[i]).km;
     best = std::min(best, d[i]);
   }

@@ -15,12 +15,6 @@ bool NearCoordinate(uint32_t a, uint32_t b) {
   return (ca > cb ? ca - cb : cb - ca) <= 1;
 }
 
-// Map key of a link end: equal for points SameEndPoint calls equal (every x is the same place at a pole).
-uint64_t EndKey(const geoPoint& p) {
-  uint32_t x = p.y == kNorthPoleY || p.y == kSouthPoleY ? 0 : p.x;
-  return uint64_t{p.y} << 32 | x;
-}
-
 uint32_t ClampCoordinate(int64_t v) {
   return static_cast<uint32_t>(std::clamp<int64_t>(v, 0, std::numeric_limits<uint32_t>::max()));
 }
@@ -74,7 +68,7 @@ bool CRoadFollower::FollowStep(RouteLeg* leg, size_t index) {
     return false;
   }
   if (count == 0) return false;
-  IndexEnds();
+  ResetLinks();
 
   // Up to five links with an end near the start, in the order the source delivered them, nearest to the
   // step's end first (equal distances keep that order).
@@ -91,7 +85,7 @@ bool CRoadFollower::FollowStep(RouteLeg* leg, size_t index) {
 
   for (uint32_t l : candidates) {
     const NetLink& link = *net_->Link(l);
-    if (SameEndPoint(link.a, link.b) || !NamesShareAlternative(names_[l], step.name)) continue;
+    if (SameEndPoint(link.a, link.b) || !NamesShareAlternative(LinkName(l), step.name)) continue;
     Entry e{};
     if (NearInCells(link.a, start) && (link.direction & 1) != 0) {
       e = {l, true};
@@ -130,19 +124,22 @@ bool CRoadFollower::FollowStep(RouteLeg* leg, size_t index) {
   return false;
 }
 
-void CRoadFollower::IndexEnds() {
-  ends_.clear();
+void CRoadFollower::ResetLinks() {
   uint32_t count = net_->LinkCount();
-  names_.assign(count, std::string());
+  names_.resize(count);
+  named_.assign(count, 0);
   visited_.assign(count, 0);
-  for (uint32_t l = 0; l < count; ++l) {
-    const NetLink& link = *net_->Link(l);
-    ends_[EndKey(link.a)].push_back({l, true});
-    ends_[EndKey(link.b)].push_back({l, false});
+}
+
+const std::string& CRoadFollower::LinkName(uint32_t link) {
+  if (named_[link] == 0) {
     SearchNode r;
-    r.key = l;
-    net_->GetLinkName(r, nullptr, &names_[l]);
+    r.key = link;
+    names_[link].clear();
+    net_->GetLinkName(r, nullptr, &names_[link]);
+    named_[link] = 1;
   }
+  return names_[link];
 }
 
 std::vector<CRoadFollower::Entry> CRoadFollower::Continuations(const Entry& e, const geoPoint& target,
@@ -151,17 +148,19 @@ std::vector<CRoadFollower::Entry> CRoadFollower::Continuations(const Entry& e, c
   const NetLink& l = *net_->Link(e.link);
   geoPoint far = e.forward ? l.b : l.a;
   uint32_t level = e.forward ? l.levelB : l.levelA;
-  auto it = ends_.find(EndKey(far));
-  if (it == ends_.end()) return out;
-  for (const End& x : it->second) {
-    if (out.size() >= kFollowBranches) break;
-    if (x.link == e.link) continue;
-    const NetLink& k = *net_->Link(x.link);
+  // The links with an end at the junction in link order, a link ending there at both ends by A first.
+  net_->LinksEndingAt(far, true, &atA_);
+  net_->LinksEndingAt(far, false, &atB_);
+  for (size_t i = 0, j = 0; (i < atA_.size() || j < atB_.size()) && out.size() < kFollowBranches;) {
+    bool atA = j == atB_.size() || (i < atA_.size() && atA_[i] <= atB_[j]);
+    uint32_t link = atA ? atA_[i++] : atB_[j++];
+    if (link == e.link) continue;
+    const NetLink& k = *net_->Link(link);
     // The same node: the same point at the same level, left in a direction the link allows.
-    if ((x.atA ? k.levelA : k.levelB) != level) continue;
-    if ((k.direction & (x.atA ? 1 : 2)) == 0) continue;
-    if (!NamesShareAlternative(names_[x.link], name)) continue;
-    out.push_back({x.link, x.atA});
+    if ((atA ? k.levelA : k.levelB) != level) continue;
+    if ((k.direction & (atA ? 1 : 2)) == 0) continue;
+    if (!NamesShareAlternative(LinkName(link), name)) continue;
+    out.push_back({link, atA});
   }
   auto toTarget = [&](const Entry& c) {
     const NetLink& k = *net_->Link(c.link);

@@ -177,6 +177,47 @@ TEST(LinkNetwork, ClassAwareAttachmentPrefersTheTrunkRoad) {
   EXPECT_EQ(all[0].link, 0u);
 }
 
+// AttachPointToAll(p, 3) against measuring every link in index order, for every point of the table;
+// counts the points with tied links and with none.
+void ExpectAttachAsMeasuringEveryLink(CLinkNetwork& net, const RouteStateContainer& state,
+                                      const std::vector<geoPoint>& table, int* tiesOut, int* noneOut) {
+  int ties = 0, none = 0;
+  for (size_t t = 0; t < table.size(); ++t) {
+    const geoPoint& p = table[t];
+    // Every link measured, in index order.
+    std::vector<Projection> each;
+    uint32_t least = UINT32_MAX;
+    for (uint32_t i = 0; i < net.LinkCount(); ++i) {
+      Projection ctx;
+      ctx.p = p;
+      ProjectOntoLink(&ctx, *net.Link(i), i);
+      if (ctx.bestLink == kNoLink || (net.Link(i)->direction & 3) == 0) continue;
+      least = std::min(least, ctx.bestDistance);
+      each.push_back(ctx);
+    }
+    std::vector<Projection> want;
+    if (least <= state.values().linkDistanceLimit) {
+      for (const Projection& ctx : each) {
+        if (ctx.bestDistance == least && want.size() < 3) want.push_back(ctx);
+      }
+    }
+    std::vector<Attachment> got;
+    ASSERT_EQ(net.AttachPointToAll(p, &got, 3), want.size()) << t;
+    for (size_t k = 0; k < want.size(); ++k) {
+      EXPECT_EQ(got[k].link, want[k].bestLink) << t;
+      EXPECT_EQ(got[k].distance, want[k].bestDistance) << t;
+      EXPECT_EQ(got[k].index, want[k].index) << t;
+      EXPECT_EQ(got[k].atVertex, want[k].atVertex) << t;
+      EXPECT_EQ(got[k].projX, want[k].projected.x) << t;
+      EXPECT_EQ(got[k].projY, want[k].projected.y) << t;
+    }
+    ties += want.size() > 1 ? 1 : 0;
+    none += want.empty() ? 1 : 0;
+  }
+  *tiesOut = ties;
+  *noneOut = none;
+}
+
 // Attachment to the nearest links (bounded: links measured nearest bound first) against measuring
 // every link: a lattice of streets with shape points, duplicate links (equal distances), closed links,
 // and a table of points on vertices, on links, at cell centres (four links at one distance), near and
@@ -215,40 +256,31 @@ TEST(LinkNetwork, AttachPointToAllEqualsMeasuringEveryLink) {
   for (double d : {-0.5, -1.0, -3.0, -10.0}) table.push_back(at(d, d));
   for (int k = 0; k < 100; ++k) table.push_back(at(next() % 1400 / 100.0 - 1, next() % 1400 / 100.0 - 1));
   int ties = 0, none = 0;
-  for (size_t t = 0; t < table.size(); ++t) {
-    const geoPoint& p = table[t];
-    // Every link measured, in index order.
-    std::vector<Projection> each;
-    uint32_t least = UINT32_MAX;
-    for (uint32_t i = 0; i < net.LinkCount(); ++i) {
-      Projection ctx;
-      ctx.p = p;
-      ProjectOntoLink(&ctx, *net.Link(i), i);
-      if (ctx.bestLink == kNoLink || (net.Link(i)->direction & 3) == 0) continue;
-      least = std::min(least, ctx.bestDistance);
-      each.push_back(ctx);
-    }
-    std::vector<Projection> want;
-    if (least <= state.values().linkDistanceLimit) {
-      for (const Projection& ctx : each) {
-        if (ctx.bestDistance == least && want.size() < 3) want.push_back(ctx);
-      }
-    }
-    std::vector<Attachment> got;
-    ASSERT_EQ(net.AttachPointToAll(p, &got, 3), want.size()) << t;
-    for (size_t k = 0; k < want.size(); ++k) {
-      EXPECT_EQ(got[k].link, want[k].bestLink) << t;
-      EXPECT_EQ(got[k].distance, want[k].bestDistance) << t;
-      EXPECT_EQ(got[k].index, want[k].index) << t;
-      EXPECT_EQ(got[k].atVertex, want[k].atVertex) << t;
-      EXPECT_EQ(got[k].projX, want[k].projected.x) << t;
-      EXPECT_EQ(got[k].projY, want[k].projected.y) << t;
-    }
-    ties += want.size() > 1 ? 1 : 0;
-    none += want.empty() ? 1 : 0;
-  }
+  ExpectAttachAsMeasuringEveryLink(net, state, table, &ties, &none);
   EXPECT_GT(ties, 50);
   EXPECT_GT(none, 0);
+}
+
+// Long east-west links far north bend poleward of their ends; points just beyond the ends' latitudes
+// near their middles are attached as measuring every link finds.
+TEST(LinkNetwork, AttachPointToAllOnLongLinksFarNorth) {
+  RouteStateContainer state;
+  state.values().linkDistanceLimit = 100000;
+  CLinkNetwork net(&state);
+  std::vector<geoPoint> table;
+  int k = 0;
+  for (double lat : {47.0, 70.0, 84.0}) {
+    for (double span : {0.05, 0.5, 2.0}) {
+      double lon = 8.0 + 3 * k++;
+      net.AddLink(MakeLink(Deg(lon, lat), Deg(lon + span, lat)));
+      net.AddLink(MakeLink(Deg(lon, lat + 0.01), Deg(lon + span, lat + 0.01)));
+      for (double off : {-0.004, -0.0005, 0.0, 0.0002, 0.001, 0.003, 0.006, 0.0102, 0.012})
+        table.push_back(Deg(lon + span / 2, lat + off));
+    }
+  }
+  net.SortIndexes();
+  int ties = 0, none = 0;
+  ExpectAttachAsMeasuringEveryLink(net, state, table, &ties, &none);
 }
 
 // Link lengths and attachment bounds are made once; a link handed out for change is measured again.

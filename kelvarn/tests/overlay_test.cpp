@@ -40,6 +40,43 @@ int32_t LinkFrom(const CLinkOverlay& o, const GP& a, const GP& b) {
 
 // ---- Geometry ---------------------------------------------------------------------------------------
 
+// The nearest links (measured within a bound) against measuring every link: a lattice of streets with
+// bent shapes and doubled links, at vertices, on links, in cells and off the lattice.
+TEST(OverlayGeometry, NearestLinksEqualMeasuringEveryLink) {
+  CLinkOverlay o;
+  constexpr uint32_t kCells = 10;
+  for (uint32_t r = 0; r <= kCells; ++r) {
+    for (uint32_t c = 0; c < kCells; ++c) {
+      std::vector<GP> shape;
+      if (c % 3 == 0) shape = {At(c * kU + kU / 3, r * kU + kU / 7), At(c * kU + 2 * kU / 3, r * kU)};
+      o.AddLink(At(c * kU, r * kU), At((c + 1) * kU, r * kU), 50.0, "East", shape, 9, false);
+      o.AddLink(At(r * kU, c * kU), At(r * kU, (c + 1) * kU), 50.0, "North", {}, 9, false);
+      if (c % 4 == 1) o.AddLink(At(r * kU, c * kU), At(r * kU, (c + 1) * kU), 50.0, "Twice", {}, 9, false);
+    }
+  }
+  std::mt19937 random(7);
+  std::vector<GP> table;
+  for (uint32_t k = 0; k < 300; ++k) table.push_back(At(random() % (12 * kU), random() % (12 * kU)));
+  for (uint32_t k = 0; k <= kCells; ++k) table.push_back(At(k * kU, k * kU / 2));
+  int ties = 0;
+  for (const GP& p : table) {
+    std::vector<double> d;
+    double best = kOverlayNoCost;
+    for (const OverlayLink& l : o.Links()) {
+      d.push_back(DistanceToLink(p, l).km);
+      best = std::min(best, d.back());
+    }
+    std::vector<int32_t> want;
+    for (size_t i = 0; i < d.size(); ++i) {
+      if (d[i] < best + 0.001) want.push_back(static_cast<int32_t>(i));
+    }
+    EXPECT_EQ(o.FindNearestLinks(p), want) << p.x << "," << p.y;
+    ties += want.size() > 1 ? 1 : 0;
+  }
+  EXPECT_GT(ties, 10);
+}
+
+
 TEST(OverlayGeometry, FlatDistancesUseTheScaleOfTheFirstPoint) {
   EXPECT_DOUBLE_EQ(OverlayDistance(Node(0), Node(3)), 3 * kUnitKm);
   // x counts with the cosine of the first point's latitude (256 - y / 2^23 degrees).

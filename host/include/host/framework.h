@@ -198,6 +198,13 @@ class Host {
   // Closes and reopens the component's control with a new window cookie.
   void reopen_control(SHORT cookie);
   void shutdown();
+  // Stores appearance values 5 to 10 and tells every attached control that answers the hosting
+  // contract (AppearanceChanged); each call is recorded.
+  void change_appearance(LONG v5, LONG v6, LONG v7, LONG v8, LONG v9, LONG v10);
+  // The host's top-level window (class "QuorvelHost"), made with the host on its thread and destroyed
+  // when it goes, after shutdown. Controls that answer IQuorvelFramework_WindowedControl get their
+  // window as its child before they are attached.
+  HWND top_window() const { return top_window_; }
 
   Framework& framework() { return *framework_; }
   IUnknown* framework_unknown() { return framework_->GetControllingUnknown(); }
@@ -206,8 +213,6 @@ class Host {
   // The host's map: its views, annotation objects, layers and the calls made on them. The framework
   // answers the map services through it.
   map::MapModel& map() { return *map_; }
-  // The host's one top-level window (class "QuorvelHost"), null when it could not be made.
-  HWND top_window() const { return top_window_; }
   // The ControlSite events received: "ComponentEvent(a, b)".
   const std::vector<std::string>& site_events() const { return site_events_; }
   void add_site_event(std::string e) { site_events_.push_back(std::move(e)); }
@@ -221,6 +226,11 @@ class Host {
   void stop_and_disconnect(ComponentEntry& e);
   void create_windows();
   void destroy_windows();
+
+  // The control's window in the top window, for a control with the hosting contract (before
+  // AttachControl); its destruction (after ControlEvent(..., 2)).
+  void create_control_window(ComponentEntry& e);
+  void destroy_control_window(ComponentEntry& e);
 
   HostConfig config_;
   plat::ComObject<Framework>* framework_ = nullptr;

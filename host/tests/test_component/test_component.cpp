@@ -1,15 +1,23 @@
 // A small deliverable built on the toolkit as the real components are: a host component and its control,
 // logging every call they receive.
 #include "test_component.h"
+#ifdef QV_TEST_COMPONENT_SECOND
+#include "test_component2.h"
+#endif
 
 #include <plat/com/bstr.h>
 #include <plat/com/classreg.h>
 #include <plat/com/connpoint.h>
 #include <plat/sys/module.h>
+#include <plat/res/resources.h>
+#include <plat/win/icon.h>
+#include <toolkit/composite_control_impl.h>
 #include <toolkit/host_binding.h>
+#include <toolkit/pane_dialog_impl.h>
 #include <toolkit/registry_key.h>
 #include <typelibs/host/framework.h>
 
+#include <array>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -25,25 +33,119 @@ void log(const std::string& line) {
   g_log += '\n';
 }
 
+}  // namespace
+
+#ifdef QV_TEST_COMPONENT_SECOND
+// The map part (map_tags.cpp) writes into the same log.
+void test_component2::Log(const std::string& line) { log(line); }
+#endif
+
+namespace {
+
 struct ControlState {
   LONG saved = 0;
 };
 
-class TestControl : public plat::ComObjectRoot, public IQuorvel_Test_Control {
+#ifdef QV_TEST_COMPONENT_SECOND
+constexpr CLSID kComponentClsid = CLSID_QuorvelTestComponent2;
+constexpr CLSID kControlClsid = CLSID_QuorvelTestControl2;
+constexpr const char* kComponentProgId = kTestComponent2ProgId;
+constexpr const char* kComponentIndependentProgId = kTestComponent2IndependentProgId;
+constexpr const char* kControlProgId = kTestControl2ProgId;
+constexpr COLORREF kIconColour = kTestIcon2Colour;
+#else
+constexpr CLSID kComponentClsid = CLSID_QuorvelTestComponent;
+constexpr CLSID kControlClsid = CLSID_QuorvelTestControl;
+constexpr const char* kComponentProgId = kTestComponentProgId;
+constexpr const char* kComponentIndependentProgId = kTestComponentIndependentProgId;
+constexpr const char* kControlProgId = kTestControlProgId;
+constexpr COLORREF kIconColour = kTestIconColour;
+#endif
+
+constexpr UINT kControlDialog = 105, kPaneDialog = 106;
+
+// The deliverable's resources, registered under its own module handle on first use.
+void RegisterResources() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const HMODULE module = plat::this_module();
+    plat::win::IconPicture picture{16, 16, std::vector<COLORREF>(16 * 16, kIconColour), {}};
+    plat::win::RegisterIcon(module, kTestIconId, plat::win::IconResource{{picture}});
+    const DWORD tab = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
+    plat::DialogTemplate control;
+    control.style = WS_CHILD | WS_VISIBLE;
+    control.cx = 160;
+    control.cy = 80;
+    control.items = {{"Button", "One", kTestTabOne, tab, 0, 2, 2, 40, 12},
+                     {"Button", "Two", kTestTabTwo, tab, 0, 2, 16, 40, 12},
+                     {"Button", "Icon", kTestIconButton, WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 2, 30, 40, 14}};
+    plat::res::RegisterDialog(module, kControlDialog, control);
+    plat::DialogTemplate pane;
+    pane.style = WS_CHILD | WS_VISIBLE;
+    pane.cx = 100;
+    pane.cy = 60;
+    pane.items = {{"Edit", "", kTestPaneEdit, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 4, 4, 60, 12},
+                  {"Button", "Go", kTestPaneGo, tab, 0, 4, 20, 30, 12}};
+    plat::res::RegisterDialog(module, kPaneDialog, pane);
+  });
+}
+
+class TestControl;
+
+// The control's one pane.
+class TestPane : public toolkit::CPaneDialogImpl<TestPane> {
+ public:
+  static constexpr std::array<toolkit::PaneToolTipEntry, 2> kToolTipRows{{
+      {kTestPaneEdit, 0, "Type here.", toolkit::kToolTipPlainText, 0},
+      {kTestPaneGo, 0, nullptr, toolkit::kToolTipCallback, 0}}};
+  static constexpr std::array<toolkit::PaneTabStopEntry, 2> kTabStopRows{{{kTestPaneEdit, 1, 0}, {kTestPaneGo, 1, 0}}};
+  static constexpr std::array<toolkit::PaneOwnerDrawEntry, 2> kOwnerDrawRows{{
+      {toolkit::ODK_STYLEDBUTTON, kTestPaneGo, 0, 0, 0, 0, 0, 0, toolkit::ODB_TEXT, 0}, {}}};
+
+  explicit TestPane(toolkit::CCompositeControlBase* owner) : CPaneDialogImpl(owner) {}
+  void GetToolTipText(int32_t, char* buffer, size_t capacity) override {
+    toolkit::CopyToolTipText(buffer, capacity, "Runs the test.");
+  }
+};
+
+class TestControl : public plat::ComObjectRoot,
+                    public IQuorvel_Test_Control,
+                    public toolkit::CCompositeControlImpl<TestControl> {
  public:
   QV_COM_MAP_BEGIN(TestControl)
   QV_COM_ENTRY(IID_IQuorvel_Test_Control, IQuorvel_Test_Control)
+  QV_COM_ENTRY(IID_IQuorvelFramework_WindowedControl, IQuorvelFramework_WindowedControl)
   QV_COM_MAP_END()
+
+  // Two tab buttons (positions 1 and 2) and an icon button.
+  static constexpr std::array<toolkit::ControlOwnerDrawEntry, 4> kOwnerDrawRows{{
+      {toolkit::ODK_TABBUTTON, kTestTabOne, 0, 0, 0, 0, 0, 0x407, 1, 1},
+      {toolkit::ODK_TABBUTTON, kTestTabTwo, 0, 0, 0, 0, 0, 0x407, 0, 2},
+      {toolkit::ODK_ICONTEXTBUTTON, kTestIconButton, static_cast<int32_t>(kTestIconId), 0, 0, 16, 16, 0, 0, 0},
+      {}}};
+  static constexpr std::array<toolkit::ControlTabStopEntry, 2> kTabStopRows{{{kTestTabOne, 1, 0}, {kTestTabTwo, 1, 0}}};
+  static constexpr std::array<toolkit::ControlToolTipEntry, 2> kToolTipRows{{
+      {kTestTabOne, 0, "The first tab.", toolkit::kToolTipPlainText},
+      {kTestTabTwo, 0, "The second tab.", toolkit::kToolTipPlainText}}};
+
+  TestControl() : CCompositeControlImpl(kControlDialog), pane_(this) { RegisterResources(); }
 
   HRESULT Connect(IUnknown* component, IUnknown* framework, SHORT cc, SHORT wc) override {
     window_ = wc;
+    component_cookie_ = cc;
+    framework_ = framework;
     log("W" + std::to_string(wc) + " Connect(" + std::to_string(cc) + ", " + std::to_string(wc) + ")" +
         (component && framework ? "" : " null"));
+    RefreshAppearance();
+    pane_.Connect(framework);
     return S_OK;
   }
   HRESULT SetState(void* state) override {
     state_ = static_cast<ControlState*>(state);
-    log("W" + std::to_string(window_) + " SetState");
+    log("W" + std::to_string(window_) + " SetState" + (InPlaceActive() ? " window" : ""));
+    // The pane's window, a child of the control's.
+    if (InPlaceActive() && !pane_.m_hWnd && pane_.Create(m_hWnd, toolkit::ResourceModule(), kPaneDialog))
+      SetWindowPos(pane_.m_hWnd, HWND{}, 75, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     return S_OK;
   }
   HRESULT GetState(void* state, VARIANT_BOOL disconnecting) override {
@@ -54,17 +156,35 @@ class TestControl : public plat::ComObjectRoot, public IQuorvel_Test_Control {
   HRESULT Disconnect() override {
     log("W" + std::to_string(window_) + " Disconnect");
     state_ = nullptr;
+    framework_.reset();
     return S_OK;
   }
+  // Codes 1 and 2: the focus into the first or the last stop.
   HRESULT Message(LONG code, VARIANT, VARIANT, VARIANT* result) override {
     log("W" + std::to_string(window_) + " Message(" + std::to_string(code) + ")");
     if (result) plat::SetVariantEmpty(*result);
+    if (code == 1) MoveToTabStop(GetFirstTabStop());
+    if (code == 2 && !FocusCurrentPane(true)) MoveToTabStop(GetLastTabStop());
     return S_OK;
+  }
+
+  IUnknown* GetFramework() override { return framework_.get(); }
+  SHORT GetComponentCookie() override { return component_cookie_; }
+  SHORT GetWindowCookie() override { return window_; }
+  bool FocusCurrentPane(bool last) override {
+    if (!pane_.m_hWnd) return false;
+    HWND stop = last ? pane_.GetLastTabStop() : pane_.GetFirstTabStop();
+    if (!stop) return false;
+    pane_.MoveToTabStop(stop);
+    return true;
   }
 
  private:
   SHORT window_ = 0;
+  SHORT component_cookie_ = -1;
+  plat::ComPtr<IUnknown> framework_;
   ControlState* state_ = nullptr;
+  TestPane pane_;
 };
 
 class TestComponent : public plat::ComObjectRoot,
@@ -108,6 +228,9 @@ class TestComponent : public plat::ComObjectRoot,
       toolkit::FindFrameworkService(IID_IQuorvelFramework_Focus, cookie_, framework, &focus_);
       toolkit::FindFrameworkService(IID_IQuorvelFramework_Timer, cookie_, framework, &timer_);
       toolkit::BindGlobalHostServices(framework);
+#ifdef QV_TEST_COMPONENT_SECOND
+      test_component2::ConnectMapTags();
+#endif
       listeners_.AdviseAll(cookie_, GetControllingUnknown(), framework);
       toolkit::CRegistryKey key;
       if (key.Open(HKEY_LOCAL_MACHINE, registry_key_.c_str())) {
@@ -149,6 +272,10 @@ class TestComponent : public plat::ComObjectRoot,
     toolkit::ReleaseFrameworkService(&focus_);
     toolkit::ReleaseFrameworkService(&timer_);
     listeners_.UnadviseAll();
+#ifdef QV_TEST_COMPONENT_SECOND
+    // The MapTags go while the host pointers are still bound.
+    test_component2::DisconnectMapTags();
+#endif
     toolkit::ReleaseGlobalHostServices();
     framework_.reset();
     return S_OK;
@@ -189,7 +316,7 @@ class TestComponent : public plat::ComObjectRoot,
       *module = plat::this_module();
       *caption = kTestCaptionStringId;
       *value4 = 4;
-      *prog_id = Bstr(kTestControlProgId).Detach();
+      *prog_id = Bstr(kControlProgId).Detach();
       if (value6) *value6 = 6;
       return S_OK;
     });
@@ -289,7 +416,7 @@ class TestComponent : public plat::ComObjectRoot,
   IQuorvelFramework_Focus* focus_ = nullptr;
   IQuorvelFramework_Timer* timer_ = nullptr;
   SHORT timer_id_ = 0;
-  std::string registry_key_ = "Software\\Quorvel\\Components\\Quorvel.Test.Component";
+  std::string registry_key_ = std::string("Software\\Quorvel\\Components\\") + kComponentIndependentProgId;
   ControlState state_;
   toolkit::CHostSinkSet listeners_{IID_IQuorvelFramework_DataDriverListSink};
   plat::ConnectionPoint driver_list_point_{this, IID_IQuorvelFramework_DataDriverListSink};
@@ -298,9 +425,9 @@ class TestComponent : public plat::ComObjectRoot,
 
 const plat::ComModuleInfo kModule = {
     {
-        {CLSID_QuorvelTestComponent, kTestComponentProgId, kTestComponentIndependentProgId,
+        {kComponentClsid, kComponentProgId, kComponentIndependentProgId,
          "Quorvel test component", &plat::CreateInstance<TestComponent>, TestComponent::kAggregatable, {}},
-        {CLSID_QuorvelTestControl, kTestControlProgId, "", "Quorvel test control",
+        {kControlClsid, kControlProgId, "", "Quorvel test control",
          &plat::CreateInstance<TestControl>, false, {}},
     },
     nullptr,

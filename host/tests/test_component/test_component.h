@@ -12,6 +12,24 @@ inline constexpr CLSID CLSID_QuorvelTestControl = {
 inline constexpr IID IID_IQuorvel_Test_Control = {
     0x719D3893, 0x933B, 0x4A68, {0x91, 0x97, 0xE0, 0xA3, 0x94, 0x61, 0x85, 0x33}};
 
+// The second test deliverable (the same source built again): its own classes and ProgIDs.
+inline constexpr CLSID CLSID_QuorvelTestComponent2 = {
+    0x7869C8C2, 0x5179, 0x4BE6, {0xA5, 0xF6, 0xEE, 0xBD, 0x8E, 0x20, 0x34, 0x1B}};
+inline constexpr CLSID CLSID_QuorvelTestControl2 = {
+    0x219AEAB4, 0x740C, 0x46D7, {0xA6, 0xAA, 0xDC, 0x9E, 0x38, 0xF3, 0xAF, 0x91}};
+inline constexpr const char* kTestComponent2ProgId = "Quorvel.Test.Component2.1";
+inline constexpr const char* kTestComponent2IndependentProgId = "Quorvel.Test.Component2";
+inline constexpr const char* kTestControl2ProgId = "Quorvel.Test.Control2.1";
+
+// The control's window: dialog 105 with two owner-drawn tab buttons (201, 202, kind 10) and an icon
+// button (203) showing the deliverable's own icon 110, drawn in kTestIconColour (the first deliverable)
+// or kTestIcon2Colour (the second); its pane, dialog 106, holds an edit (301) and an owner-drawn Go
+// button (302).
+inline constexpr int kTestTabOne = 201, kTestTabTwo = 202, kTestIconButton = 203, kTestPaneEdit = 301,
+                     kTestPaneGo = 302;
+inline constexpr UINT kTestIconId = 110;
+inline constexpr COLORREF kTestIconColour = RGB(200, 0, 0), kTestIcon2Colour = RGB(0, 0, 200);
+
 inline constexpr const char* kTestComponentProgId = "Quorvel.Test.Component.1";
 inline constexpr const char* kTestComponentIndependentProgId = "Quorvel.Test.Component";
 inline constexpr const char* kTestControlProgId = "Quorvel.Test.Control.1";

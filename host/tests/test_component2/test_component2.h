@@ -6,14 +6,7 @@
 #include <cstdint>
 #include <string>
 
-inline constexpr CLSID CLSID_QuorvelTestComponent2 = {
-    0x5883A6F5, 0x6CF7, 0x4437, {0xBD, 0x02, 0x46, 0x85, 0x6E, 0x39, 0x49, 0xFC}};
-inline constexpr CLSID CLSID_QuorvelTestControl2 = {
-    0x77800761, 0x2CF9, 0x42DD, {0xBD, 0x45, 0xBD, 0xD3, 0xDC, 0xF6, 0xF4, 0x3A}};
-
-inline constexpr const char* kTestComponent2ProgId = "Quorvel.Test.Component2.1";
-inline constexpr const char* kTestComponent2IndependentProgId = "Quorvel.Test.Component2";
-inline constexpr const char* kTestControl2ProgId = "Quorvel.Test.Control2.1";
+#include "test_component.h"
 
 // The first deliverable's exports (test_component.h: QvTestLog, QvTestClearLog, QvTestLiveObjects) and
 // the map part's, on the deliverable's own binding:

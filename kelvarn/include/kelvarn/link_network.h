@@ -131,6 +131,9 @@ class CLinkNetwork : public CNetworkAccess {
   // Attachments of p to the links at the smallest distance (ties included), closed links skipped, at
   // most max; none when that distance is beyond the container's link distance limit.
   uint32_t AttachPointToAll(const geoPoint& p, std::vector<Attachment>* out, uint32_t max);
+  // Links whose end (A when atA, else B) is at p (every x at a pole), in index order, into *out (its
+  // memory reused).
+  void LinksEndingAt(const geoPoint& p, bool atA, std::vector<uint32_t>* out) const;
 
  protected:
   struct EndEntry {
@@ -139,8 +142,6 @@ class CLinkNetwork : public CNetworkAccess {
   RouteStateContainer* state() { return state_; }
   // Links whose end (A when atA, else B) is at p, in index order.
   std::vector<uint32_t> LinksEndingAt(const geoPoint& p, bool atA) const;
-  // The same into *out (its memory reused).
-  void LinksEndingAt(const geoPoint& p, bool atA, std::vector<uint32_t>* out) const;
 
  private:
   bool Candidate(const NetLink& l, uint32_t lIndex, uint8_t lTag, uint32_t kIndex, uint8_t side,

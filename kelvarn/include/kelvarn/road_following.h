@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <kelvarn/link_network.h>
@@ -60,15 +59,12 @@ class CRoadFollower {
     uint32_t link;
     bool forward;  // travelled from A to B
   };
-  struct End {
-    uint32_t link;
-    bool atA;
-  };
-
   // One step: false when it was left as it was.
   bool FollowStep(RouteLeg* leg, size_t index);
-  void IndexEnds();
-  std::string LinkName(uint32_t link);
+  // Forgets the names and marks of the links loaded before.
+  void ResetLinks();
+  // The link's name as the network gives it, asked once per load.
+  const std::string& LinkName(uint32_t link);
   // Depth-first search from the chain's first link toward the target; on success chain_ holds the
   // links in travel order.
   bool FollowRoad(const geoPoint& target, const std::string& name);
@@ -85,8 +81,9 @@ class CRoadFollower {
   CRetrievedNetwork* net_;
   uint32_t budget_ = kFollowNodeBudget;
   RoadFollowStats stats_;
-  std::unordered_map<uint64_t, std::vector<End>> ends_;  // link ends by point, in link order
-  std::vector<std::string> names_;                        // link names as the network gives them
+  std::vector<std::string> names_;  // link names as the network gives them, where named_ is set
+  std::vector<uint8_t> named_;
+  std::vector<uint32_t> atA_, atB_;  // Continuations' links with an end at the junction
   std::vector<uint8_t> visited_;  // per link: bit 0 entered forward, bit 1 backward, bit 2 on the chain
   std::vector<Entry> chain_;
 };

@@ -9,8 +9,9 @@
 // answers ERROR_BADKEY until the file changes on disk and parses again.
 #include "sys/registry_backend.h"
 
+#include <plat/sys/folders.h>
+
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,14 +31,7 @@ namespace plat::reg {
 std::string default_registry_path() {
   if (const char* env = std::getenv("QUORVEL_REGISTRY"); env && *env) return env;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/quorvel/registry.txt";
-  std::string home;
-  if (const char* h = std::getenv("HOME"); h && *h) {
-    home = h;
-  } else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) {
-    home = pw->pw_dir;
-  } else {
-    home = ".";
-  }
+  const std::string home = HomeFolder();
   return home + "/.config/quorvel/registry.txt";
 }
 

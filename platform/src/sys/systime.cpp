@@ -113,6 +113,11 @@ int64_t LocalOffsetSeconds(int64_t unix_seconds) {
   return static_cast<int64_t>(local.tm_gmtoff);
 }
 
+int32_t StandardOffsetMinutesWest() {
+  tzset();
+  return static_cast<int32_t>(timezone / 60);
+}
+
 SYSTEMTIME LocalSystemTimeFromUnixMs(int64_t unix_ms) {
   const int64_t secs = floor_div(unix_ms, 1000);
   return SystemTimeFromUnixMs(unix_ms + LocalOffsetSeconds(secs) * 1000);

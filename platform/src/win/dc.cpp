@@ -69,6 +69,13 @@ std::shared_ptr<Dc> find_dc(HDC dc) { return dc ? dcs().get(dc.to_u32()) : nullp
 namespace plat::win {
 HGDIOBJ AddGdiObject(std::shared_ptr<GdiObject> obj) { return HGDIOBJ::from_u32(gdi().add(std::move(obj))); }
 std::shared_ptr<GdiObject> FindGdiObject(HGDIOBJ h) { return h ? gdi().get(h.to_u32()) : nullptr; }
+namespace detail {
+void CountLiveGdiObjects(std::map<DWORD, size_t>& counts) {
+  gdi().for_each([&](uint32_t, const std::shared_ptr<GdiObject>& o) {
+    if (!o->stock) ++counts[o->type];
+  });
+}
+}  // namespace detail
 }  // namespace plat::win
 
 HBRUSH GetSysColorBrush(int index) {

@@ -1,7 +1,9 @@
 // Image lists: pictures copied in at the list's size.
+#include <plat/win/recorded.h>
 #include <plat/win/imagelist.h>
 
 #include "win/gdi/gdi_internal.h"
+#include "win/internal.h"
 
 using plat::win::IconPicture;
 
@@ -157,3 +159,9 @@ bool ImageListPicture(HIMAGELIST list, int index, IconPicture* out) {
   return true;
 }
 }  // namespace plat::win
+
+namespace plat::win::detail {
+void CountLiveImageLists(std::map<DWORD, size_t>& counts) {
+  lists().for_each([&](uint32_t, const std::shared_ptr<ImageList>&) { ++counts[plat::win::kLiveImageListKind]; });
+}
+}  // namespace plat::win::detail

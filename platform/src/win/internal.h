@@ -189,6 +189,10 @@ struct ThreadState {
 };
 
 HandleTable<Wnd>& windows();
+// Live-object counts of the tables kept elsewhere (plat::win::LiveGdiObjectCounts).
+void CountLiveGdiObjects(std::map<DWORD, size_t>& counts);
+void CountLiveIcons(std::map<DWORD, size_t>& counts);
+void CountLiveImageLists(std::map<DWORD, size_t>& counts);
 std::shared_ptr<Wnd> find(HWND h);
 std::shared_ptr<ThreadState> this_thread_state();
 std::shared_ptr<ClassInfo> find_class(const std::string& name);

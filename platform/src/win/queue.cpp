@@ -520,6 +520,22 @@ HWND BusyPaintWindow(uint32_t threshold) {
   return g_busy_count.load() > threshold ? HWND::from_u32(g_busy_hwnd.load()) : HWND{};
 }
 
+std::map<DWORD, size_t> LiveGdiObjectCounts() {
+  std::map<DWORD, size_t> counts;
+  detail::CountLiveGdiObjects(counts);
+  detail::CountLiveIcons(counts);
+  detail::CountLiveImageLists(counts);
+  return counts;
+}
+
+std::map<std::string, size_t> LiveWindowCounts() {
+  std::map<std::string, size_t> counts;
+  detail::windows().for_each([&](uint32_t, const std::shared_ptr<detail::Wnd>& w) {
+    if (!w->dead && w->cls) ++counts[w->cls->name];
+  });
+  return counts;
+}
+
 void ResetThreadState() {
   auto ts = this_thread_state();
   for (HWND h : std::vector<HWND>(ts->windows))

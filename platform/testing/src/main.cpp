@@ -1,5 +1,5 @@
 // The test main linked into every test program. Before any test runs it gives the process a scratch
-// folder of its own and points QUORVEL_REGISTRY at a file inside it, so that no test (and no program a
+// folder of its own and points QUORVEL_REGISTRY at a file inside it (and QUORVEL_DOCS at it), so that no test (and no program a
 // test starts) writes into another test process's registry file or the user's.
 #include <plat/testing/environment.h>
 
@@ -32,6 +32,8 @@ void make_process_scratch() {
   plat::testing::detail::g_process_scratch = fs::path(pattern);
   plat::testing::detail::g_registry_file = fs::path(pattern) / "registry.txt";
   setenv("QUORVEL_REGISTRY", plat::testing::detail::g_registry_file.c_str(), 1);
+  // The user's documents folder (the GPS logs go below it) is the scratch folder too.
+  setenv("QUORVEL_DOCS", pattern.c_str(), 1);
 }
 
 void remove_process_scratch() {

@@ -222,6 +222,9 @@ std::vector<HCURSOR> cursor_history() { return plat::win::CursorHistory(); }
 std::vector<UINT> beeps() { return plat::win::Beeps(); }
 plat::win::ControlFace face(HWND h) { return plat::win::LastFace(h); }
 
+std::map<DWORD, size_t> live_gdi_objects() { return plat::win::LiveGdiObjectCounts(); }
+std::map<std::string, size_t> live_windows() { return plat::win::LiveWindowCounts(); }
+
 // ---- Fixture ----
 
 void WindowTest::SetUp() {

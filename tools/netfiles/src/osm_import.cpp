@@ -47,6 +47,18 @@ bool TagIs(const osmium::TagList& tags, const char* key, const char* value) {
   return v != nullptr && std::strcmp(v, value) == 0;
 }
 
+// Whether a motor car may use the way: the most specific of motorcar, motor_vehicle, vehicle and
+// access that the way tags decides (a main road tagged motor_vehicle=no and motorcar=yes is open to
+// cars); "no" and "private" shut it.
+bool MotorCarAllowed(const osmium::TagList& tags) {
+  for (const char* key : {"motorcar", "motor_vehicle", "vehicle", "access"}) {
+    const char* v = tags[key];
+    if (v == nullptr) continue;
+    return std::strcmp(v, "no") != 0 && std::strcmp(v, "private") != 0;
+  }
+  return true;
+}
+
 class WayCollector : public osmium::handler::Handler {
  public:
   explicit WayCollector(Region* region) : region_(region) {}
@@ -60,7 +72,11 @@ class WayCollector : public osmium::handler::Handler {
     }
     if (type == nullptr && TagIs(tags, "route", "ferry")) type = &kFerry;
     if (type == nullptr) return;
-    if (TagIs(tags, "access", "no") || TagIs(tags, "access", "private") || TagIs(tags, "area", "yes")) return;
+    if (TagIs(tags, "area", "yes")) return;
+    if (!MotorCarAllowed(tags)) {
+      ++droppedNoCars_;
+      return;
+    }
 
     Road r;
     r.featureCode = type->code;
@@ -95,9 +111,24 @@ class WayCollector : public osmium::handler::Handler {
       std::reverse(r.pointIds.begin(), r.pointIds.end());
       std::reverse(r.levels.begin(), r.levels.end());
     }
-    for (size_t i = 0; i + 1 < r.points.size(); ++i) lengthByType_[type] += geoDistance(r.points[i], r.points[i + 1]);
     region_->roads.push_back(std::move(r));
-    ++kept_;
+    types_.push_back(type);
+  }
+
+  // Drops the ways of isolated groups (DropIsolatedRoads), then counts the ways kept and the length of
+  // each type among them.
+  void Finish() {
+    std::vector<bool> dropped = DropIsolatedRoads(&region_->roads, kMinIsolatedGroupKm);
+    size_t k = 0;
+    for (size_t i = 0; i < dropped.size(); ++i) {
+      if (dropped[i]) {
+        ++droppedIsolated_;
+        continue;
+      }
+      const Road& r = region_->roads[k++];
+      for (size_t j = 0; j + 1 < r.points.size(); ++j) lengthByType_[types_[i]] += geoDistance(r.points[j], r.points[j + 1]);
+    }
+    kept_ = region_->roads.size();
   }
 
   // Different OSM nodes at one packed point get different levels (0, 1, 2, ...), so they do not join.
@@ -111,14 +142,55 @@ class WayCollector : public osmium::handler::Handler {
 
   uint64_t kept_ = 0;
   uint64_t droppedShort_ = 0;
+  uint64_t droppedIsolated_ = 0;
+  uint64_t droppedNoCars_ = 0;
   std::map<const HighwayType*, double> lengthByType_;
 
  private:
   Region* region_;
+  std::vector<const HighwayType*> types_;  // per road of the region, in order
   std::unordered_map<uint64_t, std::vector<osmium::object_id_type>> idsAt_;
 };
 
 }  // namespace
+
+std::vector<bool> DropIsolatedRoads(std::vector<Road>* roads, double minKm) {
+  // Groups of roads joined at shared vertices (x, y, level), by union-find over the roads.
+  std::vector<size_t> parent(roads->size());
+  for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  auto find = [&](size_t x) {
+    while (parent[x] != x) x = parent[x] = parent[parent[x]];
+    return x;
+  };
+  std::unordered_map<uint64_t, std::vector<std::pair<int8_t, size_t>>> firstAt;  // (x, y) -> (level, road)
+  for (size_t i = 0; i < roads->size(); ++i) {
+    const Road& r = (*roads)[i];
+    for (size_t j = 0; j < r.points.size(); ++j) {
+      auto& here = firstAt[uint64_t{r.points[j].x} << 32 | r.points[j].y];
+      auto it = std::find_if(here.begin(), here.end(), [&](const auto& e) { return e.first == r.level(j); });
+      if (it == here.end()) {
+        here.push_back({r.level(j), i});
+      } else {
+        parent[find(i)] = find(it->second);
+      }
+    }
+  }
+  std::vector<double> km(roads->size(), 0.0);
+  for (size_t i = 0; i < roads->size(); ++i) {
+    const Road& r = (*roads)[i];
+    for (size_t j = 0; j + 1 < r.points.size(); ++j) km[find(i)] += geoDistance(r.points[j], r.points[j + 1]);
+  }
+  std::vector<bool> dropped(roads->size(), false);
+  size_t out = 0;
+  for (size_t i = 0; i < roads->size(); ++i) {
+    dropped[i] = km[find(i)] < minKm;
+    if (dropped[i]) continue;
+    if (out != i) (*roads)[out] = std::move((*roads)[i]);
+    ++out;
+  }
+  roads->resize(out);
+  return dropped;
+}
 
 bool ImportOsm(const std::string& file, Region* region, Manifest* manifest, std::string* error) {
   *region = Region();
@@ -133,6 +205,7 @@ bool ImportOsm(const std::string& file, Region* region, Manifest* manifest, std:
     locations.ignore_errors();
     osmium::apply(reader, locations, collector);
     reader.close();
+    collector.Finish();
   } catch (const std::exception& e) {
     *error = file + ": cannot read (" + e.what() + ")";
     return false;
@@ -170,6 +243,8 @@ bool ImportOsm(const std::string& file, Region* region, Manifest* manifest, std:
   manifest->Add("arguments", base);
   manifest->Add("osm_ways_kept", std::to_string(collector.kept_));
   manifest->Add("osm_ways_dropped_short", std::to_string(collector.droppedShort_));
+  manifest->Add("osm_ways_dropped_no_cars", std::to_string(collector.droppedNoCars_));
+  manifest->Add("osm_ways_dropped_isolated", std::to_string(collector.droppedIsolated_));
   manifest->Add("bbox", std::to_string(x1) + "," + std::to_string(y1) + "," + std::to_string(x2) + "," + std::to_string(y2));
   for (const NamedPoint& p : region->namedPoints) manifest->Add("point." + p.name, PointText(p.point));
   return true;

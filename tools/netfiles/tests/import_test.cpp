@@ -26,7 +26,8 @@ std::string Way(int id, std::initializer_list<int> refs, std::initializer_list<s
 }
 
 // A closed residential loop with one access way, a roundabout whose only access is its first node, a
-// way that visits one node twice, a way with a 300-byte name, and ways that are left out.
+// way that visits one node twice, a way with a 300-byte name (joined to the loop's access way), and
+// ways that are left out.
 std::string Fixture() {
   std::string s = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version=\"0.6\" generator=\"test\">\n";
   double lat = 47.1, lon = 9.5;
@@ -38,7 +39,7 @@ std::string Fixture() {
   s += Way(3, {112, 113}, {{"highway", "primary"}, {"name", "Ring Approach"}});
   s += Way(4, {113, 114, 120, 119, 113}, {{"highway", "primary"}, {"junction", "roundabout"}});
   s += Way(5, {124, 125, 126, 127, 125, 128}, {{"highway", "secondary"}, {"name", "Figure Six"}, {"ref", "B7"}});
-  s += Way(6, {103, 104}, {{"highway", "tertiary"}, {"name", std::string(300, 'x')}});
+  s += Way(6, {100, 103, 104}, {{"highway", "tertiary"}, {"name", std::string(300, 'x')}});
   s += Way(7, {105, 111}, {{"highway", "service"}, {"access", "private"}});
   s += Way(8, {109, 110}, {{"highway", "footway"}});
   s += Way(9, {200, 201}, {{"highway", "residential"}, {"area", "yes"}});
@@ -55,6 +56,8 @@ TEST(Import, SmallFixtureChecksClean) {
   ASSERT_TRUE(ImportOsm(file.string(), &region, &m, &error)) << error;
   EXPECT_EQ(m.Get("osm_ways_kept"), "6");
   EXPECT_EQ(m.Get("osm_ways_dropped_short"), "1");
+  EXPECT_EQ(m.Get("osm_ways_dropped_no_cars"), "1");
+  EXPECT_EQ(m.Get("osm_ways_dropped_isolated"), "0");
   Datasets d;
   ASSERT_TRUE(BuildDatasets(region, &d, &error)) << error;
   for (const HostFeature& f : d.features) {
@@ -73,6 +76,62 @@ TEST(Import, SmallFixtureChecksClean) {
   kelvarn::CRoadNetwork net;
   ASSERT_TRUE(net.Open((s / "out/connectivity").string()));
   EXPECT_GE(net.LinkCount(), 4u);
+}
+
+// Ways no motor car may use are left out, and so are the ways of a group that nothing else reaches
+// when it is shorter than half a kilometre in all: a stop snapped onto one would route nowhere.
+TEST(Import, CarlessWaysAndSmallIsolatedGroupsLeftOut) {
+  plat::testing::ScratchDir s;
+  std::string osm = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version=\"0.6\" generator=\"test\">\n";
+  // A street of 10 x 0.002 degrees of longitude (about 1.5 km at this latitude) with a side street
+  // that is closed to cars and a service road beyond it that only the side street reached; far off, a
+  // short lone service road and a long lone street.
+  for (int i = 0; i <= 10; ++i) osm += Node(100 + i, 47.1, 9.5 + i * 0.002);
+  for (int i = 0; i < 3; ++i) osm += Node(200 + i, 47.101 + i * 0.001, 9.504);
+  for (int i = 0; i < 3; ++i) osm += Node(300 + i, 47.2, 9.5 + i * 0.001);
+  for (int i = 0; i < 6; ++i) osm += Node(400 + i, 47.3, 9.5 + i * 0.002);
+  osm += Way(1, {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110}, {{"highway", "secondary"}, {"name", "Main"}});
+  osm += Way(2, {102, 200, 201}, {{"highway", "unclassified"}, {"motorcar", "no"}});
+  osm += Way(3, {201, 202}, {{"highway", "service"}});
+  osm += Way(4, {300, 301, 302}, {{"highway", "service"}});
+  osm += Way(5, {400, 401, 402, 403, 404, 405}, {{"highway", "residential"}, {"name", "Lone"}});
+  osm += Way(6, {104, 105}, {{"highway", "residential"}, {"motor_vehicle", "private"}});
+  osm += Way(7, {105, 106}, {{"highway", "residential"}, {"vehicle", "no"}});
+  // The most specific tag decides: open to cars.
+  osm += Way(8, {108, 109}, {{"highway", "primary"}, {"motor_vehicle", "no"}, {"motorcar", "yes"}, {"name", "Open"}});
+  osm += "</osm>\n";
+  fs::path file = s.write_file("isolated.osm", osm);
+  Region region;
+  Manifest m;
+  std::string error;
+  ASSERT_TRUE(ImportOsm(file.string(), &region, &m, &error)) << error;
+  EXPECT_EQ(m.Get("osm_ways_kept"), "3");
+  EXPECT_EQ(m.Get("osm_ways_dropped_no_cars"), "3");
+  EXPECT_EQ(m.Get("osm_ways_dropped_isolated"), "2");
+  std::vector<std::string> names;
+  for (const Road& r : region.roads) names.push_back(r.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Main", "Lone", "Open"}));
+}
+
+// Roads join at a shared vertex of the same level only: a group joined through a bridge's crossing
+// point is two groups.
+TEST(Import, IsolatedGroupsJoinAtSameLevelVertices) {
+  auto road = [](std::vector<geoPoint> points, std::vector<int8_t> levels) {
+    Road r;
+    r.points = std::move(points);
+    r.levels = std::move(levels);
+    return r;
+  };
+  const uint32_t x = 2227344152u, y = 1752501268u, step = 8389;  // about 0.001 degrees
+  std::vector<Road> roads;
+  // 0: a long road; 1: a short one joined to it at its middle vertex; 2: a short one crossing it above.
+  roads.push_back(road({{x, y}, {x + 50 * step, y}, {x + 100 * step, y}}, {}));
+  roads.push_back(road({{x + 50 * step, y}, {x + 50 * step, y + step}}, {}));
+  roads.push_back(road({{x + 50 * step, y - step}, {x + 50 * step, y}, {x + 51 * step, y + step}}, {0, 1, 0}));
+  std::vector<bool> dropped = DropIsolatedRoads(&roads, kMinIsolatedGroupKm);
+  EXPECT_EQ(dropped, (std::vector<bool>{false, false, true}));
+  ASSERT_EQ(roads.size(), 2u);
+  EXPECT_EQ(roads[1].points.back().y, y + step);
 }
 
 TEST(Import, UnreadableOrEmptyInputRefused) {

@@ -1,5 +1,6 @@
 // osm_ways_kept against osmium-tool's count of the same selection, taken in two passes because one
-// tags-filter cannot also drop the excluded ways.
+// tags-filter cannot also drop the excluded ways; the ways the importer leaves out for cars and for
+// isolation are its own counts.
 #include <cstdio>
 #include <filesystem>
 
@@ -51,11 +52,16 @@ TEST_P(OsmiumCount, WaysKeptEqualOsmiumSelection) {
   std::string a = (s / "A.osm.pbf").string(), b = (s / "B.osm.pbf").string();
   Shell("osmium tags-filter -R -O '" + pbf.string() + "' w/highway=" + hw + " w/route=ferry -o '" + a + "' 2>&1", &rc);
   ASSERT_EQ(rc, 0);
-  Shell("osmium tags-filter -i -R -O '" + a + "' w/access=no,private w/area=yes -o '" + b + "' 2>&1", &rc);
+  Shell("osmium tags-filter -i -R -O '" + a + "' w/area=yes -o '" + b + "' 2>&1", &rc);
   ASSERT_EQ(rc, 0);
   std::string count = Shell("osmium fileinfo -e -g data.count.ways '" + b + "'", &rc);
   ASSERT_EQ(rc, 0);
-  EXPECT_EQ(std::stol(m.Get("osm_ways_kept")) + area.collapsed, std::stol(count)) << area.name;
+  // The selection less the ways closed to cars (by the most specific of several access tags, which no
+  // one filter expresses) and the ways of isolated groups, which the importer counts as it drops them.
+  EXPECT_EQ(std::stol(m.Get("osm_ways_kept")) + area.collapsed + std::stol(m.Get("osm_ways_dropped_no_cars")) +
+                std::stol(m.Get("osm_ways_dropped_isolated")),
+            std::stol(count))
+      << area.name;
   EXPECT_EQ(std::stol(m.Get("osm_ways_dropped_short")), area.collapsed);
 }
 

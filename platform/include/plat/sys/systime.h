@@ -44,6 +44,8 @@ PLAT_API bool UnixMsFromSystemTime(const SYSTEMTIME& utc, int64_t* unix_ms);
 PLAT_API SYSTEMTIME LocalSystemTimeFromUnixMs(int64_t unix_ms);
 // Offset of local time from UTC in seconds at a given instant (east positive).
 PLAT_API int64_t LocalOffsetSeconds(int64_t unix_seconds);
+// The zone's standard offset from UTC in minutes west (daylight saving time left out), from TZ.
+PLAT_API int32_t StandardOffsetMinutesWest();
 
 // The fields of a DATE, rounded to the nearest second.
 struct DateFields {

@@ -115,6 +115,11 @@ inline constexpr UINT CBN_SELCHANGE = 1, CBN_DBLCLK = 2, CBN_SETFOCUS = 3, CBN_K
                       CBN_SELENDCANCEL = 10;
 inline constexpr int kComboEditId = 1001;
 
+// ---- ComboBoxEx ----
+// Messages of the "ComboBoxEx32" class (no model here: the numbers for callers that ask such a window for
+// its parts; other classes read 0x0406 and 0x0407 as their own messages).
+inline constexpr UINT CBEM_GETCOMBOCONTROL = 0x0406, CBEM_GETEDITCONTROL = 0x0407;
+
 // ---- List box ----
 inline constexpr DWORD LBS_NOTIFY = 1, LBS_SORT = 2, LBS_USETABSTOPS = 0x80;
 inline constexpr UINT LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETESTRING = 0x0182,

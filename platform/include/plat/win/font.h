@@ -15,6 +15,7 @@
 
 #include <plat/win/winuser.h>
 
+#include <functional>
 #include <string_view>
 
 inline constexpr LONG FW_DONTCARE = 0, FW_NORMAL = 400, FW_SEMIBOLD = 600, FW_BOLD = 700;
@@ -80,4 +81,7 @@ PLAT_API LOGFONTA LogFontOf(HFONT font);
 PLAT_API int TextWidth(const TEXTMETRICA& tm, std::string_view text);
 // Fault switch: font creation fails (the callers' fallback paths).
 PLAT_API void FailFontCreation(bool fail);
+// Selective fault switch: creation fails for the LOGFONTs the predicate accepts (a null one: none);
+// the face name is empty for a font asked without one.
+PLAT_API void FailFontCreationWhen(std::function<bool(const LOGFONTA&)> fails);
 }  // namespace plat::win

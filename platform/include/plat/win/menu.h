@@ -5,7 +5,9 @@
 // TrackPopupMenu sends WM_INITMENUPOPUP to the owner, WM_MEASUREITEM for each owner-drawn item (on every
 // show), WM_DRAWITEM (ODA_DRAWENTIRE, ODS_DEFAULT for the default item, ODS_GRAYED / ODS_DISABLED by
 // flags; item rectangles stacked by the measured sizes) for each, then asks the menu responder. A chosen
-// item gets WM_DRAWITEM ODA_SELECT with ODS_SELECTED before the call returns. With TPM_RETURNCMD it answers
+// item gets WM_DRAWITEM ODA_SELECT with ODS_SELECTED before the call returns. The DC of an ODT_MENU
+// WM_DRAWITEM is the menu's: its GetClipBox answers {0, 0, widest measured item, total height}, the
+// menu's laid-out size (owner-drawn full-width items widen themselves to it). With TPM_RETURNCMD it answers
 // the command id (0 dismissed) and posts nothing; without it WM_COMMAND is posted to the owner and it
 // answers TRUE for a choice. A typed character goes to the owner as WM_MENUCHAR; MAKELRESULT(index,
 // MNC_EXECUTE) with an index inside the menu chooses that item, any other answer dismisses. A command

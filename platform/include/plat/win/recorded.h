@@ -5,6 +5,7 @@
 #include <plat/win/winuser.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -68,6 +69,12 @@ PLAT_API void SetIdleGetMessageHandler(std::function<void()> handler);
 // The window that received the most consecutive WM_PAINTs without the queue going idle (a window that
 // invalidates itself while painting); null when none beyond `threshold`.
 PLAT_API HWND BusyPaintWindow(uint32_t threshold = 1000);
+
+// Live objects for leak checks: GDI objects by OBJ_* kind (stock objects left out), with icons counted
+// under kLiveIconKind and image lists under kLiveImageListKind; windows by class name.
+inline constexpr DWORD kLiveIconKind = 0x100, kLiveImageListKind = 0x101;
+PLAT_API std::map<DWORD, size_t> LiveGdiObjectCounts();
+PLAT_API std::map<std::string, size_t> LiveWindowCounts();
 
 // Fault switch: creation of windows of this class fails (empty: none).
 PLAT_API void FailWindowCreation(const std::string& class_name);

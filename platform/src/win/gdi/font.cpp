@@ -8,10 +8,20 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 namespace {
 
 std::atomic<bool> g_fail_fonts{false};
+std::mutex g_font_predicate_lock;
+std::function<bool(const LOGFONTA&)> g_font_predicate;
+
+bool creation_fails(const LOGFONTA& lf) {
+  if (g_fail_fonts) return true;
+  std::lock_guard<std::mutex> lock(g_font_predicate_lock);
+  return g_font_predicate && g_font_predicate(lf);
+}
 
 LOGFONTA default_logfont() {
   LOGFONTA lf{};
@@ -66,10 +76,15 @@ int TextWidth(const TEXTMETRICA& tm, std::string_view text) {
 
 void FailFontCreation(bool fail) { g_fail_fonts = fail; }
 
+void FailFontCreationWhen(std::function<bool(const LOGFONTA&)> fails) {
+  std::lock_guard<std::mutex> lock(g_font_predicate_lock);
+  g_font_predicate = std::move(fails);
+}
+
 }  // namespace plat::win
 
 HFONT CreateFontIndirectA(const LOGFONTA* lf) {
-  if (!lf || g_fail_fonts) return HFONT{};
+  if (!lf || creation_fails(*lf)) return HFONT{};
   auto copy = std::make_shared<LOGFONTA>(*lf);
   copy->lfFaceName[sizeof copy->lfFaceName - 1] = '\0';
   auto o = std::make_shared<plat::win::GdiObject>();

@@ -1,5 +1,6 @@
 // Icons: the handle table, the per-module icon resources and loading at a size.
 #include <plat/res/resources.h>
+#include <plat/win/recorded.h>
 #include <plat/win/icon.h>
 
 #include "win/internal.h"
@@ -146,3 +147,9 @@ HICON CopyIcon(HICON icon) {
   if (!o) return HICON{};
   return add_icon(o->picture, false);
 }
+
+namespace plat::win::detail {
+void CountLiveIcons(std::map<DWORD, size_t>& counts) {
+  icons().for_each([&](uint32_t, const std::shared_ptr<IconObject>&) { ++counts[plat::win::kLiveIconKind]; });
+}
+}  // namespace plat::win::detail

@@ -314,3 +314,54 @@ inline constexpr LONG kAppearanceValue10 = 10;
 // ControlProviderSink::ControlEvent events.
 inline constexpr LONG kControlEventClose = 2;
 inline constexpr LONG kControlEventSaveState = 4;
+
+// ---- Host interfaces of the GPS component that the host's tables lack (GUIDs assigned by this
+// project) ----
+
+inline constexpr IID IID_IQuorvelFramework_GpsHostSink = {0x62E2F4EE, 0x53B8, 0x43F7, {0xAE, 0xBE, 0xA3, 0xA4, 0x66, 0x6C, 0x95, 0x1E}};
+inline constexpr IID IID_IQuorvelFramework_CommandMenuSink = {0x20B32715, 0x5927, 0x4981, {0x92, 0x94, 0x68, 0x34, 0x23, 0x46, 0xCD, 0xCD}};
+inline constexpr IID IID_IQuorvelFramework_GpsRouteSink = {0xBDB26835, 0xE08C, 0x430D, {0x8E, 0x64, 0x08, 0x26, 0xCE, 0x07, 0x18, 0x6B}};
+inline constexpr IID IID_IQuorvelFramework_SuspendSink = {0xD7236E0B, 0x3CBD, 0x4F4C, {0x9E, 0xC7, 0x96, 0x34, 0xF2, 0xD1, 0x5D, 0x0D}};
+inline constexpr IID IID_IQuorvelFramework_StubSinkA = {0x0794B2F5, 0x434F, 0x4B85, {0xAD, 0xCE, 0x9E, 0x14, 0xB2, 0x0C, 0x55, 0x5E}};
+inline constexpr IID IID_IQuorvelFramework_StubSinkB = {0xFD2CB5F3, 0x1B19, 0x4D4E, {0x84, 0xBF, 0xCE, 0x78, 0xEA, 0x83, 0x18, 0x87}};
+inline constexpr IID IID_IQuorvelFramework_StubSinkC = {0x1B8D56C7, 0x1F74, 0x4DBC, {0x90, 0x8A, 0x5B, 0x81, 0xD2, 0x71, 0xA1, 0xCA}};
+inline constexpr IID IID_IQuorvelFramework_MapPane = {0x2AC8916E, 0xECC3, 0x4FD5, {0xA2, 0x61, 0x82, 0x67, 0xD3, 0xF9, 0xF4, 0x02}};
+inline constexpr IID IID_IQuorvelFramework_MapPaneSet = {0xC42710FA, 0x832F, 0x4BD0, {0x8E, 0x3F, 0xAD, 0xFE, 0xD8, 0xFD, 0x2D, 0x07}};
+inline constexpr IID IID_IQuorvelFramework_MapPane5 = {0xC570799C, 0x80C1, 0x49D2, {0x84, 0xF3, 0xFD, 0x51, 0x02, 0x62, 0x2D, 0xC3}};
+inline constexpr IID IID_IQuorvelFramework_GpsEventSink = {0xC4CF8FCD, 0xE230, 0x484F, {0xA0, 0x20, 0x03, 0xCF, 0x76, 0xB2, 0x0E, 0x29}};
+// The kind of the host's map window among the map-pane windows.
+inline constexpr GUID kMapWindowKind = {0xA5B17EE1, 0x83D4, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+
+struct IQuorvelFramework_GpsHostSink : IUnknown {};     // methods come with the module that uses them
+struct IQuorvelFramework_CommandMenuSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_GpsRouteSink : IUnknown {};     // methods come with the module that uses them
+struct IQuorvelFramework_SuspendSink : IUnknown {};      // methods come with the module that uses them
+struct IQuorvelFramework_StubSinkA : IUnknown {};        // methods come with the module that uses them
+struct IQuorvelFramework_StubSinkB : IUnknown {};        // methods come with the module that uses them
+struct IQuorvelFramework_StubSinkC : IUnknown {};        // methods come with the module that uses them
+
+// The map panes of the host frame: entries (IID and object; one is the map-pane set) and windows.
+struct IQuorvelFramework_MapPane : IUnknown {
+  virtual HRESULT GetEntryCount(LONG* count) = 0;
+  // One reference on *entry; *iid names what the entry is.
+  virtual HRESULT GetEntry(LONG index, IID* iid, IUnknown** entry) = 0;
+  virtual HRESULT Placeholder5() = 0;
+  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT GetWindowCount(LONG* count) = 0;
+  // *kind: the window's 16-byte kind (kMapWindowKind for a map window); one reference on *window.
+  virtual HRESULT GetWindow(LONG index, GUID* kind, IUnknown** window) = 0;
+};
+
+// The map-pane set: its map windows.
+struct IQuorvelFramework_MapPane5 : IUnknown {
+  virtual HRESULT GetWindowCount(LONG* count) = 0;
+  virtual HRESULT GetWindow(LONG index, IUnknown** window) = 0;  // one reference on *window
+};
+
+// What a map window calls on its advised sinks. flags points at a byte of event flags; bit value 2:
+// the view's magnification changed.
+inline constexpr BYTE kGpsEventMagnificationChanged = 2;
+struct IQuorvelFramework_GpsEventSink : IUnknown {
+  virtual HRESULT Reserved3() = 0;  // does nothing
+  virtual HRESULT Notify(IUnknown* source, LONG code, BYTE* flags) = 0;
+};

@@ -47,6 +47,11 @@ enum eGpsMake : int16_t {
   eEAGLE = 10,
   eBRUNTON = 11,
   eGPS_DEVICES = 12,
+  // Makes past the device count of the make list: a SiRF binary receiver, an NMEA receiver that takes
+  // no start position, and the 0xF1-frame receiver (no make leads to its protocol, 8).
+  eSIRF = 12,
+  eRADIOSHACK_NMEA = 13,
+  eVOSKARN = 14,
 };
 inline constexpr int kMakeCount = 32;  // dispatch rows by make: 0..31
 

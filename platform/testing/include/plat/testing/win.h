@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -125,6 +126,10 @@ HCURSOR current_cursor();
 std::vector<HCURSOR> cursor_history();
 std::vector<UINT> beeps();
 plat::win::ControlFace face(HWND h);
+// Live counts for leak checks: GDI objects by OBJ_* kind without stock objects, icons under
+// plat::win::kLiveIconKind and image lists under kLiveImageListKind; windows by class name.
+std::map<DWORD, size_t> live_gdi_objects();
+std::map<std::string, size_t> live_windows();
 
 // A fixture for window tests: the virtual clock, an idle GetMessage failing the test, and at the end
 // every window of the thread destroyed, its queue, hooks, timers and records cleared.

@@ -1,0 +1,17 @@
+// What the object does when one of the host's map windows reports a view change.
+#include <gps/component/gps_system.h>
+
+namespace gps::component {
+
+void CGpsSystem::OnMapWindowEvent(IUnknown*, LONG, BYTE* flags) {
+  if (m_state.AutoSplitMapDisplayed && flags && (*flags & kGpsEventMagnificationChanged)) {
+    SetSplitMapZoom(m_tracking.splitMapRelativeMag);
+  }
+}
+
+void CGpsSystem::SetSplitMapZoom(int32_t) {
+  // The split map itself comes with the split-map work; until then only the request is counted.
+  ++m_splitMapZoomCount;
+}
+
+}  // namespace gps::component

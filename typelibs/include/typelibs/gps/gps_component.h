@@ -1,0 +1,97 @@
+// The GPS component's class and interfaces: the programming interface, the three event interfaces, the
+// RINEX logging interface, and the interfaces between the component and its control.
+//
+// Every GUID here except the control's CLSID (and the two status interfaces of gps_status.h) was
+// assigned by this project.
+#pragma once
+
+#include <typelibs/gps/gps_status.h>
+#include <typelibs/gps/gps_types.h>
+
+#include <plat/com/bstr.h>
+#include <plat/com/guid.h>
+#include <plat/com/unknown.h>
+#include <plat/com/variant.h>
+
+inline constexpr CLSID CLSID_QuorvelGps = {0x3819A3B6, 0x8364, 0x4C65, {0x86, 0x94, 0x5D, 0x08, 0x65, 0xE5, 0x7E, 0x97}};
+inline constexpr CLSID CLSID_QuorvelGpsControl = {0x4DAB3B7E, 0x6300, 0x423E, {0x86, 0x66, 0x2D, 0xA0, 0xB7, 0x6C, 0xB7, 0x6D}};
+inline constexpr char kGpsProgId[] = "Quorvel.TB2003.GPS.1";
+inline constexpr char kGpsIndependentProgId[] = "Quorvel.TB2003.GPS";
+
+inline constexpr IID IID_IQuorvel_GPS_System = {0xF597B691, 0x5D80, 0x4E27, {0xA1, 0x21, 0xC1, 0x30, 0xD0, 0xD7, 0x6B, 0xC1}};
+inline constexpr IID IID_IQuorvel_GPS_System2 = {0x8556FD1F, 0xDDB9, 0x47C8, {0x93, 0x5B, 0xF1, 0x6C, 0x94, 0x58, 0x98, 0xE5}};
+inline constexpr IID IID_IQuorvel_GPS_Display = {0x665A8ADE, 0xD044, 0x4F58, {0xA4, 0x7F, 0xDC, 0x11, 0x90, 0x93, 0x41, 0x87}};
+inline constexpr IID IID_IQuorvel_GPS_Display2 = {0xE210EFED, 0x0B28, 0x4646, {0xA2, 0x03, 0x24, 0xB3, 0x6B, 0x56, 0x34, 0x10}};
+inline constexpr IID IID_IQuorvel_GPS_PanMap = {0x8CC030A8, 0xF3DE, 0x4AF4, {0x95, 0xB7, 0xCE, 0x51, 0x05, 0x2F, 0x67, 0x33}};
+inline constexpr IID IID_IQuorvel_GPS_RinexLog = {0xFD3CFF58, 0x4479, 0x4B1A, {0xBE, 0x73, 0x98, 0x0E, 0xAF, 0x8B, 0xA9, 0x85}};
+inline constexpr IID IID_IQuorvel_GPS_Logging = {0xC1C8FBFC, 0x1192, 0x451C, {0x8C, 0x27, 0x93, 0xFB, 0x33, 0x26, 0x8A, 0x5B}};
+inline constexpr IID IID_IQuorvel_GPS_Average = {0x8DCB661B, 0xC208, 0x474F, {0xB8, 0x12, 0x4C, 0x3E, 0x69, 0xE4, 0x59, 0x69}};
+inline constexpr IID IID_IQuorvel_GPS_Waypoints = {0x00BE1901, 0x468C, 0x4ACC, {0x99, 0x69, 0xB2, 0xEB, 0xEF, 0xAD, 0xDE, 0xD2}};
+inline constexpr IID IID_IQuorvel_GPS_AutoPan = {0xE0B250AD, 0x25B3, 0x4A5C, {0xA3, 0x17, 0xE0, 0x5E, 0x07, 0x1F, 0x40, 0x99}};
+inline constexpr IID IID_IQuorvel_GPS_Device = {0xCA65A5B7, 0x4CC4, 0x498A, {0xB9, 0x59, 0xAD, 0x8D, 0xD3, 0xC6, 0xB5, 0x90}};
+inline constexpr IID IID_IQuorvel_GPS_Settings = {0xF0793C7F, 0xCD2C, 0x497C, {0x88, 0xFA, 0x6C, 0x94, 0x94, 0x36, 0xB5, 0xFB}};
+inline constexpr IID IID_IQuorvel_GPS_StatusEvent = {0x36DD6645, 0xBDA2, 0x47D8, {0x9A, 0xBD, 0x14, 0x7E, 0xDF, 0x1E, 0x3A, 0x5B}};
+inline constexpr IID IID_IQuorvel_GPS_LoggingEvent = {0x6EAFBB32, 0xD9C2, 0x4B81, {0xB0, 0x37, 0xA2, 0x9A, 0x06, 0x8E, 0xB6, 0xE9}};
+inline constexpr IID IID_IQuorvel_GPS_PanMapEvent = {0xD76E7E31, 0xDD02, 0x448A, {0xB6, 0x0A, 0x8A, 0x1A, 0xBA, 0x49, 0x55, 0xB6}};
+inline constexpr IID IID_IQuorvel_GPS_Component = {0xCCC577C9, 0x5574, 0x4DAD, {0x9B, 0x04, 0x72, 0x25, 0xF7, 0x6E, 0xC8, 0xBD}};
+inline constexpr IID IID_IQuorvel_GPS_Component2 = {0x91817DAE, 0x923A, 0x42A7, {0x8C, 0xBF, 0x32, 0x6F, 0xF5, 0x6A, 0x13, 0x63}};
+inline constexpr IID IID_IQuorvel_GPS_Control = {0x50FC69B4, 0x47DA, 0x427F, {0xA0, 0x6B, 0x42, 0xB0, 0xB9, 0x66, 0xED, 0x3D}};
+inline constexpr IID IID_IQuorvel_GPS_Control2 = {0xBFC1D819, 0x1483, 0x473A, {0x86, 0x94, 0xC6, 0x92, 0x07, 0x4B, 0xF3, 0xC0}};
+
+// The programming interface; methods come with the work that builds them.
+struct IQuorvel_GPS_System : IUnknown {};
+struct IQuorvel_GPS_System2 : IUnknown {};
+struct IQuorvel_GPS_Display : IUnknown {};
+struct IQuorvel_GPS_Display2 : IUnknown {};
+struct IQuorvel_GPS_PanMap : IUnknown {};
+struct IQuorvel_GPS_Logging : IUnknown {};
+struct IQuorvel_GPS_Average : IUnknown {};
+struct IQuorvel_GPS_Waypoints : IUnknown {};
+struct IQuorvel_GPS_AutoPan : IUnknown {};
+struct IQuorvel_GPS_Device : IUnknown {};
+struct IQuorvel_GPS_Settings : IUnknown {};
+struct IQuorvel_GPS_Component : IUnknown {};
+struct IQuorvel_GPS_Component2 : IUnknown {};
+
+// RINEX observation and navigation logging of receiver 1.
+struct IQuorvel_GPS_RinexLog : IUnknown {
+  virtual HRESULT StartRinexLog(BSTR fileName, LONG interval, LONG* result) = 0;
+  virtual HRESULT StartRinexLogBase(BSTR fileName, LONG interval, double baseLatitude, double baseLongitude,
+                                    double baseAltitude, LONG* result) = 0;
+  virtual HRESULT StopRinexLog() = 0;
+  // Switches pause on and off; the flag does not choose the state.
+  virtual HRESULT PauseRinexLog(SHORT flag) = 0;
+  virtual HRESULT IsRinexLogging(LONG unused, LONG* result) = 0;
+  virtual HRESULT IsRinexPaused(LONG unused, LONG* result) = 0;
+};
+
+// The three outgoing event interfaces of the GPS object.
+struct IQuorvel_GPS_StatusEvent : IUnknown {
+  virtual HRESULT GpsUpdate(LONG gpsId) = 0;
+  virtual HRESULT GpsStart(LONG gpsId, LONG flag) = 0;
+};
+struct IQuorvel_GPS_LoggingEvent : IUnknown {
+  virtual HRESULT LogUpdate(LONG logId) = 0;
+  virtual HRESULT LogStart(LONG logId, LONG flag) = 0;
+};
+struct IQuorvel_GPS_PanMapEvent : IUnknown {
+  virtual HRESULT AutoPanButtonOn(SHORT flag) = 0;
+  virtual HRESULT AutoPanButtonDown(SHORT flag) = 0;
+};
+
+// The control's interfaces, through which the component drives it.
+struct IQuorvel_GPS_Control : IUnknown {
+  virtual HRESULT GPS_Control_Message(LONG message, VARIANT param1, VARIANT param2, VARIANT* result) = 0;
+  virtual HRESULT GPS_Control_Connect(IUnknown* component, IUnknown* framework, SHORT componentCookie,
+                                      SHORT windowCookie) = 0;
+  virtual HRESULT GPS_Control_SetState(ControlState* state) = 0;
+  virtual HRESULT GPS_Control_GetState(ControlState* state) = 0;
+  virtual HRESULT GPS_Control_Disconnect() = 0;
+  virtual HRESULT GPS_Control_SetLogsPath(BSTR logsPath) = 0;
+};
+struct IQuorvel_GPS_Control2 : IUnknown {
+  // Codes 4-9 carry a flag in the pointer's value (Control2FlagData / Control2Flag); code 3 the address
+  // of a map point record or null.
+  virtual HRESULT GPS_Control2_Message(LONG message, LONG* data) = 0;
+  virtual HRESULT GPS_Control2_GetAverageLabel(SHORT* buffer, LONG bufferSize) = 0;
+};
