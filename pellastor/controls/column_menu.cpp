@@ -3,7 +3,19 @@
 
 #include <pellastor/controls/report_header.h>
 
+#include <toolkit/uni_menu.h>
+
 namespace pellastor {
+
+std::unique_ptr<CMenu> MakeReportMenu(const MenuLook& look) {
+  auto menu = std::make_unique<toolkit::CUniMenu>();
+  menu->text_colour = look.text_color;
+  menu->menu_colour = look.menu_color;
+  menu->fixed_pitch = look.fixed_pitch != 0;
+  menu->font_height = look.font_height;
+  menu->face = look.face;
+  return menu;
+}
 
 std::vector<ReportColumn>& CColumnMenu::ShownColumns() {
   CReportSettings& s = m_view.Settings();
@@ -22,7 +34,7 @@ bool CColumnMenu::OnHeaderClick(int column) {
 std::unique_ptr<CMenu> CColumnMenu::BuildColumnMenu(std::vector<CString>& texts) {
   const DlgColorSet& colours = m_view.Colours();
   const MenuLook look = ReportMenuLook(colours.colours[kText], colours.colours[kHot], m_view.StandardMenuFontSize());
-  std::unique_ptr<CMenu> menu = m_maker ? m_maker(look) : std::make_unique<CMenu>();
+  std::unique_ptr<CMenu> menu = m_maker ? m_maker(look) : MakeReportMenu(look);
   if (!menu) return nullptr;
   texts.clear();
   if (!menu->CreatePopupMenu()) return nullptr;

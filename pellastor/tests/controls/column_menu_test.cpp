@@ -6,6 +6,7 @@
 #include "fake_view.h"
 
 #include <plat/testing/win.h>
+#include <toolkit/uni_menu.h>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ class ColumnMenuTest : public WindowTest {
   std::vector<MenuLook> looks;
   CColumnMenu menu{columns, view, &host, [this](const MenuLook& look) {
                      looks.push_back(look);
-                     return std::make_unique<CMenu>();
+                     return MakeReportMenu(look);
                    }};
 };
 
@@ -110,6 +111,18 @@ TEST_F(ColumnMenuTest, TwentyTextsStayInPlaceAndTheLookFollowsTheReport) {
   EXPECT_EQ(looks[0].font_height, 14);
   EXPECT_EQ(looks[0].fixed_pitch, 0);
   EXPECT_EQ(std::string(looks[0].face), "Arial");
+}
+
+TEST_F(ColumnMenuTest, ReportMenuIsTheToolkitsMenuInTheLook) {
+  const MenuLook look = ReportMenuLook(0x010203, 0x040506, std::nullopt);
+  std::unique_ptr<CMenu> made = MakeReportMenu(look);
+  auto* uni = dynamic_cast<toolkit::CUniMenu*>(made.get());
+  ASSERT_NE(uni, nullptr);
+  EXPECT_EQ(uni->text_colour, 0x010203u);
+  EXPECT_EQ(uni->menu_colour, 0x040506u);
+  EXPECT_FALSE(uni->fixed_pitch);
+  EXPECT_EQ(uni->font_height, 11);
+  EXPECT_EQ(uni->face, "Arial");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The column menu of the report list: a click on a column header opens a popup menu of the report column
 // types of the shown list (in its menu order), and the choice replaces the clicked column's type.
 //
-// The menu object comes from a maker given the report's menu look (the report's owner-drawn popup menu);
-// without one a plain popup menu is used. Item data points at the item's text, kept in an array filled
+// The menu object comes from a maker given the report's menu look; by default the toolkit's owner-drawn
+// popup menu (CUniMenu) in that look. Item data points at the item's text, kept in an array filled
 // completely before the first item is appended, so no text moves while the menu is up.
 #pragma once
 
@@ -22,6 +22,8 @@ namespace pellastor {
 inline constexpr UINT kColumnMenuBase = 18150;  // command id = report column type + this
 
 using MenuMaker = std::function<std::unique_ptr<CMenu>(const MenuLook&)>;
+// The report's popup menu: a CUniMenu in the look.
+std::unique_ptr<CMenu> MakeReportMenu(const MenuLook& look);
 
 class CColumnMenu {
  public:
