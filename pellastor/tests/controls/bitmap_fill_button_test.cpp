@@ -41,7 +41,17 @@ std::vector<COLORREF> Draw(CTransparentBitmap& bitmap, int w, int h, int x, int 
   return bitmap_pixels(target).pixels;
 }
 
-class BitmapFillButtonTest : public WindowTest {};
+class BitmapFillButtonTest : public WindowTest {
+ protected:
+  // A button of the given client size showing the small bitmap registered under `id`.
+  void Make(UINT id, int cx, int cy) {
+    RegisterSmall(id);
+    ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 10 + cx, 10 + cy}, &host, 18016));
+    button.SetBitmap(id, kKey);
+  }
+  HostDialog host;
+  CBitmapFillButton button;
+};
 
 TEST_F(BitmapFillButtonTest, KeyColourLeavesTheDestination) {
   RegisterSmall(30001);
@@ -56,11 +66,7 @@ TEST_F(BitmapFillButtonTest, KeyColourLeavesTheDestination) {
 }
 
 TEST_F(BitmapFillButtonTest, BitmapCentredOnTheFillColourFromSlotFour) {
-  RegisterSmall(30002);
-  HostDialog host;
-  CBitmapFillButton button;
-  ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 17, 16}, &host, 18016));
-  button.SetBitmap(30002, kKey);
+  Make(30002, 7, 6);
   DlgColorSet record;
   record.SetColour(kSelected, 0x123456);
   EXPECT_EQ(button.SendMessage(WMX_SETCOLORS, reinterpret_cast<WPARAM>(&record)), 1);
@@ -79,11 +85,7 @@ TEST_F(BitmapFillButtonTest, BitmapCentredOnTheFillColourFromSlotFour) {
 }
 
 TEST_F(BitmapFillButtonTest, NoMemoryDcDrawsNothingAndShowsNoBox) {
-  RegisterSmall(30003);
-  HostDialog host;
-  CBitmapFillButton button;
-  ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{10, 10, 20, 20}, &host, 18016));
-  button.SetBitmap(30003, kKey);
+  Make(30003, 10, 10);
   pump();
   plat::win::ClearUiLog();
   ASSERT_EQ(draw_ops(button, "BitBlt").size(), 1u);  // a normal paint copies the back buffer
@@ -100,7 +102,6 @@ TEST_F(BitmapFillButtonTest, NoMemoryDcDrawsNothingAndShowsNoBox) {
 }
 
 TEST_F(BitmapFillButtonTest, MissingResourceLeavesNoBitmap) {
-  CBitmapFillButton button;
   button.SetBitmap(39999, kKey);
   EXPECT_EQ(button.Bitmap(), nullptr);
   RegisterReportImages();
