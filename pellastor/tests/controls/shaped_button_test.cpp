@@ -1,0 +1,182 @@
+// The shaped push button: stored values, the face choice, edge bands by pixels on a rectangle and on an
+// L shape, the mouse, colour records and the shape kept across windows.
+#include <pellastor/controls/colour_set.h>
+#include <pellastor/controls/shaped_button.h>
+
+#include "fake_owner.h"
+
+#include <plat/testing/win.h>
+#include <plat/testing/win_drawing.h>
+
+#include <gtest/gtest.h>
+
+using namespace pellastor;
+using namespace pellastor::testing;
+using namespace plat::testing;
+
+namespace {
+
+constexpr int kW = 40, kH = 20;
+
+class ShapedButtonTest : public WindowTest {
+ protected:
+  // The initial style renders at each paint and has no hot face; these tests keep the faces and track.
+  void Make(uint32_t style_add = 0, int32_t edge = 0) {
+    button.ModifyButtonStyle(SBS_RENDERONPAINT | SBS_NOHOT, style_add);
+    button.SetDrawMode(edge, TRUE);
+    ASSERT_TRUE(button.Create("Go To", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_OWNERDRAW, RECT{10, 10, 10 + kW, 10 + kH}, &host, 18017));
+    Paint();
+  }
+  void Paint() {
+    button.Invalidate(FALSE);
+    button.UpdateWindow();
+    pump();
+  }
+  COLORREF Pixel(CShapedButton::Face face, int x, int y) {
+    const auto p = bitmap_pixels(button.FaceBitmap(face));
+    return p.pixels.at(static_cast<size_t>(y * p.width + x));
+  }
+  HostDialog host;
+  CShapedButton button;
+};
+
+TEST_F(ShapedButtonTest, StoredValuesWithoutAWindow) {
+  button.SetButtonText("Show Turns");
+  button.MoveButton(nullptr, 5, 6, 50, 20, 0);
+  button.MoveButton(nullptr, 0, 0, 60, 30, SWP_NOMOVE);
+  button.MoveButton(nullptr, 7, 8, 0, 0, SWP_NOSIZE);
+  RECT r{};
+  button.GetButtonRect(&r);
+  EXPECT_EQ(r.left, 7);
+  EXPECT_EQ(r.top, 8);
+  EXPECT_EQ(r.right, 67);
+  EXPECT_EQ(r.bottom, 38);
+  CString text;
+  button.GetButtonText(text);
+  EXPECT_EQ(std::string(text), "Show Turns");
+  button.EnableButton(TRUE);
+  EXPECT_FALSE(button.IsButtonEnabled());
+}
+
+TEST_F(ShapedButtonTest, FaceChoice) {
+  Make(SBS_CHECK);
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFaceNormal);
+  mouse_move(POINT{20, 15});
+  pump();
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFaceHot);
+  button.ModifyButtonStyle(0, SBS_NOHOT);
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFaceNormal);
+  button.SetCheck(1);
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFacePressed);
+  button.SetCheck(0);
+  button.SetButtonState(TRUE);
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFacePressed);
+  button.EnableButton(FALSE);
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFaceDisabled);
+}
+
+TEST_F(ShapedButtonTest, EdgeBandsOnARectangle) {
+  const COLORREF hi = GetSysColor(COLOR_BTNHIGHLIGHT), sh = GetSysColor(COLOR_BTNSHADOW),
+                 li = GetSysColor(COLOR_3DLIGHT), dk = GetSysColor(COLOR_3DDKSHADOW);
+  DlgColorSet record;
+  record.SetColour(kNormal, 0x102030);
+  record.SetColour(kSelected, 0x405060);
+  struct Case {
+    int32_t edge;
+    uint32_t style;
+    CShapedButton::Face face;
+    COLORREF left0, left1, right0, right1;
+  };
+  const COLORREF n = 0x102030, p = 0x405060;
+  const Case cases[] = {
+      {2, 0, CShapedButton::kFaceNormal, li, hi, dk, sh},
+      {2, 0, CShapedButton::kFacePressed, sh, dk, hi, li},
+      {1, 0, CShapedButton::kFaceNormal, hi, n, dk, n},
+      {1, 0, CShapedButton::kFacePressed, dk, p, hi, p},
+      {1, SBS_NOPRESSEDEDGE, CShapedButton::kFacePressed, p, p, p, p},
+  };
+  for (const Case& c : cases) {
+    button.DestroyWindow();
+    button.ModifyButtonStyle(SBS_NOPRESSEDEDGE, c.style);
+    Make(0, c.edge);
+    button.SendMessage(WMX_SETCOLORS, reinterpret_cast<WPARAM>(&record));
+    Paint();
+    EXPECT_EQ(Pixel(c.face, 0, 10), c.left0) << c.edge << " " << c.face;
+    EXPECT_EQ(Pixel(c.face, 1, 10), c.left1) << c.edge << " " << c.face;
+    EXPECT_EQ(Pixel(c.face, kW - 1, 10), c.right0) << c.edge << " " << c.face;
+    EXPECT_EQ(Pixel(c.face, kW - 2, 10), c.right1) << c.edge << " " << c.face;
+  }
+}
+
+TEST_F(ShapedButtonTest, EdgeFollowsAnLShape) {
+  CRgn a, b, l;
+  a.CreateRectRgn(0, 0, kW, kH / 2);
+  b.CreateRectRgn(0, 0, kW / 2, kH);
+  l.CreateRectRgn(0, 0, 0, 0);
+  l.CombineRgn(&a, &b, RGN_OR);
+  button.SetShape(l);
+  Make(0, 1);
+  const COLORREF dk = GetSysColor(COLOR_3DDKSHADOW);
+  // The inner bottom edge of the upper arm, right of the lower arm, is a bottom edge.
+  EXPECT_EQ(Pixel(CShapedButton::kFaceNormal, kW - 5, kH / 2 - 1), dk);
+  // Outside the shape the face stays black.
+  EXPECT_EQ(Pixel(CShapedButton::kFaceNormal, kW - 5, kH - 2), RGB(0, 0, 0));
+  // The inner right edge of the lower arm.
+  EXPECT_EQ(Pixel(CShapedButton::kFaceNormal, kW / 2 - 1, kH - 5), dk);
+}
+
+TEST_F(ShapedButtonTest, ReleaseOutsideTheShapeDoesNotClick) {
+  Make(SBS_CHECK);
+  MessageSpy spy(host);
+  mouse_down(POINT{20, 15});
+  mouse_move(POINT{200, 200});
+  mouse_up(POINT{200, 200});
+  pump();
+  EXPECT_TRUE(spy.commands(18017).empty());
+  EXPECT_EQ(button.GetCheck(), 0);
+  clock_.advance(1000);
+  click(button);
+  pump();
+  EXPECT_EQ(spy.commands(18017), (std::vector<UINT>{BN_CLICKED}));
+  EXPECT_EQ(button.GetCheck(), 1);
+}
+
+TEST_F(ShapedButtonTest, FlatColoursIgnoreDistinctRecordColours) {
+  Make(SBS_FLATCOLORS);
+  DlgColorSet record;
+  record.SetColour(kNormal, 0x111111);
+  record.SetColour(kSelected, 0x222222);
+  record.SetColour(kHot, 0x333333);
+  button.SendMessage(WMX_SETCOLORS, reinterpret_cast<WPARAM>(&record));
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(button.FaceColour(static_cast<CShapedButton::Face>(f)), 0x111111u) << f;
+  // Without SBS_COLORRECORD the record is ignored.
+  button.SetDrawMode(0, FALSE);
+  record.SetColour(kNormal, 0x444444);
+  button.SendMessage(WMX_SETCOLORS, reinterpret_cast<WPARAM>(&record));
+  EXPECT_EQ(button.FaceColour(CShapedButton::kFaceNormal), 0x111111u);
+}
+
+TEST_F(ShapedButtonTest, ShapeKeptForASecondWindowAndNothingLeftAfter) {
+  const auto before = live_gdi_objects();
+  {
+    CShapedButton shaped;
+    CRgn small;
+    small.CreateRectRgn(0, 0, 10, 10);
+    shaped.SetShape(small);
+    for (int round = 0; round < 2; ++round) {
+      ASSERT_TRUE(shaped.Create("x", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{0, 0, 30, 30}, &host, 18018));
+      CRgn now;
+      now.CreateRectRgn(0, 0, 0, 0);
+      ASSERT_NE(GetWindowRgn(shaped, now), RGN_ERROR) << round;
+      RECT box{};
+      now.GetRgnBox(&box);
+      EXPECT_EQ(box.right, 10) << round;
+      shaped.UpdateWindow();
+      pump();
+      shaped.DestroyWindow();
+    }
+  }
+  EXPECT_EQ(live_gdi_objects(), before);
+}
+
+}  // namespace
