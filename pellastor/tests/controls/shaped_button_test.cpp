@@ -179,4 +179,48 @@ TEST_F(ShapedButtonTest, ShapeKeptForASecondWindowAndNothingLeftAfter) {
   EXPECT_EQ(live_gdi_objects(), before);
 }
 
+TEST_F(ShapedButtonTest, FaceTextsPressedMovedAndBoldDisabledInTwoColours) {
+  Make(SBS_BOLDPRESSED);
+  auto texts = [&](CShapedButton::Face f) {
+    std::vector<plat::win::DrawOp> out;
+    for (const auto& op : plat::win::BitmapDrawOps(button.FaceBitmap(f)))
+      if (op.op == "DrawText" && op.text == "Go To") out.push_back(op);
+    return out;
+  };
+  const auto normal = texts(CShapedButton::kFaceNormal);
+  const auto pressed = texts(CShapedButton::kFacePressed);
+  const auto disabled = texts(CShapedButton::kFaceDisabled);
+  ASSERT_EQ(normal.size(), 1u);
+  ASSERT_EQ(pressed.size(), 1u);
+  ASSERT_EQ(disabled.size(), 2u);
+  EXPECT_EQ(pressed[0].rect.top - normal[0].rect.top, 1);
+  EXPECT_EQ(pressed[0].font.lfWeight, FW_BOLD);
+  EXPECT_NE(normal[0].font.lfWeight, FW_BOLD);
+  EXPECT_EQ(normal[0].color, GetSysColor(COLOR_BTNTEXT));
+  EXPECT_EQ(disabled[0].color, GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(disabled[1].color, GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(disabled[0].rect.left - disabled[1].rect.left, 1);
+  // Without bold the pressed text is the normal one moved by (1, 1).
+  button.ModifyButtonStyle(SBS_BOLDPRESSED, 0);
+  button.RedrawFaces();
+  Paint();
+  const auto plain = texts(CShapedButton::kFacePressed);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(plain[0].rect.left - normal[0].rect.left, 1);
+  EXPECT_EQ(plain[0].rect.top - normal[0].rect.top, 1);
+}
+
+TEST_F(ShapedButtonTest, ArrowColumnsInvertedAtTheRightEnd) {
+  Make(SBS_ARROW);
+  std::vector<RECT> columns;
+  for (const auto& op : draw_ops(button, "InvertRect")) columns.push_back(op.rect);
+  ASSERT_EQ(columns.size(), 4u);
+  const int heights[] = {7, 5, 3, 1};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(columns[static_cast<size_t>(i)].left, kW - 10 + i);
+    EXPECT_EQ(columns[static_cast<size_t>(i)].right - columns[static_cast<size_t>(i)].left, 1);
+    EXPECT_EQ(columns[static_cast<size_t>(i)].bottom - columns[static_cast<size_t>(i)].top, heights[i]);
+  }
+}
+
 }  // namespace
