@@ -141,6 +141,41 @@ TEST_F(ShapedButtonTest, ReleaseOutsideTheShapeDoesNotClick) {
   EXPECT_EQ(button.GetCheck(), 1);
 }
 
+TEST_F(ShapedButtonTest, HotOnEnteringCaptureReleasedOnLeaving) {
+  Make();
+  mouse_move(POINT{20, 15});
+  pump();
+  EXPECT_EQ(GetCapture(), button.GetSafeHwnd());
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFaceHot);
+  mouse_move(POINT{200, 200});
+  pump();
+  EXPECT_NE(GetCapture(), button.GetSafeHwnd());
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFaceNormal);
+  // Flat colours track nothing.
+  button.SetFlatColors(TRUE);
+  mouse_move(POINT{20, 15});
+  pump();
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFaceNormal);
+}
+
+TEST_F(ShapedButtonTest, LeavingWithTheButtonDownPopsUnlessNoStateOnLeave) {
+  for (uint32_t style : {0u, SBS_NOSTATEONLEAVE}) {
+    button.DestroyWindow();
+    button.ModifyButtonStyle(SBS_NOSTATEONLEAVE, style);
+    Make();
+    mouse_move(POINT{20, 15});
+    mouse_down(POINT{20, 15});
+    pump();
+    EXPECT_EQ(button.ChooseFace(), CShapedButton::kFacePressed) << style;
+    mouse_move(POINT{200, 200});
+    pump();
+    EXPECT_EQ(button.ChooseFace(), style ? CShapedButton::kFacePressed : CShapedButton::kFaceNormal) << style;
+    mouse_up(POINT{200, 200});
+    pump();
+    EXPECT_EQ(button.ChooseFace(), CShapedButton::kFaceNormal) << style;
+  }
+}
+
 TEST_F(ShapedButtonTest, FlatColoursIgnoreDistinctRecordColours) {
   Make(SBS_FLATCOLORS);
   DlgColorSet record;
