@@ -176,6 +176,14 @@ TEST_F(ShapedButtonTest, LeavingWithTheButtonDownPopsUnlessNoStateOnLeave) {
   }
 }
 
+TEST_F(ShapedButtonTest, FacesRenderedAgainAfterASizeChange) {
+  Make();
+  EXPECT_EQ(bitmap_pixels(button.FaceBitmap(CShapedButton::kFaceNormal)).width, kW);
+  button.MoveWindow(10, 10, kW + 20, kH);
+  Paint();
+  EXPECT_EQ(bitmap_pixels(button.FaceBitmap(CShapedButton::kFaceNormal)).width, kW + 20);
+}
+
 TEST_F(ShapedButtonTest, FlatColoursIgnoreDistinctRecordColours) {
   Make(SBS_FLATCOLORS);
   DlgColorSet record;
