@@ -187,6 +187,8 @@ class Host {
   // Closes and reopens the component's control with a new window cookie.
   void reopen_control(SHORT cookie);
   void shutdown();
+  // Notify(id, data) to the component with the cookie (unknown cookie: nothing), recorded.
+  void notify(SHORT cookie, LONG id, void* data);
 
   Framework& framework() { return *framework_; }
   IUnknown* framework_unknown() { return framework_->GetControllingUnknown(); }
