@@ -50,8 +50,9 @@ inline CRoadRouter* Impl(IQuorvelFramework_RoadRouter* r) { return static_cast<C
 // road edits in edits/), ready to start components.
 class HostedRouter {
  public:
-  HostedRouter() : host_(Config(scratch_.path().string())) {
-    std::filesystem::create_directory_symlink(Synth10k(), scratch_ / "network");
+  // network: a qvnet output folder (synth_10k unless told otherwise), linked as DIR/network.
+  explicit HostedRouter(const std::filesystem::path& network = Synth10k()) : host_(Config(scratch_.path().string())) {
+    std::filesystem::create_directory_symlink(network, scratch_ / "network");
     scratch_.make_dir("edits");
     folders_ = host::ProvideDataFolders(host_.framework(), scratch_.path().string());
     folders_->SetToken("?ProductData.RoutingRoadEdits", (scratch_ / "edits").string());
