@@ -140,23 +140,45 @@ void Measure(const char* label, const fs::path& network) {
   for (LONG c = 1; c <= 9; ++c) r->ApplyRoadClassSet(c);
   std::vector<double> engineMs, routerMs, engineRead, routerRead;
   int mismatches = 0;
-  for (const auto& [a, b] : Pairs(direct.engine, 40)) {
-    direct.engine.ClearStops();
-    direct.engine.AddStop(a.x, a.y);
-    direct.engine.AddStop(b.x, b.y);
-    auto t0 = Clock::now();
-    bool ok = direct.engine.CalculateRoute(3);
-    engineMs.push_back(Ms(t0));
-    r->ClearStops();
-    r->AddStop(static_cast<LONG>(a.x), static_cast<LONG>(a.y), VARIANT_FALSE);
-    r->AddStop(static_cast<LONG>(b.x), static_cast<LONG>(b.y), VARIANT_FALSE);
+  // Each pair runs on both sides, which side first alternating (each side keeps caches of its own), and
+  // the whole set twice so that neither side measures cold files.
+  std::vector<std::pair<geoPoint, geoPoint>> pairs = Pairs(direct.engine, 40);
+  for (int round = 0; round < 2; ++round) {
+    engineMs.clear();
+    routerMs.clear();
+    engineRead.clear();
+    routerRead.clear();
+    mismatches = 0;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    const auto& [a, b] = pairs[k];
+    bool ok = false;
     VARIANT_BOOL viaOk = 0;
-    t0 = Clock::now();
-    r->CalculateRoute(3, &viaOk);
-    routerMs.push_back(Ms(t0));
+    auto runEngine = [&] {
+      direct.engine.ClearStops();
+      direct.engine.AddStop(a.x, a.y);
+      direct.engine.AddStop(b.x, b.y);
+      auto t0 = Clock::now();
+      ok = direct.engine.CalculateRoute(3);
+      engineMs.push_back(Ms(t0));
+    };
+    auto runRouter = [&] {
+      r->ClearStops();
+      r->AddStop(static_cast<LONG>(a.x), static_cast<LONG>(a.y), VARIANT_FALSE);
+      r->AddStop(static_cast<LONG>(b.x), static_cast<LONG>(b.y), VARIANT_FALSE);
+      auto t0 = Clock::now();
+      r->CalculateRoute(3, &viaOk);
+      routerMs.push_back(Ms(t0));
+    };
+    if (k % 2 == 0) {
+      runEngine();
+      runRouter();
+    } else {
+      runRouter();
+      runEngine();
+    }
     if (ok != (viaOk == VARIANT_TRUE)) ++mismatches;
     if (!ok) continue;
-    t0 = Clock::now();
+    auto t0 = Clock::now();
     double s1 = direct.ReadAll();
     engineRead.push_back(Ms(t0));
     t0 = Clock::now();
@@ -164,6 +186,7 @@ void Measure(const char* label, const fs::path& network) {
     routerRead.push_back(Ms(t0));
     (void)s1;
     (void)s2;
+  }
   }
   auto row = [](const char* what, const std::vector<double>& ours, const std::vector<double>& base) {
     double om = Percentile(ours, 0.5), bm = Percentile(base, 0.5);
