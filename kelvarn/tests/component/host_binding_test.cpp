@@ -338,6 +338,23 @@ TEST_F(RoadEditsFile, UnwritableFolderKeepsTheOldFile) {
   EXPECT_EQ(ReadAll(h.scratch() / "plain"), "x");
 }
 
+TEST_F(RoadEditsFile, AnUnreadableFileIsKeptBesideBeforeTheSave) {
+  HostedRouter h;
+  std::ofstream(h.EditsFile(), std::ios::binary) << "1\n0\n01 02\n";  // record size 0
+  ASSERT_TRUE(h.Start(false));
+  RoadEdit a = Edit(1000);
+  ::testing::internal::CaptureStderr();
+  h.router()->AddRoadEdit(&a);
+  h.Shutdown();
+  std::string debug = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(debug.find("RoadEdits.tbl.unreadable"), std::string::npos) << debug;
+  EXPECT_EQ(ReadAll(h.scratch() / "edits/RoadEdits.tbl.unreadable"), "1\n0\n01 02\n");
+  std::vector<RoadEdit> records;
+  std::string error;
+  ASSERT_TRUE(ParseRoadEditsText(ReadAll(h.EditsFile()), &records, &error)) << error;
+  EXPECT_EQ(records.size(), 1u);
+}
+
 TEST_F(RoadEditsFile, FolderFromTheRegistryValue) {
   std::string folder = (std::filesystem::temp_directory_path() / ("qv-edits-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(folder);
