@@ -261,6 +261,31 @@ TEST_F(Route, OverlayPointsNeverPassTheLastCount) {
   EXPECT_EQ(o->Clear(), S_OK);
 }
 
+// Radii far beyond the network: each distinct tile is examined once, so these finish at once with the
+// answers of the smallest radius that covers the whole network (512 tiles a side at 9 key bits).
+TEST_F(Route, HugeRadiiFinishWithTheCoveringRadiusAnswers) {
+  geoPoint node{}, cover{};
+  LONG d = 0, i1 = 0, i2 = 0, cd = 0, c1 = 0, c2 = 0;
+  const LONG x = static_cast<LONG>(kTown0.x), y = static_cast<LONG>(kTown0.y);
+  EXPECT_EQ(r_->FindNearestNode(x, y, 0x7FFFFFFF, 0x7FFFFFFF, &node, &d, &i1, &i2), E_FAIL);
+  ASSERT_EQ(r_->FindNearestNode(x, y, 0x7FFFFFFF, 20000, &node, &d, &i1, &i2), S_OK);
+  ASSERT_EQ(r_->FindNearestNode(x, y, 1100, 20000, &cover, &cd, &c1, &c2), S_OK);
+  EXPECT_EQ(node, cover);
+  EXPECT_EQ(d, cd);
+  EXPECT_EQ(i1, c1);
+  auto route = [&](LONG rings) {
+    r_->SetSnapLimit2(rings);
+    EXPECT_EQ(Calculate({kTown0, kTown2}, 0), VARIANT_TRUE) << rings;
+    LONG time = 0, steps = 0;
+    r_->GetRouteTime(&time);
+    r_->GetStepCount(&steps);
+    return std::make_pair(time, steps);
+  };
+  auto covering = route(256);
+  EXPECT_EQ(route(0x7FFFFFFF), covering);
+  EXPECT_EQ(route(-1), covering);
+}
+
 TEST_F(Route, OverlayPathCodes) {
   EXPECT_EQ(r_->SetOverlayPath(10, 10, 20, 20), KELVARN_E_NO_ROADS);
   EXPECT_EQ(r_->SetOverlayPath(static_cast<LONG>(kTown0.x - 3000), static_cast<LONG>(kTown0.y - 3000),

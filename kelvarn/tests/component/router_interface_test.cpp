@@ -368,8 +368,9 @@ TEST(RouterInterface, SpeedTableFromAPathAndFailing) {
   plat::testing::ScratchDir dir;
   EXPECT_EQ(r->LoadSpeedTable(Bstr((dir / "missing.tbl").string())), E_FAIL);
   EXPECT_EQ(r->LoadSpeedTable(nullptr), E_FAIL);  // no folder service
-  if (testing::HaveSynth10k())
+  if (testing::HaveSynth10k()) {
     EXPECT_EQ(r->LoadSpeedTable(Bstr((testing::Synth10k() / "routing/Speed.tbl").string())), S_OK);
+  }
 }
 
 }  // namespace
