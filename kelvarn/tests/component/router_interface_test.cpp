@@ -43,7 +43,7 @@ std::vector<std::pair<const char*, Call>> EverySlot() {
       {"SetConnectivitySearch", [](R r) { return r->SetConnectivitySearch(0); }},
       {"GetConnectivitySearch", [](R r) { return r->GetConnectivitySearch(&b); }},
       {"OpenNetwork", [](R r) { return r->OpenNetwork(nullptr); }},
-      {"GetNetworkInfo", [](R r) { return r->GetNetworkInfo(&str); }},
+      {"GetNetworkInfo", [](R r) { HRESULT hr = r->GetNetworkInfo(&str); SysFreeString(str); str = nullptr; return hr; }},
       {"SetSnapLimit", [](R r) { return r->SetSnapLimit(1); }},
       {"GetSnapLimit", [](R r) { return r->GetSnapLimit(&l); }},
       {"SetCacheOption", [](R r) { return r->SetCacheOption(0); }},
