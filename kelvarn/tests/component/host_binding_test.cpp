@@ -186,6 +186,20 @@ TEST(DataDrivers, DeferredSwitchAnnouncementsAndDrops) {
   EXPECT_EQ(impl->AdoptedDriverCount(), 0u);
 }
 
+TEST(DataDrivers, ALeavingComponentTakesTheDriversItAnnounced) {
+  auto r = testing::MakeRouter();
+  CRoadRouter* impl = testing::Impl(r.get());
+  Driver mine(0x4), other(0x4);
+  impl->DataDriverAdded(3, mine.unknown());
+  impl->DataDriverAdded(4, other.unknown());
+  ASSERT_EQ(impl->AdoptedDriverCount(), 2u);
+  impl->ComponentRemoved(3);
+  EXPECT_EQ(impl->AdoptedDriverCount(), 1u);
+  EXPECT_EQ(mine.wrapper->SinkCount(), 0u);
+  EXPECT_EQ(other.wrapper->SinkCount(), 2u);
+  impl->Disconnect();
+}
+
 TEST_F(HostBinding, HostDataComponentsRoadDriverIsAdoptedAndDroppedAtDisconnect) {
   HostedRouter h;
   ASSERT_TRUE(h.Start());
