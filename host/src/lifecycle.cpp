@@ -1,3 +1,4 @@
+#include <host/datadrivers/host_data_component.h>
 #include <host/framework.h>
 #include <host/map/map_model.h>
 
@@ -38,6 +39,7 @@ class ControlSiteSink : public plat::ComObjectRoot, public IQuorvelFramework_Con
 }  // namespace
 
 Host::Host(HostConfig config) : config_(std::move(config)) {
+  RegisterHostDataClasses();
   plat::CreateObject(&framework_);
   PLAT_ASSERT(framework_ != nullptr);
   plat::ComObject<ControlSiteSink>* sink = nullptr;
@@ -318,6 +320,15 @@ void Host::shutdown() {
   }
   // Only now is every component released.
   for (SHORT c : order) fw.remove_entry(c);
+}
+
+void Host::notify(SHORT cookie, LONG id, void* data) {
+  Framework& fw = *framework_;
+  ComponentEntry* e = fw.entry(cookie);
+  if (e == nullptr) return;
+  plat::ComPtr<IQuorvelFramework_ComponentSink> s = e->component.As<IQuorvelFramework_ComponentSink>(IID_IQuorvelFramework_ComponentSink);
+  if (!s) return;
+  fw.note(cookie, e->prog_id, "Notify(" + std::to_string(id) + ")", s->Notify(id, data));
 }
 
 }  // namespace host

@@ -205,6 +205,8 @@ class Host {
   // when it goes, after shutdown. Controls that answer IQuorvelFramework_WindowedControl get their
   // window as its child before they are attached.
   HWND top_window() const { return top_window_; }
+  // Notify(id, data) to the component with the cookie (unknown cookie: nothing), recorded.
+  void notify(SHORT cookie, LONG id, void* data);
 
   Framework& framework() { return *framework_; }
   IUnknown* framework_unknown() { return framework_->GetControllingUnknown(); }

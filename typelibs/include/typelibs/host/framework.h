@@ -12,6 +12,7 @@
 #include <plat/com/bstr.h>
 #include <plat/com/guid.h>
 #include <plat/com/unknown.h>
+#include <plat/com/variant.h>
 
 inline constexpr IID IID_IQuorvelFramework_ComponentSink = {0x7EE9EA8B, 0x7D3A, 0x11D2, {0xA5, 0x6A, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
 inline constexpr IID IID_IQuorvelFramework_ComponentSink2 = {0x15940621, 0x9214, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
@@ -95,6 +96,13 @@ inline constexpr IID IID_IQuorvelFramework_ItemSet = {0xC7D834E1, 0x21CB, 0x11D4
 inline constexpr IID IID_IQuorvelFramework_PointCollection = {0x18C83EA0, 0x06B5, 0x11D3, {0x95, 0xC6, 0x00, 0x90, 0x27, 0x17, 0x25, 0x79}};
 inline constexpr IID IID_IQuorvelFramework_ItemList = {0x93504001, 0xA8EA, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
 inline constexpr IID IID_IQuorvelFramework_ControlSite = {0x401C94E1, 0x6CE2, 0x11D3, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
+inline constexpr IID IID_IQuorvelFramework_FolderService = {0x564CE32D, 0x3913, 0x4591, {0xBC, 0x39, 0x2A, 0x8E, 0xC6, 0xBB, 0x10, 0x84}};
+inline constexpr IID IID_IQuorvelFramework_Folders = {0xD80849C1, 0xE6FA, 0x11D2, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_RouteProgressSink = {0x0136C407, 0x0CFA, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_BusySink = {0x7E137781, 0xC703, 0x11D2, {0xA5, 0x80, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+
+class ParameterSet;                // qvparam
+class QuorvelDataDriverProtocol;   // typelibs/host/data_driver.h
 
 #include <typelibs/host/map_interfaces.h>
 
@@ -170,10 +178,17 @@ struct IQuorvelFramework_DataDriverListSink : IUnknown {
 };
 
 struct IQuorvelFramework_DataDriverListSink2 : IUnknown {
-  virtual HRESULT DataDriverChanged(IUnknown* driver) = 0;
+  // The driver's usage changed (id: the announcer's cookie).
+  virtual HRESULT DataDriverChanged(LONG id, IUnknown* driver) = 0;
 };
 
-struct IQuorvelFramework_DataDriverSink : IUnknown {};  // methods come with the module that uses them
+// Events of one data driver, fired by the driver's wrapper to the components advised on it.
+struct IQuorvelFramework_DataDriverSink : IUnknown {
+  virtual HRESULT DriverClosing(IUnknown* driver) = 0;                           // 3: the driver ends
+  virtual HRESULT DataChanged(IUnknown* driver, void* info) = 0;                  // 4
+  virtual HRESULT DataChanged2(IUnknown* driver, void* info) = 0;                 // 5
+  virtual HRESULT SourceChanged(LONG a, LONG b, IUnknown* source) = 0;            // 6
+};
 
 struct IQuorvelFramework_MessageBox : IUnknown {};  // methods come with the module that uses them
 
@@ -223,8 +238,6 @@ struct IQuorvelFramework_RouteEditor : IUnknown {};  // methods come with the mo
 
 struct IQuorvelFramework_ActiveRoute : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_RoadRouter4 : IUnknown {};  // methods come with the module that uses them
-
 struct IQuorvelFramework_Timer : IUnknown {
   // A repeating timer every ms calling the sink's IQuorvelFramework_TimerSink; *id non-zero, unique.
   virtual HRESULT SetTimer(LONG ms, IUnknown* sink, SHORT* id) = 0;
@@ -264,7 +277,13 @@ struct IQuorvelFramework_Focus : IUnknown {
 
 struct IQuorvelFramework_WindowManager : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_DataDriver : IUnknown {};  // methods come with the module that uses them
+// The host's data-driver wrapper: serves one protocol object and owns the driver's parameter set.
+struct IQuorvelFramework_DataDriver : IUnknown {
+  // The protocol object to serve; null detaches it.
+  virtual HRESULT SetDriver(QuorvelDataDriverProtocol* driver) = 0;              // 3
+  // The wrapper's own set ("QVS.DataDriver.DataUsage.Value", "QVS.DataDriver.Driver"); not counted.
+  virtual HRESULT GetParameterSet(ParameterSet** set) = 0;                      // 4
+};
 
 struct IQuorvelFramework_DataDriverSink2 : IUnknown {};  // methods come with the module that uses them
 
@@ -288,6 +307,29 @@ struct IQuorvelFramework_ItemList : IUnknown {};  // methods come with the modul
 
 struct IQuorvelFramework_ControlSite : IUnknown {
   virtual HRESULT ComponentEvent(LONG cookie, LONG value) = 0;
+};
+
+// Folder tokens ("?ProductData.RoutingConnectivity", ...) to paths: kFolderResolved (0x00040009) and the
+// path for a known token, kFolderUnknown (0x00040008) and a null path for an unknown one.
+struct IQuorvelFramework_FolderService : IUnknown {
+  virtual HRESULT ResolveToken(BSTR token, BSTR* path) = 0;                      // 3
+};
+inline constexpr HRESULT kFolderResolved = 0x00040009;
+inline constexpr HRESULT kFolderUnknown = 0x00040008;
+
+// A folder spec to a path: a string (a "?" token or a path) or a 32-bit folder id.
+struct IQuorvelFramework_Folders : IUnknown {
+  virtual HRESULT GetFolder(VARIANT spec, BSTR* path) = 0;                       // 3
+};
+
+// Progress of a route calculation; *cancel -1 (65535) stops it.
+struct IQuorvelFramework_RouteProgressSink : IUnknown {
+  virtual HRESULT Progress(LONG percent, SHORT* cancel) = 0;                     // 3
+};
+
+struct IQuorvelFramework_BusySink : IUnknown {
+  virtual HRESULT BusyBegin(LONG value) = 0;                                     // 3
+  virtual HRESULT BusyEnd(LONG value) = 0;                                       // 4
 };
 
 // Same methods as IQuorvelFramework_ComponentSink: one struct answers both IIDs.
