@@ -13,6 +13,9 @@
 #include <plat/com/guid.h>
 #include <plat/com/unknown.h>
 
+class ParameterSet;  // qvparam
+class QuorvelDataDriverProtocol;  // typelibs/host/data_driver.h
+
 inline constexpr IID IID_IQuorvelFramework_ComponentSink = {0x7EE9EA8B, 0x7D3A, 0x11D2, {0xA5, 0x6A, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
 inline constexpr IID IID_IQuorvelFramework_ComponentSink2 = {0x15940621, 0x9214, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
 inline constexpr IID IID_IQuorvelFramework_ComponentSink3 = {0x72CAC8E1, 0x3621, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
@@ -164,7 +167,14 @@ struct IQuorvelFramework_ValueChoiceSink : IUnknown {};  // methods come with th
 
 struct IQuorvelFramework_FindTextSink : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_SearchEngineSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_SearchEngineSink : IUnknown {
+  // S_OK, or E_POINTER for a null pointer; nothing written.
+  virtual HRESULT Method3(LONG a, LONG b, LONG c, LONG d, void* p) = 0;
+  virtual HRESULT Method4() = 0;
+  // Writes 0; E_POINTER for null.
+  virtual HRESULT Method5(LONG a, LONG b, LONG c, LONG d, SHORT* result) = 0;
+  virtual HRESULT Method6() = 0;
+};
 
 struct IQuorvelFramework_RefreshSink : IUnknown {};  // methods come with the module that uses them
 
@@ -187,21 +197,53 @@ struct IQuorvelFramework_MessageBox : IUnknown {};  // methods come with the mod
 
 struct IQuorvelFramework_SearchEngine : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_HostService9 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_HostService9 : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT Placeholder5() = 0;
+  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT Placeholder7() = 0;
+  virtual HRESULT Placeholder8() = 0;
+  virtual HRESULT Placeholder9() = 0;
+  virtual HRESULT Placeholder10() = 0;
+  virtual HRESULT Placeholder11() = 0;
+  virtual HRESULT Placeholder12() = 0;
+  virtual HRESULT Placeholder13() = 0;
+  virtual HRESULT Placeholder14() = 0;
+  virtual HRESULT Placeholder15() = 0;
+  // The host's highlight layer: removes the component's highlights; highlights one item.
+  virtual HRESULT ClearHighlights(SHORT componentCookie) = 0;
+  virtual HRESULT AddHighlight(SHORT componentCookie, LONG item) = 0;
+};
 
-struct IQuorvelFramework_HostService10 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_HostService10 : IUnknown {
+  // Whether the host offers a capability (7: objects by position); *flag non-zero when it does.
+  virtual HRESULT QueryCapability(LONG capability, SHORT* flag) = 0;
+  // The place object at a packed position (IQuorvelFramework_PlaceObject, one reference), or null.
+  virtual HRESULT GetPlaceAt(LONG x, LONG y, IUnknown** place) = 0;
+};
 
 struct IQuorvelFramework_HostService11 : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_HostService12 : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_HostService13 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_HostService13 : IUnknown {
+  // The QuickSearch parser: the input's search hint, whether it is reliable, the discriminants, the
+  // display text and the normalised input. Outputs start 0 / null; the caller frees the BSTRs.
+  virtual HRESULT ParseQuickSearch(BSTR input, BSTR regions, BSTR productRegions, LONG* hint, SHORT* reliable,
+                                   BSTR* discriminants, BSTR* display, BSTR* normalised) = 0;
+};
 
 struct IQuorvelFramework_HostService14 : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_MapViewSource : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_MapViewSource2 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_MapViewSource2 : IUnknown {
+  // The map centre in packed coordinates.
+  virtual HRESULT GetCentre(LONG* y, LONG* x) = 0;
+  // The magnification (0..31) and a pair of values the callers here do not use.
+  virtual HRESULT GetMagnification(LONG* mag, LONG pair[2]) = 0;
+};
 
 struct IQuorvelFramework_HostService15 : IUnknown {};  // methods come with the module that uses them
 
@@ -225,17 +267,84 @@ struct IQuorvelFramework_CategoryCatalog : IUnknown {};  // methods come with th
 
 struct IQuorvelFramework_CommandMenu : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_Speech : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_Speech : IUnknown {
+  virtual HRESULT CanSpeak(SHORT* flag, LONG reserved) = 0;
+  // The text as it is to be spoken; the caller frees *spoken.
+  virtual HRESULT PrepareText(BSTR text, BSTR* spoken, LONG mode) = 0;
+  virtual HRESULT Speak(BSTR text, LONG a, LONG b) = 0;
+};
 
 struct IQuorvelFramework_HostService7 : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_InfoDisplay : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_InfoDisplay : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT ShowText(BSTR text, LONG reserved) = 0;
+};
 
 struct IQuorvelFramework_SearchHost : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_RouteEditor : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_RouteEditor : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT Placeholder5() = 0;
+  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT Placeholder7() = 0;
+  virtual HRESULT Placeholder8() = 0;
+  virtual HRESULT Placeholder9() = 0;
+  virtual HRESULT Placeholder10() = 0;
+  virtual HRESULT Placeholder11() = 0;
+  virtual HRESULT Placeholder12() = 0;
+  virtual HRESULT Placeholder13() = 0;
+  virtual HRESULT Placeholder14() = 0;
+  virtual HRESULT Placeholder15() = 0;
+  virtual HRESULT Placeholder16() = 0;
+  virtual HRESULT GetCurrentRouteId(LONG* routeId) = 0;
+  virtual HRESULT Placeholder18() = 0;
+  virtual HRESULT Placeholder19() = 0;
+  virtual HRESULT Placeholder20() = 0;
+  virtual HRESULT Placeholder21() = 0;
+  virtual HRESULT Placeholder22() = 0;
+  virtual HRESULT Placeholder23() = 0;
+  virtual HRESULT Placeholder24() = 0;
+  virtual HRESULT Placeholder25() = 0;
+  virtual HRESULT Placeholder26() = 0;
+  virtual HRESULT Placeholder27() = 0;
+  virtual HRESULT Placeholder28() = 0;
+  // Packed position (x, y) of the route's start or finish.
+  virtual HRESULT SetStart(LONG routeId, LONG x, LONG y) = 0;
+  virtual HRESULT SetFinish(LONG routeId, LONG x, LONG y) = 0;
+  virtual HRESULT Placeholder31() = 0;
+  virtual HRESULT Placeholder32() = 0;
+  virtual HRESULT NameStart(LONG routeId, BSTR name) = 0;
+  virtual HRESULT NameFinish(LONG routeId, BSTR name) = 0;
+  virtual HRESULT Placeholder35() = 0;
+  virtual HRESULT Placeholder36() = 0;
+  virtual HRESULT Placeholder37() = 0;
+  virtual HRESULT Placeholder38() = 0;
+  virtual HRESULT Placeholder39() = 0;
+  virtual HRESULT Placeholder40() = 0;
+  virtual HRESULT Placeholder41() = 0;
+  virtual HRESULT Placeholder42() = 0;
+  virtual HRESULT Placeholder43() = 0;
+  virtual HRESULT Placeholder44() = 0;
+  virtual HRESULT Placeholder45() = 0;
+  virtual HRESULT Placeholder46() = 0;
+  virtual HRESULT Placeholder47() = 0;
+  virtual HRESULT Placeholder48() = 0;
+  virtual HRESULT Placeholder49() = 0;
+  virtual HRESULT Placeholder50() = 0;
+  virtual HRESULT Placeholder51() = 0;
+  // Inserts a stop: (route id, 1, -1, x, y, kind 1 or 2, name, 0).
+  virtual HRESULT InsertStop(LONG routeId, LONG a, LONG position, LONG x, LONG y, LONG kind, BSTR name, LONG b) = 0;
+};
 
-struct IQuorvelFramework_ActiveRoute : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ActiveRoute : IUnknown {
+  // The route selection: a route id, 0 none, -1 as the Radar sets it.
+  virtual HRESULT SetSelection(LONG selection) = 0;
+  virtual HRESULT GetSelection(LONG* selection) = 0;
+  virtual HRESULT Apply() = 0;
+};
 
 struct IQuorvelFramework_RoadRouter4 : IUnknown {};  // methods come with the module that uses them
 
@@ -286,13 +395,42 @@ struct IQuorvelFramework_MapLayers : IUnknown {};  // methods come with the modu
 
 struct IQuorvelFramework_MapObjects : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_WindowManager : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_WindowManager : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT Placeholder5() = 0;
+  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT Placeholder7() = 0;
+  virtual HRESULT Placeholder8() = 0;
+  // Brings the page of the window with this cookie up.
+  virtual HRESULT BringPageUp(SHORT windowCookie) = 0;
+};
 
-struct IQuorvelFramework_DataDriver : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_DataDriver : IUnknown {
+  // Serves this driver (not owned; kept until the next call or the wrapper's end); null detaches it.
+  virtual HRESULT SetDriver(QuorvelDataDriverProtocol* driver) = 0;
+  // The wrapper's parameter set (owned by the wrapper).
+  virtual HRESULT GetParameterSet(ParameterSet** set) = 0;
+};
 
 struct IQuorvelFramework_DataDriverSink2 : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_ProductInfo : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ProductInfo : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT Placeholder5() = 0;
+  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT Placeholder7() = 0;
+  virtual HRESULT Placeholder8() = 0;
+  virtual HRESULT Placeholder9() = 0;
+  virtual HRESULT Placeholder10() = 0;
+  virtual HRESULT Placeholder11() = 0;
+  virtual HRESULT Placeholder12() = 0;
+  virtual HRESULT Placeholder13() = 0;
+  virtual HRESULT Placeholder14() = 0;
+  // which 1: the product code ("" when none); the caller frees the BSTR.
+  virtual HRESULT GetProductText(LONG which, BSTR* text) = 0;
+};
 
 struct IQuorvelFramework_StatusText : IUnknown {};  // methods come with the module that uses them
 
@@ -314,6 +452,18 @@ struct IQuorvelFramework_ItemList : IUnknown {};  // methods come with the modul
 
 struct IQuorvelFramework_ControlSite : IUnknown {
   virtual HRESULT ComponentEvent(LONG cookie, LONG value) = 0;
+};
+
+// The object IQuorvelFramework_HostService10::GetPlaceAt hands out (a project interface: the host's
+// own has no published name).
+inline constexpr IID IID_IQuorvelFramework_PlaceObject = {0x5B0E3A52, 0x7C41, 0x4D2E, {0x9A, 0x11, 0x3E, 0x62, 0xC8, 0x0F, 0x47, 0xB5}};
+struct IQuorvelFramework_PlaceObject : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT Placeholder5() = 0;
+  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT GetKind(LONG* kind) = 0;  // 1: a named place
+  virtual HRESULT GetName(LONG which, BSTR* name) = 0;
 };
 
 // Same methods as IQuorvelFramework_ComponentSink: one struct answers both IIDs.

@@ -1,0 +1,32 @@
+// The members that the search runner, the result handling, the MapTags and the Radar fill. Each takes
+// the "nothing to do" path until then: nothing written, an empty or zero answer.
+#include <lumera/component/lumera_component.h>
+
+namespace lumera {
+
+int32_t CLumeraComponent::ShowMessage(BSTR, int32_t) { return 0; }
+// all: every cached result set, not only the current one (FinalRelease).
+void CLumeraComponent::ClearCurrentResults(bool) {}
+bool CLumeraComponent::RunPlaceSearch(bool) { return false; }
+void CLumeraComponent::PublishResultState() {}
+BSTR CLumeraComponent::RunOptionSearch(BSTR, int32_t, int32_t) { return nullptr; }
+void CLumeraComponent::SetMapTagEditMode(bool on) {
+  m_state.MapTagEditMode = on ? 1 : 0;
+  UpdateMapTagDisplay();
+}
+void CLumeraComponent::UpdateMapTagDisplay() {}
+void CLumeraComponent::ShowResultMapTags(bool) {}
+void CLumeraComponent::ClearHighlights(bool) {}
+void CLumeraComponent::DeleteAllMapTags() {}
+std::string CLumeraComponent::ResultText(IUnknown*) { return std::string(); }
+void CLumeraComponent::GoToResult(const LumeraRect&, const PackedPoint&, int32_t, int32_t, int32_t) {}
+void CLumeraComponent::RadarReset() {}
+// Contract for the Radar: stops both the repeat timer and the 150 ms deferred-update timer, so that no
+// tick reaches the component after Disconnect and the host's timer keeps no reference on its sink.
+void CLumeraComponent::RadarStopTimers() {}
+void CLumeraComponent::RadarStartTimer() {}
+void CLumeraComponent::RadarRun(double) {}
+void CLumeraComponent::RadarInsertStop(intptr_t) {}
+void CLumeraComponent::ReleasePlaceCursors() {}
+
+}  // namespace lumera
