@@ -37,6 +37,7 @@ class ControlSiteSink : public plat::ComObjectRoot, public IQuorvelFramework_Con
 Host::Host(HostConfig config) : config_(std::move(config)) {
   plat::CreateObject(&framework_);
   PLAT_ASSERT(framework_ != nullptr);
+  framework_->set_product_code(config_.product);
   plat::ComObject<ControlSiteSink>* sink = nullptr;
   plat::CreateObject(&sink);
   PLAT_ASSERT(sink != nullptr);
@@ -129,7 +130,12 @@ void Host::open_control(ComponentEntry& e) {
   CLSID clsid;
   plat::ComPtr<IUnknown> control;
   hr = CLSIDFromProgIDA(name.c_str(), &clsid);
-  if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, control.put_void());
+  if (FAILED(hr)) {
+    // A component may run without its control: an unregistered control is a note, not an error.
+    fw.note(e.cookie, e.prog_id, "control " + name + " not registered: running without it", hr);
+    return;
+  }
+  hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, control.put_void());
   if (FAILED(hr)) {
     errors_.push_back(e.prog_id + ": its control " + name + " could not be created: " + plat::hresult_text(hr));
     fw.note(e.cookie, e.prog_id, "create control " + name, hr);
@@ -183,6 +189,14 @@ void Host::connect_and_start(const std::vector<SHORT>& cookies) {
   }
   for (SHORT c : cookies)
     if (ComponentEntry* e = fw.entry(c)) open_control(*e);
+}
+
+void Host::notify(SHORT cookie, LONG id, void* data) {
+  ComponentEntry* e = framework_->entry(cookie);
+  if (!e) return;
+  plat::ComPtr<IQuorvelFramework_ComponentSink> s;
+  if (FAILED(e->component->QueryInterface(IID_IQuorvelFramework_ComponentSink, s.put_void()))) return;
+  framework_->note(cookie, e->prog_id, "Notify(" + std::to_string(id) + ")", s->Notify(id, data));
 }
 
 bool Host::start(const std::vector<std::string>& prog_ids) {
