@@ -1,6 +1,7 @@
 #include "components.h"
 
 #include <host/cli.h>
+#include <host/data_driver_wrapper.h>
 #include <host/framework.h>
 
 #include <plat/com/classreg.h>
@@ -169,6 +170,7 @@ int run_check(const CommandContext& ctx) {
   bool ok = host.start(ctx.args);
   host.shutdown();
   for (const CallRecord& r : host.record()) ctx.out << r.text() << "\n";
+  for (const std::string& call : data_driver_wrapper_log()) ctx.out << "data-driver wrapper " << call << "\n";
   for (const std::string& e : host.errors()) ctx.err << "qvhost: " << e << "\n";
   return ok && host.errors().empty() ? kExitOk : kExitFailed;
 }

@@ -1,3 +1,4 @@
+#include <host/data_driver_wrapper.h>
 #include <host/framework.h>
 
 #include <plat/base/assert.h>
@@ -38,6 +39,8 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   plat::CreateObject(&framework_);
   PLAT_ASSERT(framework_ != nullptr);
   framework_->set_product_code(config_.product);
+  // Components create the data-driver wrapper from FinalConstruct on.
+  register_data_driver_wrapper();
   plat::ComObject<ControlSiteSink>* sink = nullptr;
   plat::CreateObject(&sink);
   PLAT_ASSERT(sink != nullptr);

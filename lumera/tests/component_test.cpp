@@ -2,6 +2,7 @@
 // plug-in sinks, the sink sets and the annotation sink.
 #include "component_fixture.h"
 
+#include <host/data_driver_wrapper.h>
 #include <host/framework.h>
 
 namespace lumera::testing {
@@ -197,6 +198,35 @@ TEST_F(ComponentTest, SinkSetsAndTheAnnotationSink) {
   fw_->entries().clear();
   other->Release();
   brevand->Release();
+}
+
+}  // namespace
+}  // namespace lumera::testing
+
+namespace lumera::testing {
+namespace {
+
+TEST(DataDriverWrapper, OutlivesTheComponentDetached) {
+  host::register_data_driver_wrapper();
+  plat::ComObject<CLumeraComponent>* component = nullptr;
+  ASSERT_EQ(plat::CreateObject(&component), S_OK);
+  IUnknown* wrapper = component->hostDataDriver();
+  ASSERT_NE(wrapper, nullptr);
+  wrapper->AddRef();
+  auto* w = static_cast<host::QuorvelFrameworkDataDriver*>(static_cast<IQuorvelFramework_DataDriver*>(
+      static_cast<void*>(wrapper)));
+  EXPECT_EQ(w->driver(), &component->searchDataDriver());
+  // Start announces the wrapper, then none.
+  component->Start();
+  component->Release();
+  QuorvelDataDriverProtocol* d = reinterpret_cast<QuorvelDataDriverProtocol*>(1);
+  EXPECT_EQ(w->DriverOrError(&d), QVDD_E_NO_DRIVER);
+  EXPECT_EQ(d, nullptr);
+  ParameterSet* set = nullptr;
+  static_cast<IQuorvelFramework_DataDriver*>(static_cast<void*>(wrapper))->GetParameterSet(&set);
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->Find(host::kDataUsageParameter), -1);
+  wrapper->Release();
 }
 
 }  // namespace
