@@ -4,6 +4,7 @@
 // The six parameters and the result belong to the caller: they are read through the non-owning VARIANT
 // functions (a pointer with plat::VariantPtr, a number with plat::VariantI4) and never wrapped in an
 // owning plat::Variant. The result is cleared first, so a command that produces nothing answers empty.
+#include <lumera/component/host_result_item.h>
 #include <lumera/component/lumera_component.h>
 #include <lumera/component/value_checks.h>
 
@@ -14,32 +15,6 @@
 namespace lumera {
 
 namespace {
-
-// The host's result item as code 41 uses it: its position, the twenty-second own method.
-struct HostResultItem : IUnknown {
-  virtual HRESULT Entry3() = 0;
-  virtual HRESULT Entry4() = 0;
-  virtual HRESULT Entry5() = 0;
-  virtual HRESULT Entry6() = 0;
-  virtual HRESULT Entry7() = 0;
-  virtual HRESULT Entry8() = 0;
-  virtual HRESULT Entry9() = 0;
-  virtual HRESULT Entry10() = 0;
-  virtual HRESULT Entry11() = 0;
-  virtual HRESULT Entry12() = 0;
-  virtual HRESULT Entry13() = 0;
-  virtual HRESULT Entry14() = 0;
-  virtual HRESULT Entry15() = 0;
-  virtual HRESULT Entry16() = 0;
-  virtual HRESULT Entry17() = 0;
-  virtual HRESULT Entry18() = 0;
-  virtual HRESULT Entry19() = 0;
-  virtual HRESULT Entry20() = 0;
-  virtual HRESULT Entry21() = 0;
-  virtual HRESULT Entry22() = 0;
-  virtual HRESULT Entry23() = 0;
-  virtual HRESULT GetPoint(PackedPoint* point) = 0;
-};
 
 bool InWorld(const PackedPoint& p) {
   return p.x >= kWorldMinX && p.x <= kWorldMaxX && p.y >= kNorthPoleY && p.y <= kSouthPoleY;
