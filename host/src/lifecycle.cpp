@@ -1,6 +1,8 @@
 #include <host/data_driver_wrapper.h>
 #include <host/framework.h>
 
+#include "recording_services.h"
+
 #include <plat/base/assert.h>
 #include <plat/com/bstr.h>
 #include <plat/sys/registry.h>
@@ -41,6 +43,22 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   framework_->set_product_code(config_.product);
   // Components create the data-driver wrapper from FinalConstruct on.
   register_data_driver_wrapper();
+  plat::ComObject<RouteService>* routes = nullptr;
+  plat::CreateObject(&routes);
+  PLAT_ASSERT(routes != nullptr);
+  routes_ = routes;
+  framework_->provide_service(IID_IQuorvelFramework_RouteEditor, routes->GetControllingUnknown());
+  framework_->provide_service(IID_IQuorvelFramework_ActiveRoute, routes->GetControllingUnknown());
+  routes->Release();
+  plat::ComObject<RecordingServices>* recording = nullptr;
+  plat::CreateObject(&recording);
+  PLAT_ASSERT(recording != nullptr);
+  recording->framework = framework_;
+  recording->can_speak = config_.can_speak;
+  for (const IID* iid : {&IID_IQuorvelFramework_WindowManager, &IID_IQuorvelFramework_Speech,
+                         &IID_IQuorvelFramework_InfoDisplay})
+    framework_->provide_service(*iid, recording->GetControllingUnknown());
+  recording->Release();
   plat::ComObject<ControlSiteSink>* sink = nullptr;
   plat::CreateObject(&sink);
   PLAT_ASSERT(sink != nullptr);

@@ -24,6 +24,7 @@
 #include <plat/com/classreg.h>
 #include <plat/com/connpoint.h>
 #include <plat/com/unknown.h>
+#include <host/route_list.h>
 #include <typelibs/host/framework.h>
 
 #include <map>
@@ -181,6 +182,7 @@ struct HostConfig {
   std::string second_profile;
   std::string settings_folder;
   std::string product;  // the product code IQuorvelFramework_ProductInfo answers; "" none
+  bool can_speak = false;  // the speech service's can-speak answer
 };
 
 // The lifecycle driver.
@@ -204,6 +206,8 @@ class Host {
   void shutdown();
 
   Framework& framework() { return *framework_; }
+  // The route list behind IQuorvelFramework_RouteEditor and IQuorvelFramework_ActiveRoute.
+  RouteService& routes() { return *routes_; }
   IUnknown* framework_unknown() { return framework_->GetControllingUnknown(); }
   std::vector<CallRecord>& record() { return framework_->record(); }
   const std::vector<std::string>& errors() const { return errors_; }
@@ -222,6 +226,7 @@ class Host {
   HostConfig config_;
   plat::ComObject<Framework>* framework_ = nullptr;
   plat::ComPtr<IUnknown> site_sink_;
+  RouteService* routes_ = nullptr;  // held by the framework as a provided service
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;
 };
