@@ -3,8 +3,6 @@
 // receive the dispatcher's calls.
 #include "component_fixture.h"
 
-#include <lumera/component/host_result_item.h>
-
 #include <host/framework.h>
 #include <plat/com/classreg.h>
 
@@ -24,40 +22,6 @@ void RegisterComponentClass() {
   }();
   (void)done;
 }
-
-struct Item : HostResultItem {
-  HRESULT QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT Entry3() override { return E_NOTIMPL; }
-  HRESULT Entry4() override { return E_NOTIMPL; }
-  HRESULT Entry5() override { return E_NOTIMPL; }
-  HRESULT Entry6() override { return E_NOTIMPL; }
-  HRESULT Entry7() override { return E_NOTIMPL; }
-  HRESULT Entry8() override { return E_NOTIMPL; }
-  HRESULT Entry9() override { return E_NOTIMPL; }
-  HRESULT Entry10() override { return E_NOTIMPL; }
-  HRESULT Entry11() override { return E_NOTIMPL; }
-  HRESULT Entry12() override { return E_NOTIMPL; }
-  HRESULT Entry13() override { return E_NOTIMPL; }
-  HRESULT Entry14() override { return E_NOTIMPL; }
-  HRESULT Entry15() override { return E_NOTIMPL; }
-  HRESULT Entry16() override { return E_NOTIMPL; }
-  HRESULT Entry17() override { return E_NOTIMPL; }
-  HRESULT Entry18() override { return E_NOTIMPL; }
-  HRESULT Entry19() override { return E_NOTIMPL; }
-  HRESULT Entry20() override { return E_NOTIMPL; }
-  HRESULT Entry21() override { return E_NOTIMPL; }
-  HRESULT Entry22() override { return E_NOTIMPL; }
-  HRESULT Entry23() override { return E_NOTIMPL; }
-  HRESULT GetPoint(PackedPoint* p) override {
-    *p = PackedPoint{0x80000000u, 0x70000000u};
-    return S_OK;
-  }
-};
 
 bool Recorded(host::Host& h, const std::string& call) {
   for (const host::CallRecord& r : h.record())
@@ -97,7 +61,8 @@ TEST(HostLifecycle, ProductCodeAndTheHostsServices) {
   const int32_t id = h.routes().list().add("Trip");
   EXPECT_EQ(id, 1);
   h.routes().list().set_selection(3);
-  Item item;
+  FakeResultItem item;
+  item.point = {0x80000000u, 0x70000000u};
   face->Message(LCMD_ADD_RESULT_TO_ROUTE, Ptr(&item), I4(1), e, e, e, e, nullptr);
   face->Message(LCMD_ADD_RESULT_TO_ROUTE, Ptr(&item), I4(3), e, e, e, e, nullptr);
   const host::Route* route = h.routes().list().find(id);

@@ -2,8 +2,6 @@
 // services; pointer parameters are real heap pointers above 4 GiB.
 #include "component_fixture.h"
 
-#include <lumera/component/host_result_item.h>
-
 #include <memory>
 
 namespace lumera::testing {
@@ -81,42 +79,6 @@ class FakeRouteEditor : public plat::ComObjectRoot, public IQuorvelFramework_Rou
   LONG routeId = 12;
 };
 
-// A host result item: its position is the twenty-second own method.
-struct FakeItem : HostResultItem {
-  HRESULT QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT Entry3() override { return E_NOTIMPL; }
-  HRESULT Entry4() override { return E_NOTIMPL; }
-  HRESULT Entry5() override { return E_NOTIMPL; }
-  HRESULT Entry6() override { return E_NOTIMPL; }
-  HRESULT Entry7() override { return E_NOTIMPL; }
-  HRESULT Entry8() override { return E_NOTIMPL; }
-  HRESULT Entry9() override { return E_NOTIMPL; }
-  HRESULT Entry10() override { return E_NOTIMPL; }
-  HRESULT Entry11() override { return E_NOTIMPL; }
-  HRESULT Entry12() override { return E_NOTIMPL; }
-  HRESULT Entry13() override { return E_NOTIMPL; }
-  HRESULT Entry14() override { return E_NOTIMPL; }
-  HRESULT Entry15() override { return E_NOTIMPL; }
-  HRESULT Entry16() override { return E_NOTIMPL; }
-  HRESULT Entry17() override { return E_NOTIMPL; }
-  HRESULT Entry18() override { return E_NOTIMPL; }
-  HRESULT Entry19() override { return E_NOTIMPL; }
-  HRESULT Entry20() override { return E_NOTIMPL; }
-  HRESULT Entry21() override { return E_NOTIMPL; }
-  HRESULT Entry22() override { return E_NOTIMPL; }
-  HRESULT Entry23() override { return E_NOTIMPL; }
-  HRESULT GetPoint(PackedPoint* p) override {
-    *p = point;
-    return S_OK;
-  }
-  PackedPoint point{0x80000000u, 0x80000000u};
-};
-
 TEST_F(ComponentTest, Code41CallOrderForEachRoleWithTheSelectionRestored) {
   FakeServices* active = offer_services({IID_IQuorvelFramework_ActiveRoute});
   plat::ComObject<FakeRouteEditor>* editor = nullptr;
@@ -125,7 +87,7 @@ TEST_F(ComponentTest, Code41CallOrderForEachRoleWithTheSelectionRestored) {
   fw_->provide_service(IID_IQuorvelFramework_RouteEditor, editor->GetControllingUnknown());
   editor->Release();
   c().Connect(fw());
-  auto item = std::make_unique<FakeItem>();
+  auto item = std::make_unique<FakeResultItem>();
   ASSERT_GT(reinterpret_cast<uintptr_t>(item.get()), 0xFFFFFFFFu);
   const struct {
     int32_t role;
