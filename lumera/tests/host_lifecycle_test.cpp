@@ -4,6 +4,7 @@
 #include "component_fixture.h"
 
 #include <host/framework.h>
+#include <host/testing/fake_find_control.h>
 #include <plat/com/classreg.h>
 
 namespace lumera::testing {
@@ -75,6 +76,60 @@ TEST(HostLifecycle, ProductCodeAndTheHostsServices) {
   EXPECT_EQ(h.routes().list().applied(), 2);
   face.reset();
   h.shutdown();
+}
+
+}  // namespace
+}  // namespace lumera::testing
+
+namespace lumera::testing {
+namespace {
+
+// The host creates the registered control, the component connects it and hands it the record; a
+// control code can run component commands in the middle of a component call.
+TEST(HostLifecycle, TheHostsControlIsConnectedAndMayReenter) {
+  RegisterComponentClass();
+  static const CLSID kFakeControl = {0x5D1C07A2, 0x31B4, 0x4E0B, {0x9C, 0x6A, 0x2F, 0x11, 0x70, 0x8E, 0x42, 0x19}};
+  plat::ComObject<plat::ModuleClassFactory>* factory = nullptr;
+  plat::CreateObject(&factory);
+  factory->set_creator(&plat::CreateInstance<host::testing::FakeFindControl>);
+  DWORD cookie = 0;
+  ASSERT_EQ(plat::register_inproc_class(kFakeControl, kLumeraControlProgId, "", factory, &cookie), S_OK);
+  factory->Release();
+  {
+    host::Host h;
+    ASSERT_TRUE(h.start({kLumeraComponentProgId}));
+    host::ComponentEntry& e = h.framework().entries()[0];
+    ASSERT_TRUE(e.control);
+    plat::ComPtr<IQuorvel_Lumera_Control> face;
+    e.control->QueryInterface(IID_IQuorvel_Lumera_Control, face.put_void());
+    auto* control = static_cast<host::testing::FakeFindControl*>(face.get());
+    ASSERT_GE(control->calls.size(), 2u);
+    EXPECT_EQ(control->calls[0].rfind("Connect(component, framework, 1, ", 0), 0u) << control->calls[0];
+    EXPECT_EQ(control->calls[1], "SetState");
+    ASSERT_NE(control->state, nullptr);
+    EXPECT_EQ(control->state->StructureSize, 648);
+    // FocusFirst reaches the control, whose script sends a command back while the call runs.
+    control->scripts[LCTL_FOCUS_FIRST] = [&] {
+      control->state->SelectedSubtab = kLumeraTabRadar;
+      plat::ComPtr<IQuorvel_Lumera_Component> c;
+      control->component->QueryInterface(IID_IQuorvel_Lumera_Component, c.put_void());
+      VARIANT v = Empty();
+      c->Message(LCMD_SUBTAB_CHANGED, v, v, v, v, v, v, nullptr);
+    };
+    plat::ComPtr<IQuorvelFramework_FocusSink> focus;
+    e.component->QueryInterface(IID_IQuorvelFramework_FocusSink, focus.put_void());
+    focus->FocusFirst(e.window_cookie);
+    EXPECT_EQ(control->calls.back(), "Message(1, EMPTY, EMPTY)");
+    plat::ComPtr<IQuorvel_Lumera_Component> c;
+    e.component->QueryInterface(IID_IQuorvel_Lumera_Component, c.put_void());
+    EXPECT_EQ(static_cast<CLumeraComponent*>(c.get())->mapClickMode(), kMapClickModeRadar);
+    c.reset();
+    focus.reset();
+    face.reset();
+    h.shutdown();
+  }
+  EXPECT_EQ(host::testing::FakeFindControl::live(), 0);
+  plat::revoke_inproc_class(cookie);
 }
 
 }  // namespace
