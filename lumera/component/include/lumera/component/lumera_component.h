@@ -277,6 +277,10 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void RadarInsertStop(intptr_t destination);
   void ReleasePlaceCursors();
 
+  // Code 38: the map's magnification when the map centre shows the named place and `magnification` is
+  // not greater; else `magnification`.
+  int32_t NamedPlaceMagnification(BSTR name, int32_t magnification);
+
   // ---- For the host's tests and the panes ----
   ControlState& state() { return m_state; }
   const LumeraComponentSettings& settings() const { return m_settings; }
@@ -323,7 +327,6 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void AutoMapTagsChanged();
   void GoToResultChecked(LONG code, const VARIANT& p1, const VARIANT& p2, const VARIANT& p3, const VARIANT& p4,
                          const VARIANT& p5, const VARIANT& p6);
-  int32_t NamedPlaceMagnification(BSTR name, int32_t magnification);
   void ClearSelectionHilites();
   void AddSelectionHilite(intptr_t item);
   void SpeakResult(intptr_t item);
