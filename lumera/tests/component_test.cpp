@@ -231,3 +231,24 @@ TEST(DataDriverWrapper, OutlivesTheComponentDetached) {
 
 }  // namespace
 }  // namespace lumera::testing
+
+namespace lumera::testing {
+namespace {
+
+TEST_F(ComponentTest, HostEventsAnswerBeforeTheirHandlersExist) {
+  LONG go = 0;
+  EXPECT_EQ(c().Progress(1, 2, 0, 0, 0.5, &go), S_OK);
+  EXPECT_EQ(go, 1);
+  EXPECT_EQ(c().Progress(1, 2, 0, 0, 0.5, nullptr), E_POINTER);
+  LONG count = 7;
+  EXPECT_EQ(c().GetCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(c().FindText(1, nullptr), E_INVALIDARG);
+  EXPECT_EQ(c().ChooseValue(1, nullptr), E_POINTER);
+  EXPECT_EQ(c().Placeholder4(), E_NOTIMPL);
+  EXPECT_EQ(c().OnRouteChanged(1, 2, 3), S_OK);
+  EXPECT_EQ(c().OnTimer(1, nullptr, 0), S_OK);
+}
+
+}  // namespace
+}  // namespace lumera::testing

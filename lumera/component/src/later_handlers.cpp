@@ -29,4 +29,32 @@ void CLumeraComponent::RadarRun(double) {}
 void CLumeraComponent::RadarInsertStop(intptr_t) {}
 void CLumeraComponent::ReleasePlaceCursors() {}
 
+// ---- Host events ----
+HRESULT CLumeraComponent::OnSettingChanged(LONG, LONG, LONG, LONG) { return S_OK; }
+HRESULT CLumeraComponent::OnOptionChanged(LONG, LONG, LONG) { return S_OK; }
+HRESULT CLumeraComponent::BeginUpdate() { return S_OK; }
+HRESULT CLumeraComponent::EndUpdate() { return S_OK; }
+HRESULT CLumeraComponent::OnDataChanged(LONG, SHORT, LONG) { return S_OK; }
+HRESULT CLumeraComponent::Begin(LONG) { return S_OK; }
+HRESULT CLumeraComponent::SetFlags(SHORT, SHORT, SHORT) { return S_OK; }
+HRESULT CLumeraComponent::End() { return S_OK; }
+HRESULT CLumeraComponent::Progress(LONG, LONG, LONG, LONG, double, LONG* bContinue) {
+  if (!bContinue) return E_POINTER;
+  *bContinue = 1;
+  return S_OK;
+}
+// No list published yet: no item.
+HRESULT CLumeraComponent::GetCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  return S_OK;
+}
+HRESULT CLumeraComponent::GetItem(LONG, BSTR* text, SHORT* selected) {
+  if (!text || !selected) return E_POINTER;
+  return E_INVALIDARG;
+}
+HRESULT CLumeraComponent::ChooseValue(LONG, void* record) { return record ? S_OK : E_POINTER; }
+HRESULT CLumeraComponent::FindText(LONG kind, void*) { return kind == 2 ? S_OK : E_INVALIDARG; }
+HRESULT CLumeraComponent::Refresh() { return S_OK; }
+
 }  // namespace lumera

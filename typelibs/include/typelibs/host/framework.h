@@ -141,31 +141,70 @@ struct IQuorvelFramework_TimerSink : IUnknown {
   virtual HRESULT OnTimer(SHORT id, LONG* codes, LONG count) = 0;
 };
 
-struct IQuorvelFramework_SettingChangeSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_SettingChangeSink : IUnknown {
+  // A host setting changed. The host's own argument types are not published: scope and reserved are
+  // passed as LONG (the host passes 0), id is the setting (10030 unit system, 10040 bearings, 10060
+  // lat/lon format, ...), value its new value.
+  virtual HRESULT OnSettingChanged(LONG scope, LONG id, LONG reserved, LONG value) = 0;
+  virtual HRESULT Placeholder4() = 0;
+};
 
-struct IQuorvelFramework_OptionChangeSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_OptionChangeSink : IUnknown {
+  virtual HRESULT Method3() = 0;
+  // An option changed: scope as LONG (the host passes 0), the option code (10070: result texts), value.
+  virtual HRESULT OnOptionChanged(LONG scope, LONG code, LONG value) = 0;
+};
 
-struct IQuorvelFramework_UpdateBatchSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_UpdateBatchSink : IUnknown {
+  virtual HRESULT BeginUpdate() = 0;
+  virtual HRESULT EndUpdate() = 0;
+};
 
-struct IQuorvelFramework_ChangeNotifySink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ChangeNotifySink : IUnknown {
+  // The data changed: kind 0..3, the data volume (negative: none), and a value the callers here ignore.
+  virtual HRESULT OnDataChanged(LONG kind, SHORT volume, LONG extra) = 0;
+};
 
 struct IQuorvelFramework_MapViewSink : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_MapViewSink2 : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_RouteChangeSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_RouteChangeSink : IUnknown {
+  virtual HRESULT OnRouteChanged(SHORT present, LONG routeId, LONG changeBits) = 0;
+  virtual HRESULT OnRouteUpdated(LONG a, LONG routeId) = 0;
+};
 
 struct IQuorvelFramework_ContextMenuSink : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_AnnotationSink : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_ProgressSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ProgressSink : IUnknown {
+  virtual HRESULT Begin(LONG delayMs) = 0;
+  virtual HRESULT SetFlags(SHORT percentage, SHORT firstValue, SHORT secondValue) = 0;
+  virtual HRESULT End() = 0;
+  // *bContinue is set to 1 first; the sink writes 0 to stop the search. Null bContinue: E_POINTER.
+  virtual HRESULT Progress(LONG found, LONG total, LONG a, LONG b, double fraction, LONG* bContinue) = 0;
+};
 
-struct IQuorvelFramework_ItemListSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ItemListSink : IUnknown {
+  virtual HRESULT GetCount(LONG* count) = 0;
+  // Item text i; *selected -1 when the item is selected, else 0.
+  virtual HRESULT GetItem(LONG index, BSTR* text, SHORT* selected) = 0;
+  virtual HRESULT Method5() = 0;
+};
 
-struct IQuorvelFramework_ValueChoiceSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ValueChoiceSink : IUnknown {
+  // kind 1: the record's answer word receives one of its candidate values (the record belongs to the
+  // host; its layout comes with the module that fills it). Null record: E_POINTER.
+  virtual HRESULT ChooseValue(LONG kind, void* record) = 0;
+  virtual HRESULT Method4() = 0;
+};
 
-struct IQuorvelFramework_FindTextSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_FindTextSink : IUnknown {
+  // A find request of the host: kind 2 is a text search (request: the host's request block); other
+  // kinds E_INVALIDARG.
+  virtual HRESULT FindText(LONG kind, void* request) = 0;
+};
 
 struct IQuorvelFramework_SearchEngineSink : IUnknown {
   // S_OK, or E_POINTER for a null pointer; nothing written.
@@ -176,7 +215,9 @@ struct IQuorvelFramework_SearchEngineSink : IUnknown {
   virtual HRESULT Method6() = 0;
 };
 
-struct IQuorvelFramework_RefreshSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_RefreshSink : IUnknown {
+  virtual HRESULT Refresh() = 0;
+};
 
 struct IQuorvelFramework_DataDriverListSink : IUnknown {
   virtual HRESULT DataDriverAdded(LONG id, IUnknown* driver) = 0;

@@ -222,6 +222,28 @@ class CLumeraComponent : public plat::ComObjectRoot,
   HRESULT Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3, VARIANT p4, VARIANT p5, VARIANT p6,
                   VARIANT* result) override;
 
+  // ---- Host events (the result handling and the Radar fill them; now: nothing to do) ----
+  HRESULT OnSettingChanged(LONG scope, LONG id, LONG reserved, LONG value) override;
+  HRESULT Placeholder4() override { return E_NOTIMPL; }  // SettingChangeSink 4
+  HRESULT Method4() override { return S_OK; }  // SearchEngineSink 4 and ValueChoiceSink 4
+  HRESULT Method3() override { return S_OK; }  // OptionChangeSink 3
+  HRESULT OnOptionChanged(LONG scope, LONG code, LONG value) override;
+  HRESULT BeginUpdate() override;
+  HRESULT EndUpdate() override;
+  HRESULT OnDataChanged(LONG kind, SHORT volume, LONG extra) override;
+  HRESULT OnRouteChanged(SHORT, LONG, LONG) override { return S_OK; }
+  HRESULT OnRouteUpdated(LONG, LONG) override { return S_OK; }
+  HRESULT Begin(LONG delayMs) override;
+  HRESULT SetFlags(SHORT percentage, SHORT firstValue, SHORT secondValue) override;
+  HRESULT End() override;
+  HRESULT Progress(LONG found, LONG total, LONG a, LONG b, double fraction, LONG* bContinue) override;
+  HRESULT GetCount(LONG* count) override;
+  HRESULT GetItem(LONG index, BSTR* text, SHORT* selected) override;
+  HRESULT Method5() override { return S_OK; }  // ItemListSink 5
+  HRESULT ChooseValue(LONG kind, void* record) override;
+  HRESULT FindText(LONG kind, void* request) override;
+  HRESULT Refresh() override;
+
   // ---- IQuorvelFramework_TimerSink: the Radar's timers (filled by the Radar) ----
   HRESULT OnTimer(SHORT id, LONG* codes, LONG count) override;
 
@@ -232,7 +254,6 @@ class CLumeraComponent : public plat::ComObjectRoot,
 
   // ---- IQuorvelFramework_SearchEngineSink ----
   HRESULT Method3(LONG a, LONG b, LONG c, LONG d, void* p) override;
-  HRESULT Method4() override { return S_OK; }
   HRESULT Method5(LONG a, LONG b, LONG c, LONG d, SHORT* result) override;
   HRESULT Method6() override { return S_OK; }
 
