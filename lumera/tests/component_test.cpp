@@ -56,7 +56,7 @@ TEST_F(ComponentTest, WholeLifeInTheHostsOrder) {
   c().ControlEvent(0, 2);
   c().Stop();
   c().Disconnect();
-  const std::vector<std::string> expected = {"Connect(c, f, 3, 9)", "SetState", "GetState(0)", "Disconnect"};
+  const std::vector<std::string> expected = {"Connect(component, framework, 3, 9)", "SetState", "GetState(0)", "Disconnect"};
   EXPECT_EQ(control->calls, expected);
   control->Release();
   // Without a route service the shape pointer is null after Start.
@@ -106,7 +106,7 @@ TEST_F(ComponentTest, EdgeCasesOfThePluginSinks) {
   c().FocusFirst(99);
   EXPECT_EQ(control->calls.size(), before);
   c().FocusLast(8);
-  EXPECT_EQ(control->calls.back(), "Message(2)");
+  EXPECT_EQ(control->calls.back(), "Message(2, EMPTY, EMPTY)");
   // QueryFlag: idle leaves the value; during a Radar run -1.
   SHORT flag = 5;
   c().QueryFlag(&flag);

@@ -157,57 +157,8 @@ TEST_F(ComponentTest, StartAnnouncesTheWrapperThenNone) {
 namespace lumera::testing {
 namespace {
 
-// The map view and the place lookup of code 38.
-class FakeMapPlaces : public plat::ComObjectRoot,
-                      public IQuorvelFramework_MapViewSource2,
-                      public IQuorvelFramework_HostService10,
-                      public IQuorvelFramework_PlaceObject {
- public:
-  QV_COM_MAP_BEGIN(FakeMapPlaces)
-  QV_COM_ENTRY(IID_IQuorvelFramework_MapViewSource2, IQuorvelFramework_MapViewSource2)
-  QV_COM_ENTRY(IID_IQuorvelFramework_HostService10, IQuorvelFramework_HostService10)
-  QV_COM_ENTRY(IID_IQuorvelFramework_PlaceObject, IQuorvelFramework_PlaceObject)
-  QV_COM_MAP_END()
-  FakeMapPlaces() { ++g_live_fakes; }
-  ~FakeMapPlaces() { --g_live_fakes; }
-  HRESULT GetCentre(LONG* y, LONG* x) override {
-    *y = static_cast<LONG>(0x80000000u);
-    *x = static_cast<LONG>(centreX);
-    return S_OK;
-  }
-  HRESULT GetMagnification(LONG* mag, LONG pair[2]) override {
-    *mag = 14;
-    pair[0] = pair[1] = 0;
-    return S_OK;
-  }
-  HRESULT QueryCapability(LONG capability, SHORT* flag) override {
-    *flag = capability == 7 ? capable : 0;
-    return S_OK;
-  }
-  HRESULT GetPlaceAt(LONG, LONG, IUnknown** place) override {
-    *place = static_cast<IQuorvelFramework_PlaceObject*>(this);
-    (*place)->AddRef();
-    return S_OK;
-  }
-  HRESULT Placeholder3() override { return E_NOTIMPL; }
-  HRESULT Placeholder4() override { return E_NOTIMPL; }
-  HRESULT Placeholder5() override { return E_NOTIMPL; }
-  HRESULT Placeholder6() override { return E_NOTIMPL; }
-  HRESULT GetKind(LONG* kind) override {
-    *kind = placeKind;
-    return S_OK;
-  }
-  HRESULT GetName(LONG, BSTR* name) override {
-    *name = plat::bstr_from_cp1252("Springfield");
-    return S_OK;
-  }
-  uint32_t centreX = 0x80000000u;
-  SHORT capable = 1;
-  LONG placeKind = 1;
-};
-
 TEST_F(ComponentTest, Code38TakesTheMapMagnificationOnlyForTheNamedPlace) {
-  plat::ComObject<FakeMapPlaces>* places = nullptr;
+  plat::ComObject<host::testing::FakeMapPlaces>* places = nullptr;
   plat::CreateObject(&places);
   fw_->provide_service(IID_IQuorvelFramework_MapViewSource2, places->GetControllingUnknown());
   fw_->provide_service(IID_IQuorvelFramework_HostService10, places->GetControllingUnknown());
