@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace lumera::testing {
 namespace {
@@ -328,6 +329,36 @@ TEST_F(ComponentTest, ProfileExamples) {
   EXPECT_EQ(list.front(), "Ini One");
   EXPECT_EQ(std::count(list.begin(), list.end(), prompt), 0);
   c().Disconnect();
+}
+
+}  // namespace
+}  // namespace lumera::testing
+
+namespace lumera::testing {
+namespace {
+
+TEST_F(ComponentTest, TheShippedInstallationDefaultsLoad) {
+  std::ifstream in(LUMERA_DEFAULTS_PATH);
+  std::stringstream text;
+  text << in.rdbuf();
+  plat::testing::RegistrySandbox reg;
+  std::string error;
+  ASSERT_EQ(plat::import_registry_text(text.str(), &error), 0) << error;
+  settings_root("Software\\Quorvel\\Components\\Quorvel.TB2003.Lumera_Component");
+  EXPECT_EQ(s().m_MAX_SAVED_HIST_QS, 10);
+  EXPECT_EQ(s().m_MAX_SAVED_HIST_ADV, 5);
+  EXPECT_EQ(s().EnableRadar, 1);
+  EXPECT_EQ(c().settings().rtClickFindPois, 1);
+  EXPECT_EQ(c().settings().rtClickAtwPois, 1);
+  EXPECT_EQ(*s().pstrATWPOIsCategory, "Full-Service Truck Stop");
+  EXPECT_EQ(*s().parFindPOIsUS, (std::vector<double>{1, 5, 10, 25}));
+  ASSERT_GT(s().pAdvOptions->size(), 32u);
+  EXPECT_NE((*s().pAdvOptions)[26], nullptr);
+  EXPECT_NE((*s().pAdvOptions)[32], nullptr);
+  EXPECT_EQ((*s().pAdvOptions)[26]->flags, kOptionNeedsRoute);
+  EXPECT_EQ((*s().pAdvFields)[3].validation, kFieldZip5);
+  EXPECT_EQ(c().quickSearchExamples().size(), 3u);
+  EXPECT_EQ(s().pHintToFieldMap->at(1), (std::vector<int32_t>{0, 1, 2}));
 }
 
 }  // namespace
