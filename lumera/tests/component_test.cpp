@@ -252,3 +252,40 @@ TEST_F(ComponentTest, HostEventsAnswerBeforeTheirHandlersExist) {
 
 }  // namespace
 }  // namespace lumera::testing
+
+namespace lumera::testing {
+namespace {
+
+TEST_F(ComponentTest, SettingsPathGetsItsBackslashAnEmptyOneStaysEmpty) {
+  const struct {
+    const char* in;
+    const char* out;
+  } rows[] = {{"", ""}, {"C:\\Data", "C:\\Data\\"}, {"C:\\Data\\", "C:\\Data\\"}};
+  for (const auto& r : rows) {
+    Bstr p(r.in);
+    c().SetSettingsPath(p);
+    EXPECT_EQ(c().settingsPath(), r.out) << r.in;
+  }
+}
+
+TEST(HostNotify, Id11ThroughTheHostSetsTheWindowCookie) {
+  host::Host h;
+  plat::ComObject<CLumeraComponent>* c = nullptr;
+  plat::CreateObject(&c);
+  host::ComponentEntry e;
+  e.component = c->GetControllingUnknown();
+  e.prog_id = kLumeraComponentProgId;
+  const SHORT cookie = h.framework().add_entry(std::move(e));
+  struct {
+    int32_t first;
+    int16_t second;
+  } record{0, 21};
+  h.notify(cookie, 11, &record);
+  EXPECT_EQ(c->windowCookie(), 21);
+  EXPECT_EQ(h.record().back().call, "Notify(11)");
+  h.framework().entries().clear();
+  c->Release();
+}
+
+}  // namespace
+}  // namespace lumera::testing
