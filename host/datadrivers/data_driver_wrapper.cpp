@@ -1,11 +1,20 @@
 #include <host/datadrivers/data_driver_wrapper.h>
 
+#include <host/datadrivers/host_data_component.h>
+
 namespace host {
 
 namespace {
-constexpr char kUsageName[] = "QVS.DataDriver.DataUsage.Value";
+constexpr const char* kUsageName = kDataUsageParameter;
 constexpr char kDriverName[] = "QVS.DataDriver.Driver";
 }  // namespace
+
+std::vector<std::string>& data_driver_wrapper_log() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+void register_data_driver_wrapper() { RegisterHostDataClasses(); }
 
 QuorvelFrameworkDataDriver::QuorvelFrameworkDataDriver() { set_.Set(kUsageName, 0); }
 
@@ -15,15 +24,25 @@ void QuorvelFrameworkDataDriver::FinalRelease() {
 }
 
 HRESULT QuorvelFrameworkDataDriver::SetDriver(QuorvelDataDriverProtocol* driver) {
+  data_driver_wrapper_log().push_back(driver ? "SetDriver(driver)" : "SetDriver(null)");
   served_ = driver;
-  if (driver != nullptr)
+  if (driver != nullptr) {
     set_.Set(kDriverName, paramFromPtr(driver));
-  else
+    QuorvelDriverParam usage{kUsageName, 0};
+    if (driver->GetParameter(&usage) >= 0) SetUsage(static_cast<uint32_t>(usage.value));
+  } else {
     set_.Remove(kDriverName);
+  }
   return S_OK;
 }
 
+int32_t QuorvelFrameworkDataDriver::DriverOrError(QuorvelDataDriverProtocol** out) const {
+  if (out) *out = served_;
+  return served_ ? 0 : QVDD_E_NO_DRIVER;
+}
+
 HRESULT QuorvelFrameworkDataDriver::GetParameterSet(ParameterSet** set) {
+  data_driver_wrapper_log().push_back("GetParameterSet");
   if (set == nullptr) return E_POINTER;
   *set = &set_;
   return S_OK;

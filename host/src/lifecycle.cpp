@@ -4,6 +4,8 @@
 
 #include "control_windows.h"
 
+#include "recording_services.h"
+
 #include <plat/base/assert.h>
 #include <plat/com/bstr.h>
 #include <plat/sys/registry.h>
@@ -42,6 +44,23 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   RegisterHostDataClasses();
   plat::CreateObject(&framework_);
   PLAT_ASSERT(framework_ != nullptr);
+  framework_->set_product_code(config_.product);
+  plat::ComObject<RouteService>* routes = nullptr;
+  plat::CreateObject(&routes);
+  PLAT_ASSERT(routes != nullptr);
+  routes_ = routes;
+  framework_->provide_service(IID_IQuorvelFramework_RouteEditor, routes->GetControllingUnknown());
+  framework_->provide_service(IID_IQuorvelFramework_ActiveRoute, routes->GetControllingUnknown());
+  routes->Release();
+  plat::ComObject<RecordingServices>* recording = nullptr;
+  plat::CreateObject(&recording);
+  PLAT_ASSERT(recording != nullptr);
+  recording->framework = framework_;
+  recording->can_speak = config_.can_speak;
+  for (const IID* iid : {&IID_IQuorvelFramework_WindowManager, &IID_IQuorvelFramework_Speech,
+                         &IID_IQuorvelFramework_InfoDisplay})
+    framework_->provide_service(*iid, recording->GetControllingUnknown());
+  recording->Release();
   plat::ComObject<ControlSiteSink>* sink = nullptr;
   plat::CreateObject(&sink);
   PLAT_ASSERT(sink != nullptr);
@@ -146,7 +165,12 @@ void Host::open_control(ComponentEntry& e) {
   CLSID clsid;
   plat::ComPtr<IUnknown> control;
   hr = CLSIDFromProgIDA(name.c_str(), &clsid);
-  if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, control.put_void());
+  if (FAILED(hr)) {
+    // A component may run without its control: an unregistered control is a note, not an error.
+    fw.note(e.cookie, e.prog_id, "control " + name + " not registered: running without it", hr);
+    return;
+  }
+  hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, control.put_void());
   if (FAILED(hr)) {
     errors_.push_back(e.prog_id + ": its control " + name + " could not be created: " + plat::hresult_text(hr));
     fw.note(e.cookie, e.prog_id, "create control " + name, hr);
@@ -202,6 +226,14 @@ void Host::connect_and_start(const std::vector<SHORT>& cookies) {
   }
   for (SHORT c : cookies)
     if (ComponentEntry* e = fw.entry(c)) open_control(*e);
+}
+
+void Host::notify(SHORT cookie, LONG id, void* data) {
+  ComponentEntry* e = framework_->entry(cookie);
+  if (!e) return;
+  plat::ComPtr<IQuorvelFramework_ComponentSink> s;
+  if (FAILED(e->component->QueryInterface(IID_IQuorvelFramework_ComponentSink, s.put_void()))) return;
+  framework_->note(cookie, e->prog_id, "Notify(" + std::to_string(id) + ")", s->Notify(id, data));
 }
 
 bool Host::start(const std::vector<std::string>& prog_ids) {
@@ -320,15 +352,6 @@ void Host::shutdown() {
   }
   // Only now is every component released.
   for (SHORT c : order) fw.remove_entry(c);
-}
-
-void Host::notify(SHORT cookie, LONG id, void* data) {
-  Framework& fw = *framework_;
-  ComponentEntry* e = fw.entry(cookie);
-  if (e == nullptr) return;
-  plat::ComPtr<IQuorvelFramework_ComponentSink> s = e->component.As<IQuorvelFramework_ComponentSink>(IID_IQuorvelFramework_ComponentSink);
-  if (!s) return;
-  fw.note(cookie, e->prog_id, "Notify(" + std::to_string(id) + ")", s->Notify(id, data));
 }
 
 }  // namespace host

@@ -2,8 +2,14 @@
 // (QuorvelDataDriverProtocol), owns the driver's parameter set and fires the driver's events to the
 // components advised on it.
 //
-// Parameter set: "QVS.DataDriver.DataUsage.Value" (the usage mask the host gave the wrapper) and
-// "QVS.DataDriver.Driver" (the served object, paramFromPtr; absent while none is served).
+// The driver is not owned: a component hands the wrapper its driver's address and must detach it
+// (SetDriver(null)) before the driver goes. Once detached the wrapper serves nothing: Served() answers
+// null, DriverOrError QVDD_E_NO_DRIVER, and the parameter set loses what named the driver.
+//
+// Parameter set: "QVS.DataDriver.DataUsage.Value" (the usage mask: the host's, or the driver's own answer
+// to GetParameter when it gives one at SetDriver) and "QVS.DataDriver.Driver" (the served object,
+// paramFromPtr; absent while none is served). Every SetDriver and GetParameterSet is logged
+// (data_driver_wrapper_log()), which qvhost prints.
 // Connection points: IQuorvelFramework_DataDriverSink and IQuorvelFramework_DataDriverSink2.
 // Close() fires DataDriverSink slot 3 (DriverClosing) to every advised sink, then stops serving.
 #pragma once
@@ -14,9 +20,13 @@
 #include <typelibs/host/data_driver.h>
 #include <typelibs/host/framework.h>
 
+#include <string>
+#include <vector>
+
 namespace host {
 
 inline constexpr CLSID CLSID_QuorvelFrameworkDataDriver = {0x0DF80AD2, 0x12D6, 0x4F89, {0x8D, 0xDC, 0x9F, 0x13, 0x20, 0xFB, 0x1B, 0x2A}};
+inline constexpr const char* kDataUsageParameter = "QVS.DataDriver.DataUsage.Value";
 
 class QuorvelFrameworkDataDriver : public plat::ComObjectRoot,
                                    public IQuorvelFramework_DataDriver,
@@ -37,6 +47,9 @@ class QuorvelFrameworkDataDriver : public plat::ComObjectRoot,
   void SetUsage(uint32_t usage);
   uint32_t Usage() const { return usage_; }
   QuorvelDataDriverProtocol* Served() const { return served_; }
+  QuorvelDataDriverProtocol* driver() const { return served_; }
+  // 0 with the served driver, or QVDD_E_NO_DRIVER (out null) when none is attached.
+  int32_t DriverOrError(QuorvelDataDriverProtocol** out) const;
   // DriverClosing(this) to every advised sink, then the served object is detached.
   void Close();
   size_t SinkCount() const { return sinks_.sink_count() + sinks2_.sink_count(); }
@@ -48,5 +61,10 @@ class QuorvelFrameworkDataDriver : public plat::ComObjectRoot,
   plat::ConnectionPoint sinks_{this, IID_IQuorvelFramework_DataDriverSink};
   plat::ConnectionPoint sinks2_{this, IID_IQuorvelFramework_DataDriverSink2};
 };
+
+// Registers the wrapper class (and the host's data component) in process, once per process.
+void register_data_driver_wrapper();
+// The calls the wrappers received: "SetDriver(driver)", "SetDriver(null)", "GetParameterSet".
+std::vector<std::string>& data_driver_wrapper_log();
 
 }  // namespace host
