@@ -142,7 +142,7 @@ bool CQVLPlace::DecodeBlock(const QVLPlaceBlock& block, std::vector<QVLPlaceReco
   records.clear();
   complete = false;
   const int16_t i = block.source;
-  if (!IsSourceUsable(i) || !Source(i).data) return false;
+  if (!IsSourceUsable(i) || !OpenFiles(i, error, FALSE)) return false;
   const QVLSource& s = Source(i);
   const uint64_t declared = block.DeclaredRecords();
   std::vector<uint8_t> bytes;
@@ -425,6 +425,15 @@ int32_t CQVLPlace::FindPlacename(const char* nameIn, const char* stateIn, const 
   }
   if (first < 0 || first >= CurrentCount()) return 1;
   MoveTo(first);
+  // When every record of the key's own name in this block failed the country or state test, the record
+  // found bears a later name and the walk back would miss the key's run: start from that run instead.
+  if (Coll(CurrentRecord()->m_strName, t) > 0) {
+    const std::vector<QVLPlaceRecord>& records = CurrentRecords();
+    const auto own = std::find_if(records.begin(), records.begin() + first,
+                                  [&](const QVLPlaceRecord& r) { return Coll(r.m_strName, t) >= 0; });
+    if (own != records.begin() + first && Coll(own->m_strName, t) == 0)
+      MoveTo(static_cast<int32_t>(own - records.begin()));
+  }
   // 8: back to the first record of the name's run.
   const CString runName = CurrentRecord()->m_strName;
   const QVLPlaceBlock* runBlock = m_pCurrentBlock;
