@@ -16,6 +16,7 @@
 namespace {
 
 constexpr uint32_t kElevationFC = 0x8813810u;
+constexpr uint32_t kSmallReadBytes = 4096;
 
 CString ExceptionText(CException* e, int32_t chars) {
   std::vector<char> buffer(static_cast<size_t>(chars) + 1, '\0');
@@ -187,6 +188,7 @@ void CQVLBase::ReadIndexHeader(int16_t i, CString& error) {
     s.warning.Empty();
     ValidateHeader(i, fieldsEnd, length);
     s.index->Seek(header.headerLength, CFile::begin);
+    s.indexLength = length;
     s.headerRead = true;
   } catch (CQVLException* e) {
     plat::ExceptionOwner owner(e);
@@ -273,10 +275,15 @@ BOOL CQVLBase::OpenAllSources(CString& error) {
 bool CQVLBase::ReadRange(int16_t i, CFile& file, uint32_t offset, uint32_t count, std::vector<uint8_t>& out,
                          CString& error) {
   out.clear();
+  if (offset > 0x7FFFFFFFu) return true;  // past any file this layer opens
   try {
-    const uint32_t length = file.GetLength();
-    if (offset >= length) return true;
-    out.resize(std::min<uint32_t>(count, length - offset));
+    // A large range is first cut at the file's end, so that no buffer outgrows the file.
+    if (count > kSmallReadBytes) {
+      const uint32_t length = file.GetLength();
+      if (offset >= length) return true;
+      count = std::min(count, length - offset);
+    }
+    out.resize(count);
     file.Seek(static_cast<LONG>(offset), CFile::begin);
     out.resize(file.Read(out.data(), static_cast<UINT>(out.size())));
     return true;

@@ -45,7 +45,7 @@ int32_t CQVLIDName::LookupInSource(int16_t i, uint32_t id, CString& name, CStrin
   const QVLSource& s = Source(i);
   if (!s.index || !s.data) return 0;
   const QVLIndexHeader& h = s.header;
-  const uint32_t length = FileLength(*s.index);
+  const uint32_t length = s.indexLength;
   // The header guard keeps the entry size at 8 or more and the header length inside the file.
   int64_t low = 0, high = static_cast<int64_t>((length - h.headerLength) / h.entrySize) - 1;
   std::vector<uint8_t> bytes;

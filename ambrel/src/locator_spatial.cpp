@@ -117,7 +117,7 @@ int32_t CQVLSpatial::GetMinUsefulSpatialMag() const {
 int64_t CQVLSpatial::EntryCount(int16_t i) const {
   const QVLSource& s = Source(i);
   if (!s.index) return 0;
-  const uint32_t length = FileLength(*s.index);
+  const uint32_t length = s.indexLength;
   // The header guard keeps the header length inside the file and the entry size at 10 or more.
   return (length - s.header.headerLength) / s.header.entrySize;
 }
