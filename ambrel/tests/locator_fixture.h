@@ -54,6 +54,18 @@ inline locfiles::SpatialPoint Point(uint32_t id, uint32_t x, uint32_t y, const c
   return p;
 }
 
+// The three records of the hand-written Place fixture: a point, a box of encoding 1 and one of
+// encoding 3.
+inline std::vector<QVLPlaceRecord> HexPlaceRecords() {
+  std::vector<QVLPlaceRecord> r = {Place("Bern", "CH", "BE", 1, 0x70000000u, 0x80000000u),
+                                   Place("Berne", "CH", "BE", 2, 0x70000010u, 0x80000010u),
+                                   Place("Zug", "CH", "ZG", 3, 0x70000020u, 0x80000020u)};
+  r[1].m_nLat2 += 1;
+  r[1].m_nLon2 -= 1;
+  r[2].m_nLat2 = 0x70100020u;
+  return r;
+}
+
 // The index path as a locator builds it for a source in `folder`.
 inline std::string SourcePath(const plat::testing::ScratchDir& dir, const std::string& file) {
   return dir.path().string() + "\\" + file;

@@ -76,16 +76,6 @@ const std::string kTileWide =
     Hex("AB70 EFCD 1200 5634 0105 0B000000 01 41"
         "AB70 00CE 1200 0034 0105 0C000000 00");
 
-std::vector<QVLPlaceRecord> PlaceRecords() {
-  std::vector<QVLPlaceRecord> r = {ambrel_test::Place("Bern", "CH", "BE", 1, 0x70000000u, 0x80000000u),
-                                   ambrel_test::Place("Berne", "CH", "BE", 2, 0x70000010u, 0x80000010u),
-                                   ambrel_test::Place("Zug", "CH", "ZG", 3, 0x70000020u, 0x80000020u)};
-  r[1].m_nLat2 += 1;
-  r[1].m_nLon2 -= 1;
-  r[2].m_nLat2 = 0x70100020u;
-  return r;
-}
-
 }  // namespace
 
 TEST(LocatorHex, IDNameFilesReadAndWritten) {
@@ -134,7 +124,7 @@ TEST(LocatorHex, PlaceFilesReadAndWritten) {
   CString first, state, country;
   ASSERT_TRUE(loc.GetPlacenameBlockInfo(1, first, state, country));
   EXPECT_EQ(first + "/" + state + "/" + country, "Zug/ZG/CH");
-  const std::vector<QVLPlaceRecord> want = PlaceRecords();
+  const std::vector<QVLPlaceRecord> want = ambrel_test::HexPlaceRecords();
   for (const QVLPlaceRecord& w : want) {
     CQVLResult r;
     ASSERT_TRUE(loc.FindRecordByID(w.m_nID, r, error)) << w.m_nID;
