@@ -1,0 +1,123 @@
+// qvloc: makes locator folders for the location library.
+//
+// Exit codes: 0 success; 1 bad input (a one-line message naming the file and line) or an I/O error;
+// 2 usage error.
+#include "record_set.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kVersion = "qvloc 1.0";
+
+const char* kUsage =
+    "usage: qvloc COMMAND [ARGS]\n"
+    "Commands:\n"
+    "  build --out DIR FILE.tsv...   records of TSV files into one locator folder\n"
+    "  synth --out DIR [--count N] [--seed S] [FILE.tsv...]   a seeded synthetic set, merged with the files\n"
+    "`qvloc COMMAND --help` describes each command; `qvloc --version` prints the version.\n"
+    "Exit codes: 0 success, 1 bad input or an I/O error, 2 usage error.\n";
+
+const char* kBuildHelp =
+    "usage: qvloc build --out DIR FILE.tsv...\n"
+    "Writes Place.idx/.dat, PlaceID.idx, SpLoc1 (north) and SpLoc2 (south) .idx/.dat/ID.idx, IDName.idx/.dat,\n"
+    "PlWords.tab and SpWords.tab into DIR (made when missing).\n"
+    "A TSV file is UTF-8 with a header line naming its columns; one record a line. Columns:\n"
+    "  kind     place (a Place record and its SpLoc point), zip (a Place record named by the ZIP),\n"
+    "           point (SpLoc only)\n"
+    "  id       empty (an ID is given), or an ID that fits the plan: a ZIP 1-99999 for zip;\n"
+    "           200000-11999999, or a phone ID (area 2-428 x 10000000 + local number) for points\n"
+    "  name     1 to 255 bytes in Windows-1252\n"
+    "  country  an ISO 3166-1 two-letter code\n"
+    "  state    empty, or a code of at most 3 characters\n"
+    "  fc       the feature code (decimal or 0x-hex)\n"
+    "  lat, lon degrees\n"
+    "Other columns are ignored. A repeated ID is refused naming both lines.\n";
+
+const char* kSynthHelp =
+    "usage: qvloc synth --out DIR [--count N] [--seed S] [FILE.tsv...]\n"
+    "Writes a seeded synthetic set of about N records (default 2000, seed 1) as `build` does: towns with\n"
+    "points of interest around them, exits, a named elevation, phone-exchange points and points in tile 0\n"
+    "of the southern layer, merged with the records of the TSV files (see `qvloc build --help`), whose IDs\n"
+    "are kept; generated IDs skip them.\n";
+
+bool IsHelp(const char* a) { return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0; }
+
+int Usage(const std::string& why) {
+  std::fprintf(stderr, "qvloc: %s\n%s", why.c_str(), kUsage);
+  return 2;
+}
+
+int Run(const std::string& command, int argc, char** argv) {
+  std::string out;
+  uint32_t count = 2000, seed = 1;
+  std::vector<std::string> files;
+  for (int k = 0; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (IsHelp(argv[k])) {
+      std::fputs(command == "build" ? kBuildHelp : kSynthHelp, stdout);
+      return 0;
+    }
+    auto value = [&](uint32_t& v) {
+      if (k + 1 >= argc) return false;
+      char* end = nullptr;
+      const unsigned long n = std::strtoul(argv[++k], &end, 10);
+      if (!end || *end || n > 0xFFFFFFFFul) return false;
+      v = static_cast<uint32_t>(n);
+      return true;
+    };
+    if (a == "--out" && k + 1 < argc) {
+      out = argv[++k];
+    } else if (command == "synth" && a == "--count") {
+      if (!value(count)) return Usage("--count needs a number");
+    } else if (command == "synth" && a == "--seed") {
+      if (!value(seed)) return Usage("--seed needs a number");
+    } else if (!a.empty() && a[0] == '-') {
+      return Usage("unknown option " + a);
+    } else {
+      files.push_back(a);
+    }
+  }
+  if (out.empty()) return Usage(command + " needs --out DIR");
+  if (command == "build" && files.empty()) return Usage("build needs at least one TSV file");
+  std::vector<qvloc::InputRecord> records;
+  std::string error;
+  for (const std::string& f : files) {
+    if (!qvloc::ReadTsv(f, records, error)) {
+      std::fprintf(stderr, "qvloc: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (!qvloc::CheckIDs(records, error)) {
+    std::fprintf(stderr, "qvloc: %s\n", error.c_str());
+    return 1;
+  }
+  if (command == "synth") qvloc::Synthesize(seed, count, records);
+  if (!qvloc::WriteSet(out, records, error)) {
+    std::fprintf(stderr, "qvloc: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("qvloc: %zu records written to %s\n", records.size(), out.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage("no command");
+  const std::string command = argv[1];
+  if (IsHelp(argv[1])) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (command == "--version") {
+    std::printf("%s\n", kVersion);
+    return 0;
+  }
+  if (command == "build" || command == "synth") return Run(command, argc - 2, argv + 2);
+  return Usage("unknown command " + command);
+}
