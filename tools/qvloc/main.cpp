@@ -25,7 +25,8 @@ const char* kUsage =
 const char* kBuildHelp =
     "usage: qvloc build --out DIR FILE.tsv...\n"
     "Writes Place.idx/.dat, PlaceID.idx, SpLoc1 (north) and SpLoc2 (south) .idx/.dat/ID.idx, IDName.idx/.dat,\n"
-    "PlWords.tab and SpWords.tab into DIR (made when missing).\n"
+    "PlWords.tab, SpWords.tab, area_code.tab and ISOsub.tab (from the installed iso-codes) into DIR (made\n"
+    "when missing).\n"
     "A TSV file is UTF-8 with a header line naming its columns; one record a line. Columns:\n"
     "  kind     place (a Place record and its SpLoc point), zip (a Place record named by the ZIP),\n"
     "           point (SpLoc only)\n"

@@ -27,6 +27,8 @@ constexpr uint32_t kTownFC = 0x08815010u;  // scope 0, form 1, format 1, class 1
 constexpr uint32_t kPoiFCs[] = {0x08813C26u, 0x08813CA0u, 0x08813CC0u, 0x08813D24u};
 constexpr uint32_t kExitFC = 0x08812810u;  // group 10 (exits), type 1
 constexpr uint32_t kElevationFC = 0x08813810u;
+constexpr const char* kIsoCodesPc = "/usr/share/pkgconfig/iso-codes.pc";
+constexpr const char* kIsoCodesJson = "/usr/share/iso-codes/json";
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> out;
@@ -49,6 +51,28 @@ bool FitsPlan(const InputRecord& r) {
   if (r.id >= kFirstPlaceID && r.id < kEndPlaceID) return true;
   const uint32_t area = r.id / kPhoneAreaFactor;
   return r.kind == Kind::Point && area >= 2 && area <= 428;
+}
+
+// The installed iso-codes release, from its pkg-config file; empty when not installed.
+std::string IsoCodesRelease(const std::string& pcFile) {
+  std::ifstream in(pcFile);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("Version:", 0) == 0) return line.substr(line.find_first_not_of(" \t", 8));
+  return "";
+}
+
+bool WriteReferenceTables(const std::string& folder, std::string& error) {
+  std::vector<std::pair<int16_t, int16_t>> areas;
+  for (int16_t index = 2; index <= 428; ++index) areas.emplace_back(index, static_cast<int16_t>(200 + index));
+  if (!locfiles::WriteAreaCodeFile(folder + "/area_code.tab", areas, error)) return false;
+  const std::string release = IsoCodesRelease(kIsoCodesPc);
+  if (release.empty()) {
+    error = std::string(kIsoCodesPc) + ": iso-codes is not installed (scripts/install-deps installs it)";
+    return false;
+  }
+  locfiles::IsoCounts counts;
+  return locfiles::WriteISOSubFile(folder + "/ISOsub.tab", kIsoCodesJson, release, counts, error);
 }
 
 }  // namespace
@@ -261,7 +285,8 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord> records, std::
   placeOptions.stateWidth = 3;
   locfiles::PhraseTable spatialPhrases;
   spatialPhrases.timestamp = kSpatialTimestamp;
-  if (!locfiles::WritePhraseFile(folder + "/PlWords.tab", placeOptions.phrases, error) ||
+  if (!WriteReferenceTables(folder, error) ||
+      !locfiles::WritePhraseFile(folder + "/PlWords.tab", placeOptions.phrases, error) ||
       !locfiles::WritePhraseFile(folder + "/SpWords.tab", spatialPhrases, error))
     return false;
   if (!places.empty() && !locfiles::WritePlace(folder, places, placeOptions, error)) return false;

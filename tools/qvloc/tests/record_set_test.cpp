@@ -7,7 +7,11 @@
 
 #include <plat/testing/environment.h>
 
+#include <locfiles/locfiles.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 using ambrel_testing::FakeLocatorHost;
 using plat::testing::ScratchDir;
@@ -60,6 +64,32 @@ TEST(QvlocSet, BuildFromTwoFiles) {
   CString name;
   EXPECT_EQ(names.LookupName(400000, name, lerror), 1);
   EXPECT_EQ(name, "Z\xFCrich");
+  // The reference tables beside them.
+  const std::string iso = ScratchDir::read_file(std::filesystem::path(out) / "ISOsub.tab");
+  EXPECT_EQ(iso.rfind("key\tVERSION\t1.", 0), 0u);
+  EXPECT_NE(iso.find("country\tCH\t\t\tSwitzerland\n"), std::string::npos);
+  EXPECT_NE(iso.find("adm1\tGB\tABD\tSCT\tAberdeenshire\n"), std::string::npos);
+  EXPECT_NE(iso.find("adm1\tUS\tME\t\tMaine\n"), std::string::npos);
+  const std::string areas = ScratchDir::read_file(std::filesystem::path(out) / "area_code.tab");
+  EXPECT_NE(areas.find("\n2\t202\n"), std::string::npos);
+}
+
+TEST(QvlocSet, Latin1Names) {
+  struct Case {
+    const char* utf8;
+    bool ok, transliterated;
+    const char* latin1;
+  };
+  const Case cases[] = {{"Z\u00FCrich", true, false, "Z\xFCrich"},
+                        {"\u0141\u00F3d\u017A", true, true, "L\xF3" "dz"},
+                        {"\u6771\u4EAC", false, true, ""}};
+  for (const Case& c : cases) {
+    std::string out;
+    bool transliterated = false;
+    EXPECT_EQ(locfiles::ToLatin1(c.utf8, out, transliterated), c.ok) << c.utf8;
+    EXPECT_EQ(transliterated, c.transliterated);
+    if (c.ok) EXPECT_EQ(out, c.latin1);
+  }
 }
 
 TEST(QvlocSet, RefusedIDsNameTheLines) {

@@ -115,6 +115,27 @@ struct SpatialOptions {
 bool WriteSpatial(const std::string& folder, std::vector<SpatialPoint> points, const SpatialOptions& options,
                   std::string& error);
 
+// "area_code.tab": "index<TAB>area code" lines after a comment naming the table.
+bool WriteAreaCodeFile(const std::string& path, const std::vector<std::pair<int16_t, int16_t>>& entries,
+                       std::string& error);
+
+// "ISOsub.tab" from iso-codes' iso_3166-1.json and iso_3166-2.json in `jsonDir`: "key VERSION 1.x" (x =
+// major x 100 + minor of the iso-codes release, "4.15.0" -> 1.415), every "country" line, then the "adm1"
+// lines with their parents (a "GB-SCT" parent loses its country prefix). Names are Windows-1252 within
+// Latin-1; other characters go through ICU's Latin-ASCII transliterator; a name that still holds one is
+// left out and counted.
+struct IsoCounts {
+  int32_t countries = 0;
+  int32_t subdivisions = 0;
+  int32_t transliterated = 0;
+  int32_t leftOut = 0;
+};
+bool WriteISOSubFile(const std::string& path, const std::string& jsonDir, const std::string& release,
+                     IsoCounts& counts, std::string& error);
+// Latin-1 text of UTF-8 (as Windows-1252 bytes); characters outside Latin-1 transliterated. False when
+// one is left.
+bool ToLatin1(const std::string& utf8, std::string& out, bool& transliterated);
+
 // The record bytes one tile of a spatial file holds (for fixtures): the points must share one tile.
 std::vector<uint8_t> EncodeSpatialRecords(const std::vector<SpatialPoint>& points, uint32_t tileID, uint8_t layer,
                                           uint8_t layout, const PhraseTable& phrases);
