@@ -38,6 +38,7 @@ class ByteWriter {
 
 // Writes the file whole; false with a message naming it on failure.
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+bool WriteFileText(const std::string& path, const std::string& text, std::string& error);
 std::string JoinPath(const std::string& folder, const std::string& name);
 
 }  // namespace locfiles

@@ -63,8 +63,12 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
 }
 
 bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error) {
+  return WriteFileText(path, std::string(bytes.begin(), bytes.end()), error);
+}
+
+bool WriteFileText(const std::string& path, const std::string& text, std::string& error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
   if (!out) {
     error = path + ": cannot write the file";

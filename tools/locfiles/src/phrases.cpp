@@ -1,7 +1,7 @@
 // Phrase coding of stored names and the phrase table files.
 #include <locfiles/locfiles.h>
 
-#include <fstream>
+#include "byte_writer.h"
 
 namespace locfiles {
 
@@ -27,16 +27,10 @@ std::string EncodePhrases(const std::string& name, const PhraseTable& table) {
 }
 
 bool WritePhraseFile(const std::string& path, const PhraseTable& table, std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << ";VERSION\t2.0\n;TIMESTAMP\t" << table.timestamp << "\n";
+  std::string text = ";VERSION\t2.0\n;TIMESTAMP\t" + std::to_string(table.timestamp) + "\n";
   for (size_t n = 0; n < table.phrases.size(); ++n)
-    if (!table.phrases[n].empty()) out << n << "\t" << table.phrases[n] << "\n";
-  out.close();
-  if (!out) {
-    error = path + ": cannot write the file";
-    return false;
-  }
-  return true;
+    if (!table.phrases[n].empty()) text += std::to_string(n) + "\t" + table.phrases[n] + "\n";
+  return WriteFileText(path, text, error);
 }
 
 }  // namespace locfiles

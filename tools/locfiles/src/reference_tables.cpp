@@ -1,6 +1,8 @@
 // The reference tables written beside the locator files: "area_code.tab" and "ISOsub.tab".
 #include <locfiles/locfiles.h>
 
+#include "byte_writer.h"
+
 #include <nlohmann/json.hpp>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
@@ -66,15 +68,9 @@ bool ToLatin1(const std::string& utf8, std::string& out, bool& transliterated) {
 
 bool WriteAreaCodeFile(const std::string& path, const std::vector<std::pair<int16_t, int16_t>>& entries,
                        std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << ";area index\tarea code\n";
-  for (const auto& [index, code] : entries) out << index << "\t" << code << "\n";
-  out.close();
-  if (!out) {
-    error = path + ": cannot write the file";
-    return false;
-  }
-  return true;
+  std::string text = ";area index\tarea code\n";
+  for (const auto& [index, code] : entries) text += std::to_string(index) + "\t" + std::to_string(code) + "\n";
+  return WriteFileText(path, text, error);
 }
 
 bool WriteISOSubFile(const std::string& path, const std::string& jsonDir, const std::string& release,
@@ -119,14 +115,7 @@ bool WriteISOSubFile(const std::string& path, const std::string& jsonDir, const 
     error = jsonDir + ": " + e.what();
     return false;
   }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
-    error = path + ": cannot write the file";
-    return false;
-  }
-  return true;
+  return WriteFileText(path, text, error);
 }
 
 }  // namespace locfiles
