@@ -2,7 +2,12 @@
 //
 // Exit codes: 0 success; 1 bad input (a one-line message naming the file and line) or an I/O error;
 // 2 usage error.
+#include "osm_points.h"
 #include "record_set.h"
+
+#include <plat/text/codepage.h>
+
+#include <fstream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +24,7 @@ const char* kUsage =
     "Commands:\n"
     "  build --out DIR FILE.tsv...   records of TSV files into one locator folder\n"
     "  synth --out DIR [--count N] [--seed S] [FILE.tsv...]   a seeded synthetic set, merged with the files\n"
+    "  osm FILE.osm.pbf --out DIR    the named points of interest of an OpenStreetMap extract\n"
     "`qvloc COMMAND --help` describes each command; `qvloc --version` prints the version.\n"
     "Exit codes: 0 success, 1 bad input or an I/O error, 2 usage error.\n";
 
@@ -46,11 +52,46 @@ const char* kSynthHelp =
     "of the southern layer, merged with the records of the TSV files (see `qvloc build --help`), whose IDs\n"
     "are kept; generated IDs skip them.\n";
 
+const char* kOsmHelp =
+    "usage: qvloc osm FILE.osm.pbf --out DIR\n"
+    "Writes the nodes of the extract that have a name and an amenity, shop or tourism tag of the tag table\n"
+    "(fuel, restaurant, fast_food and atm take the Radar's category codes) as SpLoc points, with the\n"
+    "reference tables as `build` does (see `qvloc build --help`), and DIR/osm-report.tsv: the counts per tag\n"
+    "as comment lines, then ID, latitude, longitude and name (UTF-8) of each point. Tags without a\n"
+    "category and names outside Latin-1 after transliteration are counted and left out.\n";
+
 bool IsHelp(const char* a) { return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0; }
 
 int Usage(const std::string& why) {
   std::fprintf(stderr, "qvloc: %s\n%s", why.c_str(), kUsage);
   return 2;
+}
+
+int Osm(const std::string& file, const std::string& out) {
+  std::vector<qvloc::InputRecord> records;
+  qvloc::OsmCounts counts;
+  std::string error;
+  if (!qvloc::ReadOsmPoints(file, records, counts, error) || !qvloc::WriteSet(out, records, error)) {
+    std::fprintf(stderr, "qvloc: %s\n", error.c_str());
+    return 1;
+  }
+  std::ofstream report(out + "/osm-report.tsv", std::ios::binary | std::ios::trunc);
+  for (const auto& [tag, n] : counts.kept) {
+    report << "# kept\t" << tag << "\t" << n << "\n";
+    std::printf("qvloc: %s %d\n", tag.c_str(), n);
+  }
+  for (const auto& [tag, n] : counts.unmapped) report << "# unmapped\t" << tag << "\t" << n << "\n";
+  report << "# non-latin-1\t" << counts.nonLatin1 << "\n";
+  report.precision(7);
+  for (const qvloc::InputRecord& r : records)
+    report << r.id << "\t" << std::fixed << r.lat << "\t" << r.lon << "\t" << plat::cp1252_to_utf8(r.name) << "\n";
+  report.close();
+  if (!report) {
+    std::fprintf(stderr, "qvloc: %s/osm-report.tsv: cannot write the file\n", out.c_str());
+    return 1;
+  }
+  std::printf("qvloc: %zu points written to %s\n", records.size(), out.c_str());
+  return 0;
 }
 
 int Run(const std::string& command, int argc, char** argv) {
@@ -60,7 +101,7 @@ int Run(const std::string& command, int argc, char** argv) {
   for (int k = 0; k < argc; ++k) {
     const std::string a = argv[k];
     if (IsHelp(argv[k])) {
-      std::fputs(command == "build" ? kBuildHelp : kSynthHelp, stdout);
+      std::fputs(command == "build" ? kBuildHelp : command == "osm" ? kOsmHelp : kSynthHelp, stdout);
       return 0;
     }
     auto value = [&](uint32_t& v) {
@@ -85,8 +126,10 @@ int Run(const std::string& command, int argc, char** argv) {
   }
   if (out.empty()) return Usage(command + " needs --out DIR");
   if (command == "build" && files.empty()) return Usage("build needs at least one TSV file");
+  if (command == "osm" && files.size() != 1) return Usage("osm needs one extract");
   std::vector<qvloc::InputRecord> records;
   std::string error;
+  if (command == "osm") return Osm(files[0], out);
   for (const std::string& f : files) {
     if (!qvloc::ReadTsv(f, records, error)) {
       std::fprintf(stderr, "qvloc: %s\n", error.c_str());
@@ -119,6 +162,6 @@ int main(int argc, char** argv) {
     std::printf("%s\n", kVersion);
     return 0;
   }
-  if (command == "build" || command == "synth") return Run(command, argc - 2, argv + 2);
+  if (command == "build" || command == "synth" || command == "osm") return Run(command, argc - 2, argv + 2);
   return Usage("unknown command " + command);
 }

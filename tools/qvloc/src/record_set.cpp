@@ -221,7 +221,7 @@ void Synthesize(uint32_t seed, uint32_t count, std::vector<InputRecord>& records
                 records.end());
 }
 
-bool WriteSet(const std::string& folder, std::vector<InputRecord> records, std::string& error) {
+bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std::string& error) {
   if (!CheckIDs(records, error)) return false;
   std::set<uint32_t> used;
   for (const InputRecord& r : records)

@@ -37,9 +37,9 @@ bool ReadTsv(const std::string& path, std::vector<InputRecord>& records, std::st
 bool CheckIDs(const std::vector<InputRecord>& records, std::string& error);
 // Appends a seeded synthetic set of about `count` records whose IDs skip those already present.
 void Synthesize(uint32_t seed, uint32_t count, std::vector<InputRecord>& records);
-// Gives an ID to every record without one, then writes Place, SpLoc1 (north) and SpLoc2 (south), IDName,
+// Gives an ID to every record without one (in place), then writes Place, SpLoc1 (north) and SpLoc2 (south), IDName,
 // the phrase tables, "area_code.tab" (area indexes 2-428) and "ISOsub.tab" (from the installed iso-codes)
 // into the folder (made when missing).
-bool WriteSet(const std::string& folder, std::vector<InputRecord> records, std::string& error);
+bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std::string& error);
 
 }  // namespace qvloc
