@@ -28,6 +28,7 @@ constexpr StringEntry kStrings[] = {
     {4419, "Standard Point"},
     {4420, "Search was aborted because route was too long for the range specified (out of memory)."},
     {4421, "Standard City/Town"},
+    {4422, "For file %s the header field %s holds %lu but must be from %lu to %lu."},
 };
 
 }  // namespace

@@ -45,6 +45,25 @@ inline void remove_file(const std::string& name) {
   std::filesystem::remove(scratch_folder() + "/" + name, ec);
 }
 
+// The locator fuzz inputs: two little-endian 32-bit lengths, then the first file, the second file and,
+// as the third, whatever follows (lengths are cut at the bytes there). Writes the three files.
+inline void write_split_files(const uint8_t* data, size_t size, const std::string& first, const std::string& second,
+                              const std::string& third) {
+  auto length = [&](size_t at) -> size_t {
+    if (size < at + 4) return 0;
+    return static_cast<size_t>(data[at]) | (static_cast<size_t>(data[at + 1]) << 8) |
+           (static_cast<size_t>(data[at + 2]) << 16) | (static_cast<size_t>(data[at + 3]) << 24);
+  };
+  const size_t head = size < 8 ? size : 8;
+  size_t a = length(0), b = length(4);
+  const size_t rest = size - head;
+  if (a > rest) a = rest;
+  if (b > rest - a) b = rest - a;
+  write_file(first, data + head, a);
+  write_file(second, data + head + a, b);
+  write_file(third, data + head + a + b, rest - a - b);
+}
+
 // A small version-11 type table: the legacy class chain, a food group and a park area.
 inline std::string small_type_table() {
   auto row = [](const char* name, const char* id, int g, int t, int s, int place, int spatial, int cls, int fmt,

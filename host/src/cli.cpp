@@ -46,11 +46,12 @@ int run_demo(const CommandContext& ctx) {
 
 std::string qvhost_help() {
   std::string text =
-      "usage: qvhost [--data DIR] [--registry FILE] [--help] [--version] [COMMAND ...]\n"
+      "usage: qvhost [--data DIR] [--registry FILE] [--product CODE] [--help] [--version] [COMMAND ...]\n"
       "\n"
       "Options:\n"
       "  --data DIR       data folder (default: the build tree's sample-data)\n"
       "  --registry FILE  registry file for this process (as QUORVEL_REGISTRY)\n"
+      "  --product CODE   the product code the host's framework answers (default: none)\n"
       "  --help           print this text\n"
       "  --version        print the version\n"
       "\n"
@@ -67,7 +68,7 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitFailed;
   }
 
-  std::string data_dir, registry_file;
+  std::string data_dir, registry_file, product;
   std::vector<std::string> words;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -79,12 +80,12 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     } else if (a == "--version") {
       out << kVersion << "\n";
       return kExitOk;
-    } else if (a == "--data" || a == "--registry") {
+    } else if (a == "--data" || a == "--registry" || a == "--product") {
       if (i + 1 >= args.size()) {
         err << "qvhost: " << a << " needs a value\ntry qvhost --help\n";
         return kExitUsage;
       }
-      (a == "--data" ? data_dir : registry_file) = args[++i];
+      (a == "--data" ? data_dir : a == "--registry" ? registry_file : product) = args[++i];
     } else if (a.rfind("--", 0) == 0) {
       err << "qvhost: unknown option " << a << "\ntry qvhost --help\n";
       return kExitUsage;
@@ -107,7 +108,7 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "qvhost: data folder " << data_dir << " does not exist\n";
     return kExitFailed;
   }
-  CommandContext ctx{data_dir, {words.begin() + 1, words.end()}, out, err};
+  CommandContext ctx{data_dir, {words.begin() + 1, words.end()}, out, err, product};
   return cmd->run(ctx);
 }
 

@@ -13,6 +13,7 @@ struct CommandContext {
   std::vector<std::string> args;  // the words after the command's name
   std::ostream& out;
   std::ostream& err;
+  std::string product = {};       // --product: the product code the framework answers ("" none)
 };
 
 struct Command {

@@ -1,13 +1,17 @@
 #include "components.h"
 
 #include <host/cli.h>
+#include <host/datadrivers/data_driver_wrapper.h>
 #include <host/framework.h>
 
 #include <plat/com/classreg.h>
 #include <plat/sys/dl.h>
+#include <plat/base/winerror.h>
 #include <plat/sys/registry.h>
+#include <plat/text/ansi.h>
 
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -27,6 +31,47 @@ const char* const kCheckHelp =
 namespace {
 
 using RegisterFn = HRESULT (*)();
+
+// The first key of a defaults text whose last component is AppDefaults, below HKEY_LOCAL_MACHINE
+// ("Software\X\AppDefaults"); empty when none.
+std::string app_defaults_key(const std::string& text) {
+  const std::string hive = "[HKEY_LOCAL_MACHINE\\";
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() < hive.size() + 1 || line.compare(0, hive.size(), hive) != 0 || line.back() != ']') continue;
+    std::string path = line.substr(hive.size(), line.size() - hive.size() - 1);
+    const std::string tail = "\\AppDefaults";
+    if (path.size() >= tail.size() && plat::compare_no_case(path.substr(path.size() - tail.size()), tail) == 0)
+      return path;
+  }
+  return std::string();
+}
+
+// A deliverable's installation defaults, "<library>.defaults.txt" beside it (liblumera.so ->
+// liblumera.defaults.txt), are imported once: while the AppDefaults key the text writes is missing.
+int import_installation_defaults(const std::string& library, std::ostream& out, std::ostream& err) {
+  std::filesystem::path lib(library);
+  std::filesystem::path file = lib.parent_path() / (lib.stem().string() + ".defaults.txt");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return kExitOk;
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string key = app_defaults_key(text.str());
+  HKEY h = nullptr;
+  if (!key.empty() && RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS) {
+    RegCloseKey(h);
+    return kExitOk;
+  }
+  std::string error;
+  if (plat::import_registry_text(text.str(), &error) != ERROR_SUCCESS) {
+    err << "qvhost: the installation defaults " << file.string() << " were not imported: " << error << "\n";
+    return kExitFailed;
+  }
+  out << "imported the installation defaults " << file.string() << "\n";
+  return kExitOk;
+}
 
 std::string class_value(const std::string& key) {
   std::string text;
@@ -58,6 +103,7 @@ int call_registration(const std::string& file, const char* export_name, bool reg
   std::vector<std::string> classes = registering ? classes_served_by(path) : before;
   out << (registering ? "registered " : "unregistered ") << path << "\n";
   for (const std::string& c : classes) out << "  " << c << "\n";
+  if (registering) return import_installation_defaults(path, out, err);
   return kExitOk;
 }
 
@@ -119,10 +165,12 @@ int run_check(const CommandContext& ctx) {
   }
   HostConfig config;
   config.settings_folder = ctx.data_dir;
+  config.product = ctx.product;
   Host host(config);
   bool ok = host.start(ctx.args);
   host.shutdown();
   for (const CallRecord& r : host.record()) ctx.out << r.text() << "\n";
+  for (const std::string& call : data_driver_wrapper_log()) ctx.out << "data-driver wrapper " << call << "\n";
   for (const std::string& e : host.errors()) ctx.err << "qvhost: " << e << "\n";
   return ok && host.errors().empty() ? kExitOk : kExitFailed;
 }

@@ -224,6 +224,14 @@ HRESULT Framework::KillTimer(SHORT id) {
   return S_OK;  // t releases the sink here
 }
 
+HRESULT Framework::GetProductText(LONG which, BSTR* text) {
+  if (!text) return E_POINTER;
+  *text = nullptr;
+  if (which != 1) return E_INVALIDARG;
+  *text = plat::bstr_from_cp1252(product_);
+  return product_.empty() || *text ? S_OK : E_OUTOFMEMORY;
+}
+
 void Framework::on_tick(SHORT id) {
   auto it = timers_.find(id);
   if (it == timers_.end()) return;

@@ -1,7 +1,10 @@
+#include <host/datadrivers/host_data_component.h>
 #include <host/framework.h>
 #include <host/map/map_model.h>
 
 #include "control_windows.h"
+
+#include "recording_services.h"
 
 #include <plat/base/assert.h>
 #include <plat/com/bstr.h>
@@ -38,8 +41,26 @@ class ControlSiteSink : public plat::ComObjectRoot, public IQuorvelFramework_Con
 }  // namespace
 
 Host::Host(HostConfig config) : config_(std::move(config)) {
+  RegisterHostDataClasses();
   plat::CreateObject(&framework_);
   PLAT_ASSERT(framework_ != nullptr);
+  framework_->set_product_code(config_.product);
+  plat::ComObject<RouteService>* routes = nullptr;
+  plat::CreateObject(&routes);
+  PLAT_ASSERT(routes != nullptr);
+  routes_ = routes;
+  framework_->provide_service(IID_IQuorvelFramework_RouteEditor, routes->GetControllingUnknown());
+  framework_->provide_service(IID_IQuorvelFramework_ActiveRoute, routes->GetControllingUnknown());
+  routes->Release();
+  plat::ComObject<RecordingServices>* recording = nullptr;
+  plat::CreateObject(&recording);
+  PLAT_ASSERT(recording != nullptr);
+  recording->framework = framework_;
+  recording->can_speak = config_.can_speak;
+  for (const IID* iid : {&IID_IQuorvelFramework_WindowManager, &IID_IQuorvelFramework_Speech,
+                         &IID_IQuorvelFramework_InfoDisplay})
+    framework_->provide_service(*iid, recording->GetControllingUnknown());
+  recording->Release();
   plat::ComObject<ControlSiteSink>* sink = nullptr;
   plat::CreateObject(&sink);
   PLAT_ASSERT(sink != nullptr);
@@ -144,7 +165,12 @@ void Host::open_control(ComponentEntry& e) {
   CLSID clsid;
   plat::ComPtr<IUnknown> control;
   hr = CLSIDFromProgIDA(name.c_str(), &clsid);
-  if (SUCCEEDED(hr)) hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, control.put_void());
+  if (FAILED(hr)) {
+    // A component may run without its control: an unregistered control is a note, not an error.
+    fw.note(e.cookie, e.prog_id, "control " + name + " not registered: running without it", hr);
+    return;
+  }
+  hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, control.put_void());
   if (FAILED(hr)) {
     errors_.push_back(e.prog_id + ": its control " + name + " could not be created: " + plat::hresult_text(hr));
     fw.note(e.cookie, e.prog_id, "create control " + name, hr);
@@ -200,6 +226,14 @@ void Host::connect_and_start(const std::vector<SHORT>& cookies) {
   }
   for (SHORT c : cookies)
     if (ComponentEntry* e = fw.entry(c)) open_control(*e);
+}
+
+void Host::notify(SHORT cookie, LONG id, void* data) {
+  ComponentEntry* e = framework_->entry(cookie);
+  if (!e) return;
+  plat::ComPtr<IQuorvelFramework_ComponentSink> s;
+  if (FAILED(e->component->QueryInterface(IID_IQuorvelFramework_ComponentSink, s.put_void()))) return;
+  framework_->note(cookie, e->prog_id, "Notify(" + std::to_string(id) + ")", s->Notify(id, data));
 }
 
 bool Host::start(const std::vector<std::string>& prog_ids) {

@@ -400,7 +400,7 @@ bool CFileNetwork::AttachPoint(const geoPoint& p, Attachment* out, uint32_t valu
   const SearchValues& v = state_->values();
   uint32_t link = kNoLink, dist = 0, from = kNoNode;
   std::optional<NodeRecord> fromNode =
-      net().FindNearestLink(p, v.snapDistance, static_cast<int>(v.snapRadius), true, &link, &dist, &from);
+      net().FindNearestLink(p, v.snapDistance, v.snapRadius, true, &link, &dist, &from);
   if (!fromNode) return false;
   std::optional<LinkRecord> l = net().GetLink(link);
   if (!l) return false;

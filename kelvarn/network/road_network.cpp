@@ -657,25 +657,39 @@ bool CRoadNetwork::SearchNearestNode(const geoPoint& p, int radius, uint32_t min
   std::optional<NodeRecord> ring;
   uint32_t ringNumber = 0, ringDist = 0x7FFFFFFFu;
   if (radius >= 2) {
-    for (int r = 1; r <= radius - 1 && !ring; ++r) {
-      auto visit = [&](int64_t cx, int64_t cy) {
-        int tile = tileAt(cx, cy);
-        if (tile < 0) return;
-        std::optional<NodeRecord> n;
-        uint32_t number = 0, d = 0x7FFFFFFFu;
-        bestInTile(tile, &n, &number, &d);
-        if (n && d < ringDist) {
-          ring = n;
-          ringNumber = number;
-          ringDist = d;
-        }
-      };
-      for (int64_t cx = tx - r; cx <= tx + r; ++cx) visit(cx, ty - r);
-      for (int64_t cy = ty - r + 1; cy <= ty + r - 1; ++cy) {
+    // Rings of tile positions around the point, clamped to the key range. Only the part of a ring that
+    // meets the directory's extent can hold a tile, and a tile examined before (by an earlier ring,
+    // which found nothing, or earlier in this ring) cannot give a strictly nearer node: each tile is
+    // examined once, in the order of its first visit. Once the rings cover the whole extent no tile is
+    // left, whatever the radius.
+    const int64_t extent = (int64_t{1} << keyBits_) - 1;
+    std::vector<bool> examined(tiles_.size(), false);
+    auto visit = [&](int64_t cx, int64_t cy) {
+      cx = std::clamp<int64_t>(cx, 0, 65535);
+      cy = std::clamp<int64_t>(cy, 0, 65535);
+      if (cx > extent || cy > extent) return;
+      int tile = tileAt(cx, cy);
+      if (tile < 0 || examined[static_cast<size_t>(tile)]) return;
+      examined[static_cast<size_t>(tile)] = true;
+      std::optional<NodeRecord> n;
+      uint32_t number = 0, d = 0x7FFFFFFFu;
+      bestInTile(tile, &n, &number, &d);
+      if (n && d < ringDist) {
+        ring = n;
+        ringNumber = number;
+        ringDist = d;
+      }
+    };
+    for (int64_t r = 1; r <= int64_t{radius} - 1 && !ring; ++r) {
+      int64_t x0 = std::max<int64_t>(tx - r, 0), x1 = std::min<int64_t>(tx + r, extent);
+      for (int64_t cx = x0; cx <= x1; ++cx) visit(cx, ty - r);
+      int64_t y0 = std::max<int64_t>(ty - r + 1, 0), y1 = std::min<int64_t>(ty + r - 1, extent);
+      for (int64_t cy = y0; cy <= y1; ++cy) {
         visit(tx - r, cy);
         visit(tx + r, cy);
       }
-      for (int64_t cx = tx - r; cx <= tx + r; ++cx) visit(cx, ty + r);
+      for (int64_t cx = x0; cx <= x1; ++cx) visit(cx, ty + r);
+      if (tx - r <= 0 && ty - r <= 0 && tx + r >= extent && ty + r >= extent) break;
     }
   }
   const std::optional<NodeRecord>* pick = nullptr;
@@ -776,7 +790,7 @@ void CRoadNetwork::NearestLinkInTile(const geoPoint& p, uint32_t maxDist, std::o
   *bestDist = tileBest;
 }
 
-std::optional<NodeRecord> CRoadNetwork::FindNearestLink(const geoPoint& p, uint32_t maxDist, int radius,
+std::optional<NodeRecord> CRoadNetwork::FindNearestLink(const geoPoint& p, uint32_t maxDist, uint32_t radius,
                                                         bool square, uint32_t* linkNumber, uint32_t* distance,
                                                         uint32_t* fromNodeNumber) {
   IterState saved = iter_;
@@ -807,9 +821,21 @@ std::optional<NodeRecord> CRoadNetwork::FindNearestLink(const geoPoint& p, uint3
     for (int dx = -1; dx <= 1; ++dx)
       if (dx != 0 || dy != 0) tryTile(dx, dy, false);
   if (!exact && (!best || square)) {
-    for (int dy = -radius; dy <= radius; ++dy) {
-      for (int dx = -radius; dx <= radius; ++dx) {
-        if ((dx == 0 && dy == 0) || ((dx == 1 || dx == -1) && (dy == 1 || dy == -1))) continue;
+    // The square of offsets -radius..radius, rows outer. Positions are taken modulo 2^32, so a tile
+    // column or row repeats every 2^keyBits offsets: the first min(2 radius + 1, 2^keyBits) offsets of
+    // each reach every distinct tile once, in the order of its first visit. The 3 x 3 tiles tried above
+    // are left out (a tile tried before cannot give a strictly nearer link).
+    const int64_t n = int64_t{1} << keyBits_;
+    const int64_t span = std::min<int64_t>(2 * int64_t{radius} + 1, n);
+    auto near = [&](int64_t d) {
+      int64_t m = ((d % n) + n) % n;
+      return m == 0 || m == 1 || m == n - 1;
+    };
+    for (int64_t j = 0; j < span && !exact; ++j) {
+      int64_t dy = j - int64_t{radius};
+      for (int64_t i = 0; i < span && !exact; ++i) {
+        int64_t dx = i - int64_t{radius};
+        if (near(dx) && near(dy)) continue;
         tryTile(dx, dy, false);
       }
     }

@@ -327,6 +327,15 @@ bool CRouteEngine::SetOverlayPath(const geoPoint& c1, const geoPoint& c2) {
   return st == 0;
 }
 
+uint32_t CRouteEngine::SetOverlayPath(const geoPoint& c1, const geoPoint& c2, uint32_t* status) {
+  uint32_t st = 0;
+  uint32_t links = retrieved1_.PrepareNetwork(c1, c2, &st);
+  local_.SetOverlayPath(c1, c2);
+  forcedLocal_ = true;
+  if (status != nullptr) *status = st;
+  return links;
+}
+
 void CRouteEngine::ClearOverlayPath() {
   local_.ClearOverlayPath();
   forcedLocal_ = false;

@@ -89,6 +89,12 @@ bool CRegistryKey::SetDWORD(const char* name, DWORD value) {
   return m_lastError == ERROR_SUCCESS;
 }
 
+bool CRegistryKey::DeleteValue(const char* name) {
+  if (!m_key) return false;
+  m_lastError = static_cast<DWORD>(RegDeleteValueA(m_key, name));
+  return m_lastError == ERROR_SUCCESS;
+}
+
 void CRegistryKey::GetLastErrorText(CString& out) {
   if (m_lastError == 0) m_lastError = GetLastError();
   out.Empty();

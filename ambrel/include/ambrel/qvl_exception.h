@@ -1,7 +1,7 @@
 // CQVLException: the location library's one exception, thrown by pointer and caught as CException*
 // (freed with Delete() through plat::ExceptionOwner). It carries text only.
 //
-// String table of the library (QVLLoadString): 4401, 4403-4405, 4407, 4410, 4411, 4413-4421.
+// String table of the library (QVLLoadString): 4401, 4403-4405, 4407, 4410, 4411, 4413-4422.
 #pragma once
 
 #include <ambrel/qvl_export.h>
@@ -25,6 +25,7 @@ enum : unsigned int {
   IDS_QVL_STD_POINT = 4419,
   IDS_QVL_ROUTE_TOO_LONG = 4420,
   IDS_QVL_STD_CITY = 4421,
+  IDS_QVL_HEADER_FIELD = 4422,
 };
 
 // The text of a string resource of the library; empty for an unknown id.

@@ -24,6 +24,7 @@
 #include <plat/com/classreg.h>
 #include <plat/com/connpoint.h>
 #include <plat/com/unknown.h>
+#include <host/route_list.h>
 #include <typelibs/host/framework.h>
 
 #include <map>
@@ -76,7 +77,8 @@ class Framework : public plat::ComObjectRoot,
                   public IQuorvelFramework_ComponentManager,
                   public IQuorvelFramework_Appearance,
                   public IQuorvelFramework_Focus,
-                  public IQuorvelFramework_Timer {
+                  public IQuorvelFramework_Timer,
+                  public IQuorvelFramework_ProductInfo {
  public:
   QV_COM_MAP_BEGIN(Framework)
   QV_COM_ENTRY(IID_IQuorvelFramework_ComponentList, IQuorvelFramework_ComponentList)
@@ -84,6 +86,7 @@ class Framework : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvelFramework_Appearance, IQuorvelFramework_Appearance)
   QV_COM_ENTRY(IID_IQuorvelFramework_Focus, IQuorvelFramework_Focus)
   QV_COM_ENTRY(IID_IQuorvelFramework_Timer, IQuorvelFramework_Timer)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ProductInfo, IQuorvelFramework_ProductInfo)
   QV_COM_MAP_END()
 
   Framework();
@@ -101,6 +104,12 @@ class Framework : public plat::ComObjectRoot,
   HRESULT Placeholder6() override { return E_NOTIMPL; }
   HRESULT Placeholder7() override { return E_NOTIMPL; }
   HRESULT Placeholder8() override { return E_NOTIMPL; }
+  HRESULT Placeholder9() override { return E_NOTIMPL; }
+  HRESULT Placeholder10() override { return E_NOTIMPL; }
+  HRESULT Placeholder11() override { return E_NOTIMPL; }
+  HRESULT Placeholder12() override { return E_NOTIMPL; }
+  HRESULT Placeholder13() override { return E_NOTIMPL; }
+  HRESULT Placeholder14() override { return E_NOTIMPL; }
   HRESULT GetComponentByProgID(BSTR prog_id, IUnknown** component) override;
   // Appearance
   HRESULT GetValue(LONG id, LONG* value) override;
@@ -109,6 +118,8 @@ class Framework : public plat::ComObjectRoot,
   // Timer
   HRESULT SetTimer(LONG ms, IUnknown* sink, SHORT* id) override;
   HRESULT KillTimer(SHORT id) override;
+  // ProductInfo: which 1 answers the product code (HostConfig::product); another value E_INVALIDARG.
+  HRESULT GetProductText(LONG which, BSTR* text) override;
 
   // ---- The host's side ----
   // Withholds (or provides again) one of the framework's own service IIDs.
@@ -116,6 +127,7 @@ class Framework : public plat::ComObjectRoot,
   // Answers iid with another object (one reference held); null removes it.
   void provide_service(REFIID iid, IUnknown* provider);
   void set_appearance(LONG id, LONG value);
+  void set_product_code(std::string code) { product_ = std::move(code); }
 
   std::vector<ComponentEntry>& entries() { return entries_; }
   ComponentEntry* entry(SHORT cookie);
@@ -168,6 +180,7 @@ class Framework : public plat::ComObjectRoot,
   SHORT next_timer_ = 1;
   std::vector<LONG> tick_codes_;
   std::vector<CallRecord> record_;
+  std::string product_;
 };
 
 // The host's configuration of the settings calls.
@@ -179,6 +192,8 @@ struct HostConfig {
   // The map's annotation component first in the component list (cookie 1). Tests that bring their own
   // "Quorvel.TB2003.Brevand.1" set it false.
   bool annotation_component = true;
+  std::string product;  // the product code IQuorvelFramework_ProductInfo answers; "" none
+  bool can_speak = false;  // the speech service's can-speak answer
 };
 
 // The lifecycle driver.
@@ -193,6 +208,8 @@ class Host {
   // then their controls; a start after others are connected is a join (ComponentAdded to the others).
   // Answers false when any could not be created (the others run); errors() says why.
   bool start(const std::vector<std::string>& prog_ids);
+  // Sends a component the host's notification `id` with its data record (Notify), recorded.
+  void notify(SHORT cookie, LONG id, void* data);
   // A component leaves (ComponentRemoved to the others first).
   void leave(SHORT cookie);
   // Closes and reopens the component's control with a new window cookie.
@@ -207,6 +224,8 @@ class Host {
   HWND top_window() const { return top_window_; }
 
   Framework& framework() { return *framework_; }
+  // The route list behind IQuorvelFramework_RouteEditor and IQuorvelFramework_ActiveRoute.
+  RouteService& routes() { return *routes_; }
   IUnknown* framework_unknown() { return framework_->GetControllingUnknown(); }
   std::vector<CallRecord>& record() { return framework_->record(); }
   const std::vector<std::string>& errors() const { return errors_; }
@@ -237,6 +256,7 @@ class Host {
   std::unique_ptr<map::MapModel> map_;
   HWND top_window_ = nullptr;
   plat::ComPtr<IUnknown> site_sink_;
+  RouteService* routes_ = nullptr;  // held by the framework as a provided service
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;
 };

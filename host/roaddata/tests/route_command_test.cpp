@@ -10,6 +10,8 @@
 #include <host/cli.h>
 #include <lumera/packed_points.h>
 
+#include "register_kelvarn.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,6 +34,7 @@ class RouteCommand : public ::testing::Test {
   void SetUp() override {
     fs::path fixture = fs::path(QVNET_FIXTURES) / "synth_10k";
     if (!fs::exists(fixture / "manifest.txt")) GTEST_SKIP() << "no synth_10k fixture at " << fixture;
+    RegisterKelvarnForTest();
     data = fs::temp_directory_path() / ("qv-route-" + std::to_string(::getpid()));
     fs::remove_all(data);
     fs::create_directories(data);

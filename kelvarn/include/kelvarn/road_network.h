@@ -178,7 +178,7 @@ class CRoadNetwork {
   bool SearchNearestNode(const geoPoint& p, int radiusTiles, uint32_t minDistance, NearestNode* out);
 
   // The from-node of the nearest link, its number and distance; none when no link lies within maxDist.
-  std::optional<NodeRecord> FindNearestLink(const geoPoint& p, uint32_t maxDist, int radiusTiles, bool square,
+  std::optional<NodeRecord> FindNearestLink(const geoPoint& p, uint32_t maxDist, uint32_t radiusTiles, bool square,
                                             uint32_t* linkNumber, uint32_t* distance,
                                             uint32_t* fromNodeNumber = nullptr);
   // The distance rules of the nearest-link search for one link (for tests and the validator).

@@ -151,6 +151,8 @@ class CRouteEngine {
   // Forces every leg onto the short-leg search over the roads of the rectangle (retrieved now), until
   // ClearOverlayPath.
   bool SetOverlayPath(const geoPoint& c1, const geoPoint& c2);
+  // The same, answering the link count of the retrieval and its status (23: more than 30000 roads).
+  uint32_t SetOverlayPath(const geoPoint& c1, const geoPoint& c2, uint32_t* status);
   void ClearOverlayPath();
   uint32_t SearchMode() const { return searchMode_; }
   // The road-following pass over leg i, with the roads loaded into retrieved network 1. False only when

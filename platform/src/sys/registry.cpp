@@ -286,6 +286,47 @@ std::string registry_file_in_use() {
   return r.process ? r.process->path() : default_registry_path();
 }
 
+LONG import_registry_text(std::string_view text, std::string* error) {
+  Store incoming;
+  ParseResult pr = parse_text(text, incoming, false);
+  if (!pr.ok) {
+    if (error) *error = "line " + std::to_string(pr.line) + ": " + pr.message;
+    return ERROR_BADKEY;
+  }
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  Backend& b = r.top();
+  if (DWORD not_ready = b.ready()) {
+    if (error) *error = "the registry in use cannot be read";
+    return static_cast<LONG>(not_ready);
+  }
+  DWORD rc = b.change([&](Store& store, bool& changed) -> DWORD {
+    for (const auto& [folded, key] : incoming.keys) {
+      std::vector<std::string> components;
+      size_t start = 0;
+      while (start <= key.path.size()) {
+        size_t at = key.path.find('\\', start);
+        components.push_back(key.path.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+      }
+      std::string path;
+      if (store.create(std::string(), components, path)) changed = true;
+      Key* target = store.find(path);
+      if (!target) continue;
+      for (const auto& [name, value] : key.values) {
+        auto it = target->values.find(name);
+        if (it != target->values.end() && it->second == value) continue;
+        target->values[name] = value;
+        changed = true;
+      }
+    }
+    return 0;
+  });
+  if (rc != 0 && error) *error = "the registry could not be written";
+  return static_cast<LONG>(rc);
+}
+
 namespace registry_testing {
 
 namespace {

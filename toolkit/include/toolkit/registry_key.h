@@ -36,6 +36,8 @@ class CRegistryKey : public CObject {
   // ERROR_INVALID_PARAMETER, the stored value unchanged.
   bool SetString(const char* name, const char* text);
   bool SetDWORD(const char* name, DWORD value);
+  // Removes one value; a missing value fails with ERROR_FILE_NOT_FOUND.
+  bool DeleteValue(const char* name);
 
   // The system text of the last error (0: the thread's GetLastError first); empty for an unknown code.
   void GetLastErrorText(CString& out);

@@ -91,6 +91,11 @@ namespace plat {
 // (QUORVEL_REGISTRY, else the per-user default).
 PLAT_API std::string registry_file_in_use();
 
+// Merges a text in the registry file's format (the header line may be left out) into the store in use:
+// missing keys are created, the text's values set, nothing else touched. A text that does not parse
+// changes nothing and answers ERROR_BADKEY, `error` naming the line and the fault.
+PLAT_API LONG import_registry_text(std::string_view text, std::string* error = nullptr);
+
 // Hooks for tests and the file's fuzz target. The process registry is a stack of stores: the file
 // store at the bottom, and above it the stores tests push. Handles belong to the store that made them;
 // a handle used while another store is on top answers ERROR_INVALID_HANDLE, and a popped store's

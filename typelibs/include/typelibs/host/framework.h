@@ -12,6 +12,10 @@
 #include <plat/com/bstr.h>
 #include <plat/com/guid.h>
 #include <plat/com/unknown.h>
+#include <plat/com/variant.h>
+
+class ParameterSet;  // qvparam
+class QuorvelDataDriverProtocol;  // typelibs/host/data_driver.h
 
 inline constexpr IID IID_IQuorvelFramework_ComponentSink = {0x7EE9EA8B, 0x7D3A, 0x11D2, {0xA5, 0x6A, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
 inline constexpr IID IID_IQuorvelFramework_ComponentSink2 = {0x15940621, 0x9214, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
@@ -95,6 +99,13 @@ inline constexpr IID IID_IQuorvelFramework_ItemSet = {0xC7D834E1, 0x21CB, 0x11D4
 inline constexpr IID IID_IQuorvelFramework_PointCollection = {0x18C83EA0, 0x06B5, 0x11D3, {0x95, 0xC6, 0x00, 0x90, 0x27, 0x17, 0x25, 0x79}};
 inline constexpr IID IID_IQuorvelFramework_ItemList = {0x93504001, 0xA8EA, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
 inline constexpr IID IID_IQuorvelFramework_ControlSite = {0x401C94E1, 0x6CE2, 0x11D3, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
+inline constexpr IID IID_IQuorvelFramework_FolderService = {0x564CE32D, 0x3913, 0x4591, {0xBC, 0x39, 0x2A, 0x8E, 0xC6, 0xBB, 0x10, 0x84}};
+inline constexpr IID IID_IQuorvelFramework_Folders = {0xD80849C1, 0xE6FA, 0x11D2, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_RouteProgressSink = {0x0136C407, 0x0CFA, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_IQuorvelFramework_BusySink = {0x7E137781, 0xC703, 0x11D2, {0xA5, 0x80, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+
+class ParameterSet;                // qvparam
+class QuorvelDataDriverProtocol;   // typelibs/host/data_driver.h
 
 #include <typelibs/host/map_interfaces.h>
 
@@ -140,29 +151,77 @@ struct IQuorvelFramework_TimerSink : IUnknown {
   virtual HRESULT OnTimer(SHORT id, LONG* codes, LONG count) = 0;
 };
 
-struct IQuorvelFramework_SettingChangeSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_SettingChangeSink : IUnknown {
+  // A host setting changed. The host's own argument types are not published: scope and reserved are
+  // passed as LONG (the host passes 0), id is the setting (10030 unit system, 10040 bearings, 10060
+  // lat/lon format, ...), value its new value.
+  virtual HRESULT OnSettingChanged(LONG scope, LONG id, LONG reserved, LONG value) = 0;
+  virtual HRESULT Placeholder4() = 0;
+};
 
-struct IQuorvelFramework_OptionChangeSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_OptionChangeSink : IUnknown {
+  virtual HRESULT Method3() = 0;
+  // An option changed: scope as LONG (the host passes 0), the option code (10070: result texts), value.
+  virtual HRESULT OnOptionChanged(LONG scope, LONG code, LONG value) = 0;
+};
 
-struct IQuorvelFramework_UpdateBatchSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_UpdateBatchSink : IUnknown {
+  virtual HRESULT BeginUpdate() = 0;
+  virtual HRESULT EndUpdate() = 0;
+};
 
-struct IQuorvelFramework_ChangeNotifySink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ChangeNotifySink : IUnknown {
+  // The data changed: kind 0..3, the data volume (negative: none), and a value the callers here ignore.
+  virtual HRESULT OnDataChanged(LONG kind, SHORT volume, LONG extra) = 0;
+};
 
-struct IQuorvelFramework_RouteChangeSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_RouteChangeSink : IUnknown {
+  virtual HRESULT OnRouteChanged(SHORT present, LONG routeId, LONG changeBits) = 0;
+  virtual HRESULT OnRouteUpdated(LONG a, LONG routeId) = 0;
+};
 
 struct IQuorvelFramework_ContextMenuSink : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_ProgressSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ProgressSink : IUnknown {
+  virtual HRESULT Begin(LONG delayMs) = 0;
+  virtual HRESULT SetFlags(SHORT percentage, SHORT firstValue, SHORT secondValue) = 0;
+  virtual HRESULT End() = 0;
+  // *bContinue is set to 1 first; the sink writes 0 to stop the search. Null bContinue: E_POINTER.
+  virtual HRESULT Progress(LONG found, LONG total, LONG a, LONG b, double fraction, LONG* bContinue) = 0;
+};
 
-struct IQuorvelFramework_ItemListSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ItemListSink : IUnknown {
+  virtual HRESULT GetCount(LONG* count) = 0;
+  // Item text i; *selected -1 when the item is selected, else 0.
+  virtual HRESULT GetItem(LONG index, BSTR* text, SHORT* selected) = 0;
+  virtual HRESULT Method5() = 0;
+};
 
-struct IQuorvelFramework_ValueChoiceSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ValueChoiceSink : IUnknown {
+  // kind 1: the record's answer word receives one of its candidate values (the record belongs to the
+  // host; its layout comes with the module that fills it). Null record: E_POINTER.
+  virtual HRESULT ChooseValue(LONG kind, void* record) = 0;
+  virtual HRESULT Method4() = 0;
+};
 
-struct IQuorvelFramework_FindTextSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_FindTextSink : IUnknown {
+  // A find request of the host: kind 2 is a text search (request: the host's request block); other
+  // kinds E_INVALIDARG.
+  virtual HRESULT FindText(LONG kind, void* request) = 0;
+};
 
-struct IQuorvelFramework_SearchEngineSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_SearchEngineSink : IUnknown {
+  // S_OK, or E_POINTER for a null pointer; nothing written.
+  virtual HRESULT Method3(LONG a, LONG b, LONG c, LONG d, void* p) = 0;
+  virtual HRESULT Method4() = 0;
+  // Writes 0; E_POINTER for null.
+  virtual HRESULT Method5(LONG a, LONG b, LONG c, LONG d, SHORT* result) = 0;
+  virtual HRESULT Method6() = 0;
+};
 
-struct IQuorvelFramework_RefreshSink : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_RefreshSink : IUnknown {
+  virtual HRESULT Refresh() = 0;
+};
 
 struct IQuorvelFramework_DataDriverListSink : IUnknown {
   virtual HRESULT DataDriverAdded(LONG id, IUnknown* driver) = 0;
@@ -170,24 +229,58 @@ struct IQuorvelFramework_DataDriverListSink : IUnknown {
 };
 
 struct IQuorvelFramework_DataDriverListSink2 : IUnknown {
-  virtual HRESULT DataDriverChanged(IUnknown* driver) = 0;
+  // The driver's usage changed (id: the announcer's cookie).
+  virtual HRESULT DataDriverChanged(LONG id, IUnknown* driver) = 0;
 };
 
-struct IQuorvelFramework_DataDriverSink : IUnknown {};  // methods come with the module that uses them
+// Events of one data driver, fired by the driver's wrapper to the components advised on it.
+struct IQuorvelFramework_DataDriverSink : IUnknown {
+  virtual HRESULT DriverClosing(IUnknown* driver) = 0;                           // 3: the driver ends
+  virtual HRESULT DataChanged(IUnknown* driver, void* info) = 0;                  // 4
+  virtual HRESULT DataChanged2(IUnknown* driver, void* info) = 0;                 // 5
+  virtual HRESULT SourceChanged(LONG a, LONG b, IUnknown* source) = 0;            // 6
+};
 
 struct IQuorvelFramework_MessageBox : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_SearchEngine : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_HostService9 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_HostService9 : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT Placeholder5() = 0;
+  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT Placeholder7() = 0;
+  virtual HRESULT Placeholder8() = 0;
+  virtual HRESULT Placeholder9() = 0;
+  virtual HRESULT Placeholder10() = 0;
+  virtual HRESULT Placeholder11() = 0;
+  virtual HRESULT Placeholder12() = 0;
+  virtual HRESULT Placeholder13() = 0;
+  virtual HRESULT Placeholder14() = 0;
+  virtual HRESULT Placeholder15() = 0;
+  // The host's highlight layer: removes the component's highlights; highlights one item.
+  virtual HRESULT ClearHighlights(SHORT componentCookie) = 0;
+  virtual HRESULT AddHighlight(SHORT componentCookie, LONG item) = 0;
+};
 
-struct IQuorvelFramework_HostService10 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_HostService10 : IUnknown {
+  // Whether the host offers a capability (7: objects by position); *flag non-zero when it does.
+  virtual HRESULT QueryCapability(LONG capability, SHORT* flag) = 0;
+  // The place object at a packed position (IQuorvelFramework_PlaceObject, one reference), or null.
+  virtual HRESULT GetPlaceAt(LONG x, LONG y, IUnknown** place) = 0;
+};
 
 struct IQuorvelFramework_HostService11 : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_HostService12 : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_HostService13 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_HostService13 : IUnknown {
+  // The QuickSearch parser: the input's search hint, whether it is reliable, the discriminants, the
+  // display text and the normalised input. Outputs start 0 / null; the caller frees the BSTRs.
+  virtual HRESULT ParseQuickSearch(BSTR input, BSTR regions, BSTR productRegions, LONG* hint, SHORT* reliable,
+                                   BSTR* discriminants, BSTR* display, BSTR* normalised) = 0;
+};
 
 struct IQuorvelFramework_HostService14 : IUnknown {};  // methods come with the module that uses them
 
@@ -211,19 +304,84 @@ struct IQuorvelFramework_CategoryCatalog : IUnknown {};  // methods come with th
 
 struct IQuorvelFramework_CommandMenu : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_Speech : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_Speech : IUnknown {
+  virtual HRESULT CanSpeak(SHORT* flag, LONG reserved) = 0;
+  // The text as it is to be spoken; the caller frees *spoken.
+  virtual HRESULT PrepareText(BSTR text, BSTR* spoken, LONG mode) = 0;
+  virtual HRESULT Speak(BSTR text, LONG a, LONG b) = 0;
+};
 
 struct IQuorvelFramework_HostService7 : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_InfoDisplay : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_InfoDisplay : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT ShowText(BSTR text, LONG reserved) = 0;
+};
 
 struct IQuorvelFramework_SearchHost : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_RouteEditor : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_RouteEditor : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT Placeholder5() = 0;
+  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT Placeholder7() = 0;
+  virtual HRESULT Placeholder8() = 0;
+  virtual HRESULT Placeholder9() = 0;
+  virtual HRESULT Placeholder10() = 0;
+  virtual HRESULT Placeholder11() = 0;
+  virtual HRESULT Placeholder12() = 0;
+  virtual HRESULT Placeholder13() = 0;
+  virtual HRESULT Placeholder14() = 0;
+  virtual HRESULT Placeholder15() = 0;
+  virtual HRESULT Placeholder16() = 0;
+  virtual HRESULT GetCurrentRouteId(LONG* routeId) = 0;
+  virtual HRESULT Placeholder18() = 0;
+  virtual HRESULT Placeholder19() = 0;
+  virtual HRESULT Placeholder20() = 0;
+  virtual HRESULT Placeholder21() = 0;
+  virtual HRESULT Placeholder22() = 0;
+  virtual HRESULT Placeholder23() = 0;
+  virtual HRESULT Placeholder24() = 0;
+  virtual HRESULT Placeholder25() = 0;
+  virtual HRESULT Placeholder26() = 0;
+  virtual HRESULT Placeholder27() = 0;
+  virtual HRESULT Placeholder28() = 0;
+  // Packed position (x, y) of the route's start or finish.
+  virtual HRESULT SetStart(LONG routeId, LONG x, LONG y) = 0;
+  virtual HRESULT SetFinish(LONG routeId, LONG x, LONG y) = 0;
+  virtual HRESULT Placeholder31() = 0;
+  virtual HRESULT Placeholder32() = 0;
+  virtual HRESULT NameStart(LONG routeId, BSTR name) = 0;
+  virtual HRESULT NameFinish(LONG routeId, BSTR name) = 0;
+  virtual HRESULT Placeholder35() = 0;
+  virtual HRESULT Placeholder36() = 0;
+  virtual HRESULT Placeholder37() = 0;
+  virtual HRESULT Placeholder38() = 0;
+  virtual HRESULT Placeholder39() = 0;
+  virtual HRESULT Placeholder40() = 0;
+  virtual HRESULT Placeholder41() = 0;
+  virtual HRESULT Placeholder42() = 0;
+  virtual HRESULT Placeholder43() = 0;
+  virtual HRESULT Placeholder44() = 0;
+  virtual HRESULT Placeholder45() = 0;
+  virtual HRESULT Placeholder46() = 0;
+  virtual HRESULT Placeholder47() = 0;
+  virtual HRESULT Placeholder48() = 0;
+  virtual HRESULT Placeholder49() = 0;
+  virtual HRESULT Placeholder50() = 0;
+  virtual HRESULT Placeholder51() = 0;
+  // Inserts a stop: (route id, 1, -1, x, y, kind 1 or 2, name, 0).
+  virtual HRESULT InsertStop(LONG routeId, LONG a, LONG position, LONG x, LONG y, LONG kind, BSTR name, LONG b) = 0;
+};
 
-struct IQuorvelFramework_ActiveRoute : IUnknown {};  // methods come with the module that uses them
-
-struct IQuorvelFramework_RoadRouter4 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ActiveRoute : IUnknown {
+  // The route selection: a route id, 0 none, -1 as the Radar sets it.
+  virtual HRESULT SetSelection(LONG selection) = 0;
+  virtual HRESULT GetSelection(LONG* selection) = 0;
+  virtual HRESULT Apply() = 0;
+};
 
 struct IQuorvelFramework_Timer : IUnknown {
   // A repeating timer every ms calling the sink's IQuorvelFramework_TimerSink; *id non-zero, unique.
@@ -262,13 +420,42 @@ struct IQuorvelFramework_Focus : IUnknown {
   virtual HRESULT MoveFocus(SHORT direction, SHORT mode, SHORT componentCookie, SHORT windowCookie) = 0;
 };
 
-struct IQuorvelFramework_WindowManager : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_WindowManager : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT Placeholder5() = 0;
+  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT Placeholder7() = 0;
+  virtual HRESULT Placeholder8() = 0;
+  // Brings the page of the window with this cookie up.
+  virtual HRESULT BringPageUp(SHORT windowCookie) = 0;
+};
 
-struct IQuorvelFramework_DataDriver : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_DataDriver : IUnknown {
+  // Serves this driver (not owned; kept until the next call or the wrapper's end); null detaches it.
+  virtual HRESULT SetDriver(QuorvelDataDriverProtocol* driver) = 0;
+  // The wrapper's parameter set (owned by the wrapper).
+  virtual HRESULT GetParameterSet(ParameterSet** set) = 0;
+};
 
 struct IQuorvelFramework_DataDriverSink2 : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_ProductInfo : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ProductInfo : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT Placeholder5() = 0;
+  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT Placeholder7() = 0;
+  virtual HRESULT Placeholder8() = 0;
+  virtual HRESULT Placeholder9() = 0;
+  virtual HRESULT Placeholder10() = 0;
+  virtual HRESULT Placeholder11() = 0;
+  virtual HRESULT Placeholder12() = 0;
+  virtual HRESULT Placeholder13() = 0;
+  virtual HRESULT Placeholder14() = 0;
+  // which 1: the product code ("" when none); the caller frees the BSTR.
+  virtual HRESULT GetProductText(LONG which, BSTR* text) = 0;
+};
 
 struct IQuorvelFramework_StatusText : IUnknown {};  // methods come with the module that uses them
 
@@ -288,6 +475,41 @@ struct IQuorvelFramework_ItemList : IUnknown {};  // methods come with the modul
 
 struct IQuorvelFramework_ControlSite : IUnknown {
   virtual HRESULT ComponentEvent(LONG cookie, LONG value) = 0;
+};
+
+// Folder tokens ("?ProductData.RoutingConnectivity", ...) to paths: kFolderResolved (0x00040009) and the
+// path for a known token, kFolderUnknown (0x00040008) and a null path for an unknown one.
+struct IQuorvelFramework_FolderService : IUnknown {
+  virtual HRESULT ResolveToken(BSTR token, BSTR* path) = 0;                      // 3
+};
+inline constexpr HRESULT kFolderResolved = 0x00040009;
+inline constexpr HRESULT kFolderUnknown = 0x00040008;
+
+// A folder spec to a path: a string (a "?" token or a path) or a 32-bit folder id.
+struct IQuorvelFramework_Folders : IUnknown {
+  virtual HRESULT GetFolder(VARIANT spec, BSTR* path) = 0;                       // 3
+};
+
+// Progress of a route calculation; *cancel -1 (65535) stops it.
+struct IQuorvelFramework_RouteProgressSink : IUnknown {
+  virtual HRESULT Progress(LONG percent, SHORT* cancel) = 0;                     // 3
+};
+
+struct IQuorvelFramework_BusySink : IUnknown {
+  virtual HRESULT BusyBegin(LONG value) = 0;                                     // 3
+  virtual HRESULT BusyEnd(LONG value) = 0;                                       // 4
+};
+
+// The object IQuorvelFramework_HostService10::GetPlaceAt hands out (a project interface: the host's
+// own has no published name).
+inline constexpr IID IID_IQuorvelFramework_PlaceObject = {0x5B0E3A52, 0x7C41, 0x4D2E, {0x9A, 0x11, 0x3E, 0x62, 0xC8, 0x0F, 0x47, 0xB5}};
+struct IQuorvelFramework_PlaceObject : IUnknown {
+  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder4() = 0;
+  virtual HRESULT Placeholder5() = 0;
+  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT GetKind(LONG* kind) = 0;  // 1: a named place
+  virtual HRESULT GetName(LONG which, BSTR* name) = 0;
 };
 
 // Same methods as IQuorvelFramework_ComponentSink: one struct answers both IIDs.

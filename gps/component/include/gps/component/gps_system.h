@@ -160,6 +160,13 @@ class CGpsSystem : public plat::ComObjectRoot,
   HRESULT FocusLast(SHORT windowCookie) override;
   // ---- IQuorvelFramework_TimerSink ----
   HRESULT OnTimer(SHORT id, LONG* codes, LONG count) override;
+  // ---- IQuorvelFramework_SettingChangeSink, IQuorvelFramework_OptionChangeSink ----
+  // Advised with the other sinks; what the component does on a change comes with its programming
+  // interface.
+  HRESULT OnSettingChanged(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT Placeholder4() override { return E_NOTIMPL; }
+  HRESULT Method3() override { return E_NOTIMPL; }
+  HRESULT OnOptionChanged(LONG, LONG, LONG) override { return S_OK; }
   // ---- IQuorvelFramework_MapViewSink ----
   // A map move (source −1: the user). Nothing follows from it until the manual map move is built.
   HRESULT ViewChanged(SHORT, LONG, LONG) override { return S_OK; }

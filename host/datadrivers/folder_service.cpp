@@ -1,0 +1,66 @@
+#include <host/datadrivers/folder_service.h>
+#include <host/framework.h>
+
+#include <plat/com/bstr.h>
+#include <plat/com/variant.h>
+
+namespace host {
+
+HRESULT FolderService::ResolveToken(BSTR token, BSTR* path) {
+  if (path == nullptr) return E_POINTER;
+  *path = nullptr;
+  ++calls_;
+  auto it = tokens_.find(plat::bstr_to_cp1252(token));
+  if (it == tokens_.end()) return kFolderUnknown;
+  if (FAILED(it->second.code)) return it->second.code;
+  *path = plat::bstr_from_cp1252(it->second.path);
+  return it->second.code;
+}
+
+HRESULT FolderService::GetFolder(VARIANT spec, BSTR* path) {
+  if (path == nullptr) return E_POINTER;
+  *path = nullptr;
+  if (spec.vt == VT_BSTR) {
+    std::string text = plat::bstr_to_cp1252(spec.bstrVal);
+    if (!text.empty() && text[0] == '?') {
+      HRESULT hr = ResolveToken(spec.bstrVal, path);
+      return hr == kFolderResolved ? S_OK : hr;
+    }
+    *path = plat::bstr_from_cp1252(text);
+    return S_OK;
+  }
+  if (spec.vt == VT_I4) {
+    auto it = ids_.find(plat::VariantI4(spec));
+    if (it == ids_.end()) return S_FALSE;
+    *path = plat::bstr_from_cp1252(it->second);
+    return S_OK;
+  }
+  return S_FALSE;
+}
+
+void FolderService::SetDataFolder(const std::string& dir) {
+  SetToken("?ProductData.RoutingConnectivity", dir + "/network/connectivity");
+  SetToken("?ProductData.RoutingSpeedTable", dir + "/network/routing");
+  SetToken("?ProductData.RoutingRoadEdits", dir + "/network/routing");
+}
+
+void FolderService::SetToken(const std::string& token, const std::string& path, HRESULT code) {
+  tokens_[token] = Token{path, code};
+}
+
+void FolderService::RemoveToken(const std::string& token) { tokens_.erase(token); }
+
+void FolderService::SetFolderId(LONG id, const std::string& path) { ids_[id] = path; }
+
+FolderService* ProvideDataFolders(Framework& framework, const std::string& dir) {
+  plat::ComObject<FolderService>* object = nullptr;
+  if (FAILED(plat::CreateObject(&object))) return nullptr;
+  object->SetDataFolder(dir);
+  IUnknown* unknown = static_cast<IQuorvelFramework_FolderService*>(object);
+  framework.provide_service(IID_IQuorvelFramework_FolderService, unknown);
+  framework.provide_service(IID_IQuorvelFramework_Folders, unknown);
+  object->Release();  // the framework holds it
+  return object;
+}
+
+}  // namespace host

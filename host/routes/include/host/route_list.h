@@ -1,0 +1,105 @@
+// The host's route list: the routes the user plans, the active route and the route selection, and the
+// services that edit them (IQuorvelFramework_RouteEditor, IQuorvelFramework_ActiveRoute).
+//
+// Route ids count from 1 and are never reused while the host runs; 0 means "no route" to the components.
+// Positions are packed map coordinates. A route has a start and a finish (stops of kind 0 with their
+// name; unset: position 0, 0), stops between them in order, a calculated flag (cleared by any edit) and
+// its shape points.
+#pragma once
+
+#include <plat/com/unknown.h>
+#include <typelibs/host/framework.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct RouteStop {
+  int32_t kind = 0;  // 0 start or finish, 1 and 2 the stop kinds of the route editor
+  uint32_t x = 0;
+  uint32_t y = 0;
+  std::string name;
+};
+
+struct Route {
+  int32_t id = 0;
+  std::string name;
+  bool calculated = false;
+  RouteStop start;
+  RouteStop finish;
+  std::vector<RouteStop> stops;
+  std::vector<std::pair<uint32_t, uint32_t>> shape;
+};
+
+class RouteList {
+ public:
+  // A new route (and the active one when none is); answers its id.
+  int32_t add(std::string name);
+  Route* find(int32_t id);
+  const std::vector<Route>& routes() const { return routes_; }
+  int32_t active() const { return active_; }
+  void set_active(int32_t id) { active_ = id; }
+  int32_t selection() const { return selection_; }
+  void set_selection(int32_t s) { selection_ = s; }
+  // Applications of the selection (ActiveRoute's apply).
+  int32_t applied() const { return applied_; }
+  void apply() { ++applied_; }
+
+ private:
+  std::vector<Route> routes_;
+  int32_t next_id_ = 1;
+  int32_t active_ = 0;
+  int32_t selection_ = 0;
+  int32_t applied_ = 0;
+};
+
+// The two route services over one list, each call noted in `log` ("SetStart(1, x, y)").
+class RouteService : public plat::ComObjectRoot,
+                     public IQuorvelFramework_RouteEditor,
+                     public IQuorvelFramework_ActiveRoute {
+ public:
+  QV_COM_MAP_BEGIN(RouteService)
+  QV_COM_ENTRY(IID_IQuorvelFramework_RouteEditor, IQuorvelFramework_RouteEditor)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ActiveRoute, IQuorvelFramework_ActiveRoute)
+  QV_COM_MAP_END()
+
+#define QV_ROUTE_PLACEHOLDER(n) \
+  HRESULT Placeholder##n() override { return E_NOTIMPL; }
+  QV_ROUTE_PLACEHOLDER(3) QV_ROUTE_PLACEHOLDER(4) QV_ROUTE_PLACEHOLDER(5) QV_ROUTE_PLACEHOLDER(6)
+  QV_ROUTE_PLACEHOLDER(7) QV_ROUTE_PLACEHOLDER(8) QV_ROUTE_PLACEHOLDER(9) QV_ROUTE_PLACEHOLDER(10)
+  QV_ROUTE_PLACEHOLDER(11) QV_ROUTE_PLACEHOLDER(12) QV_ROUTE_PLACEHOLDER(13) QV_ROUTE_PLACEHOLDER(14)
+  QV_ROUTE_PLACEHOLDER(15) QV_ROUTE_PLACEHOLDER(16) QV_ROUTE_PLACEHOLDER(18) QV_ROUTE_PLACEHOLDER(19)
+  QV_ROUTE_PLACEHOLDER(20) QV_ROUTE_PLACEHOLDER(21) QV_ROUTE_PLACEHOLDER(22) QV_ROUTE_PLACEHOLDER(23)
+  QV_ROUTE_PLACEHOLDER(24) QV_ROUTE_PLACEHOLDER(25) QV_ROUTE_PLACEHOLDER(26) QV_ROUTE_PLACEHOLDER(27)
+  QV_ROUTE_PLACEHOLDER(28) QV_ROUTE_PLACEHOLDER(31) QV_ROUTE_PLACEHOLDER(32) QV_ROUTE_PLACEHOLDER(35)
+  QV_ROUTE_PLACEHOLDER(36) QV_ROUTE_PLACEHOLDER(37) QV_ROUTE_PLACEHOLDER(38) QV_ROUTE_PLACEHOLDER(39)
+  QV_ROUTE_PLACEHOLDER(40) QV_ROUTE_PLACEHOLDER(41) QV_ROUTE_PLACEHOLDER(42) QV_ROUTE_PLACEHOLDER(43)
+  QV_ROUTE_PLACEHOLDER(44) QV_ROUTE_PLACEHOLDER(45) QV_ROUTE_PLACEHOLDER(46) QV_ROUTE_PLACEHOLDER(47)
+  QV_ROUTE_PLACEHOLDER(48) QV_ROUTE_PLACEHOLDER(49) QV_ROUTE_PLACEHOLDER(50) QV_ROUTE_PLACEHOLDER(51)
+#undef QV_ROUTE_PLACEHOLDER
+
+  // RouteEditor: the active route's id (0 none); an unknown route id answers E_INVALIDARG.
+  HRESULT GetCurrentRouteId(LONG* routeId) override;
+  HRESULT SetStart(LONG routeId, LONG x, LONG y) override;
+  HRESULT SetFinish(LONG routeId, LONG x, LONG y) override;
+  HRESULT NameStart(LONG routeId, BSTR name) override;
+  HRESULT NameFinish(LONG routeId, BSTR name) override;
+  // position -1 appends; kind 1 or 2.
+  HRESULT InsertStop(LONG routeId, LONG a, LONG position, LONG x, LONG y, LONG kind, BSTR name, LONG b) override;
+  // ActiveRoute
+  HRESULT SetSelection(LONG selection) override;
+  HRESULT GetSelection(LONG* selection) override;
+  HRESULT Apply() override;
+
+  RouteList& list() { return list_; }
+  std::vector<std::string>& log() { return log_; }
+
+ private:
+  HRESULT Note(std::string call, HRESULT hr);
+  RouteList list_;
+  std::vector<std::string> log_;
+};
+
+}  // namespace host

@@ -1,0 +1,465 @@
+// CLumeraComponent: the non-visual half of the find plug-in.
+//
+// The host creates it by ProgID, gives it its cookie and settings location, connects it, hands it the
+// find control and keeps it for as long as the host runs. It owns the ControlState record and everything
+// the record points to, the user's settings and search history, the search data driver and the host
+// services it looked up. The control and the panes reach it only through IQuorvel_Lumera_Component::
+// Message (the dispatcher, dispatcher.cpp).
+//
+// Every method runs on the host's UI thread inside plat::com_guard. The component is not aggregatable.
+//
+// Sources of this class, one concern each: lumera_component.cpp (object, host sinks, lifecycle),
+// dispatcher.cpp, control_state.cpp, settings_loader.cpp, saved_settings.cpp, search_history.cpp,
+// region_lists.cpp, result_field_tables.cpp, field_examples.cpp, later_handlers.cpp (the members the
+// search runner, the result handling, the data driver and the Radar fill).
+#pragma once
+
+#include <lumera/component/search_data_driver.h>
+#include <lumera/packed_points.h>
+#include <plat/com/connpoint.h>
+#include <plat/com/unknown.h>
+#include <plat/com/variant.h>
+#include <toolkit/host_binding.h>
+#include <toolkit/registry_key.h>
+#include <typelibs/gps/gps_status.h>
+#include <typelibs/host/framework.h>
+#include <typelibs/lumera/control_state.h>
+#include <typelibs/lumera/lumera_interfaces.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lumera {
+
+
+// The host's data-driver wrapper class the component hands its driver to.
+inline constexpr CLSID CLSID_QuorvelFrameworkDataDriver = {
+    0x0DF80AD2, 0x12D6, 0x4F89, {0x8D, 0xDC, 0x9F, 0x13, 0x20, 0xFB, 0x1B, 0x2A}};
+inline constexpr const char* kAnnotationComponentProgId = "Quorvel.TB2003.Brevand.1";
+
+// String and icon resources of the deliverable.
+inline constexpr uint32_t kStrFind = 201;
+inline constexpr uint32_t kStrComponent = 207;
+inline constexpr uint32_t kStrTypePlacePrompt = 236;
+inline constexpr uint32_t kStrQuickSearch = 299;
+inline constexpr uint32_t kIconDefaultResult = 115;
+// Registers the string table and icons under plat::this_module() (once per module).
+void RegisterLumeraResources();
+// A string of the deliverable's table ("" when missing).
+std::string LumeraString(uint32_t id);
+
+inline constexpr uint32_t kCategoryFilterCode = 0x11070000;
+inline constexpr int32_t kMapClickModeRadar = 12;
+
+// The framework services the component looks up: Connect step 2 (eleven), then step 3 (twenty-two).
+enum ServiceSlot : int {
+  kSvcMessageBox,
+  kSvcSearchEngine,
+  kSvcHostService9,
+  kSvcHostService10,
+  kSvcHostService11,
+  kSvcHostService12,
+  kSvcHostService13,
+  kSvcHostService14,
+  kSvcMapViewSource,
+  kSvcMapViewSource2,
+  kSvcHostService15,
+  kSvcRoutes,  // first of step 3
+  kSvcHostService1,
+  kSvcRadarRouteHost,
+  kSvcHostService2,
+  kSvcHostService3,
+  kSvcHostService4,
+  kSvcSearchEngine2,
+  kSvcResultMap,
+  kSvcCategoryCatalog,
+  kSvcCommandMenu,
+  kSvcSpeech,
+  kSvcHostService7,
+  kSvcInfoDisplay,
+  kSvcSearchHost,
+  kSvcRouteEditor,
+  kSvcActiveRoute,
+  kSvcGpsStatus,
+  kSvcGpsAdvanced,
+  kSvcRoadRouter4,
+  kSvcTimer,
+  kSvcHostService20,
+  kSvcTrackRoute,
+  kServiceCount
+};
+inline constexpr int kFirstStep3Service = kSvcRoutes;
+
+// One search hint's texts of the result-field settings (Hint%02ld_*).
+struct LumeraHintEntry {
+  CString name;
+  CString shortName;
+  CString animationFile;
+  uint32_t requestFlags = 0;
+  std::vector<int32_t> latLonFormats;
+};
+inline constexpr int32_t kHintCount = 27;  // hints 00..26
+
+// The switches of the application defaults that live in the component, not in ControlState.
+struct LumeraComponentSettings {
+  int32_t allowMaximize = 1;
+  CString defaultAnimationFile;
+  int32_t selService = 1;
+  int32_t rtClickFindPois = 0;
+  int32_t rtClickAtwPois = 0;
+  int32_t rtClickOrderFind = 0;
+  int32_t rtClickOrderAtw = 0;
+  int32_t rtClickOrderDelTag = 0;
+  int32_t govForward = 2;
+  int32_t govBackward = 2;
+  int32_t namePreview = 1;
+  int32_t ignoreNonUSAdmins = 0;
+  int32_t gazInfoForMouseClick = 0;
+  int32_t radarShowWarn = 1;
+  CString radarAnimation;
+};
+
+class CLumeraComponent : public plat::ComObjectRoot,
+                         public IQuorvelFramework_ComponentSink,
+                         public IQuorvelFramework_ControlProviderSink,
+                         public IQuorvelFramework_SettingsRootSink,
+                         public IQuorvelFramework_FocusSink,
+                         public IQuorvel_Lumera_Component,
+                         public IQuorvelFramework_ProgressSink,
+                         public IQuorvelFramework_FindTextSink,
+                         public IQuorvelFramework_ItemListSink,
+                         public IQuorvelFramework_MapViewSink2,
+                         public IQuorvelFramework_RefreshSink,
+                         public IQuorvelFramework_ValueChoiceSink,
+                         public IQuorvelFramework_ChangeNotifySink,
+                         public IQuorvelFramework_RouteChangeSink,
+                         public IQuorvelFramework_MapViewSink,
+                         public IQuorvelFramework_SettingChangeSink,
+                         public IQuorvelFramework_UpdateBatchSink,
+                         public IQuorvelFramework_OptionChangeSink,
+                         public IQuorvelFramework_ContextMenuSink,
+                         public IQuorvelFramework_AnnotationSink,
+                         public IQuorvelFramework_TimerSink,
+                         public plat::ConnectionPointContainerImpl,
+                         public IQuorvelFramework_DataDriverListSink,
+                         public IQuorvelFramework_DataDriverListSink2,
+                         public IQuorvelFramework_DataDriverSink,
+                         public IQuorvelFramework_SearchEngineSink {
+ public:
+  QV_COM_MAP_BEGIN(CLumeraComponent)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ComponentSink, IQuorvelFramework_ComponentSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ComponentSink2, IQuorvelFramework_ComponentSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ComponentSink3, IQuorvelFramework_ComponentSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ControlProviderSink, IQuorvelFramework_ControlProviderSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_SettingsRootSink, IQuorvelFramework_SettingsRootSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_SettingsRootSink2, IQuorvelFramework_SettingsRootSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_FocusSink, IQuorvelFramework_FocusSink)
+  QV_COM_ENTRY(IID_IQuorvel_Lumera_Component, IQuorvel_Lumera_Component)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ProgressSink, IQuorvelFramework_ProgressSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_FindTextSink, IQuorvelFramework_FindTextSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ItemListSink, IQuorvelFramework_ItemListSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_MapViewSink2, IQuorvelFramework_MapViewSink2)
+  QV_COM_ENTRY(IID_IQuorvelFramework_RefreshSink, IQuorvelFramework_RefreshSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ValueChoiceSink, IQuorvelFramework_ValueChoiceSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ChangeNotifySink, IQuorvelFramework_ChangeNotifySink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_RouteChangeSink, IQuorvelFramework_RouteChangeSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_MapViewSink, IQuorvelFramework_MapViewSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_SettingChangeSink, IQuorvelFramework_SettingChangeSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_UpdateBatchSink, IQuorvelFramework_UpdateBatchSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_OptionChangeSink, IQuorvelFramework_OptionChangeSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ContextMenuSink, IQuorvelFramework_ContextMenuSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_AnnotationSink, IQuorvelFramework_AnnotationSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_TimerSink, IQuorvelFramework_TimerSink)
+  QV_COM_ENTRY(IID_IConnectionPointContainer, plat::ConnectionPointContainerImpl)
+  QV_COM_ENTRY(IID_IQuorvelFramework_DataDriverListSink, IQuorvelFramework_DataDriverListSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_DataDriverListSink2, IQuorvelFramework_DataDriverListSink2)
+  QV_COM_ENTRY(IID_IQuorvelFramework_DataDriverSink, IQuorvelFramework_DataDriverSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_SearchEngineSink, IQuorvelFramework_SearchEngineSink)
+  QV_COM_MAP_END()
+
+  CLumeraComponent();
+  ~CLumeraComponent();
+  HRESULT FinalConstruct();
+  void FinalRelease();
+
+  // ---- IQuorvelFramework_ComponentSink (all three versions) ----
+  HRESULT SetCookie(SHORT cookie) override;
+  HRESULT Connect(IUnknown* framework) override;
+  HRESULT Start() override;
+  HRESULT QueryFlag(SHORT* result) override;
+  HRESULT Disconnect() override;
+  HRESULT Stop() override;
+  HRESULT ComponentAdded(SHORT cookie) override;
+  HRESULT ComponentRemoved(SHORT cookie) override;
+  HRESULT Idle() override { return S_OK; }
+  // id 11 with a record {int32_t first; int16_t second;} whose first field is 0: second becomes the
+  // WindowCookie. Any other id or record: nothing.
+  HRESULT Notify(LONG id, void* data) override;
+
+  // ---- IQuorvelFramework_ControlProviderSink ----
+  HRESULT GetControlCount(SHORT* count) override;
+  HRESULT GetControlInfo(SHORT index, HINSTANCE* module, LONG* captionStringId, LONG* arg4, LONG* arg5,
+                         LONG* value4, LONG* arg7, BSTR* controlProgId, LONG* value6) override;
+  HRESULT GetDefaultControl(SHORT* result) override;
+  HRESULT AttachControl(SHORT index, SHORT windowCookie, IUnknown* control) override;
+  HRESULT ActivateControl(SHORT windowCookie, SHORT flag) override;
+  HRESULT ControlEvent(LONG arg, LONG event) override;
+
+  // ---- IQuorvelFramework_SettingsRootSink (both versions) ----
+  HRESULT SetRegistryKey(BSTR key) override;
+  HRESULT SetProfilePaths(BSTR profile, BSTR second, LONG arg) override;
+  HRESULT SetSettingsPath(BSTR path) override;
+  HRESULT Placeholder6(LONG, LONG, LONG) override { return S_OK; }
+
+  // ---- IQuorvelFramework_FocusSink ----
+  HRESULT FocusFirst(SHORT windowCookie) override;
+  HRESULT FocusLast(SHORT windowCookie) override;
+
+  // ---- IQuorvel_Lumera_Component: the dispatcher ----
+  HRESULT Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3, VARIANT p4, VARIANT p5, VARIANT p6,
+                  VARIANT* result) override;
+
+  // ---- Host events (the result handling and the Radar fill them; now: nothing to do) ----
+  HRESULT OnSettingChanged(LONG scope, LONG id, LONG reserved, LONG value) override;
+  HRESULT Placeholder4() override { return E_NOTIMPL; }  // SettingChangeSink 4
+  HRESULT Method4() override { return S_OK; }  // SearchEngineSink 4 and ValueChoiceSink 4
+  HRESULT Method3() override { return S_OK; }  // OptionChangeSink 3
+  HRESULT OnOptionChanged(LONG scope, LONG code, LONG value) override;
+  HRESULT BeginUpdate() override;
+  HRESULT EndUpdate() override;
+  HRESULT OnDataChanged(LONG kind, SHORT volume, LONG extra) override;
+  HRESULT OnRouteChanged(SHORT, LONG, LONG) override { return S_OK; }
+  HRESULT OnRouteUpdated(LONG, LONG) override { return S_OK; }
+  HRESULT Begin(LONG delayMs) override;
+  HRESULT SetFlags(SHORT percentage, SHORT firstValue, SHORT secondValue) override;
+  HRESULT End() override;
+  HRESULT Progress(LONG found, LONG total, LONG a, LONG b, double fraction, LONG* bContinue) override;
+  HRESULT GetCount(LONG* count) override;
+  HRESULT GetItem(LONG index, BSTR* text, SHORT* selected) override;
+  HRESULT Method5() override { return S_OK; }  // ItemListSink 5
+  HRESULT ChooseValue(LONG kind, void* record) override;
+  HRESULT FindText(LONG kind, void* request) override;
+  HRESULT Refresh() override;
+
+  // ---- IQuorvelFramework_TimerSink: the Radar's timers (filled by the Radar) ----
+  HRESULT OnTimer(SHORT id, LONG* codes, LONG count) override;
+
+  // ---- Map view and annotation events (filled with the result MapTags and the host events) ----
+  HRESULT ViewChanged(SHORT, LONG, LONG) override { return S_OK; }
+  HRESULT GetObjectText(SHORT, BSTR*) override { return E_NOTIMPL; }
+  HRESULT AnnotationsChanged(IUnknown*, LONG) override { return S_OK; }
+
+  // ---- IQuorvelFramework_DataDriverSink (filled with the search data driver's tracking) ----
+  HRESULT DriverClosing(IUnknown*) override { return S_OK; }
+  HRESULT DataChanged(IUnknown*, void*) override { return S_OK; }
+  HRESULT DataChanged2(IUnknown*, void*) override { return S_OK; }
+  HRESULT SourceChanged(LONG, LONG, IUnknown*) override { return S_OK; }
+
+  // ---- Data-driver lists (filled with the search data driver's tracking) ----
+  HRESULT DataDriverAdded(LONG id, IUnknown* driver) override;
+  HRESULT DataDriverRemoved(LONG cookie, IUnknown* driver) override;
+  HRESULT DataDriverChanged(LONG id, IUnknown* driver) override;
+
+  // ---- IQuorvelFramework_SearchEngineSink ----
+  HRESULT Method3(LONG a, LONG b, LONG c, LONG d, void* p) override;
+  HRESULT Method5(LONG a, LONG b, LONG c, LONG d, SHORT* result) override;
+  HRESULT Method6() override { return S_OK; }
+
+  // ---- Settings, defaults and history (settings_loader.cpp and its neighbours) ----
+  void SetDefaults();
+  void ResetAll();
+  void ResetSearchTexts(bool free, bool clear);
+  void LoadAppDefaults();
+  HRESULT LoadSettingValues(const std::string& keyPath);
+  void LoadResultFieldSettings(const std::string& keyPath);
+  void ClearResultFieldTables();
+  void LoadSavedSettings();
+  void SaveSavedSettings(bool withHistory);
+  void LoadSearchHistory(const std::string& keyPath);
+  void SaveSearchHistory(const std::string& keyPath);
+  void LoadRegionLists();
+  void ApplyDataSetChange(bool changed);
+  void LoadFieldExamples(bool resetHistory);
+  void RestoreQuickSearchExamples();
+  void RestoreOptionExamples();
+
+  // ---- Handlers of later parts (later_handlers.cpp): the "nothing to do" path for now ----
+  int32_t ShowMessage(BSTR text, int32_t style);
+  void ClearCurrentResults(bool all);
+  bool RunPlaceSearch(bool quickSearch);
+  void PublishResultState();
+  BSTR RunOptionSearch(BSTR text, int32_t value, int32_t hint);
+  void SetMapTagEditMode(bool on);
+  void UpdateMapTagDisplay();
+  void ShowResultMapTags(bool show);
+  void ClearHighlights(bool flag);
+  void DeleteAllMapTags();
+  // The result text of an item (its name and a second text); empty until the result handling exists.
+  std::string ResultText(IUnknown* item);
+  void GoToResult(const LumeraRect& rect, const lumera::PackedPoint& point, int32_t value, int32_t magnification,
+                  int32_t maxMagnification);
+  void RadarReset();
+  // Stops the Radar's repeat timer and its deferred-update timer (Disconnect and FinalRelease).
+  void RadarStopTimers();
+  void RadarStartTimer();
+  void RadarRun(double radius);
+  void RadarInsertStop(intptr_t destination);
+  void ReleasePlaceCursors();
+
+  // Code 38: the map's magnification when the map centre shows the named place and `magnification` is
+  // not greater; else `magnification`.
+  int32_t NamedPlaceMagnification(BSTR name, int32_t magnification);
+
+  // ---- For the host's tests and the panes ----
+  ControlState& state() { return m_state; }
+  const LumeraComponentSettings& settings() const { return m_settings; }
+  const std::string& productCode() const { return m_productCode; }
+  const std::string& registryKey() const { return m_registryKey; }
+  const std::string& settingsPath() const { return m_settingsPath; }
+  SHORT componentCookie() const { return m_componentCookie; }
+  SHORT windowCookie() const { return m_windowCookie; }
+  int32_t mapClickMode() const { return m_mapClickMode; }
+  int32_t notifyValue() const { return m_notifyValue; }
+  void setNotifyValue(int32_t v) { m_notifyValue = v; }
+  DWORD annotationCookie() const { return m_annotationCookie; }
+  IUnknown* service(ServiceSlot slot) const { return m_services[slot]; }
+  IUnknown* hostDataDriver() const { return m_hostDataDriver; }
+  CSearchDataDriver& searchDataDriver() { return m_searchDataDriver; }
+  const std::array<LumeraHintEntry, kHintCount>& hints() const { return m_hints; }
+  const LumeraStringList& quickSearchExamples() const { return m_qsExamples; }
+  const LumeraStringList& quickSearchIniExamples() const { return m_qsIniExamples; }
+  LumeraSearchTexts& searchTexts() { return m_searchTexts; }
+  LumeraAdvOptionTable& advOptions() { return m_advOptions; }
+  bool savedSettingsLoaded() const { return m_savedSettingsLoaded; }
+  plat::ConnectionPoint& controlSitePoint() { return m_controlSitePoint; }
+  plat::ConnectionPoint& dataDriverListPoint() { return m_dataDriverListPoint; }
+  const toolkit::CHostSinkSet& sinkSet(int i) const { return *m_sinkSets[i]; }
+
+ private:
+  template <typename I>
+  I* svc(ServiceSlot slot) const {
+    return static_cast<I*>(static_cast<void*>(m_services[slot]));
+  }
+  IUnknown* OwnUnknown() { return static_cast<IQuorvelFramework_ComponentSink*>(this); }
+  void InitControlState();
+  void ApplySettingsRoot();
+  std::string ProductCodeFromHost();
+  // R with a trailing backslash, or "" when no root: then nothing touches the registry.
+  std::string RegistryRoot() const;
+  void AdviseAnnotationSink();
+  void UnadviseAnnotationSink();
+  IUnknown* AnnotationComponent();
+  void FocusControl(SHORT windowCookie, LONG code);
+
+  // Dispatcher helpers (dispatcher.cpp).
+  void ParseQuickSearch(VARIANT* result);
+  void AutoMapTagsChanged();
+  void GoToResultChecked(LONG code, const VARIANT& p1, const VARIANT& p2, const VARIANT& p3, const VARIANT& p4,
+                         const VARIANT& p5, const VARIANT& p6);
+  void ClearSelectionHilites();
+  void AddSelectionHilite(intptr_t item);
+  void SpeakResult(intptr_t item);
+  void CanSpeak(VARIANT* result);
+  void AddResultToRoute(intptr_t item, int32_t role);
+  void NotifyAttached();
+  void ShowComponentWindow();
+
+  // Settings helpers.
+  void ReadApplicationDefaults(toolkit::CRegistryKey& key);
+
+  // Host binding.
+  IUnknown* m_framework = nullptr;
+  IUnknown* m_control = nullptr;
+  SHORT m_componentCookie = -1;
+  SHORT m_windowCookie = -1;
+  std::string m_registryKey;
+  std::string m_settingsPath;
+  std::string m_profilePath;
+  std::string m_secondProfilePath;
+  DWORD m_annotationCookie = 0;
+  std::array<IUnknown*, kServiceCount> m_services{};
+  toolkit::CHostSinkSet m_refreshSinks{IID_IQuorvelFramework_RefreshSink};
+  toolkit::CHostSinkSet m_changeNotifySinks{IID_IQuorvelFramework_ChangeNotifySink};
+  toolkit::CHostSinkSet m_settingChangeSinks{IID_IQuorvelFramework_SettingChangeSink};
+  toolkit::CHostSinkSet m_updateBatchSinks{IID_IQuorvelFramework_UpdateBatchSink};
+  toolkit::CHostSinkSet m_optionChangeSinks{IID_IQuorvelFramework_OptionChangeSink};
+  toolkit::CHostSinkSet m_mapViewSinks{IID_IQuorvelFramework_MapViewSink};
+  toolkit::CHostSinkSet m_routeChangeSinks{IID_IQuorvelFramework_RouteChangeSink};
+  toolkit::CHostSinkSet m_dataDriverListSinks{IID_IQuorvelFramework_DataDriverListSink};
+  toolkit::CHostSinkSet m_dataDriverListSinks2{IID_IQuorvelFramework_DataDriverListSink2};
+  std::array<toolkit::CHostSinkSet*, 9> m_sinkSets{&m_refreshSinks,      &m_changeNotifySinks, &m_settingChangeSinks,
+                                                   &m_updateBatchSinks,  &m_optionChangeSinks, &m_mapViewSinks,
+                                                   &m_routeChangeSinks,  &m_dataDriverListSinks,
+                                                   &m_dataDriverListSinks2};
+  plat::ConnectionPoint m_dataDriverListPoint{this, IID_IQuorvelFramework_DataDriverListSink};
+  plat::ConnectionPoint m_controlSitePoint{this, IID_IQuorvelFramework_ControlSite};
+
+  // The record and what it points to.
+  ControlState m_state{};
+  LumeraSearchTexts m_searchTexts;
+  CString m_resultFieldOrderQS;
+  CString m_resultFieldOrderAdv;
+  LumeraRect m_mbrQuickSearch;
+  LumeraRect m_mbrResults;
+  std::vector<uint32_t> m_suppressedOptions;
+  int32_t m_radarFilter = 0;  // HFILTER
+  CString m_radarDistance;
+  int32_t m_radarDistanceUnit = 2;
+  LumeraItineraryList m_itineraries;
+  std::vector<uint8_t> m_sortFlags;
+  std::vector<int32_t> m_fieldTypes;
+  std::vector<uint32_t> m_selectedForRefresh;
+  std::vector<IUnknown*> m_selections;
+  CString m_regionsDefault;
+  CString m_regionsProductDefault;
+  CString m_regionsOverride;
+  CString m_regionsProductOverride;
+  CString m_navTabName;
+  LumeraRegionMagMap m_regionMinMag;
+  LumeraRegionMagMap m_regionMaxMag;
+  std::vector<int32_t> m_advOptionOrder;
+  LumeraAdvOptionTable m_advOptions;
+  std::vector<LumeraAdvField> m_advFields;
+  std::vector<double> m_findPoisUS, m_findPoisMetric, m_findPoisNautical;
+  std::vector<double> m_atwPoisUS, m_atwPoisMetric, m_atwPoisNautical;
+  CString m_findPoisCategory;
+  CString m_atwPoisCategory;
+  CString m_cdRegions;
+  CString m_cdRegionsProduct;
+  CString m_atwRouteName;
+  CString m_activeRouteName;
+  std::unique_ptr<PackedPointArray> m_atwRouteShape;
+  CString m_qsDiscriminants;
+  std::unique_ptr<char[]> m_inputDisplay;
+  CString m_currentSearchName;
+  CString m_currentFCList;
+  CString m_currentKeyList;
+  LumeraHintFieldMap m_hintFields;
+
+  // Settings the component keeps itself.
+  LumeraComponentSettings m_settings;
+  std::array<LumeraHintEntry, kHintCount> m_hints;
+  LumeraStringList m_qsExamples;     // QSEXAMPLE00..09 of the registry, newest read first
+  LumeraStringList m_qsIniExamples;  // the entries of the QuickSearch list that came from the profile
+  std::string m_productCode;
+
+  // Objects.
+  CSearchDataDriver m_searchDataDriver;
+  IQuorvelFramework_DataDriver* m_hostDataDriver = nullptr;
+  int32_t m_categoryFilter = 0;  // HFILTER
+  HICON m_icons[3] = {};
+  HICON m_defaultIcon = nullptr;
+  BSTR m_caption = nullptr;
+
+  // Flags.
+  bool m_disconnecting = false;
+  bool m_settingsRootReceived = false;
+  bool m_savedSettingsLoaded = false;  // this run read SavedSettings under the current root
+  int32_t m_notifyValue = 0;
+  int32_t m_mapClickMode = 0;
+};
+
+}  // namespace lumera

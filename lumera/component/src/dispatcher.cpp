@@ -1,0 +1,265 @@
+// The command dispatcher: IQuorvel_Lumera_Component::Message over the codes 1-50 of the control and the
+// panes, with the handlers it carries out itself.
+//
+// The six parameters and the result belong to the caller: they are read through the non-owning VARIANT
+// functions (a pointer with plat::VariantPtr, a number with plat::VariantI4) and never wrapped in an
+// owning plat::Variant. The result is cleared first, so a command that produces nothing answers empty.
+#include <lumera/component/host_result_item.h>
+#include <lumera/component/lumera_component.h>
+#include <lumera/component/value_checks.h>
+
+#include <plat/com/bstr.h>
+
+#include <cstring>
+
+namespace lumera {
+
+namespace {
+
+bool InWorld(const PackedPoint& p) {
+  return p.x >= kWorldMinX && p.x <= kWorldMaxX && p.y >= kNorthPoleY && p.y <= kSouthPoleY;
+}
+
+bool ValidRect(const LumeraRect& r) {
+  return InWorld({r.x1, r.y1}) && InWorld({r.x2, r.y2}) && r.x1 <= r.x2 && r.y1 <= r.y2;
+}
+
+template <typename T>
+const T* PointerParam(const VARIANT& v) {
+  return reinterpret_cast<const T*>(plat::VariantPtr(v));
+}
+
+// The 16-bit value field compared with 0.
+bool BoolParam(const VARIANT& v) { return v.iVal != 0; }
+
+BSTR BstrParam(const VARIANT& v) { return v.bstrVal; }
+
+}  // namespace
+
+HRESULT CLumeraComponent::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3, VARIANT p4, VARIANT p5, VARIANT p6,
+                                  VARIANT* result) {
+  plat::com_guard([&]() -> HRESULT {
+    if (result) VariantClear(result);
+    switch (code) {
+      case LCMD_MESSAGE_BOX: {
+        int32_t button = ShowMessage(BstrParam(p1), plat::VariantI4(p2));
+        if (result) plat::SetVariantI4(*result, button);
+        break;
+      }
+      case LCMD_CLEAR_RESULTS: ClearCurrentResults(false); break;
+      case LCMD_PARSE_QUICKSEARCH: ParseQuickSearch(result); break;
+      case LCMD_RUN_QUICKSEARCH:
+      case LCMD_RUN_ADVANCED_SEARCH: {
+        bool found = RunPlaceSearch(code == LCMD_RUN_QUICKSEARCH);
+        PublishResultState();
+        if (result) plat::SetVariantBool(*result, found);
+        break;
+      }
+      case LCMD_SET_MAPTAG_EDIT_MODE: SetMapTagEditMode(BoolParam(p1)); break;
+      case LCMD_AUTO_MAPTAGS_CHANGED: AutoMapTagsChanged(); break;
+      case LCMD_PUBLISH_RESULT_STATE: PublishResultState(); break;
+      case LCMD_GOTO_RESULT_MBR:
+      case LCMD_GOTO_RESULT_MBR_NAMED: GoToResultChecked(code, p1, p2, p3, p4, p5, p6); break;
+      case LCMD_ADD_MAPTAG: {
+        // The MapTag handling yields a result and an out value; until it exists both are 0.
+        int32_t out = 0;
+        int32_t added = 0;
+        if (auto* target = reinterpret_cast<int32_t*>(plat::VariantPtr(p6))) std::memcpy(target, &out, sizeof out);
+        if (result) plat::SetVariantI4(*result, added);
+        break;
+      }
+      case LCMD_CLEAR_SELECTION_HILITES: ClearSelectionHilites(); break;
+      case LCMD_ADD_SELECTION_HILITE: AddSelectionHilite(plat::VariantPtr(p1)); break;
+      case LCMD_CLEAR_HIGHLIGHTS: ClearHighlights(true); break;
+      case LCMD_RUN_OPTION_SEARCH: {
+        if (!IsValidHintIndex(plat::VariantI4(p3), true) || !BstrParam(p1)) break;
+        BSTR text = RunOptionSearch(BstrParam(p1), plat::VariantI4(p2), plat::VariantI4(p3));
+        if (result)
+          plat::SetVariantBstr(*result, text);
+        else if (text)
+          SysFreeString(text);
+        break;
+      }
+      case LCMD_SPEAK_RESULT: SpeakResult(plat::VariantPtr(p1)); break;
+      case LCMD_CAN_SPEAK: CanSpeak(result); break;
+      case LCMD_CAN_SHOW_INFO:
+        if (result && m_services[kSvcInfoDisplay]) plat::SetVariantBool(*result, true);
+        break;
+      case LCMD_SHOW_INFO_TEXT:
+        if (auto* info = svc<IQuorvelFramework_InfoDisplay>(kSvcInfoDisplay)) info->ShowText(BstrParam(p1), 0);
+        break;
+      case LCMD_ADD_RESULT_TO_ROUTE: AddResultToRoute(plat::VariantPtr(p1), plat::VariantI4(p2)); break;
+      case LCMD_CAN_EDIT_ROUTE:
+        if (result && m_services[kSvcRouteEditor] && m_services[kSvcActiveRoute]) plat::SetVariantBool(*result, true);
+        break;
+      case LCMD_NOTIFY_ATTACHED: NotifyAttached(); break;
+      case LCMD_RADAR_RESET: RadarReset(); break;
+      case LCMD_RADAR_RUN:
+        if (p1.vt == VT_R8) RadarRun(plat::VariantR8(p1));
+        break;
+      case LCMD_RADAR_INSERT_STOP: RadarInsertStop(plat::VariantPtr(p1)); break;
+      case LCMD_SHOW_COMPONENT_WINDOW: ShowComponentWindow(); break;
+      case LCMD_RADAR_START_TIMER: RadarStartTimer(); break;
+      case LCMD_RADAR_STOP_TIMER: RadarStopTimers(); break;
+      case LCMD_SUBTAB_CHANGED:
+        m_mapClickMode = m_state.SelectedSubtab == kLumeraTabRadar ? kMapClickModeRadar : 0;
+        break;
+      // Codes of the result fields, browsing, MapTags, host events and categories: their handlers
+      // come with the result handling and the data driver; until then they do nothing.
+      default: break;
+    }
+    return S_OK;
+  });
+  return S_OK;
+}
+
+void CLumeraComponent::ParseQuickSearch(VARIANT* result) {
+  ControlState& s = m_state;
+  if (s.m_TabOfLastResults != kLumeraTabQuickSearch) return;
+  s.m_CurrentSearchHintQS = 0;
+  s.m_CurrentSearchHintQSReliable = 0;
+  s.m_CurrentQSSearchAttempted = 0;
+  LumeraStringList& texts = m_searchTexts.quickSearch;
+  Bstr input;
+  if (!texts.empty()) input = Bstr(texts.back());
+  LONG hint = 0;
+  SHORT reliable = 0;
+  Bstr discriminants, display, normalised;
+  if (auto* parser = svc<IQuorvelFramework_HostService13>(kSvcHostService13)) {
+    Bstr regions(m_cdRegions), productRegions(m_cdRegionsProduct);
+    parser->ParseQuickSearch(input, regions, productRegions, &hint, &reliable, discriminants.put(), display.put(),
+                             normalised.put());
+  }
+  if (result && !display.empty()) plat::SetVariantBstr(*result, display.Copy());
+  if (s.m_CurrentSearchQSDiscriminants) *s.m_CurrentSearchQSDiscriminants = discriminants.ToCString();
+  if (!texts.empty() && !normalised.empty()) texts.back() = normalised.ToCString();
+  s.m_CurrentSearchHintQS = hint;
+  s.m_CurrentSearchHintQSReliable = reliable != 0 ? 1 : 0;
+  if (s.pCurrentSearchName) *s.pCurrentSearchName = CString(LumeraString(kStrQuickSearch));
+  PublishResultState();
+}
+
+void CLumeraComponent::AutoMapTagsChanged() {
+  if (m_state.AutoMapTagsState == 0 && m_state.MapTagEditMode) SetMapTagEditMode(false);
+  ShowResultMapTags(m_state.AutoMapTagsState != 0);
+}
+
+void CLumeraComponent::GoToResultChecked(LONG code, const VARIANT& p1, const VARIANT& p2, const VARIANT& p3,
+                                         const VARIANT& p4, const VARIANT& p5, const VARIANT& p6) {
+  const LumeraRect* rect = PointerParam<LumeraRect>(p1);
+  const PackedPoint* point = PointerParam<PackedPoint>(p2);
+  if (!rect || !point) return;
+  LumeraRect r;
+  PackedPoint pt;
+  std::memcpy(&r, rect, sizeof r);
+  std::memcpy(&pt, point, sizeof pt);
+  const int32_t mag = plat::VariantI4(p4);
+  const int32_t maxMag = plat::VariantI4(p5);
+  if (!ValidRect(r) || !InWorld(pt) || !IsValidMagnification(mag) || !IsValidMagnification(maxMag)) return;
+  int32_t magnification = mag;
+  if (code == LCMD_GOTO_RESULT_MBR_NAMED) magnification = NamedPlaceMagnification(BstrParam(p6), mag);
+  GoToResult(r, pt, plat::VariantI4(p3), magnification, maxMag);
+}
+
+// Code 38: when the map shows the named place at its centre, the map's magnification replaces the
+// requested one, as long as the requested one is not greater.
+int32_t CLumeraComponent::NamedPlaceMagnification(BSTR name, int32_t magnification) {
+  if (SysStringLen(name) == 0) return magnification;
+  auto* view = svc<IQuorvelFramework_MapViewSource2>(kSvcMapViewSource2);
+  if (!view) return magnification;
+  LONG x = 0, y = 0, mapMag = 0, pair[2] = {0, 0};
+  if (FAILED(view->GetCentre(&y, &x)) || FAILED(view->GetMagnification(&mapMag, pair))) return magnification;
+  if (!InWorld({static_cast<uint32_t>(x), static_cast<uint32_t>(y)})) return magnification;
+  auto* places = svc<IQuorvelFramework_HostService10>(kSvcHostService10);
+  if (!places) return magnification;
+  SHORT flag = 0;
+  if (FAILED(places->QueryCapability(7, &flag)) || flag == 0) return magnification;
+  plat::ComPtr<IUnknown> object;
+  places->GetPlaceAt(x, y, object.put());
+  if (!object) return magnification;
+  plat::ComPtr<IQuorvelFramework_PlaceObject> place;
+  if (FAILED(object->QueryInterface(IID_IQuorvelFramework_PlaceObject, place.put_void())) || !place) return magnification;
+  LONG kind = 0;
+  if (FAILED(place->GetKind(&kind)) || kind != 1) return magnification;
+  Bstr placeName;
+  if (FAILED(place->GetName(0, placeName.put()))) return magnification;
+  if (placeName.view() == plat::bstr_view(name) && magnification <= mapMag) return mapMag;
+  return magnification;
+}
+
+void CLumeraComponent::ClearSelectionHilites() {
+  if (!m_settings.selService) return;
+  if (auto* layer = svc<IQuorvelFramework_HostService9>(kSvcHostService9)) layer->ClearHighlights(m_componentCookie);
+}
+
+void CLumeraComponent::AddSelectionHilite(intptr_t item) {
+  if (!m_settings.selService || item == 0) return;
+  if (auto* layer = svc<IQuorvelFramework_HostService9>(kSvcHostService9))
+    layer->AddHighlight(m_componentCookie, static_cast<LONG>(item));
+}
+
+void CLumeraComponent::SpeakResult(intptr_t item) {
+  std::string text = ResultText(reinterpret_cast<IUnknown*>(item));
+  auto* speech = svc<IQuorvelFramework_Speech>(kSvcSpeech);
+  if (text.empty() || !speech) return;
+  SHORT can = 0;
+  if (FAILED(speech->CanSpeak(&can, 0)) || can == 0) return;
+  Bstr input(text), spoken;
+  if (FAILED(speech->PrepareText(input, spoken.put(), 1)) || spoken.empty()) return;
+  if (auto* again = svc<IQuorvelFramework_Speech>(kSvcSpeech)) again->Speak(spoken, 0, 0);
+}
+
+void CLumeraComponent::CanSpeak(VARIANT* result) {
+  if (!result) return;
+  plat::SetVariantI4(*result, 0);
+  auto* speech = svc<IQuorvelFramework_Speech>(kSvcSpeech);
+  SHORT can = 0;
+  if (speech && SUCCEEDED(speech->CanSpeak(&can, 0)) && can != 0) plat::SetVariantI4(*result, 1);
+}
+
+void CLumeraComponent::AddResultToRoute(intptr_t itemValue, int32_t role) {
+  auto* editor = svc<IQuorvelFramework_RouteEditor>(kSvcRouteEditor);
+  auto* active = svc<IQuorvelFramework_ActiveRoute>(kSvcActiveRoute);
+  if (itemValue == 0 || !editor || !active) return;
+  auto* item = reinterpret_cast<HostResultItem*>(itemValue);
+  PackedPoint point;
+  if (FAILED(item->GetPoint(&point)) || !InWorld(point)) return;
+  LONG saved = -1;
+  active->GetSelection(&saved);
+  active->SetSelection(0);
+  bool changed = false;
+  if (m_state.m_nCurrentAppRouteID == 0) {
+    LONG id = 0;
+    editor->GetCurrentRouteId(&id);
+    m_state.m_nCurrentAppRouteID = id;
+  }
+  const LONG route = m_state.m_nCurrentAppRouteID;
+  if (route != 0) {
+    Bstr name(ResultText(reinterpret_cast<IUnknown*>(itemValue)));
+    const LONG x = static_cast<LONG>(point.x), y = static_cast<LONG>(point.y);
+    if (role == 1 || role == 2) {
+      HRESULT hr = role == 1 ? editor->SetStart(route, x, y) : editor->SetFinish(route, x, y);
+      if (SUCCEEDED(hr)) {
+        changed = true;
+        if (!name.empty()) role == 1 ? editor->NameStart(route, name) : editor->NameFinish(route, name);
+      }
+    } else if (role == 3 || role == 4) {
+      if (SUCCEEDED(editor->InsertStop(route, 1, -1, x, y, role == 3 ? 1 : 2, name, 0))) changed = true;
+    }
+  }
+  active->SetSelection(saved);
+  if (changed) active->Apply();
+}
+
+void CLumeraComponent::NotifyAttached() {
+  toolkit::FireComponentEvent3(m_controlSitePoint, m_componentCookie, m_notifyValue);
+}
+
+void CLumeraComponent::ShowComponentWindow() {
+  if (!m_framework) return;
+  plat::ComPtr<IQuorvelFramework_WindowManager> windows;
+  if (SUCCEEDED(m_framework->QueryInterface(IID_IQuorvelFramework_WindowManager, windows.put_void())) && windows)
+    windows->BringPageUp(m_windowCookie);
+}
+
+}  // namespace lumera

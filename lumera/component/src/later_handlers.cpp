@@ -1,0 +1,60 @@
+// The members that the search runner, the result handling, the MapTags and the Radar fill. Each takes
+// the "nothing to do" path until then: nothing written, an empty or zero answer.
+#include <lumera/component/lumera_component.h>
+
+namespace lumera {
+
+int32_t CLumeraComponent::ShowMessage(BSTR, int32_t) { return 0; }
+// all: every cached result set, not only the current one (FinalRelease).
+void CLumeraComponent::ClearCurrentResults(bool) {}
+bool CLumeraComponent::RunPlaceSearch(bool) { return false; }
+void CLumeraComponent::PublishResultState() {}
+BSTR CLumeraComponent::RunOptionSearch(BSTR, int32_t, int32_t) { return nullptr; }
+void CLumeraComponent::SetMapTagEditMode(bool on) {
+  m_state.MapTagEditMode = on ? 1 : 0;
+  UpdateMapTagDisplay();
+}
+void CLumeraComponent::UpdateMapTagDisplay() {}
+void CLumeraComponent::ShowResultMapTags(bool) {}
+void CLumeraComponent::ClearHighlights(bool) {}
+void CLumeraComponent::DeleteAllMapTags() {}
+std::string CLumeraComponent::ResultText(IUnknown*) { return std::string(); }
+void CLumeraComponent::GoToResult(const LumeraRect&, const PackedPoint&, int32_t, int32_t, int32_t) {}
+void CLumeraComponent::RadarReset() {}
+// Contract for the Radar: stops both the repeat timer and the 150 ms deferred-update timer, so that no
+// tick reaches the component after Disconnect and the host's timer keeps no reference on its sink.
+void CLumeraComponent::RadarStopTimers() {}
+void CLumeraComponent::RadarStartTimer() {}
+void CLumeraComponent::RadarRun(double) {}
+void CLumeraComponent::RadarInsertStop(intptr_t) {}
+void CLumeraComponent::ReleasePlaceCursors() {}
+
+// ---- Host events ----
+HRESULT CLumeraComponent::OnSettingChanged(LONG, LONG, LONG, LONG) { return S_OK; }
+HRESULT CLumeraComponent::OnOptionChanged(LONG, LONG, LONG) { return S_OK; }
+HRESULT CLumeraComponent::BeginUpdate() { return S_OK; }
+HRESULT CLumeraComponent::EndUpdate() { return S_OK; }
+HRESULT CLumeraComponent::OnDataChanged(LONG, SHORT, LONG) { return S_OK; }
+HRESULT CLumeraComponent::Begin(LONG) { return S_OK; }
+HRESULT CLumeraComponent::SetFlags(SHORT, SHORT, SHORT) { return S_OK; }
+HRESULT CLumeraComponent::End() { return S_OK; }
+HRESULT CLumeraComponent::Progress(LONG, LONG, LONG, LONG, double, LONG* bContinue) {
+  if (!bContinue) return E_POINTER;
+  *bContinue = 1;
+  return S_OK;
+}
+// No list published yet: no item.
+HRESULT CLumeraComponent::GetCount(LONG* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  return S_OK;
+}
+HRESULT CLumeraComponent::GetItem(LONG, BSTR* text, SHORT* selected) {
+  if (!text || !selected) return E_POINTER;
+  return E_INVALIDARG;
+}
+HRESULT CLumeraComponent::ChooseValue(LONG, void* record) { return record ? S_OK : E_POINTER; }
+HRESULT CLumeraComponent::FindText(LONG kind, void*) { return kind == 2 ? S_OK : E_INVALIDARG; }
+HRESULT CLumeraComponent::Refresh() { return S_OK; }
+
+}  // namespace lumera

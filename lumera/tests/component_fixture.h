@@ -1,0 +1,137 @@
+// What the find component's tests share: a recording control, a sibling component that offers host
+// services and records their calls, and a fixture that creates the component with the host's framework.
+#pragma once
+
+#include <lumera/component/host_result_item.h>
+#include <lumera/component/lumera_component.h>
+
+#include <host/framework.h>
+#include <host/testing/fake_find_control.h>
+#include <host/testing/recording_services.h>
+#include <plat/com/bstr.h>
+#include <plat/testing/registry_sandbox.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lumera::testing {
+
+inline int g_live_fakes = 0;
+
+using FakeControl = host::testing::FakeFindControl;
+using FakeServices = host::testing::RecordingHostServices;
+
+// An object without the control interface.
+class PlainObject : public plat::ComObjectRoot, public IQuorvelFramework_Focus {
+ public:
+  QV_COM_MAP_BEGIN(PlainObject)
+  QV_COM_ENTRY(IID_IQuorvelFramework_Focus, IQuorvelFramework_Focus)
+  QV_COM_MAP_END()
+  PlainObject() { ++g_live_fakes; }
+  ~PlainObject() { --g_live_fakes; }
+  HRESULT MoveFocus(SHORT, SHORT, SHORT, SHORT) override { return S_OK; }
+};
+
+// A host result item at a settable position.
+struct FakeResultItem : HostResultItem {
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT Entry3() override { return E_NOTIMPL; }
+  HRESULT Entry4() override { return E_NOTIMPL; }
+  HRESULT Entry5() override { return E_NOTIMPL; }
+  HRESULT Entry6() override { return E_NOTIMPL; }
+  HRESULT Entry7() override { return E_NOTIMPL; }
+  HRESULT Entry8() override { return E_NOTIMPL; }
+  HRESULT Entry9() override { return E_NOTIMPL; }
+  HRESULT Entry10() override { return E_NOTIMPL; }
+  HRESULT Entry11() override { return E_NOTIMPL; }
+  HRESULT Entry12() override { return E_NOTIMPL; }
+  HRESULT Entry13() override { return E_NOTIMPL; }
+  HRESULT Entry14() override { return E_NOTIMPL; }
+  HRESULT Entry15() override { return E_NOTIMPL; }
+  HRESULT Entry16() override { return E_NOTIMPL; }
+  HRESULT Entry17() override { return E_NOTIMPL; }
+  HRESULT Entry18() override { return E_NOTIMPL; }
+  HRESULT Entry19() override { return E_NOTIMPL; }
+  HRESULT Entry20() override { return E_NOTIMPL; }
+  HRESULT Entry21() override { return E_NOTIMPL; }
+  HRESULT Entry22() override { return E_NOTIMPL; }
+  HRESULT Entry23() override { return E_NOTIMPL; }
+  HRESULT GetPoint(PackedPoint* p) override {
+    *p = point;
+    return S_OK;
+  }
+  PackedPoint point{0x80000000u, 0x80000000u};
+};
+
+constexpr const char* kRoot = "Software\\Quorvel\\Find";
+constexpr const char* kHive = "HKEY_LOCAL_MACHINE\\Software\\Quorvel\\Find";
+
+class ComponentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(plat::CreateObject(&fw_), S_OK);
+    ASSERT_EQ(plat::CreateObject(&component_), S_OK);
+  }
+  void TearDown() override {
+    if (component_) component_->Release();
+    for (IUnknown* p : held_) p->Release();
+    fw_->Release();
+    EXPECT_EQ(g_live_fakes, 0);
+    EXPECT_EQ(host::testing::live_doubles(), 0);
+    EXPECT_EQ(host::testing::FakeFindControl::live(), 0);
+  }
+  CLumeraComponent& c() { return *component_; }
+  ControlState& s() { return component_->state(); }
+  IUnknown* fw() { return fw_->GetControllingUnknown(); }
+  // The services offered by the framework object itself.
+  plat::ComObject<FakeServices>* offer_services(std::initializer_list<IID> iids) {
+    plat::ComObject<FakeServices>* svc = nullptr;
+    plat::CreateObject(&svc);
+    for (const IID& iid : iids) fw_->provide_service(iid, svc->GetControllingUnknown());
+    held_.push_back(svc->GetControllingUnknown());
+    return svc;
+  }
+  void settings_root(const char* key = kRoot, const char* profile = "") {
+    Bstr k(key), p(profile), second("");
+    c().SetRegistryKey(k);
+    c().SetProfilePaths(p, second, 0);
+  }
+  // Runs one command; answers the result (the caller clears it).
+  VARIANT send(LONG code, std::vector<VARIANT> params = {}) {
+    params.resize(6);
+    VARIANT result;
+    VariantInit(&result);
+    c().Message(code, params[0], params[1], params[2], params[3], params[4], params[5], &result);
+    return result;
+  }
+  plat::ComObject<host::Framework>* fw_ = nullptr;
+  plat::ComObject<CLumeraComponent>* component_ = nullptr;
+  std::vector<IUnknown*> held_;
+};
+
+inline VARIANT I4(int32_t v) {
+  VARIANT x;
+  VariantInit(&x);
+  plat::SetVariantI4(x, v);
+  return x;
+}
+inline VARIANT Ptr(const void* p) {
+  VARIANT x;
+  VariantInit(&x);
+  plat::SetVariantPtr(x, p);
+  return x;
+}
+inline VARIANT Empty() {
+  VARIANT x;
+  VariantInit(&x);
+  return x;
+}
+
+}  // namespace lumera::testing

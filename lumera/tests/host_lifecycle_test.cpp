@@ -1,0 +1,139 @@
+// The find component under the host's lifecycle driver: the product code of the host's configuration
+// selects the product variants, and the host's route list, speech, info display and window manager
+// receive the dispatcher's calls.
+#include "component_fixture.h"
+
+#include <host/framework.h>
+#include <host/testing/fake_find_control.h>
+#include <plat/com/classreg.h>
+
+namespace lumera::testing {
+namespace {
+
+void RegisterComponentClass() {
+  static bool done = [] {
+    plat::ComObject<plat::ModuleClassFactory>* factory = nullptr;
+    plat::CreateObject(&factory);
+    factory->set_creator(&plat::CreateInstance<CLumeraComponent>);
+    DWORD cookie = 0;
+    plat::register_inproc_class(CLSID_LumeraComponent, kLumeraComponentProgId, kLumeraComponentIndependentProgId,
+                                factory, &cookie);
+    factory->Release();
+    return true;
+  }();
+  (void)done;
+}
+
+bool Recorded(host::Host& h, const std::string& call) {
+  for (const host::CallRecord& r : h.record())
+    if (r.call == call) return true;
+  return false;
+}
+
+TEST(HostLifecycle, ProductCodeAndTheHostsServices) {
+  RegisterComponentClass();
+  const std::string root = "[HKEY_LOCAL_MACHINE\\Software\\Quorvel\\Components\\Quorvel.TB2003.Lumera_Component\\";
+  plat::testing::RegistrySandbox reg(root + "AppDefaults]\n\"MAX_RESULTS_DISPLAYED\"=dword:00000001\n" + root +
+                                     "AppDefaults_ABCD]\n\"MAX_RESULTS_DISPLAYED\"=dword:00000004\n");
+  host::HostConfig config;
+  config.product = "ABCDEF";
+  config.can_speak = true;
+  config.annotation_component = false;  // the find component is the first entry
+  host::Host h(config);
+  ASSERT_TRUE(h.start({kLumeraComponentProgId})) << (h.errors().empty() ? "" : h.errors()[0]);
+  plat::ComPtr<IQuorvel_Lumera_Component> face;
+  ASSERT_EQ(h.framework().entries()[0].component->QueryInterface(IID_IQuorvel_Lumera_Component, face.put_void()), S_OK);
+  auto* component = static_cast<CLumeraComponent*>(face.get());
+  EXPECT_EQ(component->productCode(), "ABCDEF");
+  EXPECT_EQ(component->state().m_nMaxResultsDisplayed, 4);
+
+  VARIANT e = Empty(), result;
+  VariantInit(&result);
+  face->Message(LCMD_CAN_SPEAK, e, e, e, e, e, e, &result);
+  EXPECT_EQ(plat::VariantI4(result), 1);
+  face->Message(LCMD_SHOW_COMPONENT_WINDOW, e, e, e, e, e, e, nullptr);
+  EXPECT_TRUE(Recorded(h, "bring page up(" + std::to_string(component->windowCookie()) + ")"));
+  Bstr text("shown");
+  VARIANT t = Empty();
+  plat::SetVariantBstr(t, text.get());
+  face->Message(LCMD_SHOW_INFO_TEXT, t, e, e, e, e, e, nullptr);
+  EXPECT_TRUE(Recorded(h, "info text(shown)"));
+
+  // Code 41 on the host's route list: ids count from 1, the selection is restored.
+  const int32_t id = h.routes().list().add("Trip");
+  EXPECT_EQ(id, 1);
+  h.routes().list().set_selection(3);
+  FakeResultItem item;
+  item.point = {0x80000000u, 0x70000000u};
+  face->Message(LCMD_ADD_RESULT_TO_ROUTE, Ptr(&item), I4(1), e, e, e, e, nullptr);
+  face->Message(LCMD_ADD_RESULT_TO_ROUTE, Ptr(&item), I4(3), e, e, e, e, nullptr);
+  const host::Route* route = h.routes().list().find(id);
+  ASSERT_NE(route, nullptr);
+  EXPECT_EQ(route->start.x, 0x80000000u);
+  EXPECT_EQ(route->start.y, 0x70000000u);
+  ASSERT_EQ(route->stops.size(), 1u);
+  EXPECT_EQ(route->stops[0].kind, 1);
+  EXPECT_EQ(h.routes().list().selection(), 3);
+  EXPECT_EQ(h.routes().list().applied(), 2);
+  face.reset();
+  h.shutdown();
+}
+
+}  // namespace
+}  // namespace lumera::testing
+
+namespace lumera::testing {
+namespace {
+
+// The host creates the registered control, the component connects it and hands it the record; a
+// control code can run component commands in the middle of a component call.
+TEST(HostLifecycle, TheHostsControlIsConnectedAndMayReenter) {
+  RegisterComponentClass();
+  static const CLSID kFakeControl = {0x5D1C07A2, 0x31B4, 0x4E0B, {0x9C, 0x6A, 0x2F, 0x11, 0x70, 0x8E, 0x42, 0x19}};
+  plat::ComObject<plat::ModuleClassFactory>* factory = nullptr;
+  plat::CreateObject(&factory);
+  factory->set_creator(&plat::CreateInstance<host::testing::FakeFindControl>);
+  DWORD cookie = 0;
+  ASSERT_EQ(plat::register_inproc_class(kFakeControl, kLumeraControlProgId, "", factory, &cookie), S_OK);
+  factory->Release();
+  {
+    host::HostConfig config;
+    config.annotation_component = false;  // the find component is the first entry
+    host::Host h(config);
+    ASSERT_TRUE(h.start({kLumeraComponentProgId}));
+    host::ComponentEntry& e = h.framework().entries()[0];
+    ASSERT_TRUE(e.control);
+    plat::ComPtr<IQuorvel_Lumera_Control> face;
+    e.control->QueryInterface(IID_IQuorvel_Lumera_Control, face.put_void());
+    auto* control = static_cast<host::testing::FakeFindControl*>(face.get());
+    ASSERT_GE(control->calls.size(), 2u);
+    EXPECT_EQ(control->calls[0].rfind("Connect(component, framework, 1, ", 0), 0u) << control->calls[0];
+    EXPECT_EQ(control->calls[1], "SetState");
+    ASSERT_NE(control->state, nullptr);
+    EXPECT_EQ(control->state->StructureSize, 648);
+    // FocusFirst reaches the control, whose script sends a command back while the call runs.
+    control->scripts[LCTL_FOCUS_FIRST] = [&] {
+      control->state->SelectedSubtab = kLumeraTabRadar;
+      plat::ComPtr<IQuorvel_Lumera_Component> c;
+      control->component->QueryInterface(IID_IQuorvel_Lumera_Component, c.put_void());
+      VARIANT v = Empty();
+      c->Message(LCMD_SUBTAB_CHANGED, v, v, v, v, v, v, nullptr);
+    };
+    plat::ComPtr<IQuorvelFramework_FocusSink> focus;
+    e.component->QueryInterface(IID_IQuorvelFramework_FocusSink, focus.put_void());
+    focus->FocusFirst(e.window_cookie);
+    EXPECT_EQ(control->calls.back(), "Message(1, EMPTY, EMPTY)");
+    plat::ComPtr<IQuorvel_Lumera_Component> c;
+    e.component->QueryInterface(IID_IQuorvel_Lumera_Component, c.put_void());
+    EXPECT_EQ(static_cast<CLumeraComponent*>(c.get())->mapClickMode(), kMapClickModeRadar);
+    c.reset();
+    focus.reset();
+    face.reset();
+    h.shutdown();
+  }
+  EXPECT_EQ(host::testing::FakeFindControl::live(), 0);
+  plat::revoke_inproc_class(cookie);
+}
+
+}  // namespace
+}  // namespace lumera::testing

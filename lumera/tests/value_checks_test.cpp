@@ -1,0 +1,84 @@
+// Range tests, ZIP codes and the validation of Advanced field texts.
+#include <lumera/component/lumera_component.h>
+#include <lumera/component/value_checks.h>
+
+#include <gtest/gtest.h>
+
+namespace lumera {
+namespace {
+
+TEST(ValueChecks, RangeTests) {
+  EXPECT_FALSE(IsValidHintIndex(0, true));
+  EXPECT_FALSE(IsValidHintIndex(27, true));
+  EXPECT_TRUE(IsValidHintIndex(27, false));
+  EXPECT_FALSE(IsValidHintIndex(28, false));
+  EXPECT_FALSE(IsValidHintIndex(28, true));
+  EXPECT_FALSE(IsSpecialHint(0));
+  for (int32_t h : {1, 11, 12, 24}) EXPECT_TRUE(IsSpecialHint(h)) << h;
+  EXPECT_FALSE(IsSpecialHint(2));
+  EXPECT_TRUE(IsValidResultField(72));
+  EXPECT_FALSE(IsValidResultField(73));
+  EXPECT_FALSE(IsValidResultField(-1));
+  EXPECT_TRUE(IsValidOptionKind(5));
+  EXPECT_FALSE(IsValidOptionKind(6));
+  EXPECT_TRUE(TestFieldFlagForKind(0x4, 3));
+  EXPECT_FALSE(TestFieldFlagForKind(0x4, 8));
+  EXPECT_TRUE(TestFieldFlagForKind(0x8, 5));
+  EXPECT_TRUE(TestFieldFlagForKind(0x20, 7));
+  EXPECT_TRUE(HasFieldFlags(0x10));
+  EXPECT_FALSE(HasFieldFlags(0x43));
+}
+
+TEST(ValueChecks, ZipCodesAndDigits) {
+  const struct {
+    const char* text;
+    bool partial;
+  } partial[] = {{"1", true},      {"0", false},           {"123456", false}, {"99999", true},
+                 {"", false},      {"12a", false},         {"4294967297", false},  // wraps to 1 in 32 bits
+                 {"00012", true}};
+  for (const auto& r : partial) EXPECT_EQ(IsPartialZipCode(r.text), r.partial) << r.text;
+  int32_t n = 0;
+  EXPECT_TRUE(ParseDecimalDigits("4294967297", &n));
+  EXPECT_EQ(n, 2147483647);
+  const struct {
+    const char* text;
+    bool plus4;
+    bool ok;
+    const char* out;
+  } zips[] = {{" 62701-1234 ", true, true, "62701"}, {"62701-123", true, false, ""}, {"6270", true, false, ""},
+              {"00000", true, false, ""},            {"62701", false, true, "62701"}, {"62701-1234", false, false, ""}};
+  for (const auto& r : zips) {
+    std::string out = "junk";
+    EXPECT_EQ(ParseZipCode(r.text, r.plus4, &out), r.ok) << r.text;
+    EXPECT_EQ(out, r.out) << r.text;
+  }
+}
+
+TEST(ValueChecks, FieldValidation) {
+  RegisterLumeraResources();
+  const struct {
+    uint32_t bits;
+    const char* text;
+    uint32_t message;  // 0: passes
+  } rows[] = {{0x1, "", 293},         {0x1, "x", 0},         {0x3, "abc", 0},     {0x2, "", 294},
+              {0x2, "12", 0},         {0x2, "1.5", 294},     {0x4, "123", 0},     {0x4, "0", 296},
+              {0x8, "62701-1234", 0}, {0x8, "6270", 295},    {0x10, "2.5 mi", 0}, {0x10, "far", 297},
+              {0x20, "", 293},        {0x40, "", 293},       {0x40, "y", 0},      {0x0, "", 0}};
+  for (const auto& r : rows) {
+    LumeraAdvField field;
+    field.name = "ZIP";
+    field.validation = r.bits;
+    uint32_t id = 0;
+    std::string message;
+    EXPECT_EQ(ValidateAdvancedFieldText(field, r.text, &id, &message), r.message == 0) << r.bits << " " << r.text;
+    EXPECT_EQ(id, r.message) << r.bits << " " << r.text;
+    if (r.message == 293) EXPECT_EQ(message, "The <b>ZIP</b> field is required.");
+  }
+  LumeraAdvField supplied;
+  supplied.validation = 0x1;
+  supplied.supplied = 1;
+  EXPECT_TRUE(ValidateAdvancedFieldText(supplied, "", nullptr, nullptr));
+}
+
+}  // namespace
+}  // namespace lumera
