@@ -86,6 +86,51 @@ TEST_F(PromptTest, ItemListSinkHandsOutTheRows) {
   EXPECT_EQ(c().GetCount(nullptr), E_POINTER);
 }
 
+TEST_F(PromptTest, MapReadsAndRouteShape) {
+  plat::ComObject<FakeMapView>* map = nullptr;
+  plat::CreateObject(&map);
+  held_.push_back(map->GetControllingUnknown());
+  fw_->provide_service(IID_IQuorvelFramework_MapViewSource2, map->GetControllingUnknown());
+  fw_->provide_service(IID_IQuorvelFramework_HostService15, map->GetControllingUnknown());
+  auto* host = Host({IID_IQuorvelFramework_Routes});
+  PackedPoint centre{1, 1};
+  EXPECT_TRUE(c().GetMapCenter(&centre));
+  EXPECT_EQ(centre, (PackedPoint{0x80000000u, 0x80000000u}));
+  map->centre = {0x10000000u, 0x80000000u};  // outside the world
+  EXPECT_FALSE(c().GetMapCenter(&centre));
+  EXPECT_EQ(centre, (PackedPoint{0, 0}));
+  EXPECT_TRUE(c().IsViewUnrotated());
+  map->rotation = 0.5;
+  EXPECT_FALSE(c().IsViewUnrotated());
+  std::vector<PackedPoint> ring;
+  EXPECT_TRUE(c().GetViewCornerRing(&ring));
+  ASSERT_EQ(ring.size(), 5u);
+  EXPECT_EQ(ring[0], ring[4]);
+  map->corners[3] = 0x10u;  // corner 1 outside the world
+  EXPECT_FALSE(c().GetViewCornerRing(&ring));
+  LumeraRect view;
+  EXPECT_TRUE(c().GetMapViewRect(&view));
+  map->view.y2 = 0x70000000u;  // y2 above y1
+  EXPECT_FALSE(c().GetMapViewRect(&view));
+  // A route with one point outside the world yields no shape.
+  host->routeId = 4;
+  host->routeCalculated = 1;
+  host->routeName = "R";
+  host->routeShape = {{0x80000000u, 0x80000000u}, {0x10u, 0x80000000u}};
+  PackedPointArray points;
+  CString name;
+  int32_t id = -1;
+  EXPECT_EQ(c().GetRouteShape(&points, &name, &id, true), E_FAIL);
+  EXPECT_EQ(points.GetSize(), 0u);
+  host->routeShape.pop_back();
+  EXPECT_EQ(c().GetRouteShape(&points, &name, &id, true), S_OK);
+  EXPECT_EQ(id, 4);
+  EXPECT_EQ(name, "R");
+  host->routeCalculated = 0;
+  EXPECT_EQ(c().GetRouteShape(&points, &name, &id, true), E_FAIL);
+  EXPECT_EQ(s().m_bActiveRtIsCalculated, 0);
+}
+
 TEST_F(PromptTest, RegionDisplayNames) {
   Host({IID_IQuorvelFramework_HostService9});
   bool allUS = false;
