@@ -343,6 +343,19 @@ TEST_F(SearchRunnerTest, RegionChoiceRewritesTheTextAndParsesAgain) {
   EXPECT_EQ(Boxes(), "");
 }
 
+TEST_F(SearchRunnerTest, AHostThatStaysAmbiguousIsAskedAFewTimesOnly) {
+  Connect();
+  ParseOutcome ambiguous;
+  ambiguous.code = 4;
+  ambiguous.message = "USME,USMA";
+  ambiguous.regionIndex = 1;
+  host_->parses = {ambiguous};
+  host_->listAnswers = {{1, {0}}};
+  EXPECT_FALSE(RunQS("portland, m"));
+  EXPECT_EQ(Logged("Parse").size(), 9u);
+  EXPECT_EQ(Boxes(), "Box(More information is needed to conduct your search.|Find|48)\n");
+}
+
 TEST_F(SearchRunnerTest, SeveralPlacesAreChosenAndTheQueryNarrowed) {
   Connect();
   ParseOutcome parse;
