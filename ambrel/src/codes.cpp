@@ -40,26 +40,11 @@ void QVLDecodeTypeCode(uint16_t code, uint16_t& group, uint16_t& type, uint16_t&
   subtype = QVLExtractSubtype(code);
 }
 
-void QVLDecodeFC(uint32_t fc, uint16_t& scope, uint16_t& form, uint16_t& format, uint16_t& cls, uint16_t& group,
-                 uint16_t& type, uint16_t& subtype) {
-  scope = QVLExtractScopeFC(fc);
-  form = QVLExtractFormFC(fc);
-  format = QVLExtractFormatFC(fc);
-  cls = QVLExtractClassFC(fc);
-  group = QVLExtractGroupFC(fc);
-  type = QVLExtractTypeFC(fc);
-  subtype = QVLExtractSubtypeFC(fc);
-}
-
 QVLTypeLevel QVLGetTypecodeLevel(uint16_t code) {
   if (code & 0x000F) return QVL_LEVEL_SUBTYPE;
   if (code & 0x03F0) return QVL_LEVEL_TYPE;
   return QVL_LEVEL_GROUP;
 }
-
-QVLTypeLevel QVLGetTypecodeLevelFC(uint32_t fc) { return static_cast<QVLTypeLevel>(qvfc::FcLevel(fc)); }
-
-uint32_t QVLGetLevelFC(int32_t level, uint32_t fc) { return qvfc::FcCutToLevel(level, fc); }
 
 QVLTypeLevel QVLGetParentLevel(int32_t level) {
   return static_cast<QVLTypeLevel>(level <= 0 ? 0 : (level > 6 ? 6 : level) - 1);

@@ -281,34 +281,6 @@ BOOL QVL_ParseCommaSeparatedStrings(const char* text, CStringArray& out, BOOL ke
   return QVL_ParseSeparatedStrings(text, out, ",", keepEmpty);
 }
 
-namespace {
-template <class Equal>
-void sorted_intersection(const CStringArray& first, const CStringArray& second, CStringArray& result, Equal eq) {
-  result.RemoveAll();
-  for (int32_t i = 0; i < first.GetSize(); ++i) {
-    const CString& a = first[i];
-    for (int32_t j = 0; j < second.GetSize(); ++j) {
-      const CString& b = second[j];
-      if (plat::collate_no_case(b.view(), a.view()) > 0) break;
-      if (eq(a, b)) {
-        result.Add(b);
-        break;
-      }
-    }
-  }
-}
-}  // namespace
-
-void QVLSortedStringArrayExactIntersection(const CStringArray& first, const CStringArray& second,
-                                           CStringArray& result) {
-  sorted_intersection(first, second, result, [](const CString& a, const CString& b) { return a.str() == b.str(); });
-}
-
-void QVLSortedStringArrayNoCaseIntersection(const CStringArray& first, const CStringArray& second,
-                                            CStringArray& result) {
-  sorted_intersection(first, second, result,
-                      [](const CString& a, const CString& b) { return plat::collate_no_case(a.view(), b.view()) == 0; });
-}
 
 // ---------------------------------------------------------------------------------------------------
 // Keyword record and name-expansion parameters.

@@ -4,12 +4,6 @@
 
 namespace lumera {
 
-int32_t CLumeraComponent::ShowMessage(BSTR, int32_t) { return 0; }
-// all: every cached result set, not only the current one (FinalRelease).
-void CLumeraComponent::ClearCurrentResults(bool) {}
-bool CLumeraComponent::RunPlaceSearch(bool) { return false; }
-void CLumeraComponent::PublishResultState() {}
-BSTR CLumeraComponent::RunOptionSearch(BSTR, int32_t, int32_t) { return nullptr; }
 void CLumeraComponent::SetMapTagEditMode(bool on) {
   m_state.MapTagEditMode = on ? 1 : 0;
   UpdateMapTagDisplay();
@@ -27,7 +21,6 @@ void CLumeraComponent::RadarStopTimers() {}
 void CLumeraComponent::RadarStartTimer() {}
 void CLumeraComponent::RadarRun(double) {}
 void CLumeraComponent::RadarInsertStop(intptr_t) {}
-void CLumeraComponent::ReleasePlaceCursors() {}
 
 // ---- Host events ----
 HRESULT CLumeraComponent::OnSettingChanged(LONG, LONG, LONG, LONG) { return S_OK; }
@@ -42,16 +35,6 @@ HRESULT CLumeraComponent::Progress(LONG, LONG, LONG, LONG, double, LONG* bContin
   if (!bContinue) return E_POINTER;
   *bContinue = 1;
   return S_OK;
-}
-// No list published yet: no item.
-HRESULT CLumeraComponent::GetCount(LONG* count) {
-  if (!count) return E_POINTER;
-  *count = 0;
-  return S_OK;
-}
-HRESULT CLumeraComponent::GetItem(LONG, BSTR* text, SHORT* selected) {
-  if (!text || !selected) return E_POINTER;
-  return E_INVALIDARG;
 }
 HRESULT CLumeraComponent::ChooseValue(LONG, void* record) { return record ? S_OK : E_POINTER; }
 HRESULT CLumeraComponent::FindText(LONG kind, void*) { return kind == 2 ? S_OK : E_INVALIDARG; }

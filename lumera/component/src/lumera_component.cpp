@@ -1,5 +1,6 @@
 // The find component object: construction and release, the host's plug-in sinks and the lifecycle.
 #include <lumera/component/lumera_component.h>
+#include <lumera/component/search_strings.h>
 
 #include <plat/com/bstr.h>
 #include <plat/com/classreg.h>
@@ -61,6 +62,7 @@ void RegisterLumeraResources() {
             {297, "The <b>%s</b> field must contain a distance. <i>Example:</i> 2.5 mi"},
             {299, "QuickSearch"},
         });
+    RegisterSearchStrings();
     plat::win::IconResource icon;
     icon.sizes.push_back(plat::win::IconPicture{11, 12, {}, {}});
     plat::win::RegisterIcon(plat::this_module(), kIconDefaultResult, std::move(icon));
@@ -190,6 +192,7 @@ HRESULT CLumeraComponent::Start() {
     if (m_hostDataDriver) toolkit::FireDataDriverRemoved(m_dataDriverListPoint, m_componentCookie, m_hostDataDriver);
     toolkit::FireDataDriverRemoved(m_dataDriverListPoint, m_componentCookie, nullptr);
     if (!m_services[kSvcRoutes]) m_state.parATWRouteShapePoints = nullptr;
+    m_storedMapPoint = {0, 0};
     // Removing the component's own map object comes with the map-layer client.
     return S_OK;
   });

@@ -14,7 +14,22 @@
 #include <plat/com/unknown.h>
 #include <plat/com/variant.h>
 
+#include <cstdint>
+
 class ParameterSet;  // qvparam
+
+// Packed map coordinates as the search objects pass them.
+struct QvMapPoint {
+  uint32_t x;
+  uint32_t y;
+};
+struct QvMapRect {
+  uint32_t x1;
+  uint32_t y1;
+  uint32_t x2;
+  uint32_t y2;
+};
+
 class QuorvelDataDriverProtocol;  // typelibs/host/data_driver.h
 
 inline constexpr IID IID_IQuorvelFramework_ComponentSink = {0x7EE9EA8B, 0x7D3A, 0x11D2, {0xA5, 0x6A, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
@@ -241,13 +256,23 @@ struct IQuorvelFramework_DataDriverSink : IUnknown {
   virtual HRESULT SourceChanged(LONG a, LONG b, IUnknown* source) = 0;            // 6
 };
 
-struct IQuorvelFramework_MessageBox : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_MessageBox : IUnknown {
+  // A modal message box; *answer the button pressed (IDOK 1, IDCANCEL 2, ...).
+  virtual HRESULT Show(BSTR /*text*/, BSTR /*title*/, LONG /*style*/, LONG* /*answer*/) { return E_NOTIMPL; }  // 3
+  virtual HRESULT MessageBoxPlaceholder4() { return E_NOTIMPL; }
+  virtual HRESULT MessageBoxPlaceholder5() { return E_NOTIMPL; }
+  // The same with a check box: its text and initial state (-1 ticked) in, its state out.
+  virtual HRESULT ShowWithCheck(BSTR /*text*/, BSTR /*title*/, BSTR /*checkText*/, LONG /*style*/,
+                                VARIANT_BOOL /*checked*/, LONG* /*answer*/,
+                                SHORT* /*check*/) { return E_NOTIMPL; }  // 6
+};
 
 struct IQuorvelFramework_SearchEngine : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_HostService9 : IUnknown {
   virtual HRESULT Placeholder3() = 0;
-  virtual HRESULT Placeholder4() = 0;
+  // The text of the last failure ("" when none).
+  virtual HRESULT GetErrorText(BSTR* /*text*/) { return E_NOTIMPL; }  // 4
   virtual HRESULT Placeholder5() = 0;
   virtual HRESULT Placeholder6() = 0;
   virtual HRESULT Placeholder7() = 0;
@@ -262,6 +287,19 @@ struct IQuorvelFramework_HostService9 : IUnknown {
   // The host's highlight layer: removes the component's highlights; highlights one item.
   virtual HRESULT ClearHighlights(SHORT componentCookie) = 0;
   virtual HRESULT AddHighlight(SHORT componentCookie, LONG item) = 0;
+  virtual HRESULT ResultPlaceholder18() { return E_NOTIMPL; }
+  // The name of a heading (category kind 1).
+  virtual HRESULT GetHeadingName(LONG /*code*/, BSTR* /*name*/) { return E_NOTIMPL; }  // 19
+  // The text of one result field of one result item.
+  virtual HRESULT GetFieldText(LONG /*field*/, IUnknown* /*item*/, BSTR* /*text*/) { return E_NOTIMPL; }  // 20
+  virtual HRESULT ResultPlaceholder21() { return E_NOTIMPL; }
+  virtual HRESULT ResultPlaceholder22() { return E_NOTIMPL; }
+  virtual HRESULT ResultPlaceholder23() { return E_NOTIMPL; }
+  virtual HRESULT ResultPlaceholder24() { return E_NOTIMPL; }
+  // A subdivision's and a country's display names (flag 1 or 0 as the caller passes it).
+  virtual HRESULT GetRegionName(BSTR /*region*/, BSTR /*country*/, BSTR* /*name*/, BSTR* /*unused*/,
+                                LONG /*flag*/) { return E_NOTIMPL; }  // 25
+  virtual HRESULT GetCountryName(BSTR /*country*/, BSTR* /*name*/, LONG /*flag*/) { return E_NOTIMPL; }  // 26
 };
 
 struct IQuorvelFramework_HostService10 : IUnknown {
@@ -271,7 +309,27 @@ struct IQuorvelFramework_HostService10 : IUnknown {
   virtual HRESULT GetPlaceAt(LONG x, LONG y, IUnknown** place) = 0;
 };
 
-struct IQuorvelFramework_HostService11 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_HostService11 : IUnknown {
+  // The place parser: a place query object (one reference) and the parse code (1 understood, 2 product
+  // region undefined, 4 ambiguous region: the candidate codes in *message, *regionIndex the region part;
+  // others: not enough information). The last four arguments are 0.
+  virtual HRESULT ParseQuery(BSTR /*text*/, LONG /*hint*/, BSTR /*regions*/, BSTR /*productRegions*/,
+                             double /*minDistKm*/, double /*maxDistKm*/, LONG /*flags*/, IUnknown** /*query*/,
+                             LONG* /*parseCode*/, BYTE* /*needsMapArea*/, BYTE* /*needsRoute*/, BSTR* /*message*/,
+                             LONG* /*regionIndex*/, LONG /*a*/, LONG /*b*/, LONG /*c*/,
+                             LONG /*d*/) { return E_NOTIMPL; }  // 3
+  virtual HRESULT ParserPlaceholder4() { return E_NOTIMPL; }
+  virtual HRESULT ParserPlaceholder5() { return E_NOTIMPL; }
+  // Keywords to the comma-separated category codes they match and the keys matched.
+  virtual HRESULT MatchKeywords(BSTR /*keywords*/, BSTR* /*codes*/, BSTR* /*keys*/) { return E_NOTIMPL; }  // 6
+  virtual HRESULT ParserPlaceholder7() { return E_NOTIMPL; }
+  virtual HRESULT ParserPlaceholder8() { return E_NOTIMPL; }
+  virtual HRESULT ParserPlaceholder9() { return E_NOTIMPL; }
+  virtual HRESULT ParserPlaceholder10() { return E_NOTIMPL; }
+  // Whether a place cursor can be paged forward and backward (non-zero: yes).
+  virtual HRESULT GetBrowseFlags(IUnknown* /*cursor*/, SHORT* /*forward*/,
+                                 SHORT* /*backward*/) { return E_NOTIMPL; }  // 11
+};
 
 struct IQuorvelFramework_HostService12 : IUnknown {};  // methods come with the module that uses them
 
@@ -280,11 +338,34 @@ struct IQuorvelFramework_HostService13 : IUnknown {
   // display text and the normalised input. Outputs start 0 / null; the caller frees the BSTRs.
   virtual HRESULT ParseQuickSearch(BSTR input, BSTR regions, BSTR productRegions, LONG* hint, SHORT* reliable,
                                    BSTR* discriminants, BSTR* display, BSTR* normalised) = 0;
+  // The name and the default width of a result field.
+  virtual HRESULT GetFieldName(LONG /*field*/, BSTR* /*name*/) { return E_NOTIMPL; }  // 4
+  virtual HRESULT GetFieldWidth(LONG /*field*/, LONG* /*width*/) { return E_NOTIMPL; }  // 5
+  virtual HRESULT ExecutorPlaceholder6() { return E_NOTIMPL; }
+  virtual HRESULT ExecutorPlaceholder7() { return E_NOTIMPL; }
+  virtual HRESULT ExecutorPlaceholder8() { return E_NOTIMPL; }
+  // Runs a place query: the result set and a new place cursor (one reference each, either may be null),
+  // progress reported to the sink (E_ABORT when it answers bContinue 0), the execution code (1/2 several
+  // places with an area, exact / at least; 4/5 the same as points; 3 an area too large; else plain
+  // results) and the matched text.
+  virtual HRESULT RunQuery(IUnknown* /*query*/, IUnknown** /*resultSet*/, IUnknown** /*cursor*/,
+                           IUnknown* /*progress*/, LONG* /*unused*/, LONG* /*executionCode*/,
+                           BSTR* /*matched*/) { return E_NOTIMPL; }  // 9
 };
 
-struct IQuorvelFramework_HostService14 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_HostService14 : IUnknown {
+  // The default search radius around a chosen point.
+  virtual HRESULT GetDefaultRadius(double* /*radiusKm*/) { return E_NOTIMPL; }  // 3
+};
 
-struct IQuorvelFramework_Routes : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_Routes : IUnknown {
+  // The active route (< 1: none).
+  virtual HRESULT GetActiveRouteId(LONG* /*routeId*/) { return E_NOTIMPL; }  // 3
+  virtual HRESULT GetShapeCount(LONG /*routeId*/, LONG* /*count*/) { return E_NOTIMPL; }  // 4
+  virtual HRESULT GetShapePoint(LONG /*routeId*/, LONG /*index*/, QvMapPoint* /*point*/) { return E_NOTIMPL; }  // 5
+  virtual HRESULT GetRouteName(LONG /*routeId*/, BSTR* /*name*/) { return E_NOTIMPL; }  // 6
+  virtual HRESULT IsCalculated(LONG /*routeId*/, SHORT* /*calculated*/) { return E_NOTIMPL; }  // 7
+};
 
 struct IQuorvelFramework_HostService1 : IUnknown {};  // methods come with the module that uses them
 
@@ -300,7 +381,17 @@ struct IQuorvelFramework_SearchEngine2 : IUnknown {};  // methods come with the 
 
 struct IQuorvelFramework_ResultMap : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_CategoryCatalog : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_CategoryCatalog : IUnknown {
+  virtual HRESULT CatalogPlaceholder3() { return E_NOTIMPL; }
+  virtual HRESULT CatalogPlaceholder4() { return E_NOTIMPL; }
+  virtual HRESULT CatalogPlaceholder5() { return E_NOTIMPL; }
+  // The category's keywords, comma-separated (the six other outs are not used).
+  virtual HRESULT GetKeywords(LONG /*code*/, LONG* /*a*/, LONG* /*b*/, LONG* /*c*/, LONG* /*d*/, LONG* /*e*/,
+                              LONG* /*f*/, BSTR* /*keywords*/) { return E_NOTIMPL; }  // 6
+  virtual HRESULT GetName(LONG /*code*/, LONG /*zero*/, BSTR* /*name*/, BSTR* /*unused*/) { return E_NOTIMPL; }  // 7
+  virtual HRESULT CatalogPlaceholder8() { return E_NOTIMPL; }
+  virtual HRESULT GetIconFile(LONG /*code*/, BSTR* /*file*/) { return E_NOTIMPL; }  // 9
+};
 
 struct IQuorvelFramework_CommandMenu : IUnknown {};  // methods come with the module that uses them
 
@@ -319,7 +410,11 @@ struct IQuorvelFramework_InfoDisplay : IUnknown {
   virtual HRESULT ShowText(BSTR text, LONG reserved) = 0;
 };
 
-struct IQuorvelFramework_SearchHost : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_SearchHost : IUnknown {
+  virtual HRESULT SearchHostPlaceholder3() { return E_NOTIMPL; }
+  // The map magnification (0..31).
+  virtual HRESULT GetMagnification(LONG* /*unused*/, LONG* /*magnification*/) { return E_NOTIMPL; }  // 4
+};
 
 struct IQuorvelFramework_RouteEditor : IUnknown {
   virtual HRESULT Placeholder3() = 0;
@@ -463,15 +558,123 @@ struct IQuorvelFramework_FileDialog : IUnknown {};  // methods come with the mod
 
 struct IQuorvelFramework_HostService19 : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_PlaceSearch : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_PlaceSearch : IUnknown {
+  virtual HRESULT PlaceSearchPlaceholder3() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder4() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder5() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder6() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder7() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder8() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder9() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder10() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder11() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder12() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder13() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder14() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder15() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder16() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder17() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder18() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder19() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder20() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder21() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder22() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder23() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder24() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder25() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder26() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder27() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder28() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder29() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder30() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder31() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder32() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder33() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder34() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder35() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder36() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder37() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder38() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder39() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder40() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder41() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder42() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder43() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder44() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder45() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder46() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder47() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder48() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder49() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder50() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder51() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder52() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder53() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder54() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder55() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder56() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder57() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder58() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder59() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder60() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder61() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder62() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder63() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder64() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder65() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder66() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder67() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder68() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder69() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder70() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder71() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder72() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder73() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder74() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder75() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder76() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder77() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder78() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder79() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder80() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder81() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder82() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder83() { return E_NOTIMPL; }
+  // The search polygon: a corner added; cleared.
+  virtual HRESULT AddPolygonPoint(LONG /*x*/, LONG /*y*/) { return E_NOTIMPL; }  // 84
+  virtual HRESULT PlaceSearchPlaceholder85() { return E_NOTIMPL; }
+  virtual HRESULT PlaceSearchPlaceholder86() { return E_NOTIMPL; }
+  virtual HRESULT ClearPolygon() { return E_NOTIMPL; }  // 87
+};
 
 struct IQuorvelFramework_MapWindow : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_ItemSet : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ItemSet : IUnknown {
+  virtual HRESULT ItemSetPlaceholder3() { return E_NOTIMPL; }
+  virtual HRESULT ItemSetPlaceholder4() { return E_NOTIMPL; }
+  virtual HRESULT ItemSetPlaceholder5() { return E_NOTIMPL; }
+  virtual HRESULT ItemSetPlaceholder6() { return E_NOTIMPL; }
+  virtual HRESULT ItemSetPlaceholder7() { return E_NOTIMPL; }
+  virtual HRESULT ItemSetPlaceholder8() { return E_NOTIMPL; }
+  virtual HRESULT ItemSetPlaceholder9() { return E_NOTIMPL; }
+  virtual HRESULT ItemSetPlaceholder10() { return E_NOTIMPL; }
+  virtual HRESULT ItemSetPlaceholder11() { return E_NOTIMPL; }
+  virtual HRESULT ItemSetPlaceholder12() { return E_NOTIMPL; }
+  virtual HRESULT ItemSetPlaceholder13() { return E_NOTIMPL; }
+  // "sort field,...": the field the set is sorted by first.
+  virtual HRESULT GetFieldOrder(BSTR* /*order*/) { return E_NOTIMPL; }  // 14
+};
 
 struct IQuorvelFramework_PointCollection : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_ItemList : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_ItemList : IUnknown {
+  // Shows the list modally; the rows are read through the sink.
+  virtual HRESULT Show(BSTR /*title*/, BSTR /*prompt*/, LONG /*style*/, IQuorvelFramework_ItemListSink* /*items*/,
+                       LONG* /*answer*/) { return E_NOTIMPL; }  // 3
+  virtual HRESULT GetSelectedCount(LONG* /*count*/) { return E_NOTIMPL; }  // 4
+  virtual HRESULT GetSelectedRow(LONG /*index*/, LONG* /*row*/) { return E_NOTIMPL; }  // 5
+  virtual HRESULT Close() { return E_NOTIMPL; }  // 6
+};
 
 struct IQuorvelFramework_ControlSite : IUnknown {
   virtual HRESULT ComponentEvent(LONG cookie, LONG value) = 0;
@@ -511,6 +714,153 @@ struct IQuorvelFramework_PlaceObject : IUnknown {
   virtual HRESULT GetKind(LONG* kind) = 0;  // 1: a named place
   virtual HRESULT GetName(LONG which, BSTR* name) = 0;
 };
+
+// ---- The host's search objects (project interfaces: the host's own have no published names) ----
+
+inline constexpr IID IID_IQuorvelFramework_PlaceQuery = {0x15B9E63D, 0x9234, 0x44B8, {0xA1, 0xA5, 0x3E, 0xB0, 0x5D, 0x1B, 0x7D, 0x8B}};
+inline constexpr IID IID_IQuorvelFramework_ResultSet = {0x6408B946, 0xDA96, 0x4761, {0x8B, 0xD8, 0x7D, 0x89, 0xD9, 0xDC, 0xAC, 0x41}};
+inline constexpr IID IID_IQuorvelFramework_ResultItem = {0xBD47C7E4, 0xDD69, 0x4C52, {0xAC, 0x83, 0x4E, 0x4F, 0xC2, 0x56, 0x71, 0x61}};
+inline constexpr IID IID_IQuorvelFramework_PlaceCursor = {0xE3BF61DD, 0x5463, 0x4B35, {0x9D, 0xA9, 0x04, 0x39, 0x3A, 0x12, 0x2E, 0xD3}};
+
+// The place query object of the place parser (it also answers IQuorvelFramework_PlaceSearch).
+struct IQuorvelFramework_PlaceQuery : IUnknown {
+  virtual HRESULT QueryPlaceholder3() { return E_NOTIMPL; }
+  // One ZIP Code added to the area; the area forgotten.
+  virtual HRESULT AddZip(BSTR /*zip*/) { return E_NOTIMPL; }  // 4
+  virtual HRESULT QueryPlaceholder5() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder6() { return E_NOTIMPL; }
+  virtual HRESULT ClearArea() { return E_NOTIMPL; }  // 7
+  virtual HRESULT GetCountry(BSTR* /*country*/) { return E_NOTIMPL; }  // 8
+  virtual HRESULT QueryPlaceholder9() { return E_NOTIMPL; }
+  virtual HRESULT GetSecondRegion(BSTR* /*region*/) { return E_NOTIMPL; }  // 10
+  // An empty text clears the region.
+  virtual HRESULT SetAdminRegion(BSTR /*region*/) { return E_NOTIMPL; }  // 11
+  virtual HRESULT QueryPlaceholder12() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder13() { return E_NOTIMPL; }
+  virtual HRESULT GetRegion(BSTR* /*region*/) { return E_NOTIMPL; }  // 14
+  virtual HRESULT SetSecondRegion(BSTR /*region*/) { return E_NOTIMPL; }  // 15
+  virtual HRESULT QueryPlaceholder16() { return E_NOTIMPL; }
+  virtual HRESULT SetFirstIndex(LONG /*index*/) { return E_NOTIMPL; }  // 17
+  virtual HRESULT QueryPlaceholder18() { return E_NOTIMPL; }
+  virtual HRESULT SetPageSize(LONG /*size*/) { return E_NOTIMPL; }  // 19
+  virtual HRESULT QueryPlaceholder20() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder21() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder22() { return E_NOTIMPL; }
+  virtual HRESULT SetForwardDepth(LONG /*depth*/) { return E_NOTIMPL; }  // 23
+  virtual HRESULT QueryPlaceholder24() { return E_NOTIMPL; }
+  virtual HRESULT SetBackwardDepth(LONG /*depth*/) { return E_NOTIMPL; }  // 25
+  virtual HRESULT QueryPlaceholder26() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder27() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder28() { return E_NOTIMPL; }
+  // {0, 0, 0, 0}: no search area.
+  virtual HRESULT SetSearchRect(QvMapRect /*rect*/) { return E_NOTIMPL; }  // 29
+  virtual HRESULT GetRadius(double* /*radiusKm*/) { return E_NOTIMPL; }  // 30
+  virtual HRESULT SetRadius(double /*radiusKm*/) { return E_NOTIMPL; }  // 31
+  virtual HRESULT QueryPlaceholder32() { return E_NOTIMPL; }
+  virtual HRESULT SetMagnification(LONG /*magnification*/) { return E_NOTIMPL; }  // 33
+  virtual HRESULT QueryPlaceholder34() { return E_NOTIMPL; }
+  virtual HRESULT SetMinScore(LONG /*score*/) { return E_NOTIMPL; }  // 35
+  virtual HRESULT QueryPlaceholder36() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder37() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder38() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder39() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder40() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder41() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder42() { return E_NOTIMPL; }
+  virtual HRESULT SetMaxZipsNotify(LONG /*count*/) { return E_NOTIMPL; }  // 43
+  virtual HRESULT QueryPlaceholder44() { return E_NOTIMPL; }
+  virtual HRESULT SetLevel(LONG /*level*/) { return E_NOTIMPL; }  // 45
+  virtual HRESULT QueryPlaceholder46() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder47() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder48() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder49() { return E_NOTIMPL; }
+  virtual HRESULT SetMaxResults(LONG /*count*/) { return E_NOTIMPL; }  // 50
+  virtual HRESULT QueryPlaceholder51() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder52() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder53() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder54() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder55() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder56() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder57() { return E_NOTIMPL; }
+  virtual HRESULT SetRouteShape(LONG /*count*/, const QvMapPoint* /*points*/) { return E_NOTIMPL; }  // 58
+  virtual HRESULT QueryPlaceholder59() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder60() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder61() { return E_NOTIMPL; }
+  virtual HRESULT SetRequestFlags(LONG /*flags*/) { return E_NOTIMPL; }  // 62
+  virtual HRESULT QueryPlaceholder63() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder64() { return E_NOTIMPL; }
+  // The keywords the parser kept.
+  virtual HRESULT GetKeywords(BSTR* /*keywords*/) { return E_NOTIMPL; }  // 65
+  virtual HRESULT QueryPlaceholder66() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder67() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder68() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder69() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder70() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder71() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder72() { return E_NOTIMPL; }
+  virtual HRESULT QueryPlaceholder73() { return E_NOTIMPL; }
+  virtual HRESULT SetRouteId(LONG /*routeId*/) { return E_NOTIMPL; }  // 74
+  // Categories the keywords matched: kind 0 general categories, 1 headings.
+  virtual HRESULT GetCategoryCount(LONG /*kind*/, LONG* /*count*/) { return E_NOTIMPL; }  // 75
+  virtual HRESULT GetCategoryCode(LONG /*kind*/, LONG /*index*/, LONG* /*code*/) { return E_NOTIMPL; }  // 76
+  // The category selection: begun, one code added, ended.
+  virtual HRESULT BeginCategories(LONG /*kind*/) { return E_NOTIMPL; }  // 77
+  virtual HRESULT AddCategory(LONG /*kind*/, LONG /*code*/, LONG /*zero*/) { return E_NOTIMPL; }  // 78
+  virtual HRESULT EndCategories(LONG /*kind*/) { return E_NOTIMPL; }  // 79
+};
+
+// A result set (it also answers IQuorvelFramework_ItemSet).
+struct IQuorvelFramework_ResultSet : IUnknown {
+  virtual HRESULT GetCount(LONG* /*count*/) { return E_NOTIMPL; }  // 3
+  virtual HRESULT ResultSetPlaceholder4() { return E_NOTIMPL; }
+  virtual HRESULT ResultSetPlaceholder5() { return E_NOTIMPL; }
+  // One reference on *item (IQuorvelFramework_ResultItem).
+  virtual HRESULT GetItem(LONG /*index*/, IUnknown** /*item*/) { return E_NOTIMPL; }  // 6
+  virtual HRESULT ResultSetPlaceholder7() { return E_NOTIMPL; }
+  virtual HRESULT ResultSetPlaceholder8() { return E_NOTIMPL; }
+};
+
+// One result of a result set.
+struct IQuorvelFramework_ResultItem : IUnknown {
+  virtual HRESULT ResultItemPlaceholder3() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder4() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder5() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder6() { return E_NOTIMPL; }
+  virtual HRESULT GetZipCount(LONG* /*count*/) { return E_NOTIMPL; }  // 7
+  virtual HRESULT GetZip(LONG /*index*/, BSTR* /*zip*/) { return E_NOTIMPL; }  // 8
+  virtual HRESULT ResultItemPlaceholder9() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder10() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder11() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder12() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder13() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder14() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder15() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder16() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder17() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder18() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder19() { return E_NOTIMPL; }
+  virtual HRESULT GetRect(QvMapRect* /*rect*/) { return E_NOTIMPL; }  // 20
+  virtual HRESULT ResultItemPlaceholder21() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder22() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder23() { return E_NOTIMPL; }
+  virtual HRESULT GetPoint(QvMapPoint* /*point*/) { return E_NOTIMPL; }  // 24
+  virtual HRESULT ResultItemPlaceholder25() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder26() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder27() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder28() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder29() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder30() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder31() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder32() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder33() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder34() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder35() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder36() { return E_NOTIMPL; }
+  virtual HRESULT GetResultType(LONG* /*type*/) { return E_NOTIMPL; }  // 37
+};
+
+// A place cursor: the host's paging state of a place-name result list; opaque to the components.
+struct IQuorvelFramework_PlaceCursor : IUnknown {};
 
 // Same methods as IQuorvelFramework_ComponentSink: one struct answers both IIDs.
 using IQuorvelFramework_ComponentSink2 = IQuorvelFramework_ComponentSink;

@@ -10,8 +10,9 @@
 //
 // Sources of this class, one concern each: lumera_component.cpp (object, host sinks, lifecycle),
 // dispatcher.cpp, control_state.cpp, settings_loader.cpp, saved_settings.cpp, search_history.cpp,
-// region_lists.cpp, result_field_tables.cpp, field_examples.cpp, later_handlers.cpp (the members the
-// search runner, the result handling, the data driver and the Radar fill).
+// region_lists.cpp, result_field_tables.cpp, field_examples.cpp, search_runner.cpp, result_cache.cpp,
+// prompts.cpp (with the item-list sink), map_reads.cpp, place_choice.cpp, search_names.cpp,
+// later_handlers.cpp (the members the result handling, the data driver and the Radar fill).
 #pragma once
 
 #include <lumera/component/search_data_driver.h>
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace lumera {
@@ -313,6 +315,67 @@ class CLumeraComponent : public plat::ComObjectRoot,
   // not greater; else `magnification`.
   int32_t NamedPlaceMagnification(BSTR name, int32_t magnification);
 
+  // ---- Search runner (search_runner.cpp) ----
+  // RunPlaceSearch above: codes 4 and 5. RunOptionSearch above: code 35 (the out name as a new BSTR).
+  void RunOptionSearch(const CString& text, bool withRegion, int32_t hint, CString* name, CString* message);
+  // The map point an option with flag 0x200 searches around (set by the map context menu; cleared at
+  // Start and by the search that used it).
+  void SetStoredMapPoint(const PackedPoint& point) { m_storedMapPoint = point; }
+  const PackedPoint& storedMapPoint() const { return m_storedMapPoint; }
+
+  // ---- Result-set cache (result_cache.cpp) ----
+  int32_t GetCurrentHint(bool strict) const;
+  LumeraAdvOption* GetCurrentAdvOption() const { return m_state.m_CurrentSearchAdvOption; }
+  IUnknown* GetCurrentResultSet() const;
+  int32_t GetCurrentResultCount() const;
+  int32_t GetCurrentResultType() const;
+  // side 427, 428, or 0 for the current one.
+  int32_t GetParseCode(int32_t side) const;
+  // Always consumes the caller's reference on `set` (stored, or released when not kept).
+  void SetCurrentResultSet(IUnknown* set);
+  void SetCurrentResultType(int32_t type);
+  void SetCurrentParseCode(int32_t code);
+  // Keeps one reference on the cursor (the caller keeps its own), under the current strict hint.
+  void SetPlaceCursor(int32_t side, IUnknown* cursor);
+  IUnknown* PlaceCursor(int32_t side, int32_t hint) const;
+  void ClearQuickSearchResults(int32_t hint);
+  void ClearAdvancedResults(LumeraAdvOption* option);
+  void ResetSortFlags();
+
+  // ---- Prompts and map reads (prompts.cpp, map_reads.cpp) ----
+  // answer: written only when a box was shown (may be null).
+  void ShowMessage(const CString& text, int32_t* answer, int32_t style);
+  void ShowMessageWithCheck(const CString& text, int32_t* answer, int32_t style, const CString& checkText,
+                            bool checked, bool* checkOut);
+  // selection -1 none, -2 all; selected may be null.
+  void ChooseFromList(const CString& prompt, const LumeraStringList& items, int32_t selection, int32_t* answer,
+                      std::vector<int32_t>* selected, int32_t style);
+  void SetListTitle(const CString& title) { m_listTitle = title; }
+  const LumeraStringList& listItems() const { return m_listItems; }
+  bool GetMapMagnification(int32_t* magnification, int32_t pair[2]);
+  bool GetMapCenter(PackedPoint* point);
+  bool GetMapViewRect(LumeraRect* rect);
+  bool IsViewUnrotated();
+  bool GetViewCornerRing(std::vector<PackedPoint>* ring);
+  HRESULT GetRouteShape(PackedPointArray* points, CString* name, int32_t* routeId, bool calculatedOnly);
+
+  // ---- Place and region choice (place_choice.cpp) ----
+  enum class PlaceChoice { kLeave, kCancelled, kNarrowed };
+  enum class RegionChoice { kChosen, kNotChosen, kNoList };
+  // Consumes *set when the answer is kCancelled or kNarrowed (set to null).
+  PlaceChoice ChooseAmongPlaces(IQuorvelFramework_PlaceQuery* query, IUnknown** set, int32_t executionCode);
+  RegionChoice ChooseRegion(const CString& codes, int32_t regionIndex, const CString& searchText, bool quickSearch);
+
+  // ---- Names and route state (search_names.cpp) ----
+  LumeraStringList RegionDisplayNames(const LumeraStringList& codes, bool* allUS);
+  CString CategoryName(int32_t source, int32_t code);
+  // The search words (any order, blank-separated) that are keywords of the category.
+  LumeraStringList CategoriesOfCode(int32_t code, const LumeraStringList& words);
+  CString HintDisplayName(int32_t hint, bool shortName, bool withParent);
+  void ReadActiveRoute(int32_t routeId);
+  void ClearAlongTheWayRoute();
+  double HostService14Value();
+
   // ---- For the host's tests and the panes ----
   ControlState& state() { return m_state; }
   const LumeraComponentSettings& settings() const { return m_settings; }
@@ -369,6 +432,15 @@ class CLumeraComponent : public plat::ComObjectRoot,
 
   // Settings helpers.
   void ReadApplicationDefaults(toolkit::CRegistryKey& key);
+
+  // Search runner helpers (search_runner.cpp).
+  struct SearchRun;
+  bool SetUpPlaceQuery(SearchRun& run);
+  void ChooseCategories(SearchRun& run);
+  void StoreMatchedText(SearchRun& run, const CString& matched);
+  void RememberAdvancedInput(SearchRun& run);
+  void SetBrowseFlags(IUnknown* cursor);
+  CString ErrorTextOr255();
 
   // Host binding.
   IUnknown* m_framework = nullptr;
@@ -453,6 +525,25 @@ class CLumeraComponent : public plat::ComObjectRoot,
   HICON m_icons[3] = {};
   HICON m_defaultIcon = nullptr;
   BSTR m_caption = nullptr;
+
+  // The result-set cache: per side (QuickSearch, Advanced) the sets, result types and parse codes by key
+  // (the hint, or the option's address), and the place cursors by hint. One reference per set and cursor.
+  struct ResultCacheSide {
+    std::unordered_map<uintptr_t, IUnknown*> sets;
+    std::unordered_map<uintptr_t, int32_t> types;
+    std::unordered_map<uintptr_t, int32_t> parseCodes;
+    std::unordered_map<int32_t, IUnknown*> cursors;
+  };
+  ResultCacheSide m_cacheQS;
+  ResultCacheSide m_cacheAdv;
+  ResultCacheSide* CacheSide(int32_t side);
+  const ResultCacheSide* CacheSide(int32_t side) const;
+
+  // The choice list the item-list sink hands to the host.
+  LumeraStringList m_listItems;
+  int32_t m_listSelection = -1;
+  CString m_listTitle;
+  PackedPoint m_storedMapPoint{0, 0};
 
   // Flags.
   bool m_disconnecting = false;
