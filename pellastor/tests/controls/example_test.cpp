@@ -92,7 +92,9 @@ TEST_F(ControlsExampleTest, DialogWithTheReportsControls) {
   std::vector<std::string> texts;
   for (const auto& op : drawn_texts(list)) {
     texts.push_back(op.text);
-    if (op.text == "A Street") EXPECT_EQ(op.color, 0x000080u);
+    if (op.text == "A Street") {
+      EXPECT_EQ(op.color, 0x000080u);
+    }
   }
   for (const char* expected : {"A Street", "B Road", "1.24 mi", "Turn right (E)", "Continue straight (E)"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;

@@ -32,6 +32,15 @@ class ShapedButtonTest : public WindowTest {
     button.UpdateWindow();
     pump();
   }
+  // An L: the full width on the upper half, the left half below.
+  void SetLShape() {
+    CRgn a, b, l;
+    a.CreateRectRgn(0, 0, kW, kH / 2);
+    b.CreateRectRgn(0, 0, kW / 2, kH);
+    l.CreateRectRgn(0, 0, 0, 0);
+    l.CombineRgn(&a, &b, RGN_OR);
+    button.SetShape(l);
+  }
   COLORREF Pixel(CShapedButton::Face face, int x, int y) {
     const auto p = bitmap_pixels(button.FaceBitmap(face));
     return p.pixels.at(static_cast<size_t>(y * p.width + x));
@@ -109,12 +118,7 @@ TEST_F(ShapedButtonTest, EdgeBandsOnARectangle) {
 }
 
 TEST_F(ShapedButtonTest, EdgeFollowsAnLShape) {
-  CRgn a, b, l;
-  a.CreateRectRgn(0, 0, kW, kH / 2);
-  b.CreateRectRgn(0, 0, kW / 2, kH);
-  l.CreateRectRgn(0, 0, 0, 0);
-  l.CombineRgn(&a, &b, RGN_OR);
-  button.SetShape(l);
+  SetLShape();
   Make(0, 1);
   const COLORREF dk = GetSysColor(COLOR_3DDKSHADOW);
   // The inner bottom edge of the upper arm, right of the lower arm, is a bottom edge.
@@ -264,6 +268,115 @@ TEST_F(ShapedButtonTest, ArrowColumnsInvertedAtTheRightEnd) {
     EXPECT_EQ(columns[static_cast<size_t>(i)].right - columns[static_cast<size_t>(i)].left, 1);
     EXPECT_EQ(columns[static_cast<size_t>(i)].bottom - columns[static_cast<size_t>(i)].top, heights[i]);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShapedButtonTest, SpaceReleaseSetsTheCheckAndClicks) {
+  Make(SBS_CHECK);
+  MessageSpy spy(host);
+  focus(button);
+  key(VK_SPACE);
+  pump();
+  EXPECT_EQ(button.GetCheck(), 1);
+  EXPECT_EQ(spy.commands(18017), (std::vector<UINT>{BN_CLICKED}));
+  key(VK_SPACE);
+  pump();
+  EXPECT_EQ(button.GetCheck(), 0);
+  EXPECT_EQ(spy.commands(18017), (std::vector<UINT>{BN_CLICKED, BN_CLICKED}));
+}
+
+TEST_F(ShapedButtonTest, DoubleClickCountsAsASecondPress) {
+  Make(SBS_CHECK);
+  MessageSpy spy(host);
+  double_click(button);
+  pump();
+  // Two presses, two releases inside: two clicks and the check back where it started.
+  EXPECT_EQ(spy.commands(18017), (std::vector<UINT>{BN_CLICKED, BN_CLICKED}));
+  EXPECT_EQ(button.GetCheck(), 0);
+}
+
+TEST_F(ShapedButtonTest, ToolTipRegisteredWithTheParentOnceTheWindowExists) {
+  MessageSpy spy(host);
+  button.SetToolTip(18100);  // no window yet: only stored
+  Make();
+  auto added = [&] {
+    std::vector<std::pair<WPARAM, LPARAM>> out;
+    for (const auto& e : spy.entries())
+      if (e.msg.message == WMX_ADDTOOLTIP) out.emplace_back(e.msg.wParam, e.msg.lParam);
+    return out;
+  };
+  EXPECT_TRUE(added().empty());
+  button.SetToolTip(18101);
+  const auto after = added();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].first, WPARAM{18101});
+  EXPECT_EQ(after[0].second, reinterpret_cast<LPARAM>(static_cast<CWnd*>(&button)));
+  // Mouse moves over the button reach the parent's tooltip.
+  spy.clear();
+  mouse_move(POINT{20, 15});
+  pump();
+  EXPECT_FALSE(spy.messages({WMX_RELAYTOOLTIP}).empty());
+}
+
+TEST_F(ShapedButtonTest, FaceCopiedOnlyInsideTheShape) {
+  SetLShape();
+  Make(0, 1);
+  const auto blits = draw_ops(button, "BitBlt");
+  ASSERT_EQ(blits.size(), 1u);
+  const auto& copy = blits[0];
+  auto reached = [&](int x, int y) {
+    return copy.pixels.at(static_cast<size_t>((y - copy.rect.top) * (copy.rect.right - copy.rect.left) + x - copy.rect.left));
+  };
+  // Inside both arms the face arrives; the corner outside the L (black in the face) does not.
+  EXPECT_EQ(reached(5, 5), button.FaceColour(CShapedButton::kFaceNormal));
+  EXPECT_EQ(reached(5, kH - 5), button.FaceColour(CShapedButton::kFaceNormal));
+  EXPECT_EQ(reached(kW - 5, kH - 5), CLR_INVALID);
+  EXPECT_NE(color_at(button, POINT{kW - 5, kH - 5}), std::optional<COLORREF>(RGB(0, 0, 0)));
+
+  // Drawn into a DC without a window region of its own, the button still keeps to its shape.
+  CClientDC screen(&button);
+  CDC memory;
+  ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
+  CBitmap target;
+  target.CreateCompatibleBitmap(&screen, kW, kH);
+  CBitmap* old = memory.SelectObject(&target);
+  const RECT all{0, 0, kW, kH};
+  memory.FillSolidRect(&all, RGB(255, 255, 255));
+  DRAWITEMSTRUCT dis{};
+  dis.CtlType = ODT_BUTTON;
+  dis.CtlID = 18017;
+  dis.itemAction = ODA_DRAWENTIRE;
+  dis.hwndItem = button.GetSafeHwnd();
+  dis.hDC = memory.GetSafeHdc();
+  dis.rcItem = all;
+  LRESULT result = 0;
+  EXPECT_TRUE(button.OnChildNotify(WM_DRAWITEM, 18017, reinterpret_cast<LPARAM>(&dis), &result));
+  memory.SelectObject(old);
+  const auto drawn = bitmap_pixels(target);
+  auto at = [&](int x, int y) { return drawn.pixels.at(static_cast<size_t>(y * drawn.width + x)); };
+  EXPECT_EQ(at(5, 5), button.FaceColour(CShapedButton::kFaceNormal));
+  EXPECT_EQ(at(kW - 5, kH - 5), RGB(255, 255, 255));
+  EXPECT_EQ(at(kW - 1, kH - 1), RGB(255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShapedButtonTest, FocusRectangleFourPixelsInsideOnlyWhenFocused) {
+  Make(SBS_FOCUSRECT);
+  EXPECT_TRUE(draw_ops(button, "DrawFocusRect").empty());
+  focus(button);
+  Paint();
+  const auto focusRects = draw_ops(button, "DrawFocusRect");
+  ASSERT_EQ(focusRects.size(), 1u);
+  EXPECT_EQ(focusRects[0].rect.left, 4);
+  EXPECT_EQ(focusRects[0].rect.top, 4);
+  EXPECT_EQ(focusRects[0].rect.right, kW - 4);
+  EXPECT_EQ(focusRects[0].rect.bottom, kH - 4);
 }
 
 }  // namespace
