@@ -3,6 +3,7 @@
 #include <pellastor/controls/colour_set.h>
 #include <pellastor/controls/shaped_button.h>
 
+#include "draw_item.h"
 #include "fake_owner.h"
 
 #include <plat/testing/win.h>
@@ -337,26 +338,9 @@ TEST_F(ShapedButtonTest, FaceCopiedOnlyInsideTheShape) {
   EXPECT_NE(color_at(button, POINT{kW - 5, kH - 5}), std::optional<COLORREF>(RGB(0, 0, 0)));
 
   // Drawn into a DC without a window region of its own, the button still keeps to its shape.
-  CClientDC screen(&button);
-  CDC memory;
-  ASSERT_TRUE(memory.CreateCompatibleDC(&screen));
-  CBitmap target;
-  target.CreateCompatibleBitmap(&screen, kW, kH);
-  CBitmap* old = memory.SelectObject(&target);
-  const RECT all{0, 0, kW, kH};
-  memory.FillSolidRect(&all, RGB(255, 255, 255));
-  DRAWITEMSTRUCT dis{};
-  dis.CtlType = ODT_BUTTON;
-  dis.CtlID = 18017;
-  dis.itemAction = ODA_DRAWENTIRE;
-  dis.hwndItem = button.GetSafeHwnd();
-  dis.hDC = memory.GetSafeHdc();
-  dis.rcItem = all;
-  LRESULT result = 0;
-  EXPECT_TRUE(button.OnChildNotify(WM_DRAWITEM, 18017, reinterpret_cast<LPARAM>(&dis), &result));
-  memory.SelectObject(old);
-  const auto drawn = bitmap_pixels(target);
-  auto at = [&](int x, int y) { return drawn.pixels.at(static_cast<size_t>(y * drawn.width + x)); };
+  const auto drawn = DrawItemInto(button, ODT_BUTTON, kW, kH, RGB(255, 255, 255));
+  ASSERT_EQ(drawn.size(), static_cast<size_t>(kW * kH));
+  auto at = [&](int x, int y) { return drawn.at(static_cast<size_t>(y * kW + x)); };
   EXPECT_EQ(at(5, 5), button.FaceColour(CShapedButton::kFaceNormal));
   EXPECT_EQ(at(kW - 5, kH - 5), RGB(255, 255, 255));
   EXPECT_EQ(at(kW - 1, kH - 1), RGB(255, 255, 255));
