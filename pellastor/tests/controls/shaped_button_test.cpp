@@ -85,7 +85,7 @@ TEST_F(ShapedButtonTest, FaceChoice) {
   EXPECT_EQ(button.ChooseFace(), CShapedButton::kFaceDisabled);
 }
 
-TEST_F(ShapedButtonTest, EdgeBandsOnARectangle) {
+TEST_F(ShapedButtonTest, EdgeBandsOnARectangleAndOnAnLShape) {
   const COLORREF hi = GetSysColor(COLOR_BTNHIGHLIGHT), sh = GetSysColor(COLOR_BTNSHADOW),
                  li = GetSysColor(COLOR_3DLIGHT), dk = GetSysColor(COLOR_3DDKSHADOW);
   DlgColorSet record;
@@ -104,17 +104,27 @@ TEST_F(ShapedButtonTest, EdgeBandsOnARectangle) {
       {1, 0, CShapedButton::kFaceNormal, hi, n, dk, n},
       {1, 0, CShapedButton::kFacePressed, dk, p, hi, p},
       {1, SBS_NOPRESSEDEDGE, CShapedButton::kFacePressed, p, p, p, p},
+      {2, SBS_NOPRESSEDEDGE, CShapedButton::kFacePressed, p, p, p, p},
+      {2, SBS_NOPRESSEDEDGE, CShapedButton::kFaceNormal, li, hi, dk, sh},
   };
-  for (const Case& c : cases) {
-    button.DestroyWindow();
-    button.ModifyButtonStyle(SBS_NOPRESSEDEDGE, c.style);
-    Make(0, c.edge);
-    button.SendMessage(WMX_SETCOLORS, reinterpret_cast<WPARAM>(&record));
-    Paint();
-    EXPECT_EQ(Pixel(c.face, 0, 10), c.left0) << c.edge << " " << c.face;
-    EXPECT_EQ(Pixel(c.face, 1, 10), c.left1) << c.edge << " " << c.face;
-    EXPECT_EQ(Pixel(c.face, kW - 1, 10), c.right0) << c.edge << " " << c.face;
-    EXPECT_EQ(Pixel(c.face, kW - 2, 10), c.right1) << c.edge << " " << c.face;
+  // Sampled across one row: the rectangle's right edge, and on the L the right edge of its lower arm.
+  for (bool l_shape : {false, true}) {
+    const int y = l_shape ? kH - 5 : kH / 2, right = l_shape ? kW / 2 - 1 : kW - 1;
+    for (const Case& c : cases) {
+      button.DestroyWindow();
+      if (l_shape) SetLShape();
+      else button.SetShape(HRGN{});
+      button.ModifyButtonStyle(SBS_NOPRESSEDEDGE, c.style);
+      Make(0, c.edge);
+      button.SendMessage(WMX_SETCOLORS, reinterpret_cast<WPARAM>(&record));
+      Paint();
+      SCOPED_TRACE(::testing::Message() << "L " << l_shape << " edge " << c.edge << " face " << c.face << " style " << c.style);
+      EXPECT_EQ(Pixel(c.face, 0, y), c.left0);
+      EXPECT_EQ(Pixel(c.face, 1, y), c.left1);
+      EXPECT_EQ(Pixel(c.face, right, y), c.right0);
+      EXPECT_EQ(Pixel(c.face, right - 1, y), c.right1);
+      if (l_shape) EXPECT_EQ(Pixel(c.face, right + 1, y), RGB(0, 0, 0));  // outside the shape
+    }
   }
 }
 
