@@ -374,3 +374,25 @@ TEST_F(ShapedButtonTest, FocusRectangleFourPixelsInsideOnlyWhenFocused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Coming back into the shape with the button still down pushes the button again, as a standard button
+// does, and a release there clicks.
+TEST_F(ShapedButtonTest, ComingBackWithTheButtonDownPushesAgainAndClicks) {
+  Make();
+  MessageSpy spy(host);
+  mouse_move(POINT{20, 15});
+  mouse_down(POINT{20, 15});
+  mouse_move(POINT{200, 200});
+  pump();
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFaceNormal);
+  mouse_move(POINT{21, 15});
+  pump();
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFacePressed);
+  mouse_up(POINT{21, 15});
+  pump();
+  EXPECT_EQ(spy.commands(18017), (std::vector<UINT>{BN_CLICKED}));
+}
+
+}  // namespace
