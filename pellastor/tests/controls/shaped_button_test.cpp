@@ -123,7 +123,9 @@ TEST_F(ShapedButtonTest, EdgeBandsOnARectangleAndOnAnLShape) {
       EXPECT_EQ(Pixel(c.face, 1, y), c.left1);
       EXPECT_EQ(Pixel(c.face, right, y), c.right0);
       EXPECT_EQ(Pixel(c.face, right - 1, y), c.right1);
-      if (l_shape) EXPECT_EQ(Pixel(c.face, right + 1, y), RGB(0, 0, 0));  // outside the shape
+      if (l_shape) {
+        EXPECT_EQ(Pixel(c.face, right + 1, y), RGB(0, 0, 0));  // outside the shape
+      }
     }
   }
 }
