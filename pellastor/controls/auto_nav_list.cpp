@@ -48,6 +48,9 @@ LRESULT CAutoNavListCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       ::SetBkColor(dc, m_pColors->colours[kDlgSelected]);
       return static_cast<LRESULT>(m_pColors->brushes[kDlgSelected].to_u32());
     }
+    case WM_NCDESTROY:
+      m_pColors = nullptr;  // the record is its sender's: a later window of this object waits for its own
+      break;
     case WMX_SETCOLORS:
       if (const auto* record = reinterpret_cast<const DlgColorSet*>(w)) {
         if (record->set[kListBox]) {

@@ -335,6 +335,8 @@ LRESULT CShapedButton::WindowProc(UINT msg, WPARAM w, LPARAM l) {
           if (!(m_nStyle & SBS_NOSTATEONLEAVE)) SetButtonState((m_nStyle & SBS_CHECK) ? m_nCheck : 0);
           return 0;
         }
+        // Back inside with the button still down: pushed again, as a standard button shows it.
+        if (!(CButton::GetState() & BST_PUSHED)) SetButtonState(TRUE);
       } else if (!(m_nStyle & SBS_FLATCOLORS)) {
         if (inside && !m_bHot) {
           ::SetCapture(m_hWnd);

@@ -15,6 +15,9 @@ void CToolTipButton::SetToolTipText(LPCSTR text) {
 }
 
 LRESULT CToolTipButton::WindowProc(UINT msg, WPARAM w, LPARAM l) {
+  // The tooltip is the button's: it goes with the button's window (a popup made for a child window would
+  // otherwise outlive it).
+  if (msg == WM_DESTROY && m_toolTip.GetSafeHwnd()) m_toolTip.DestroyWindow();
   if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST && m_toolTip.GetSafeHwnd()) {
     MSG m = *GetCurrentMessage();
     m_toolTip.RelayEvent(&m);

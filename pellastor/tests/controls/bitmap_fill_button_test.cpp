@@ -4,12 +4,14 @@
 #include <pellastor/controls/colour_set.h>
 #include <pellastor/report_images.h>
 
+#include "draw_item.h"
 #include "fake_owner.h"
 
 #include <plat/sys/module.h>
 #include <plat/testing/win.h>
 #include <plat/testing/win_drawing.h>
 #include <plat/win/gdi.h>
+#include <plat/win/region.h>
 #include <plat/win/responders.h>
 
 #include <gtest/gtest.h>
@@ -82,6 +84,26 @@ TEST_F(BitmapFillButtonTest, BitmapCentredOnTheFillColourFromSlotFour) {
   EXPECT_EQ(color_at(button, POINT{3, 2}), std::optional<COLORREF>(kInk));
   EXPECT_EQ(color_at(button, POINT{2, 2}), std::optional<COLORREF>(0x123456));
   EXPECT_EQ(color_at(button, POINT{2, 3}), std::optional<COLORREF>(kInk));
+}
+
+TEST_F(BitmapFillButtonTest, FillAndCopyKeepToTheWindowRegion) {
+  Make(30004, 8, 8);
+  DlgColorSet record;
+  record.SetColour(kNormal, 0x654321);
+  record.SetColour(kSelected, 0x123456);
+  button.SendMessage(WMX_SETCOLORS, reinterpret_cast<WPARAM>(&record));
+  // The left half only; the window owns the region.
+  SetWindowRgn(button, CreateRectRgn(0, 0, 4, 8), TRUE);
+  const auto drawn = DrawItemInto(button, ODT_BUTTON, 8, 8, kBack);
+  ASSERT_EQ(drawn.size(), 64u);
+  auto at = [&](int x, int y) { return drawn.at(static_cast<size_t>(y * 8 + x)); };
+  // The bitmap sits at (3, 3): key, ink, key over ink, key, ink; only column 3 is inside.
+  EXPECT_EQ(at(0, 0), 0x123456u);  // the region filled
+  EXPECT_EQ(at(3, 3), 0x123456u);  // keyed out
+  EXPECT_EQ(at(3, 4), kInk);
+  EXPECT_EQ(at(4, 3), kBack);      // ink right of the region: clipped
+  EXPECT_EQ(at(5, 4), kBack);
+  EXPECT_EQ(at(7, 7), kBack);
 }
 
 TEST_F(BitmapFillButtonTest, NoMemoryDcDrawsNothingAndShowsNoBox) {

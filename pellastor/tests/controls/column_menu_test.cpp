@@ -54,6 +54,8 @@ TEST_F(ColumnMenuTest, ItemsInMenuOrderWithTheCurrentTypeAsDefault) {
     for (const auto& item : shown.items) texts_seen.push_back(reinterpret_cast<const char*>(item.data));
     return plat::win::MenuAnswer{};
   });
+  host.UpdateWindow();
+  ASSERT_FALSE(GetUpdateRect(host, nullptr, FALSE));
   EXPECT_TRUE(menu.OnHeaderClick(2));
   ASSERT_EQ(responders.menus_shown().size(), 1u);
   const auto& shown = responders.menus_shown()[0];
@@ -69,14 +71,16 @@ TEST_F(ColumnMenuTest, ItemsInMenuOrderWithTheCurrentTypeAsDefault) {
   EXPECT_EQ(ids, (std::vector<UINT>{18150, 18151, 18152, 18151}));
   EXPECT_EQ(defaults, (std::vector<UINT>{18152}));
   EXPECT_EQ(texts_seen, (std::vector<std::string>{"From", "To", "Leg Dist", "To"}));
-  // A dismissal changes nothing.
+  // A dismissal changes nothing but repaints the report.
   EXPECT_EQ(view.settings.m_itinColumns[2].type, 2);
   EXPECT_TRUE(view.refills.empty());
+  EXPECT_TRUE(GetUpdateRect(host, nullptr, FALSE));
 }
 
 TEST_F(ColumnMenuTest, ChoiceSetsTheTypeRebuildsAndRefills) {
   ScriptedResponders responders;
-  responders.choose_menu_command(18151);
+  // Type 1 is listed twice: the second listing (the last item) chooses it as well.
+  responders.answer_menu_with([](const plat::win::MenuShown& shown) { return plat::win::MenuAnswer{shown.items.back().id, std::nullopt}; });
   EXPECT_TRUE(menu.OnHeaderClick(1));
   EXPECT_EQ(view.settings.m_itinColumns[1].type, 1);
   LVCOLUMNA c{};

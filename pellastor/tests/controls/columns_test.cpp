@@ -93,6 +93,45 @@ TEST_F(ColumnsTest, CellsOfEveryColumnTypeWithGpsOffAndOn) {
   EXPECT_EQ(view.gps_row, -1);
 }
 
+// The other unit systems change only the distance cells (types 2, 3 and 21); every other cell of the
+// rows above stays as it is. Rows of three: types 2, 3, 21 (the fixture's legs are 2, 3 and 4 km).
+struct UnitRows {
+  int16_t system;
+  std::array<std::array<const char*, 3>, 3> off, on;
+};
+const UnitRows kOtherUnits[] = {
+    {0,
+     {{{"2.00 km", "0.00 km", "2.00 km"}, {"3.00 km", "0.00 km", "3.00 km"}, {"4.00 km", "0.00 km", "4.00 km"}}},
+     {{{"2.00 km", "0.00 km", "0.00 km"}, {"1.50 km", "1.50 km", "1.50 km"}, {"4.00 km", "4.00 km", "4.00 km"}}}},
+    {2,
+     {{{"1.08 nm", "0.00 nm", "1.08 nm"}, {"1.62 nm", "0.00 nm", "1.62 nm"}, {"2.16 nm", "0.00 nm", "2.16 nm"}}},
+     {{{"1.08 nm", "0.00 nm", "0.00 nm"}, {"0.81 nm", "0.81 nm", "0.81 nm"}, {"2.16 nm", "2.16 nm", "2.16 nm"}}}},
+    {3,
+     {{{"1.08 nm", "0.00 nm", "1.08 nm"}, {"1.62 nm", "0.00 nm", "1.62 nm"}, {"2.16 nm", "0.00 nm", "2.16 nm"}}},
+     {{{"1.08 nm", "0.00 nm", "0.00 nm"}, {"0.81 nm", "0.81 nm", "0.81 nm"}, {"2.16 nm", "2.16 nm", "2.16 nm"}}}},
+};
+
+TEST_F(ColumnsTest, CellsOfEveryColumnTypeInTheOtherUnitSystems) {
+  const CRouteLine route = GoldenRoute();
+  for (const UnitRows& u : kOtherUnits) {
+    view.display.unit_system = u.system;
+    for (bool gps : {false, true}) {
+      view.gps_checked = gps;
+      view.gps = gps ? GpsPosition{0, 1, 1.5, 90, -1} : GpsPosition{};
+      list.DeleteAllItems();
+      AddAllSteps(columns, route);
+      for (size_t r = 0; r < 3; ++r) {
+        Row expected = gps ? kGpsOn[r] : kGpsOff[r];
+        const auto& distances = gps ? u.on[r] : u.off[r];
+        expected[2] = distances[0];
+        expected[3] = distances[1];
+        expected[21] = distances[2];
+        EXPECT_EQ(RowTexts(static_cast<int>(r)), expected) << "unit system " << u.system << " gps " << gps << " row " << r;
+      }
+    }
+  }
+}
+
 TEST_F(ColumnsTest, DistanceUnitByUnitSystem) {
   const CRouteLine route = GoldenRoute();
   view.settings.m_itinColumns = {{2, 50}};

@@ -69,13 +69,7 @@ TEST_F(ControlsExampleTest, DialogWithTheReportsControls) {
   const CRouteLine route = GoldenRoute();
   columns.AddStepRow(&route, 0, 0);
   columns.AddStepRow(&route, 0, 1);
-  TVINSERTSTRUCTA in{};
-  in.hParent = TVI_ROOT;
-  in.hInsertAfter = TVI_LAST;
-  in.item.mask = TVIF_TEXT | TVIF_PARAM;
-  in.item.pszText = const_cast<char*>("Trip");
-  in.item.lParam = 1;
-  ASSERT_TRUE(tree.InsertItemIndexed(&in));
+  ASSERT_TRUE(AddIndexed(tree, 1, TVI_ROOT, "Trip"));
 
   mouse_move(POINT{400, 300});
   pump();
@@ -92,7 +86,9 @@ TEST_F(ControlsExampleTest, DialogWithTheReportsControls) {
   std::vector<std::string> texts;
   for (const auto& op : drawn_texts(list)) {
     texts.push_back(op.text);
-    if (op.text == "A Street") EXPECT_EQ(op.color, 0x000080u);
+    if (op.text == "A Street") {
+      EXPECT_EQ(op.color, 0x000080u);
+    }
   }
   for (const char* expected : {"A Street", "B Road", "1.24 mi", "Turn right (E)", "Continue straight (E)"})
     EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <pellastor/controls/report_owner.h>
+#include <pellastor/controls/route_tree.h>
 
 #include <plat/win/wrappers.h>
 
@@ -23,6 +24,17 @@ class FakeListOwner : public ReportListOwner {
   std::vector<std::string> log;
   int32_t column0_type = 0;
 };
+
+// Adds an indexed item (data as lParam) at the end of the parent's children.
+inline HTREEITEM AddIndexed(CRouteTreeCtrl& tree, uint32_t data, HTREEITEM parent = TVI_ROOT, const char* text = "item") {
+  TVINSERTSTRUCTA in{};
+  in.hParent = parent;
+  in.hInsertAfter = TVI_LAST;
+  in.item.mask = TVIF_TEXT | TVIF_PARAM;
+  in.item.pszText = const_cast<char*>(text);
+  in.item.lParam = static_cast<LPARAM>(data);
+  return tree.InsertItemIndexed(&in);
+}
 
 // An empty dialog at (0, 0) of the screen, 400 x 300 pixels, that reflects its children's notifications.
 struct HostDialog : CDialog {

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <tuple>
 
 using namespace pellastor;
 using namespace pellastor::testing;
@@ -272,6 +274,21 @@ TEST_F(MultiEditListTest, AutoSizeGrowsWithLinesAndStopsAtTheListsBottom) {
   EXPECT_EQ(top.bottom, limit);
 }
 
+TEST_F(MultiEditListTest, BlockLabelEditAnswersTheListsOwnLabelEditing) {
+  Make();
+  // By default the list's own label editing of column 0 goes ahead.
+  const HWND editing = HWND::from_u32(static_cast<uint32_t>(list.SendMessage(LVM_EDITLABELA, 0)));
+  ASSERT_TRUE(::IsWindow(editing));
+  EXPECT_EQ(::GetParent(editing), list.GetSafeHwnd());
+  list.SetFocus();
+  pump();
+  list.SetBlockLabelEdit(true);
+  EXPECT_EQ(list.SendMessage(LVM_EDITLABELA, 1), 0);
+  EXPECT_EQ(list.SendMessage(LVM_GETEDITCONTROL), 0);
+  list.SetBlockLabelEdit(false);
+  EXPECT_NE(list.SendMessage(LVM_EDITLABELA, 1), 0);
+}
+
 class AutoNavListTest : public WindowTest {
  protected:
   void SetUp() override {
@@ -312,6 +329,36 @@ TEST_F(AutoNavListTest, ColoursFromTheRecordAndTheEditorColoured) {
   EXPECT_EQ(GetTextColor(dc), 0x0000FFu);
   EXPECT_EQ(GetBkColor(dc), 0x00FF00u);
   ReleaseDC(list, dc);
+}
+
+// The list keeps a pointer to the record its sender owns; once the list's window is gone with its
+// sender, a new window for the same list object answers as a list that never got a record.
+TEST_F(AutoNavListTest, NoRecordReadAfterItsSenderIsGone) {
+  CAutoNavListCtrl kept(&owner);
+  {
+    HostDialog sender;
+    auto record = std::make_unique<DlgColorSet>();
+    record->SetColour(kText, 0x0000FF);
+    record->SetColour(kDlgSelected, 0x00FF00);
+    ASSERT_TRUE(kept.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 100, 100}, &sender, 18003));
+    kept.SendMessage(WMX_SETCOLORS, reinterpret_cast<WPARAM>(record.get()));
+    HDC dc = GetDC(kept);
+    EXPECT_EQ(static_cast<uint32_t>(kept.SendMessage(WM_CTLCOLOREDIT, static_cast<WPARAM>(dc.to_u32()), 0)),
+              record->brushes[kDlgSelected].to_u32());
+    ReleaseDC(kept, dc);
+    sender.DestroyWindow();
+    record.reset();  // the sender's record goes with it
+  }
+  ASSERT_TRUE(kept.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 240, 100, 290}, &host, 18003));
+  auto answer = [](CWnd& w) {
+    HDC dc = GetDC(w);
+    const auto brush = static_cast<uint32_t>(w.SendMessage(WM_CTLCOLOREDIT, static_cast<WPARAM>(dc.to_u32()), 0));
+    const COLORREF text = GetTextColor(dc), back = GetBkColor(dc);
+    ReleaseDC(w, dc);
+    return std::tuple{brush, text, back};
+  };
+  EXPECT_EQ(answer(kept), answer(list));
+  kept.DestroyWindow();
 }
 
 TEST_F(AutoNavListTest, EnsureRowAtTopWithinTheRowsOnly) {

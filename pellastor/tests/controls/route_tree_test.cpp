@@ -21,15 +21,7 @@ class RouteTreeTest : public WindowTest {
     WindowTest::SetUp();
     ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, RECT{20, 10, 220, 210}, &host, 18006));
   }
-  HTREEITEM Add(uint32_t data, HTREEITEM parent = TVI_ROOT, const char* text = "item") {
-    TVINSERTSTRUCTA in{};
-    in.hParent = parent;
-    in.hInsertAfter = TVI_LAST;
-    in.item.mask = TVIF_TEXT | TVIF_PARAM;
-    in.item.pszText = const_cast<char*>(text);
-    in.item.lParam = static_cast<LPARAM>(data);
-    return tree.InsertItemIndexed(&in);
-  }
+  HTREEITEM Add(uint32_t data, HTREEITEM parent = TVI_ROOT, const char* text = "item") { return AddIndexed(tree, data, parent, text); }
   HostDialog host;
   FakeListOwner owner;
   CRouteTreeCtrl tree{&owner};

@@ -3,6 +3,7 @@
 #include <pellastor/controls/colour_set.h>
 #include <pellastor/controls/shaped_button.h>
 
+#include "draw_item.h"
 #include "fake_owner.h"
 
 #include <plat/testing/win.h>
@@ -31,6 +32,15 @@ class ShapedButtonTest : public WindowTest {
     button.Invalidate(FALSE);
     button.UpdateWindow();
     pump();
+  }
+  // An L: the full width on the upper half, the left half below.
+  void SetLShape() {
+    CRgn a, b, l;
+    a.CreateRectRgn(0, 0, kW, kH / 2);
+    b.CreateRectRgn(0, 0, kW / 2, kH);
+    l.CreateRectRgn(0, 0, 0, 0);
+    l.CombineRgn(&a, &b, RGN_OR);
+    button.SetShape(l);
   }
   COLORREF Pixel(CShapedButton::Face face, int x, int y) {
     const auto p = bitmap_pixels(button.FaceBitmap(face));
@@ -75,7 +85,7 @@ TEST_F(ShapedButtonTest, FaceChoice) {
   EXPECT_EQ(button.ChooseFace(), CShapedButton::kFaceDisabled);
 }
 
-TEST_F(ShapedButtonTest, EdgeBandsOnARectangle) {
+TEST_F(ShapedButtonTest, EdgeBandsOnARectangleAndOnAnLShape) {
   const COLORREF hi = GetSysColor(COLOR_BTNHIGHLIGHT), sh = GetSysColor(COLOR_BTNSHADOW),
                  li = GetSysColor(COLOR_3DLIGHT), dk = GetSysColor(COLOR_3DDKSHADOW);
   DlgColorSet record;
@@ -94,27 +104,34 @@ TEST_F(ShapedButtonTest, EdgeBandsOnARectangle) {
       {1, 0, CShapedButton::kFaceNormal, hi, n, dk, n},
       {1, 0, CShapedButton::kFacePressed, dk, p, hi, p},
       {1, SBS_NOPRESSEDEDGE, CShapedButton::kFacePressed, p, p, p, p},
+      {2, SBS_NOPRESSEDEDGE, CShapedButton::kFacePressed, p, p, p, p},
+      {2, SBS_NOPRESSEDEDGE, CShapedButton::kFaceNormal, li, hi, dk, sh},
   };
-  for (const Case& c : cases) {
-    button.DestroyWindow();
-    button.ModifyButtonStyle(SBS_NOPRESSEDEDGE, c.style);
-    Make(0, c.edge);
-    button.SendMessage(WMX_SETCOLORS, reinterpret_cast<WPARAM>(&record));
-    Paint();
-    EXPECT_EQ(Pixel(c.face, 0, 10), c.left0) << c.edge << " " << c.face;
-    EXPECT_EQ(Pixel(c.face, 1, 10), c.left1) << c.edge << " " << c.face;
-    EXPECT_EQ(Pixel(c.face, kW - 1, 10), c.right0) << c.edge << " " << c.face;
-    EXPECT_EQ(Pixel(c.face, kW - 2, 10), c.right1) << c.edge << " " << c.face;
+  // Sampled across one row: the rectangle's right edge, and on the L the right edge of its lower arm.
+  for (bool l_shape : {false, true}) {
+    const int y = l_shape ? kH - 5 : kH / 2, right = l_shape ? kW / 2 - 1 : kW - 1;
+    for (const Case& c : cases) {
+      button.DestroyWindow();
+      if (l_shape) SetLShape();
+      else button.SetShape(HRGN{});
+      button.ModifyButtonStyle(SBS_NOPRESSEDEDGE, c.style);
+      Make(0, c.edge);
+      button.SendMessage(WMX_SETCOLORS, reinterpret_cast<WPARAM>(&record));
+      Paint();
+      SCOPED_TRACE(::testing::Message() << "L " << l_shape << " edge " << c.edge << " face " << c.face << " style " << c.style);
+      EXPECT_EQ(Pixel(c.face, 0, y), c.left0);
+      EXPECT_EQ(Pixel(c.face, 1, y), c.left1);
+      EXPECT_EQ(Pixel(c.face, right, y), c.right0);
+      EXPECT_EQ(Pixel(c.face, right - 1, y), c.right1);
+      if (l_shape) {
+        EXPECT_EQ(Pixel(c.face, right + 1, y), RGB(0, 0, 0));  // outside the shape
+      }
+    }
   }
 }
 
 TEST_F(ShapedButtonTest, EdgeFollowsAnLShape) {
-  CRgn a, b, l;
-  a.CreateRectRgn(0, 0, kW, kH / 2);
-  b.CreateRectRgn(0, 0, kW / 2, kH);
-  l.CreateRectRgn(0, 0, 0, 0);
-  l.CombineRgn(&a, &b, RGN_OR);
-  button.SetShape(l);
+  SetLShape();
   Make(0, 1);
   const COLORREF dk = GetSysColor(COLOR_3DDKSHADOW);
   // The inner bottom edge of the upper arm, right of the lower arm, is a bottom edge.
@@ -264,6 +281,120 @@ TEST_F(ShapedButtonTest, ArrowColumnsInvertedAtTheRightEnd) {
     EXPECT_EQ(columns[static_cast<size_t>(i)].right - columns[static_cast<size_t>(i)].left, 1);
     EXPECT_EQ(columns[static_cast<size_t>(i)].bottom - columns[static_cast<size_t>(i)].top, heights[i]);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShapedButtonTest, SpaceReleaseSetsTheCheckAndClicks) {
+  Make(SBS_CHECK);
+  MessageSpy spy(host);
+  focus(button);
+  key(VK_SPACE);
+  pump();
+  EXPECT_EQ(button.GetCheck(), 1);
+  EXPECT_EQ(spy.commands(18017), (std::vector<UINT>{BN_CLICKED}));
+  key(VK_SPACE);
+  pump();
+  EXPECT_EQ(button.GetCheck(), 0);
+  EXPECT_EQ(spy.commands(18017), (std::vector<UINT>{BN_CLICKED, BN_CLICKED}));
+}
+
+TEST_F(ShapedButtonTest, DoubleClickCountsAsASecondPress) {
+  Make(SBS_CHECK);
+  MessageSpy spy(host);
+  double_click(button);
+  pump();
+  // Two presses, two releases inside: two clicks and the check back where it started.
+  EXPECT_EQ(spy.commands(18017), (std::vector<UINT>{BN_CLICKED, BN_CLICKED}));
+  EXPECT_EQ(button.GetCheck(), 0);
+}
+
+TEST_F(ShapedButtonTest, ToolTipRegisteredWithTheParentOnceTheWindowExists) {
+  MessageSpy spy(host);
+  button.SetToolTip(18100);  // no window yet: only stored
+  Make();
+  auto added = [&] {
+    std::vector<std::pair<WPARAM, LPARAM>> out;
+    for (const auto& e : spy.entries())
+      if (e.msg.message == WMX_ADDTOOLTIP) out.emplace_back(e.msg.wParam, e.msg.lParam);
+    return out;
+  };
+  EXPECT_TRUE(added().empty());
+  button.SetToolTip(18101);
+  const auto after = added();
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0].first, WPARAM{18101});
+  EXPECT_EQ(after[0].second, reinterpret_cast<LPARAM>(static_cast<CWnd*>(&button)));
+  // Mouse moves over the button reach the parent's tooltip.
+  spy.clear();
+  mouse_move(POINT{20, 15});
+  pump();
+  EXPECT_FALSE(spy.messages({WMX_RELAYTOOLTIP}).empty());
+}
+
+TEST_F(ShapedButtonTest, FaceCopiedOnlyInsideTheShape) {
+  SetLShape();
+  Make(0, 1);
+  const auto blits = draw_ops(button, "BitBlt");
+  ASSERT_EQ(blits.size(), 1u);
+  const auto& copy = blits[0];
+  auto reached = [&](int x, int y) {
+    return copy.pixels.at(static_cast<size_t>((y - copy.rect.top) * (copy.rect.right - copy.rect.left) + x - copy.rect.left));
+  };
+  // Inside both arms the face arrives; the corner outside the L (black in the face) does not.
+  EXPECT_EQ(reached(5, 5), button.FaceColour(CShapedButton::kFaceNormal));
+  EXPECT_EQ(reached(5, kH - 5), button.FaceColour(CShapedButton::kFaceNormal));
+  EXPECT_EQ(reached(kW - 5, kH - 5), CLR_INVALID);
+  EXPECT_NE(color_at(button, POINT{kW - 5, kH - 5}), std::optional<COLORREF>(RGB(0, 0, 0)));
+
+  // Drawn into a DC without a window region of its own, the button still keeps to its shape.
+  const auto drawn = DrawItemInto(button, ODT_BUTTON, kW, kH, RGB(255, 255, 255));
+  ASSERT_EQ(drawn.size(), static_cast<size_t>(kW * kH));
+  auto at = [&](int x, int y) { return drawn.at(static_cast<size_t>(y * kW + x)); };
+  EXPECT_EQ(at(5, 5), button.FaceColour(CShapedButton::kFaceNormal));
+  EXPECT_EQ(at(kW - 5, kH - 5), RGB(255, 255, 255));
+  EXPECT_EQ(at(kW - 1, kH - 1), RGB(255, 255, 255));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShapedButtonTest, FocusRectangleFourPixelsInsideOnlyWhenFocused) {
+  Make(SBS_FOCUSRECT);
+  EXPECT_TRUE(draw_ops(button, "DrawFocusRect").empty());
+  focus(button);
+  Paint();
+  const auto focusRects = draw_ops(button, "DrawFocusRect");
+  ASSERT_EQ(focusRects.size(), 1u);
+  EXPECT_EQ(focusRects[0].rect.left, 4);
+  EXPECT_EQ(focusRects[0].rect.top, 4);
+  EXPECT_EQ(focusRects[0].rect.right, kW - 4);
+  EXPECT_EQ(focusRects[0].rect.bottom, kH - 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Coming back into the shape with the button still down pushes the button again, as a standard button
+// does, and a release there clicks.
+TEST_F(ShapedButtonTest, ComingBackWithTheButtonDownPushesAgainAndClicks) {
+  Make();
+  MessageSpy spy(host);
+  mouse_move(POINT{20, 15});
+  mouse_down(POINT{20, 15});
+  mouse_move(POINT{200, 200});
+  pump();
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFaceNormal);
+  mouse_move(POINT{21, 15});
+  pump();
+  EXPECT_EQ(button.ChooseFace(), CShapedButton::kFacePressed);
+  mouse_up(POINT{21, 15});
+  pump();
+  EXPECT_EQ(spy.commands(18017), (std::vector<UINT>{BN_CLICKED}));
 }
 
 }  // namespace

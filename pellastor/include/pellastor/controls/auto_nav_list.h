@@ -2,7 +2,7 @@
 // scroll input passed on to the report (its splitter and its GPS following).
 //
 // It keeps a pointer to the last colour record received, not a copy: the records sent down belong to
-// windows that outlive their children.
+// windows that outlive their children, and it is forgotten when the list's window goes.
 #pragma once
 
 #include <pellastor/controls/colour_set.h>
