@@ -31,7 +31,8 @@ int32_t FetchDriverRecords(const QuorvelFrameworkDataDriver* wrapper, const lume
 
   int32_t begun = driver->BeginRequest(&request, filter, params);
   if (begun != 0) {
-    driver->EndRequest(0);
+    // A request kept by a refused Begin is forgotten; one that someone else has open is left alone.
+    if (begun != QVDD_E_ALREADY_OPEN) driver->EndRequest(0);
     return begun;
   }
   while (true) {

@@ -119,6 +119,18 @@ TEST(HostSearchDriver, DetachedWrapperDeliversNothing) {
   std::vector<host::map::DrawRecord> records;
   EXPECT_EQ(host::FetchDriverRecords(wrapper, {a.x, a.y, b.x, b.y}, host::EverythingFilter(), nullptr, &records), 0);
   EXPECT_EQ(records.size(), 1u);
+  // A request someone else has open stays open.
+  QuorvelMapRecord other;
+  QuorvelRequest open;
+  open.output = &other;
+  open.x1 = a.x;
+  open.y1 = a.y;
+  open.x2 = b.x;
+  open.y2 = b.y;
+  ASSERT_EQ(component->searchDataDriver().BeginRequest(&open, host::EverythingFilter(), nullptr), 0);
+  EXPECT_EQ(host::FetchDriverRecords(wrapper, {a.x, a.y, b.x, b.y}, host::EverythingFilter(), nullptr, &records), -12);
+  EXPECT_TRUE(component->searchDataDriver().active());
+  EXPECT_EQ(component->searchDataDriver().EndRequest(0), 0);
   component->searchDataDriver().ClearRecords();
   EXPECT_EQ(host::FetchDriverRecords(wrapper, {a.x, a.y, b.x, b.y}, host::EverythingFilter(), nullptr, &records), -9);
   // The component detaches its driver at its end (wrapper slot 3 with null): nothing is drawn.

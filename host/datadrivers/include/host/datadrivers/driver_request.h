@@ -6,7 +6,8 @@
 // +-180 degree line), the filter and the parameter set, fetches every record into one output record of
 // 10 text slots of 256 bytes and 8192 point places, and closes the request. It answers 0 when the request
 // was opened and read to its end, QVDD_E_NOTHING when the driver had nothing to deliver (an empty
-// result, not a failure), or the driver's code for BeginRequest. The host's "everything" filter is a
+// result, not a failure), or the driver's code for BeginRequest (QVDD_E_ALREADY_OPEN leaves the other
+// reader's request open; any other refusal is closed again). The host's "everything" filter is a
 // kind-1 filter holding feature code 0 (EverythingFilter).
 #pragma once
 
