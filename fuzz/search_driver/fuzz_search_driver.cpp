@@ -60,7 +60,7 @@ struct Source {
       size_t size = in.u16() % 400;
       auto buffer = std::make_unique<char[]>(size + 1);
       std::vector<char> b = in.bytes(size);
-      std::memcpy(buffer.get(), b.data(), b.size());
+      if (!b.empty()) std::memcpy(buffer.get(), b.data(), b.size());
       buffer[b.size()] = '\0';
       // The stated length never exceeds the buffer; the text need not be terminated inside it.
       int32_t length = static_cast<int32_t>(in.u16() % (size + 2));
