@@ -1,6 +1,7 @@
 #include <host/datadrivers/data_driver_wrapper.h>
 
 #include <host/datadrivers/host_data_component.h>
+#include <plat/com/bstr.h>
 
 namespace host {
 
@@ -46,6 +47,14 @@ HRESULT QuorvelFrameworkDataDriver::GetParameterSet(ParameterSet** set) {
   if (set == nullptr) return E_POINTER;
   *set = &set_;
   return S_OK;
+}
+
+HRESULT QuorvelFrameworkDataDriver::GetName(BSTR* name) {
+  if (name == nullptr) return E_POINTER;
+  char buffer[1024] = {};
+  if (served_ == nullptr || served_->GetName(buffer, sizeof buffer) != 0) buffer[0] = '\0';
+  *name = plat::bstr_from_cp1252(buffer);
+  return *name == nullptr ? E_OUTOFMEMORY : S_OK;
 }
 
 void QuorvelFrameworkDataDriver::SetUsage(uint32_t usage) {

@@ -18,6 +18,7 @@ HostDataComponent::~HostDataComponent() = default;
 void HostDataComponent::FinalRelease() {
   list_.UnadviseAll();
   list2_.UnadviseAll();
+  ClosePoiDrivers();
   if (wrapper_ != nullptr) {
     wrapper_->SetDriver(nullptr);
     wrapper_->Release();
@@ -56,33 +57,77 @@ HRESULT HostDataComponent::SetSettingsPath(BSTR path) {
 
 HRESULT HostDataComponent::Start() {
   if (wrapper_ != nullptr) return S_OK;
+  for (const PoiDriver& d : pois_)
+    if (d.wrapper != nullptr) return S_OK;
   QuorvelDataDriverProtocol* served = external_;
   if (served == nullptr) {
     auto roads = std::make_unique<roaddata::FakeRoadDriver>();
     std::string file = dir_ + "/network/roads/HostRoads.qrd";
     error_.clear();
-    if (!roads->Load(file, &error_)) {
-      if (error_.empty()) error_ = file + ": cannot be read";
-      return S_OK;
+    if (roads->Load(file, &error_)) {
+      roads_ = std::move(roads);
+      served = roads_.get();
+    } else if (error_.empty()) {
+      error_ = file + ": cannot be read";
     }
-    roads_ = std::move(roads);
-    served = roads_.get();
   }
-  if (FAILED(plat::CreateObject(&wrapper_))) {
-    wrapper_ = nullptr;
-    return S_OK;
+  if (served != nullptr) {
+    if (FAILED(plat::CreateObject(&wrapper_))) {
+      wrapper_ = nullptr;
+    } else {
+      wrapper_->SetUsage(usage_);
+      wrapper_->SetDriver(served);
+    }
   }
-  wrapper_->SetUsage(usage_);
-  wrapper_->SetDriver(served);
+  StartPoiDrivers();
   FireAdded();
   return S_OK;
 }
 
+void HostDataComponent::AddPoiDriver(const std::string& name, std::vector<PoiRecord> records) {
+  PoiDriver d;
+  d.name = name;
+  d.source = std::make_unique<PoiTableSource>(std::move(records));
+  pois_.push_back(std::move(d));
+}
+
+IUnknown* HostDataComponent::PoiWrapperUnknown(size_t i) const {
+  QuorvelFrameworkDataDriver* w = PoiWrapper(i);
+  return w == nullptr ? nullptr : static_cast<IQuorvelFramework_DataDriver*>(w);
+}
+
+void HostDataComponent::StartPoiDrivers() {
+  for (PoiDriver& d : pois_) {
+    if (d.wrapper != nullptr || FAILED(plat::CreateObject(&d.wrapper))) continue;
+    d.wrapper->SetUsage(kPoiDriverUsage);
+    ParameterSet* set = nullptr;
+    d.wrapper->GetParameterSet(&set);
+    set->Set(kDataConnectionParameter, paramFromPtr(static_cast<WDLRegionSource*>(d.source.get())));
+  }
+}
+
+void HostDataComponent::ClosePoiDrivers() {
+  for (PoiDriver& d : pois_) {
+    if (d.wrapper == nullptr) continue;
+    plat::ComObject<QuorvelFrameworkDataDriver>* w = d.wrapper;
+    d.wrapper = nullptr;
+    w->Close();
+    // The connection goes with the table; a wrapper kept by someone names it no more.
+    ParameterSet* set = nullptr;
+    w->GetParameterSet(&set);
+    set->Remove(kDataConnectionParameter);
+    w->Release();
+  }
+}
+
 void HostDataComponent::FireAdded() {
-  IUnknown* w = WrapperUnknown();
-  if (w == nullptr) return;
-  list_.fire<IQuorvelFramework_DataDriverListSink>(
-      [&](IQuorvelFramework_DataDriverListSink* s) { return s->DataDriverAdded(cookie_, w); });
+  std::vector<IUnknown*> drivers;
+  if (IUnknown* w = WrapperUnknown()) drivers.push_back(w);
+  for (size_t i = 0; i < pois_.size(); ++i)
+    if (IUnknown* w = PoiWrapperUnknown(i)) drivers.push_back(w);
+  for (IUnknown* w : drivers)
+    list_.fire<IQuorvelFramework_DataDriverListSink>(
+        [&](IQuorvelFramework_DataDriverListSink* s) { return s->DataDriverAdded(cookie_, w); });
 }
 
 HRESULT HostDataComponent::ComponentAdded(SHORT) {
@@ -118,6 +163,7 @@ void HostDataComponent::CloseDriver() {
 
 HRESULT HostDataComponent::Disconnect() {
   CloseDriver();
+  ClosePoiDrivers();
   return S_OK;
 }
 

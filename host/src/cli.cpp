@@ -46,12 +46,15 @@ int run_demo(const CommandContext& ctx) {
 
 std::string qvhost_help() {
   std::string text =
-      "usage: qvhost [--data DIR] [--registry FILE] [--product CODE] [--help] [--version] [COMMAND ...]\n"
+      "usage: qvhost [--data DIR] [--registry FILE] [--product CODE] [--poi-file FILE] [--help] [--version]\n"
+      "              [COMMAND ...]\n"
       "\n"
       "Options:\n"
       "  --data DIR       data folder (default: the build tree's sample-data)\n"
       "  --registry FILE  registry file for this process (as QUORVEL_REGISTRY)\n"
       "  --product CODE   the product code the host's framework answers (default: none)\n"
+      "  --poi-file FILE  points of interest the host's data component serves (one tab-separated\n"
+      "                   record per line: name, feature code, LAT,LON or LAT1,LON1,LAT2,LON2, four texts)\n"
       "  --help           print this text\n"
       "  --version        print the version\n"
       "\n"
@@ -68,7 +71,7 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitFailed;
   }
 
-  std::string data_dir, registry_file, product;
+  std::string data_dir, registry_file, product, poi_file;
   std::vector<std::string> words;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -80,12 +83,12 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     } else if (a == "--version") {
       out << kVersion << "\n";
       return kExitOk;
-    } else if (a == "--data" || a == "--registry" || a == "--product") {
+    } else if (a == "--data" || a == "--registry" || a == "--product" || a == "--poi-file") {
       if (i + 1 >= args.size()) {
         err << "qvhost: " << a << " needs a value\ntry qvhost --help\n";
         return kExitUsage;
       }
-      (a == "--data" ? data_dir : a == "--registry" ? registry_file : product) = args[++i];
+      (a == "--data" ? data_dir : a == "--registry" ? registry_file : a == "--product" ? product : poi_file) = args[++i];
     } else if (a.rfind("--", 0) == 0) {
       err << "qvhost: unknown option " << a << "\ntry qvhost --help\n";
       return kExitUsage;
@@ -108,7 +111,7 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     err << "qvhost: data folder " << data_dir << " does not exist\n";
     return kExitFailed;
   }
-  CommandContext ctx{data_dir, {words.begin() + 1, words.end()}, out, err, product};
+  CommandContext ctx{data_dir, {words.begin() + 1, words.end()}, out, err, product, poi_file};
   return cmd->run(ctx);
 }
 

@@ -6,6 +6,7 @@
 #include "categories.h"
 #include "commands.h"
 #include "components.h"
+#include "find_data_drivers.h"
 #include "gps_replay.h"
 #include "gps_watch.h"
 #include "poi_description.h"
@@ -65,6 +66,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Road network", demo_road_network},
       {"Route (short leg)", demo_route},
       {"Route (long leg)", demo_route_long},
+      {"Find data drivers", demo_find_data_drivers},
   };
   return table;
 }

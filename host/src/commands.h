@@ -14,6 +14,7 @@ struct CommandContext {
   std::ostream& out;
   std::ostream& err;
   std::string product = {};       // --product: the product code the framework answers ("" none)
+  std::string poi_file = {};      // --poi-file: the host data component's points of interest ("" none)
 };
 
 struct Command {

@@ -2,6 +2,7 @@
 
 #include <host/cli.h>
 #include <host/datadrivers/data_driver_wrapper.h>
+#include <host/datadrivers/host_data_component.h>
 #include <host/framework.h>
 
 #include <plat/com/classreg.h>
@@ -9,6 +10,7 @@
 #include <plat/base/winerror.h>
 #include <plat/sys/registry.h>
 #include <plat/text/ansi.h>
+#include <plat/text/format.h>
 
 #include <cstring>
 #include <fstream>
@@ -151,11 +153,42 @@ int run_registration(const CommandContext& ctx, bool registering) {
 int run_register(const CommandContext& ctx) { return run_registration(ctx, true); }
 int run_unregister(const CommandContext& ctx) { return run_registration(ctx, false); }
 
+namespace {
+
+// The host data components' driver wrappers, held so that their sinks can be counted after shutdown.
+struct WatchedDriver {
+  std::string label;
+  plat::ComPtr<IUnknown> held;
+  QuorvelFrameworkDataDriver* wrapper = nullptr;
+};
+
+std::vector<WatchedDriver> watched_drivers(Host& host) {
+  std::vector<WatchedDriver> out;
+  for (ComponentEntry& e : host.framework().entries()) {
+    HostDataComponent* data = HostDataComponent::From(e.component.get());
+    if (data == nullptr) continue;
+    auto watch = [&](const std::string& label, QuorvelFrameworkDataDriver* w) {
+      if (w == nullptr) return;
+      WatchedDriver d;
+      d.label = plat::format("%s (usage 0x%08X)", label.c_str(), w->Usage());
+      d.held = plat::ComPtr<IUnknown>(static_cast<IQuorvelFramework_DataDriver*>(w));
+      d.wrapper = w;
+      out.push_back(std::move(d));
+    };
+    watch("roads", data->Wrapper());
+    for (size_t i = 0; i < data->PoiDriverCount(); ++i) watch(data->PoiName(i), data->PoiWrapper(i));
+  }
+  return out;
+}
+
+}  // namespace
+
 int run_check(const CommandContext& ctx) {
   if (ctx.args.empty()) {
     ctx.err << "qvhost: check needs at least one PROGID\n";
     return kExitUsage;
   }
+  RegisterHostDataClasses();  // the host's own in-process classes can be checked too
   for (const std::string& id : ctx.args) {
     CLSID clsid;
     if (FAILED(CLSIDFromProgIDA(id.c_str(), &clsid))) {
@@ -166,11 +199,22 @@ int run_check(const CommandContext& ctx) {
   HostConfig config;
   config.settings_folder = ctx.data_dir;
   config.product = ctx.product;
+  config.poi_file = ctx.poi_file;
   Host host(config);
   bool ok = host.start(ctx.args);
+  std::vector<WatchedDriver> drivers = watched_drivers(host);
+  std::vector<std::string> advised;
+  for (const WatchedDriver& d : drivers)
+    advised.push_back(plat::format("host data driver %s: %u sinks advised while running", d.label.c_str(),
+                                   static_cast<unsigned>(d.wrapper->SinkCount())));
   host.shutdown();
+  for (const WatchedDriver& d : drivers)
+    advised.push_back(plat::format("host data driver %s: %u sinks advised after shutdown", d.label.c_str(),
+                                   static_cast<unsigned>(d.wrapper->SinkCount())));
   for (const CallRecord& r : host.record()) ctx.out << r.text() << "\n";
   for (const std::string& call : data_driver_wrapper_log()) ctx.out << "data-driver wrapper " << call << "\n";
+  for (const std::string& e : host.driver_events()) ctx.out << "host driver list " << e << "\n";
+  for (const std::string& line : advised) ctx.out << line << "\n";
   for (const std::string& e : host.errors()) ctx.err << "qvhost: " << e << "\n";
   return ok && host.errors().empty() ? kExitOk : kExitFailed;
 }

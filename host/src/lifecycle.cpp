@@ -66,6 +66,8 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   PLAT_ASSERT(sink != nullptr);
   sink->host = this;
   site_sink_.Attach(static_cast<IQuorvelFramework_ControlSite*>(sink));
+  plat::CreateObject(&driver_list_);
+  PLAT_ASSERT(driver_list_ != nullptr);
   map_ = std::make_unique<map::MapModel>();
   create_windows();
   for (const IID& iid : map::MapModel::map_services()) framework_->provide_service(iid, map_->services());
@@ -85,7 +87,33 @@ Host::~Host() {
   // A component that still holds the site sink (a reference kept past its Disconnect) reaches no host.
   static_cast<ControlSiteSink*>(static_cast<IQuorvelFramework_ControlSite*>(site_sink_.get()))->host = nullptr;
   site_sink_.reset();
+  driver_list_->Clear();
+  driver_list_->Release();
   framework_->Release();
+}
+
+void Host::serve_poi_file(const std::vector<SHORT>& cookies) {
+  for (SHORT c : cookies) {
+    ComponentEntry* e = framework_->entry(c);
+    HostDataComponent* data = e ? HostDataComponent::From(e->component.get()) : nullptr;
+    if (data == nullptr) continue;
+    std::vector<PoiRecord> records;
+    std::string error;
+    if (!LoadPoiFile(config_.poi_file, &records, &error)) {
+      errors_.push_back(error);
+      continue;
+    }
+    data->AddPoiDriver("Points of interest", std::move(records));
+  }
+}
+
+const std::vector<KnownDriver>& Host::data_drivers() const { return driver_list_->drivers(); }
+const std::vector<std::string>& Host::driver_events() const { return driver_list_->log(); }
+
+void Host::unadvise_driver_list(ComponentEntry& e) {
+  if (e.driver_list_cookie == 0) return;
+  plat::com_unadvise(e.component.get(), IID_IQuorvelFramework_DataDriverListSink, e.driver_list_cookie);
+  e.driver_list_cookie = 0;
 }
 
 bool Host::create(const std::string& prog_id, SHORT* cookie) {
@@ -217,6 +245,11 @@ void Host::connect_and_start(const std::vector<SHORT>& cookies) {
     DWORD site = 0;
     if (SUCCEEDED(plat::com_advise(e->component.get(), site_sink_.get(), IID_IQuorvelFramework_ControlSite, &site)))
       e->site_cookie = site;
+    // The host learns the drivers a component announces (its own wrapper at Start among them).
+    DWORD list = 0;
+    if (SUCCEEDED(plat::com_advise(e->component.get(), driver_list_->GetControllingUnknown(),
+                                   IID_IQuorvelFramework_DataDriverListSink, &list)))
+      e->driver_list_cookie = list;
   }
   for (SHORT c : cookies) {
     ComponentEntry* e = fw.entry(c);
@@ -251,6 +284,7 @@ bool Host::start(const std::vector<std::string>& prog_ids) {
       all = false;
   }
   for (SHORT c : started) settings(*fw.entry(c));
+  if (!config_.poi_file.empty()) serve_poi_file(started);
   connect_and_start(started);
   // Joiners: every component connected before hears of each newcomer.
   for (SHORT newcomer : started) {
@@ -274,6 +308,7 @@ void Host::stop_and_disconnect(ComponentEntry& e) {
     plat::com_unadvise(e.component.get(), IID_IQuorvelFramework_ControlSite, e.site_cookie);
     e.site_cookie = 0;
   }
+  unadvise_driver_list(e);
   fw.note(e.cookie, e.prog_id, "Disconnect", s->Disconnect());
   e.connected = false;
 }
@@ -340,6 +375,7 @@ void Host::shutdown() {
       plat::com_unadvise(e->component.get(), IID_IQuorvelFramework_ControlSite, e->site_cookie);
       e->site_cookie = 0;
     }
+    unadvise_driver_list(*e);
     fw.note(c, e->prog_id, "Disconnect", s->Disconnect());
     e->connected = false;
   }
@@ -350,7 +386,8 @@ void Host::shutdown() {
     if (killed)
       fw.note(c, e->prog_id, "warning: " + std::to_string(killed) + " timer(s) left running were killed", S_OK);
   }
-  // Only now is every component released.
+  // Only now is every component released, and the drivers they announced.
+  driver_list_->Clear();
   for (SHORT c : order) fw.remove_entry(c);
 }
 

@@ -24,6 +24,7 @@
 #include <plat/com/classreg.h>
 #include <plat/com/connpoint.h>
 #include <plat/com/unknown.h>
+#include <host/datadrivers/driver_list.h>
 #include <host/route_list.h>
 #include <typelibs/host/framework.h>
 
@@ -70,6 +71,7 @@ struct ComponentEntry {
   LONG caption_id = 0;
   std::string control_prog_id;
   DWORD site_cookie = 0;  // the host's ControlSite advise, 0 when none
+  DWORD driver_list_cookie = 0;  // the host's DataDriverListSink advise, 0 when none
 };
 
 class Framework : public plat::ComObjectRoot,
@@ -194,6 +196,9 @@ struct HostConfig {
   bool annotation_component = true;
   std::string product;  // the product code IQuorvelFramework_ProductInfo answers; "" none
   bool can_speak = false;  // the speech service's can-speak answer
+  // qvhost --poi-file: a table of points of interest the host's data component serves as a driver
+  // ("" none; a file that cannot be read is an error of the start).
+  std::string poi_file;
 };
 
 // The lifecycle driver.
@@ -235,6 +240,9 @@ class Host {
   // The ControlSite events received: "ComponentEvent(a, b)".
   const std::vector<std::string>& site_events() const { return site_events_; }
   void add_site_event(std::string e) { site_events_.push_back(std::move(e)); }
+  // The data drivers the components announced, and the announcements ("DataDriverAdded(...)", ...).
+  const std::vector<KnownDriver>& data_drivers() const;
+  const std::vector<std::string>& driver_events() const;
 
  private:
   bool create(const std::string& prog_id, SHORT* cookie);
@@ -256,6 +264,10 @@ class Host {
   std::unique_ptr<map::MapModel> map_;
   HWND top_window_ = nullptr;
   plat::ComPtr<IUnknown> site_sink_;
+  plat::ComObject<DriverListSink>* driver_list_ = nullptr;  // one reference
+  void unadvise_driver_list(ComponentEntry& e);
+  // The --poi-file table, served by each host data component among the cookies.
+  void serve_poi_file(const std::vector<SHORT>& cookies);
   RouteService* routes_ = nullptr;  // held by the framework as a provided service
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;

@@ -107,7 +107,8 @@ HRESULT CLumeraComponent::FinalConstruct() {
   m_defaultIcon = plat::win::LoadResourceIcon(plat::this_module(), kIconDefaultResult, 11, 12, false);
   // 7. Full reset.
   ResetAll();
-  // 8. The host's data-driver wrapper serves the component's driver.
+  // 8. The host's data-driver wrapper serves the component's driver, named by string 201.
+  m_searchDataDriver.SetName(LumeraString(kStrFind).c_str());
   IQuorvelFramework_DataDriver* wrapper = nullptr;
   if (SUCCEEDED(CoCreateInstance(CLSID_QuorvelFrameworkDataDriver, nullptr, CLSCTX_ALL, IID_IQuorvelFramework_DataDriver,
                                  reinterpret_cast<void**>(&wrapper))) &&
@@ -153,6 +154,7 @@ void CLumeraComponent::FinalRelease() {
     m_hostDataDriver->Release();
     m_hostDataDriver = nullptr;
   }
+  DropAllDrivers();
   m_dataDriverListPoint.UnadviseAll();
   m_controlSitePoint.UnadviseAll();
 }
@@ -239,6 +241,8 @@ HRESULT CLumeraComponent::Disconnect() {
     for (IUnknown*& s : m_services) toolkit::ReleaseFrameworkService(&s);
     // 8.
     for (toolkit::CHostSinkSet* set : m_sinkSets) set->UnadviseAll();
+    // The tracked drivers go too: their sinks would keep the component alive and called.
+    DropAllDrivers();
     // 9.
     toolkit::ReleaseGlobalHostServices();
     return S_OK;
@@ -464,8 +468,5 @@ HRESULT CLumeraComponent::Method5(LONG, LONG, LONG, LONG, SHORT* result) {
 // ---- Sinks filled by later work ----
 
 HRESULT CLumeraComponent::OnTimer(SHORT, LONG*, LONG) { return S_OK; }
-HRESULT CLumeraComponent::DataDriverAdded(LONG, IUnknown*) { return S_OK; }
-HRESULT CLumeraComponent::DataDriverRemoved(LONG, IUnknown*) { return S_OK; }
-HRESULT CLumeraComponent::DataDriverChanged(LONG, IUnknown*) { return S_OK; }
 
 }  // namespace lumera

@@ -531,9 +531,11 @@ struct IQuorvelFramework_DataDriver : IUnknown {
   virtual HRESULT SetDriver(QuorvelDataDriverProtocol* driver) = 0;
   // The wrapper's parameter set (owned by the wrapper).
   virtual HRESULT GetParameterSet(ParameterSet** set) = 0;
+  // The served driver's name (empty when none is served); the caller frees *name.
+  virtual HRESULT GetName(BSTR* name) = 0;
 };
 
-struct IQuorvelFramework_DataDriverSink2 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_DataDriverSink2 : IUnknown {};  // known by its IID only: nothing fires it
 
 struct IQuorvelFramework_ProductInfo : IUnknown {
   virtual HRESULT Placeholder3() = 0;

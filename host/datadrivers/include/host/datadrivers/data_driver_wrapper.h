@@ -42,6 +42,8 @@ class QuorvelFrameworkDataDriver : public plat::ComObjectRoot,
 
   HRESULT SetDriver(QuorvelDataDriverProtocol* driver) override;
   HRESULT GetParameterSet(ParameterSet** set) override;
+  // The served driver's name (its GetName, at most 1023 bytes); empty when none is served.
+  HRESULT GetName(BSTR* name) override;
 
   // ---- The host's side ----
   void SetUsage(uint32_t usage);

@@ -20,6 +20,7 @@
 #include <plat/com/connpoint.h>
 #include <plat/com/unknown.h>
 #include <plat/com/variant.h>
+#include <plat/mfc/collections.h>
 #include <toolkit/host_binding.h>
 #include <toolkit/registry_key.h>
 #include <typelibs/gps/gps_status.h>
@@ -33,6 +34,8 @@
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+struct WDLRegionSource;  // wendle
 
 namespace lumera {
 
@@ -149,7 +152,8 @@ class CLumeraComponent : public plat::ComObjectRoot,
                          public IQuorvelFramework_DataDriverListSink,
                          public IQuorvelFramework_DataDriverListSink2,
                          public IQuorvelFramework_DataDriverSink,
-                         public IQuorvelFramework_SearchEngineSink {
+                         public IQuorvelFramework_SearchEngineSink,
+                         public IQuorvelFramework_DataDriverSink2 {
  public:
   QV_COM_MAP_BEGIN(CLumeraComponent)
   QV_COM_ENTRY(IID_IQuorvelFramework_ComponentSink, IQuorvelFramework_ComponentSink)
@@ -180,6 +184,8 @@ class CLumeraComponent : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvelFramework_DataDriverListSink2, IQuorvelFramework_DataDriverListSink2)
   QV_COM_ENTRY(IID_IQuorvelFramework_DataDriverSink, IQuorvelFramework_DataDriverSink)
   QV_COM_ENTRY(IID_IQuorvelFramework_SearchEngineSink, IQuorvelFramework_SearchEngineSink)
+  // Answered so that the host's drivers accept the advise of their second sink; it has no methods.
+  QV_COM_ENTRY(IID_IQuorvelFramework_DataDriverSink2, IQuorvelFramework_DataDriverSink2)
   QV_COM_MAP_END()
 
   CLumeraComponent();
@@ -254,16 +260,25 @@ class CLumeraComponent : public plat::ComObjectRoot,
   HRESULT GetObjectText(SHORT, BSTR*) override { return E_NOTIMPL; }
   HRESULT AnnotationsChanged(IUnknown*, LONG) override { return S_OK; }
 
-  // ---- IQuorvelFramework_DataDriverSink (filled with the search data driver's tracking) ----
-  HRESULT DriverClosing(IUnknown*) override { return S_OK; }
-  HRESULT DataChanged(IUnknown*, void*) override { return S_OK; }
-  HRESULT DataChanged2(IUnknown*, void*) override { return S_OK; }
+  // ---- Tracking of the host's point-of-interest data drivers (data_driver_tracking.cpp) ----
+  // DataDriverSink: a closing tracked driver is dropped; data changes answer S_OK (E_POINTER without
+  // the driver or the information).
+  HRESULT DriverClosing(IUnknown* driver) override;
+  HRESULT DataChanged(IUnknown* driver, void* info) override;
+  HRESULT DataChanged2(IUnknown* driver, void* info) override;
   HRESULT SourceChanged(LONG, LONG, IUnknown*) override { return S_OK; }
-
-  // ---- Data-driver lists (filled with the search data driver's tracking) ----
+  // DataDriverListSink: a driver whose usage has bit 0x40000000 (and not 0x04000000 without 0x10000000)
+  // is tracked once, with both sinks advised on it; Removed drops a tracked driver, nothing else.
   HRESULT DataDriverAdded(LONG id, IUnknown* driver) override;
   HRESULT DataDriverRemoved(LONG cookie, IUnknown* driver) override;
+  // DataDriverListSink2: the driver is examined again, and tracked or dropped by its usage now.
   HRESULT DataDriverChanged(LONG id, IUnknown* driver) override;
+  // The data connections ("QVS.DataDriver.Connection" of each tracked driver's parameter set) that are
+  // not null, in tracking order, as the region query takes them.
+  void DataConnections(CArray<WDLRegionSource*, WDLRegionSource*>& out) const;
+  size_t trackedDriverCount() const { return m_trackedDrivers.size(); }
+  const std::vector<std::string>& trackedDriverNames() const { return m_trackedDriverNames; }
+  bool tracksDriver(IUnknown* driver) const;
 
   // ---- IQuorvelFramework_SearchEngineSink ----
   HRESULT Method3(LONG a, LONG b, LONG c, LONG d, void* p) override;
@@ -442,6 +457,11 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void SetBrowseFlags(IUnknown* cursor);
   CString ErrorTextOr255();
 
+  // Data-driver tracking helpers (data_driver_tracking.cpp).
+  bool TrackDriver(IUnknown* identity);
+  bool DropDriver(IUnknown* identity);
+  void DropAllDrivers();
+
   // Host binding.
   IUnknown* m_framework = nullptr;
   IUnknown* m_control = nullptr;
@@ -517,6 +537,13 @@ class CLumeraComponent : public plat::ComObjectRoot,
   LumeraStringList m_qsExamples;     // QSEXAMPLE00..09 of the registry, newest read first
   LumeraStringList m_qsIniExamples;  // the entries of the QuickSearch list that came from the profile
   std::string m_productCode;
+
+  // The tracked drivers (identities, one reference each), their data connections (null when a driver
+  // names none) and the advise cookies of both sinks on each.
+  std::vector<IUnknown*> m_trackedDrivers;
+  std::vector<WDLRegionSource*> m_dataConnections;
+  std::vector<std::string> m_trackedDriverNames;  // at most 1023 bytes each
+  toolkit::CObjectSinkRegistry m_driverSinks;
 
   // Objects.
   CSearchDataDriver m_searchDataDriver;
