@@ -36,7 +36,7 @@ pellastor::CRouteLine CopyHostRoute(LONG key, const Route& route, const std::vec
     leg.m_fDistance = facts.LegKm(l);
     leg.m_nTime = facts.LegSeconds(l);
     leg.m_fBearing = facts.LegBearing(l);
-    const std::vector<int32_t>& steps = facts.legSteps(l);
+    const StepRange steps = facts.legSteps(l);
     leg.m_nTimeFromStart = steps.empty() ? 0 : facts.step(steps.front()).elapsedSeconds;
     leg.m_fDistanceFromStart = steps.empty() ? 0.0 : facts.step(steps.front()).elapsedKm;
     SetMbr(leg.m_mbr, facts.LegMbr(l));

@@ -201,7 +201,7 @@ void ReportContainer::Answer(const EventCall& c) {
     leg = key - 1;
     if (ok && f > 3) {
       const LONG k = c.InLong(3);
-      const std::vector<int32_t>& steps = facts.legSteps(leg);
+      const StepRange steps = facts.legSteps(leg);
       ok = k >= 0 && static_cast<size_t>(k) < steps.size();
       if (ok) step = steps[static_cast<size_t>(k)];
     }
@@ -218,7 +218,7 @@ void ReportContainer::Answer(const EventCall& c) {
   const size_t o = f + 1;
   const RouteStep* s = step >= 0 ? &facts.step(step) : nullptr;
   const PointFacts* p = point >= 0 ? &facts.points()[static_cast<size_t>(point)] : nullptr;
-  const std::vector<int32_t>* legSteps = leg >= 0 ? &facts.legSteps(leg) : nullptr;
+  const StepRange legSteps = leg >= 0 ? facts.legSteps(leg) : StepRange{};
   switch (id) {
     case kEv_GetLineText: c.WriteText(o, r.name); break;
     case kEv_GetLineDisplayed: c.WriteShort(o, r.displayed ? -1 : 0); break;
@@ -242,13 +242,13 @@ void ReportContainer::Answer(const EventCall& c) {
     case kEv_GetLegTime: c.WriteLong(o, facts.LegSeconds(leg)); break;
     case kEv_GetLegBearing: c.WriteDouble(o, facts.LegBearing(leg)); break;
     case kEv_GetLegTimeFromStart:
-      c.WriteLong(o, legSteps->empty() ? 0 : facts.step(legSteps->front()).elapsedSeconds);
+      c.WriteLong(o, legSteps.empty() ? 0 : facts.step(legSteps.front()).elapsedSeconds);
       break;
     case kEv_GetLegDistanceFromStart:
-      c.WriteDouble(o, legSteps->empty() ? 0.0 : facts.step(legSteps->front()).elapsedKm);
+      c.WriteDouble(o, legSteps.empty() ? 0.0 : facts.step(legSteps.front()).elapsedKm);
       break;
     case kEv_GetLegMBR: WriteMbr(c, f, facts.LegMbr(leg)); break;
-    case kEv_GetItinCount: c.WriteLong(o, static_cast<LONG>(legSteps->size())); break;
+    case kEv_GetItinCount: c.WriteLong(o, static_cast<LONG>(legSteps.size())); break;
     case kEv_GetItinName: c.WriteText(o, s->name); break;
     case kEv_GetItinRoadType: c.WriteShort(o, static_cast<SHORT>(s->roadClass)); break;
     case kEv_GetRoadTypeModifier: c.WriteShort(o, static_cast<SHORT>(s->roadKind)); break;

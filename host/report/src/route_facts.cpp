@@ -29,11 +29,14 @@ RouteFacts::RouteFacts(const Route& route, const std::vector<Place>& places) : r
     const RouteStop* stop = origin >= 0 && static_cast<size_t>(origin) < all.size() ? all[static_cast<size_t>(origin)] : nullptr;
     points_.push_back({r.stops[i].first, r.stops[i].second, stop, origin + 1});
   }
-  legs_.resize(points_.size() > 1 ? points_.size() - 1 : 0);
-  for (size_t i = 0; i < r.steps.size(); ++i) {
-    const int32_t leg = r.steps[i].leg;
-    if (leg >= 0 && static_cast<size_t>(leg) < legs_.size()) legs_[static_cast<size_t>(leg)].push_back(static_cast<int32_t>(i));
-  }
+  legCount_ = points_.size() > 1 ? static_cast<int32_t>(points_.size() - 1) : 0;
+}
+
+StepRange RouteFacts::legSteps(int32_t leg) const {
+  const std::vector<RouteStep>& steps = route_.result.steps;
+  const auto first = std::partition_point(steps.begin(), steps.end(), [&](const RouteStep& s) { return s.leg < leg; });
+  const auto last = std::partition_point(first, steps.end(), [&](const RouteStep& s) { return s.leg <= leg; });
+  return {static_cast<int32_t>(first - steps.begin()), static_cast<int32_t>(last - steps.begin())};
 }
 
 std::string RouteFacts::PointName(int32_t point) const {
@@ -103,7 +106,7 @@ pellastor::RouteMbr RouteFacts::RouteMbr() const {
 
 pellastor::RouteMbr RouteFacts::LegMbr(int32_t leg) const {
   std::vector<geoPoint> pts;
-  const std::vector<int32_t>& steps = legSteps(leg);
+  const StepRange steps = legSteps(leg);
   if (!steps.empty()) pts = Range(step(steps.front()).shapeStart, step(steps.back()).shapeEnd);
   if (pts.empty()) {
     pts.push_back(G(points_[static_cast<size_t>(leg)].x, points_[static_cast<size_t>(leg)].y));
@@ -168,6 +171,7 @@ bool ComputeTrackInfo(const RouteFacts& facts, geoPoint position, double toleran
       bestShape = std::move(pts);
     }
   }
+  if (bestStep < 0) return false;  // a position no distance could be measured to (not a number)
   const RouteStep& s = steps[static_cast<size_t>(bestStep)];
   out->leg = s.leg;
   out->entry = 0;

@@ -19,15 +19,38 @@ struct PointFacts {
   LONG key = 0;                     // the stop's position in the list + 1
 };
 
+// The steps of one leg: indexes [first, last) into the result's steps.
+struct StepRange {
+  int32_t first = 0, last = 0;
+  bool empty() const { return first >= last; }
+  size_t size() const { return empty() ? 0 : static_cast<size_t>(last - first); }
+  int32_t front() const { return first; }
+  int32_t back() const { return last - 1; }
+  int32_t operator[](size_t k) const { return first + static_cast<int32_t>(k); }
+  struct Iterator {
+    int32_t at;
+    int32_t operator*() const { return at; }
+    Iterator& operator++() {
+      ++at;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return at != other.at; }
+  };
+  Iterator begin() const { return {first}; }
+  Iterator end() const { return {empty() ? first : last}; }
+};
+
+// Built per event, so it holds no table of its own that grows with the route: the steps of a leg are
+// found by their leg numbers, which never decrease along the route.
 class RouteFacts {
  public:
   RouteFacts(const Route& route, const std::vector<Place>& places);
 
   const Route& route() const { return route_; }
   const std::vector<PointFacts>& points() const { return points_; }
-  int32_t legCount() const { return static_cast<int32_t>(legs_.size()); }
-  // The steps of a leg (indexes into the result's steps).
-  const std::vector<int32_t>& legSteps(int32_t leg) const { return legs_[static_cast<size_t>(leg)]; }
+  int32_t legCount() const { return legCount_; }
+  // The steps of a leg.
+  StepRange legSteps(int32_t leg) const;
   const RouteStep& step(int32_t i) const { return route_.result.steps[static_cast<size_t>(i)]; }
 
   std::string PointName(int32_t point) const;
@@ -58,7 +81,7 @@ class RouteFacts {
   const Route& route_;
   const std::vector<Place>& places_;
   std::vector<PointFacts> points_;
-  std::vector<std::vector<int32_t>> legs_;
+  int32_t legCount_ = 0;
 };
 
 // The GPS track info of a route for a position: leg index, entry index in its leg, distance along the

@@ -140,6 +140,12 @@ TEST_F(ReportRoute, QvhostReport) {
   EXPECT_NE(r.out.find(" km "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nevents: "), std::string::npos) << r.out;
 
+  // A pass-through stop is merged away: one leg between the two route stops.
+  r = Qvhost(data, {"--stop", a, "--pass", b, "--stop", c});
+  ASSERT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("leg 1: town.0 To Far\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("leg 2:"), std::string::npos) << r.out;
+
   r = Qvhost(data, {"--stop", a, "--stop", b, "--stop", c, "--fail", "GetItinName@2,2"});
   EXPECT_EQ(r.rc, 3) << r.out << r.err;
   EXPECT_NE(r.out.find("the report did not load route 1: GetItinName (leg key 2, entry 2) failed"), std::string::npos)

@@ -47,7 +47,7 @@ struct RouteStep {
 struct RouteResult {
   std::vector<std::pair<uint32_t, uint32_t>> stops;
   std::vector<int32_t> stopOrigins;  // per result stop, its index in the route's stop list
-  std::vector<RouteStep> steps;
+  std::vector<RouteStep> steps;  // in route order: their legs never decrease
   double km = 0;
   int32_t seconds = 0;
 };
