@@ -106,7 +106,7 @@ bool SampleRoute(host::Route* route, std::vector<Place>* places, std::string* wh
     return false;
   }
   HMODULE module = LoadLibraryA(KELVARN_LIBRARY);
-  auto reg = module ? reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void*>(GetProcAddress(module, "DllRegisterServer"))) : nullptr;
+  auto reg = module ? reinterpret_cast<HRESULT (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DllRegisterServer"))) : nullptr;
   if (reg == nullptr || reg() != S_OK) {
     *why = "the routing component could not be registered";
     return false;
