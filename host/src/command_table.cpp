@@ -10,6 +10,7 @@
 #include "gps_replay.h"
 #include "gps_watch.h"
 #include "poi_description.h"
+#include "report_command.h"
 #include "road_network.h"
 
 namespace host {
@@ -40,7 +41,9 @@ const std::vector<Command>& commands() {
        "                   and the nearest link to its first named point; Route (short leg): a route\n"
        "                   between two named points of DIR/network a few kilometres apart; Route (long\n"
        "                   leg): a route between two towns of DIR/network more than 40 km apart through a\n"
-       "                   pass-through stop between them)\n",
+       "                   pass-through stop between them; Route report: loading: a route from town.0\n"
+       "                   through stop.segment to the first town more than 40 km away, loaded by the\n"
+       "                   route report through its events and printed as the report holds it)\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
@@ -49,6 +52,7 @@ const std::vector<Command>& commands() {
       {"check", kCheckHelp, false, run_check},
       {"gps", kGpsHelp, false, [](const CommandContext& c) { return run_gps(c.args, c.out, c.err); }},
       {"route", kRouteHelp, true, [](const CommandContext& c) { return run_route(c.data_dir, c.args, c.out, c.err); }},
+      {"report", kReportHelp, true, [](const CommandContext& c) { return run_report(c.data_dir, c.args, c.out, c.err); }},
   };
   return table;
 }
@@ -67,6 +71,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Route (short leg)", demo_route},
       {"Route (long leg)", demo_route_long},
       {"Find data drivers", demo_find_data_drivers},
+      {"Route report: loading", demo_report},
   };
   return table;
 }

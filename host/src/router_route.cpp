@@ -133,11 +133,20 @@ bool RouteThroughRouter(IQuorvelFramework_RoadRouter* router, IQuorvelKelvarn_Ro
     s.info.name = nullptr;
     router->GetStepShapeStart(i, &s.shapeStart);
     router->GetStepShapeEnd(i, &s.shapeEnd);
+    router->GetStepAttribute3(i, &s.elapsedTime);
+    router->GetStepDistance2(i, request.unit, &s.elapsedDistance);
+    router->GetStepReference(i, &s.reference);
     out->steps.push_back(std::move(s));
   }
   router->GetRouteDistance(request.unit, &out->distance);
   router->GetRouteDistance(2, &out->metres);
   router->GetRouteTime(&out->time);
+  LONG stops = 0;
+  router->GetRouteStopCount(&stops);
+  for (LONG i = 0; i < stops; ++i) {
+    geoPoint p{};
+    if (router->GetRouteStop(i, &p) == S_OK) out->routeStops.push_back(p);
+  }
   LONG shapes = 0;
   router->GetShapePointCount(&shapes);
   for (LONG i = 0; i < shapes; ++i) {

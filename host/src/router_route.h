@@ -60,6 +60,9 @@ struct RouteStepRead {
   LONG heading = 0;
   RouteStepInfo info{};  // GetStep with unit 2 (metres); info.name is freed and left null
   LONG shapeStart = -1, shapeEnd = -1;
+  LONG elapsedTime = 0;        // GetStepAttribute3: seconds from the route's start
+  double elapsedDistance = 0;  // GetStepDistance2 in the request's unit
+  LONG reference = -1;         // GetStepReference: the leg at a leg's first step, else -1
 };
 
 struct RouteRead {
@@ -73,6 +76,7 @@ struct RouteRead {
   LONG time = 0;
   LONG stepCount = 0;
   std::vector<geoPoint> shape;
+  std::vector<geoPoint> routeStops;  // GetRouteStop: the route's stops, pass-through stops merged away
 };
 
 // ApplyRoadClassSet 1-9, ClearStops, AddStop per stop, CalculateRoute; then the route (or the status

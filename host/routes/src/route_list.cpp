@@ -2,13 +2,22 @@
 #include <host/route_list.h>
 
 #include <plat/com/bstr.h>
+#include <plat/sys/clock.h>
 
 namespace host {
+
+std::vector<const RouteStop*> Route::AllStops() const {
+  std::vector<const RouteStop*> all{&start};
+  for (const RouteStop& s : stops) all.push_back(&s);
+  all.push_back(&finish);
+  return all;
+}
 
 int32_t RouteList::add(std::string name) {
   Route r;
   r.id = next_id_++;
   r.name = std::move(name);
+  r.created = r.modified = plat::Time();
   routes_.push_back(std::move(r));
   if (active_ == 0) active_ = routes_.back().id;
   return routes_.back().id;
@@ -38,6 +47,7 @@ HRESULT RouteService::SetStart(LONG routeId, LONG x, LONG y) {
   r->start.x = static_cast<uint32_t>(x);
   r->start.y = static_cast<uint32_t>(y);
   r->calculated = false;
+  r->modified = plat::Time();
   return Note(call, S_OK);
 }
 
@@ -48,6 +58,7 @@ HRESULT RouteService::SetFinish(LONG routeId, LONG x, LONG y) {
   r->finish.x = static_cast<uint32_t>(x);
   r->finish.y = static_cast<uint32_t>(y);
   r->calculated = false;
+  r->modified = plat::Time();
   return Note(call, S_OK);
 }
 
@@ -72,12 +83,17 @@ HRESULT RouteService::InsertStop(LONG routeId, LONG a, LONG position, LONG x, LO
                      ", " + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(kind) + ", " + text +
                      ", " + std::to_string(b) + ")";
   if (!r || (kind != 1 && kind != 2)) return Note(call, E_INVALIDARG);
-  RouteStop stop{kind, static_cast<uint32_t>(x), static_cast<uint32_t>(y), text};
+  RouteStop stop;
+  stop.kind = kind;
+  stop.x = static_cast<uint32_t>(x);
+  stop.y = static_cast<uint32_t>(y);
+  stop.name = text;
   if (position < 0 || static_cast<size_t>(position) >= r->stops.size())
     r->stops.push_back(std::move(stop));
   else
     r->stops.insert(r->stops.begin() + position, std::move(stop));
   r->calculated = false;
+  r->modified = plat::Time();
   return Note(call, S_OK);
 }
 

@@ -4,7 +4,8 @@
 // Route ids count from 1 and are never reused while the host runs; 0 means "no route" to the components.
 // Positions are packed map coordinates. A route has a start and a finish (stops of kind 0 with their
 // name; unset: position 0, 0), stops between them in order, a calculated flag (cleared by any edit) and
-// its shape points.
+// its shape points. A route also keeps its creation and last-change times (seconds since 1970), whether
+// it is displayed, and the result of its last calculation (CalculateHostRoute in route_calculation.h).
 #pragma once
 
 #include <plat/com/unknown.h>
@@ -21,16 +22,50 @@ struct RouteStop {
   uint32_t x = 0;
   uint32_t y = 0;
   std::string name;
+  std::string note;
+  int32_t stay = 0;   // seconds spent at the stop
+  bool pass = false;  // the route passes through without a break
+};
+
+// One step of a calculated route, as the routing component answers it.
+struct RouteStep {
+  std::string name;
+  int32_t roadClass = 0;  // 1-14, 0 unknown
+  int32_t roadKind = 0;   // 0-7
+  int32_t heading = 0;    // sector 0-7
+  int32_t seconds = 0;
+  uint32_t x = 0, y = 0;  // where the step begins
+  double km = 0;
+  int32_t elapsedSeconds = 0;  // from the route's start to the step
+  double elapsedKm = 0;
+  int32_t shapeStart = -1, shapeEnd = -1;  // the step's range of the route's shape points
+  int32_t leg = 0;                         // index of the leg (between result stops) it belongs to
+};
+
+// What the last calculation gave: the route's own stops (pass-through stops merged away), its steps and
+// totals. The shape points are the route's `shape`.
+struct RouteResult {
+  std::vector<std::pair<uint32_t, uint32_t>> stops;
+  std::vector<int32_t> stopOrigins;  // per result stop, its index in the route's stop list
+  std::vector<RouteStep> steps;  // in route order: their legs never decrease
+  double km = 0;
+  int32_t seconds = 0;
 };
 
 struct Route {
   int32_t id = 0;
   std::string name;
   bool calculated = false;
+  bool displayed = true;
+  int64_t created = 0;   // seconds since 1970
+  int64_t modified = 0;  // seconds since 1970
   RouteStop start;
   RouteStop finish;
   std::vector<RouteStop> stops;
   std::vector<std::pair<uint32_t, uint32_t>> shape;
+  RouteResult result;  // meaningful while `calculated`
+  // Start, the stops between, finish: the route's stop list in order.
+  std::vector<const RouteStop*> AllStops() const;
 };
 
 class RouteList {

@@ -1,0 +1,252 @@
+#include "report_command.h"
+
+#include <host/report/report_link.h>
+#include <host/route_calculation.h>
+#include <kelvarn/geometry.h>
+#include <kelvarn/route_engine.h>
+#include <lumera/packed_points.h>
+#include <pellastor/report_strings.h>
+#include <pellastor/report_text.h>
+#include <plat/sys/clock.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "router_route.h"
+
+namespace host {
+
+const char* const kReportHelp =
+    "  report --stop [NAME@]LAT,LON --stop [NAME@]LAT,LON [--stop ...] [--pass LAT,LON]... [--mode 0-3]\n"
+    "         [--fail EVENT[@A[,B]]]...\n"
+    "                   a route calculated as qvhost route does (route 1, unnamed stops \"Stop N\"), then\n"
+    "                   loaded into the route report's own copy through the report's events and printed as\n"
+    "                   the report holds it: the route's label, each leg's label, per entry its name,\n"
+    "                   length, time and the turn to the next entry, then the number of events; --fail\n"
+    "                   makes the host fail an event (EVENT a name or dispid, A and B the indexes or keys\n"
+    "                   after the route key); exit 3 when no route is found or the report does not load\n"
+    "                   it, 1 when the component or the data cannot be opened\n";
+
+namespace {
+
+constexpr int kExitOk = 0, kExitData = 1, kExitUsage = 2, kExitNoRoute = 3;
+
+struct ReportRequest {
+  std::vector<RouteStop> stops;
+  LONG mode = 3;
+  std::vector<report::ReportRule> rules;
+};
+
+std::optional<DISPID> EventByName(const std::string& name) {
+  char* end = nullptr;
+  const long n = std::strtol(name.c_str(), &end, 10);
+  if (!name.empty() && *end == '\0') {
+    if (n >= 1 && n <= static_cast<long>(pellastor_tlb::kEventCount)) return static_cast<DISPID>(n);
+    return std::nullopt;
+  }
+  for (const pellastor_tlb::Event& e : pellastor_tlb::kEvents)
+    if (name == e.name) return e.id;
+  return std::nullopt;
+}
+
+bool ParseLong(const std::string& s, LONG* v) {
+  char* end = nullptr;
+  errno = 0;
+  const long n = std::strtol(s.c_str(), &end, 10);
+  if (s.empty() || *end != '\0' || errno != 0 || n < INT32_MIN || n > INT32_MAX) return false;
+  *v = static_cast<LONG>(n);
+  return true;
+}
+
+// EVENT[@A[,B]]; empty on success, else why not.
+std::string ParseFail(const std::string& v, report::ReportRule* rule) {
+  const size_t at = v.find('@');
+  const std::optional<DISPID> id = EventByName(v.substr(0, at));
+  if (!id) return "--fail names no event: \"" + v + "\"";
+  rule->id = *id;
+  rule->action = report::RuleAction::Fail;
+  if (at == std::string::npos) return {};
+  const std::string rest = v.substr(at + 1);
+  const size_t comma = rest.find(',');
+  LONG a = 0, b = 0;
+  if (!ParseLong(rest.substr(0, comma), &a)) return "--fail takes EVENT[@A[,B]], not \"" + v + "\"";
+  rule->a = a;
+  if (comma != std::string::npos) {
+    if (!ParseLong(rest.substr(comma + 1), &b)) return "--fail takes EVENT[@A[,B]], not \"" + v + "\"";
+    rule->b = b;
+  }
+  return {};
+}
+
+// [NAME@]LAT,LON
+bool ParseStop(const std::string& v, RouteStop* stop) {
+  const size_t at = v.rfind('@');
+  const std::string where = at == std::string::npos ? v : v.substr(at + 1);
+  double lat = 0, lon = 0;
+  char extra = 0;
+  if (std::sscanf(where.c_str(), "%lf,%lf%c", &lat, &lon, &extra) != 2 || !(lat >= -90 && lat <= 90) ||
+      !(lon >= -180 && lon <= 180))
+    return false;
+  const lumera::PackedPoint p = lumera::PackDegrees({lon, lat});
+  stop->x = p.x;
+  stop->y = p.y;
+  if (at != std::string::npos) stop->name = v.substr(0, at);
+  return true;
+}
+
+Route MakeRoute(std::vector<RouteStop> stops) {
+  Route route;
+  route.id = 1;
+  route.name = "Route 1";
+  route.created = route.modified = plat::Time();
+  for (size_t i = 0; i < stops.size(); ++i)
+    if (stops[i].name.empty()) stops[i].name = "Stop " + std::to_string(i + 1);
+  route.start = stops.front();
+  route.finish = stops.back();
+  route.stops.assign(stops.begin() + 1, stops.end() - 1);
+  return route;
+}
+
+// The route as the report holds it.
+void PrintLoaded(const pellastor::CRouteLine& line, int32_t events, std::ostream& out) {
+  out << static_cast<const char*>(pellastor::RouteItemLabel(line, 0)) << "\n";
+  const CString legFormat = pellastor::ReportString(pellastor::IDS_LEG_LABEL);
+  for (int32_t l = 0; l < line.GetLegCount(); ++l) {
+    const pellastor::CRouteLeg& leg = *line.GetLeg(l);
+    const pellastor::CRoutePoint* from = line.GetPoint(l);
+    const pellastor::CRoutePoint* to = line.GetPoint(l + 1);
+    CString label;
+    label.Format(static_cast<const char*>(legFormat), from ? static_cast<const char*>(from->m_strText) : "",
+                 to ? static_cast<const char*>(to->m_strText) : "");
+    out << "leg " << l + 1 << ": " << static_cast<const char*>(label) << "\n";
+    for (int32_t k = 0; k < leg.GetItinCount(); ++k) {
+      const pellastor::CItinEntry& e = *leg.GetItin(k);
+      const pellastor::CItinEntry* next = line.FindItin(l, k + 1);
+      char row[512];
+      std::snprintf(row, sizeof row, "  %3d  %-36s %8.3f km  %10s  %s\n", k + 1, static_cast<const char*>(e.m_strName),
+                    e.m_fDistance, static_cast<const char*>(pellastor::TimeText(e.m_nTime)),
+                    next ? static_cast<const char*>(pellastor::TurnDirectionText(e, *next)) : "");
+      out << row;
+    }
+  }
+  out << "events: " << events << "\n";
+}
+
+int32_t EventCount(const report::ReportContainer& c) {
+  int32_t n = 0;
+  for (int32_t v : c.counts) n += v;
+  return n;
+}
+
+// Calculates, loads and prints route 1; the exit status.
+int CalculateAndLoad(const std::string& data_dir, const ReportRequest& request, std::ostream& out, std::ostream& err,
+                     const char* who) {
+  RouterSession session;
+  std::string error;
+  if (!session.Open(data_dir, &error)) {
+    err << who << error << "\n";
+    return kExitData;
+  }
+  Route route = MakeRoute(request.stops);
+  HostRouteStatus status;
+  if (!CalculateHostRoute(session.router(), session.status(), route, request.mode, &status)) {
+    err << who << "the routing component refused the route\n";
+    return kExitData;
+  }
+  if (!status.ok) {
+    out << "no route: " << HostRouteSentence(status) << " (status " << status.status << ")\n";
+    return kExitNoRoute;
+  }
+  pellastor::RegisterReportStrings();
+  report::ReportLink link;
+  if (!link.ok()) {
+    err << who << "the report's container could not be advised\n";
+    return kExitData;
+  }
+  link.container().routes[1] = route;
+  link.container().places = report::LoadManifestPlaces(data_dir + "/network/manifest.txt");
+  link.container().rules = request.rules;
+  pellastor::CRouteLine line;
+  if (!link.Load(1, &line)) {
+    const std::string failed = link.container().LastFailure();
+    out << "the report did not load route 1: " << (failed.empty() ? std::string("an event") : failed) << " failed\n";
+    return kExitNoRoute;
+  }
+  PrintLoaded(line, EventCount(link.container()), out);
+  return kExitOk;
+}
+
+}  // namespace
+
+int run_report(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  auto usage = [&](const std::string& why) {
+    err << "qvhost: report: " << why << "\ntry qvhost --help\n";
+    return kExitUsage;
+  };
+  ReportRequest request;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a != "--stop" && a != "--pass" && a != "--mode" && a != "--fail") return usage("unknown argument \"" + a + "\"");
+    if (i + 1 >= args.size()) return usage(a + " needs a value");
+    const std::string& v = args[++i];
+    if (a == "--mode") {
+      if (v.size() != 1 || v[0] < '0' || v[0] > '3') return usage("--mode must be 0, 1, 2 or 3");
+      request.mode = v[0] - '0';
+    } else if (a == "--fail") {
+      report::ReportRule rule;
+      if (std::string why = ParseFail(v, &rule); !why.empty()) return usage(why);
+      request.rules.push_back(rule);
+    } else {
+      RouteStop stop;
+      if (!ParseStop(v, &stop) || (a == "--pass" && !stop.name.empty()))
+        return usage(a + (a == "--pass" ? " takes LAT,LON" : " takes [NAME@]LAT,LON") + " in degrees, not \"" + v + "\"");
+      stop.pass = a == "--pass";
+      request.stops.push_back(stop);
+    }
+  }
+  if (request.stops.size() < 2) return usage("at least two stops are needed");
+  if (request.stops.front().pass || request.stops.back().pass) return usage("the first and the last stop must be --stop");
+  if (request.stops.size() > static_cast<size_t>(kelvarn::kMaxStops)) return usage("at most 100 stops");
+  return CalculateAndLoad(data_dir, request, out, err, "qvhost: report: ");
+}
+
+bool demo_report(const std::string& data_dir, std::ostream& out) {
+  const std::vector<report::Place> places = report::LoadManifestPlaces(data_dir + "/network/manifest.txt");
+  auto find = [&](const std::string& name) -> const report::Place* {
+    for (const report::Place& p : places)
+      if (p.name == name) return &p;
+    return nullptr;
+  };
+  const report::Place* town0 = find("town.0");
+  const report::Place* segment = find("stop.segment");
+  if (town0 == nullptr || segment == nullptr) {
+    out << "no points town.0 and stop.segment in " << data_dir << "/network/manifest.txt\n";
+    return false;
+  }
+  // The far town of the long-leg step: the first town more than 40 km from town.0.
+  const report::Place* far = nullptr;
+  for (int i = 1; far == nullptr; ++i) {
+    const report::Place* t = find("town." + std::to_string(i));
+    if (t == nullptr) break;
+    if (kelvarn::PointDistance(geoPoint{town0->x, town0->y}, geoPoint{t->x, t->y}) > 40000) far = t;
+  }
+  if (far == nullptr) {
+    out << "no town more than 40 km from town.0\n";
+    return false;
+  }
+  ReportRequest request;
+  for (const report::Place* p : {town0, segment, far}) {
+    RouteStop s;
+    s.x = p->x;
+    s.y = p->y;
+    s.name = p->name;
+    request.stops.push_back(s);
+  }
+  out << "route 1: " << town0->name << ", " << segment->name << ", " << far->name << " (quickest), loaded by the report:\n";
+  return CalculateAndLoad(data_dir, request, out, out, "") == kExitOk;
+}
+
+}  // namespace host

@@ -1,0 +1,182 @@
+// Real routes on the sample region: a three-stop route calculated through the routing component with
+// CalculateHostRoute and loaded by the report through the container stand-in; qvhost report and the
+// demo step.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include <host/cli.h>
+#include <host/report/direct_copy.h>
+#include <host/report/report_link.h>
+#include <host/route_calculation.h>
+#include <lumera/packed_points.h>
+
+#include "../../src/router_route.h"
+#include "register_kelvarn.h"
+#include "same_route.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::report::Place;
+
+const Place* Find(const std::vector<Place>& places, const std::string& name) {
+  for (const Place& p : places)
+    if (p.name == name) return &p;
+  return nullptr;
+}
+
+std::string Degrees(const Place& p) {
+  const lumera::DoublePair d = lumera::UnpackDegrees({p.x, p.y});
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.7f,%.7f", d.lat, d.lon);
+  return buf;
+}
+
+class ReportRoute : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(data + "/network/manifest.txt")) GTEST_SKIP() << "no sample network in " << data;
+    RegisterKelvarnForTest();
+    places = host::report::LoadManifestPlaces(data + "/network/manifest.txt");
+    ASSERT_NE(Find(places, "town.0"), nullptr);
+    ASSERT_NE(Find(places, "stop.segment"), nullptr);
+    ASSERT_NE(Find(places, "town.2"), nullptr);
+  }
+  host::Route ThreeStops() const {
+    host::Route r;
+    r.id = 1;
+    r.name = "Three";
+    int i = 0;
+    for (const char* name : {"town.0", "stop.segment", "town.2"}) {
+      const Place& p = *Find(places, name);
+      host::RouteStop s;
+      s.x = p.x;
+      s.y = p.y;
+      s.name = name;
+      (i == 0 ? r.start : i == 2 ? r.finish : r.stops.emplace_back()) = s;
+      ++i;
+    }
+    return r;
+  }
+  std::string data = QV_SAMPLE_DATA;
+  std::vector<Place> places;
+};
+
+TEST_F(ReportRoute, ACalculatedRouteLoadsAsTheRouterGaveIt) {
+  host::RouterSession session;
+  std::string error;
+  ASSERT_TRUE(session.Open(data, &error)) << error;
+  host::Route route = ThreeStops();
+  host::HostRouteStatus status;
+  ASSERT_TRUE(host::CalculateHostRoute(session.router(), session.status(), route, 3, &status));
+  ASSERT_TRUE(status.ok) << host::HostRouteSentence(status);
+  ASSERT_TRUE(route.calculated);
+  // The steps as qvhost route reads them.
+  host::RouteRequest request;
+  for (const host::RouteStop* s : route.AllStops()) request.stops.push_back({s->x, s->y});
+  request.pass.assign(3, false);
+  host::RouteRead read;
+  ASSERT_TRUE(host::RouteThroughRouter(session.router(), session.status(), request, &read));
+
+  host::report::ReportLink link;
+  link.container().routes[1] = route;
+  link.container().places = places;
+  pellastor::CRouteLine line;
+  ASSERT_TRUE(link.Load(1, &line)) << link.container().LastFailure();
+  ASSERT_EQ(line.GetLegCount(), 2);
+  ASSERT_EQ(line.GetPointCount(), 3);
+  EXPECT_STREQ(line.GetPoint(1)->m_strText, "stop.segment");
+  EXPECT_NEAR(line.m_fDistance, read.distance, 1e-9);
+  LONG lastTime = -1;
+  double lastKm = -1;
+  size_t step = 0;
+  for (int32_t l = 0; l < 2; ++l) {
+    const pellastor::CRouteLeg& leg = *line.GetLeg(l);
+    double sum = 0;
+    ASSERT_GT(leg.GetItinCount(), 0);
+    for (int32_t k = 0; k < leg.GetItinCount(); ++k, ++step) {
+      const pellastor::CItinEntry& e = *leg.GetItin(k);
+      sum += e.m_fDistance;
+      ASSERT_LT(step, read.steps.size());
+      EXPECT_STREQ(e.m_strName, read.steps[step].name.c_str());
+      geoPoint p{};
+      ASSERT_EQ(session.router()->GetStepPoint(static_cast<LONG>(step), &p), S_OK);
+      EXPECT_EQ(e.m_nStartX, p.x);
+      EXPECT_EQ(e.m_nStartY, p.y);
+      EXPECT_GE(e.m_nTimeFromStart, lastTime);
+      EXPECT_GE(e.m_fDistanceFromStart, lastKm);
+      lastTime = e.m_nTimeFromStart;
+      lastKm = e.m_fDistanceFromStart;
+    }
+    EXPECT_NEAR(leg.m_fDistance, sum, 1e-9);
+  }
+  EXPECT_EQ(step, read.steps.size());
+  host_report_testing::ExpectSameRoute(line, host::report::CopyHostRoute(1, route, places));
+}
+
+struct Outcome {
+  int rc;
+  std::string out, err;
+};
+
+Outcome Qvhost(const std::string& data, std::vector<std::string> args) {
+  std::ostringstream out, err;
+  args.insert(args.begin(), {"--data", data, "report"});
+  const int rc = host::run_qvhost(args, out, err);
+  return {rc, out.str(), err.str()};
+}
+
+TEST_F(ReportRoute, QvhostReport) {
+  const std::string a = "town.0@" + Degrees(*Find(places, "town.0"));
+  const std::string b = Degrees(*Find(places, "stop.segment"));
+  const std::string c = "Far@" + Degrees(*Find(places, "town.2"));
+  Outcome r = Qvhost(data, {"--stop", a, "--stop", b, "--stop", c});
+  ASSERT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_EQ(r.out.rfind("Route 1 : ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("leg 1: town.0 To Stop 2\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("leg 2: Stop 2 To Far\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" km "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nevents: "), std::string::npos) << r.out;
+
+  // A pass-through stop is merged away: one leg between the two route stops.
+  r = Qvhost(data, {"--stop", a, "--pass", b, "--stop", c});
+  ASSERT_EQ(r.rc, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("leg 1: town.0 To Far\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("leg 2:"), std::string::npos) << r.out;
+
+  r = Qvhost(data, {"--stop", a, "--stop", b, "--stop", c, "--fail", "GetItinName@2,2"});
+  EXPECT_EQ(r.rc, 3) << r.out << r.err;
+  EXPECT_NE(r.out.find("the report did not load route 1: GetItinName (leg key 2, entry 2) failed"), std::string::npos)
+      << r.out;
+  r = Qvhost(data, {"--stop", a, "--stop", c, "--fail", "21"});  // GetLegRouteType
+  EXPECT_EQ(r.rc, 3) << r.out << r.err;
+  EXPECT_NE(r.out.find("GetLegRouteType (leg 0) failed"), std::string::npos) << r.out;
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--stop", a}, std::vector<std::string>{"--stop", "north", "--stop", b},
+        std::vector<std::string>{"--stop", a, "--stop", b, "--fail", "GetNothing"},
+        std::vector<std::string>{"--stop", a, "--stop", b, "--fail", "GetItinName@x"},
+        std::vector<std::string>{"--stop", a, "--stop", b, "--fail", "67"},
+        std::vector<std::string>{"--stop", a, "--stop", b, "--mode", "4"},
+        std::vector<std::string>{"--pass", b, "--stop", a}, std::vector<std::string>{"--stop", a, "--stop"}}) {
+    r = Qvhost(data, args);
+    EXPECT_EQ(r.rc, 2) << args.back();
+    EXPECT_NE(r.err.find("qvhost: report: "), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(ReportRoute, DemoStep) {
+  std::ostringstream out, err;
+  host::run_qvhost({"--data", data, "demo"}, out, err);
+  const std::string text = out.str();
+  const size_t at = text.find("== Route report: loading\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string step = text.substr(at, text.find("\n== ", at + 1) - at);
+  EXPECT_NE(step.find("leg 1: town.0 To stop.segment"), std::string::npos) << step;
+  EXPECT_NE(step.find("leg 2: stop.segment To town.2"), std::string::npos) << step;
+  EXPECT_NE(step.find("events: "), std::string::npos) << step;
+}
+
+}  // namespace
