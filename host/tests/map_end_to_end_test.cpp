@@ -126,7 +126,8 @@ TEST_P(MapEndToEnd, TwoDeliverablesEachWithItsOwnMapTagsAndALeaverTakesItsAlong)
     ASSERT_NE(cb, 0);
     EXPECT_NE(ca, cb);
     EXPECT_EQ(map.annotation_list(), (std::vector<int32_t>{std::min(ca, cb), std::max(ca, cb)}));
-    EXPECT_EQ(tags_of(map, ca), (std::vector<Tag>{{a1, "A one", "", kC, kC, true}, {a2, "A two", "", kC + kOff, kC + 2 * kOff, true}}));
+    EXPECT_EQ(tags_of(map, ca), (std::vector<Tag>{{a1, "A one", "", kC, kC, true},
+                                                  {a2, "A two", "", kC + kOff, kC + 2 * kOff, true}}));
     EXPECT_EQ(tags_of(map, cb), (std::vector<Tag>{{b1, "B one", "", kC, kC, true}}));
     std::vector<std::pair<int32_t, uint32_t>> both_at_centre{{ca, a1}, {cb, b1}};
     std::sort(both_at_centre.begin(), both_at_centre.end());
