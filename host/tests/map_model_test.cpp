@@ -361,13 +361,16 @@ TEST_F(MapModelTest, UserSelectionDeletionAndTheHitTest) {
   EXPECT_EQ(objects->Message(MAPOBJ_SELECTION, reinterpret_cast<intptr_t>(&none)), S_OK);
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(host::testing::MapTags(map_, 1).size(), 2u);
+  EXPECT_EQ(map_.user_select(1, 0, serial[1], true), 1);
+  EXPECT_EQ(map_.user_select(1, 0, serial[1], false), 1);  // unselected again: also a selection change
   EXPECT_EQ(map_.user_select(1, 0, serial[0], true), 1);
   EXPECT_EQ(map_.user_delete_selection(), 1);
   auto left = host::testing::MapTags(map_, 1);
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].id2, serial[1]);
   EXPECT_TRUE(left[0].visible);
-  const std::vector<std::string> expected = {"AnnotationsChanged(c1, 2)", "AnnotationsChanged(c1, 1)"};
+  const std::vector<std::string> expected = {"AnnotationsChanged(c1, 2)", "AnnotationsChanged(c1, 2)",
+                                             "AnnotationsChanged(c1, 2)", "AnnotationsChanged(c1, 1)"};
   EXPECT_EQ(events.events(), expected);
 }
 
