@@ -110,6 +110,25 @@ TEST_F(MapModelTest, ABatchFiresOnceWithItsCookieAMessageWithItsOwnAndTheUserWit
   EXPECT_EQ(map_.primary().rotation, angle);
 }
 
+// What a user does on the map: each change fires once with source -1. At magnification 16 a pixel is
+// 11520 packed units; a click centres on the clicked pixel.
+TEST_F(MapModelTest, UserClickZoomRotateAndResizeFireWithMinusOne) {
+  MapEventRecorder events(map_);
+  host::testing::UserClick(map_, 410, 320);
+  EXPECT_EQ(map_.primary().x, kC + 10 * 11520);
+  EXPECT_EQ(map_.primary().y, kC + 20 * 11520);
+  host::testing::UserZoom(map_, 20);
+  EXPECT_EQ(map_.primary().magnification, 20);
+  host::testing::UserRotate(map_, 0.75);
+  EXPECT_EQ(map_.primary().rotation, 0.75);
+  host::testing::UserResize(map_, 320, 200);
+  EXPECT_EQ(map_.primary().width, 320);
+  EXPECT_EQ(map_.primary().height, 200);
+  const std::string centre = std::to_string(kC + 20 * 11520) + ", " + std::to_string(kC + 10 * 11520);
+  const std::vector<std::string> expected(4, "ViewChanged(-1, " + centre + ")");
+  EXPECT_EQ(events.events(), expected);
+}
+
 TEST_F(MapModelTest, CentresOutsideTheWorldUnknownCodesAndNullBlocksAreRefused) {
   MapEventRecorder events(map_);
   EXPECT_EQ(source_->SetCentre(1, 0, LONG(kC), LONG(0x10000000)), E_INVALIDARG);
@@ -283,6 +302,9 @@ TEST_F(MapModelTest, TheDisplayLogKeepsEveryServiceCallInOrder) {
   SysFreeString(undo);
   SysFreeString(redo);
   EXPECT_EQ(service_->Redraw(0), S_OK);
+  const uint32_t other = new_object(owner.get());
+  QvObjectBlock one{h, 0, other};
+  EXPECT_EQ(service_->DeleteItem(&one, -1, 0), S_OK);
   EXPECT_EQ(service_->ClearObject(h, -1, 0, 0), S_OK);
   EXPECT_EQ(service_->ClearObject(h, -1, -1, 0), S_OK);
   const std::string id = std::to_string(create.id2);
@@ -290,7 +312,8 @@ TEST_F(MapModelTest, TheDisplayLogKeepsEveryServiceCallInOrder) {
       "CreateObject() -> c1", "Notify(9, 0)", "Notify(10, 0)", "Notify(12, 0)", "Notify(13, 0)", "Notify(11, 0)",
       "ShowObject(1, {2, c1, c1, 0, " + id + "}, -1)", "HideObject(1, {2, c1, c1, 0, " + id + "}, -1)",
       "RedrawObject(1, {2, c1, c1, 0, " + id + "}, -1)", "UndoState()", "BeginStep()", "EndStep()", "RedoState()",
-      "Undo()", "Redo()", "GetUndoTip()", "GetRedoTip()", "Redraw(0)", "ClearObject(c1, -1, 0, 0)",
+      "Undo()", "Redo()", "GetUndoTip()", "GetRedoTip()", "Redraw(0)",
+      "DeleteItem({c1, 0, " + std::to_string(other) + "}, -1, 0)", "ClearObject(c1, -1, 0, 0)",
       "ClearObject(c1, -1, -1, 0)"};
   EXPECT_EQ(texts(map_.display_log()), expected);
   EXPECT_TRUE(map_.container(1)->objects.empty());
@@ -338,13 +361,16 @@ TEST_F(MapModelTest, UserSelectionDeletionAndTheHitTest) {
   EXPECT_EQ(objects->Message(MAPOBJ_SELECTION, reinterpret_cast<intptr_t>(&none)), S_OK);
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(host::testing::MapTags(map_, 1).size(), 2u);
+  EXPECT_EQ(map_.user_select(1, 0, serial[1], true), 1);
+  EXPECT_EQ(map_.user_select(1, 0, serial[1], false), 1);  // unselected again: also a selection change
   EXPECT_EQ(map_.user_select(1, 0, serial[0], true), 1);
   EXPECT_EQ(map_.user_delete_selection(), 1);
   auto left = host::testing::MapTags(map_, 1);
   ASSERT_EQ(left.size(), 1u);
   EXPECT_EQ(left[0].id2, serial[1]);
   EXPECT_TRUE(left[0].visible);
-  const std::vector<std::string> expected = {"AnnotationsChanged(c1, 2)", "AnnotationsChanged(c1, 1)"};
+  const std::vector<std::string> expected = {"AnnotationsChanged(c1, 2)", "AnnotationsChanged(c1, 2)",
+                                             "AnnotationsChanged(c1, 2)", "AnnotationsChanged(c1, 1)"};
   EXPECT_EQ(events.events(), expected);
 }
 

@@ -1,9 +1,8 @@
 // A small deliverable built on the toolkit as the real components are: a host component and its control,
 // logging every call they receive.
 #include "test_component.h"
-#ifdef QV_TEST_COMPONENT_SECOND
-#include "test_component2.h"
-#endif
+
+#include "map_tags.h"
 
 #include <plat/com/bstr.h>
 #include <plat/com/classreg.h>
@@ -35,10 +34,8 @@ void log(const std::string& line) {
 
 }  // namespace
 
-#ifdef QV_TEST_COMPONENT_SECOND
 // The map part (map_tags.cpp) writes into the same log.
-void test_component2::Log(const std::string& line) { log(line); }
-#endif
+void test_map_tags::Log(const std::string& line) { log(line); }
 
 namespace {
 
@@ -228,9 +225,7 @@ class TestComponent : public plat::ComObjectRoot,
       toolkit::FindFrameworkService(IID_IQuorvelFramework_Focus, cookie_, framework, &focus_);
       toolkit::FindFrameworkService(IID_IQuorvelFramework_Timer, cookie_, framework, &timer_);
       toolkit::BindGlobalHostServices(framework);
-#ifdef QV_TEST_COMPONENT_SECOND
-      test_component2::ConnectMapTags();
-#endif
+      test_map_tags::ConnectMapTags(this);
       listeners_.AdviseAll(cookie_, GetControllingUnknown(), framework);
       toolkit::CRegistryKey key;
       if (key.Open(HKEY_LOCAL_MACHINE, registry_key_.c_str())) {
@@ -272,10 +267,8 @@ class TestComponent : public plat::ComObjectRoot,
     toolkit::ReleaseFrameworkService(&focus_);
     toolkit::ReleaseFrameworkService(&timer_);
     listeners_.UnadviseAll();
-#ifdef QV_TEST_COMPONENT_SECOND
     // The MapTags go while the host pointers are still bound.
-    test_component2::DisconnectMapTags();
-#endif
+    test_map_tags::DisconnectMapTags(this);
     toolkit::ReleaseGlobalHostServices();
     framework_.reset();
     return S_OK;
