@@ -46,11 +46,12 @@ int run_demo(const CommandContext& ctx) {
 
 std::string qvhost_help() {
   std::string text =
-      "usage: qvhost [--data DIR] [--registry FILE] [--product CODE] [--help] [--version] [COMMAND ...]\n"
+      "usage: qvhost [--data DIR] [--registry FILE] [--docs DIR] [--product CODE] [--help] [--version] [COMMAND ...]\n"
       "\n"
       "Options:\n"
       "  --data DIR       data folder (default: the build tree's sample-data)\n"
       "  --registry FILE  registry file for this process (as QUORVEL_REGISTRY)\n"
+      "  --docs DIR       documents folder for this process (as QUORVEL_DOCS)\n"
       "  --product CODE   the product code the host's framework answers (default: none)\n"
       "  --help           print this text\n"
       "  --version        print the version\n"
@@ -68,7 +69,7 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitFailed;
   }
 
-  std::string data_dir, registry_file, product;
+  std::string data_dir, registry_file, docs_dir, product;
   std::vector<std::string> words;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -80,12 +81,12 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     } else if (a == "--version") {
       out << kVersion << "\n";
       return kExitOk;
-    } else if (a == "--data" || a == "--registry" || a == "--product") {
+    } else if (a == "--data" || a == "--registry" || a == "--docs" || a == "--product") {
       if (i + 1 >= args.size()) {
         err << "qvhost: " << a << " needs a value\ntry qvhost --help\n";
         return kExitUsage;
       }
-      (a == "--data" ? data_dir : a == "--registry" ? registry_file : product) = args[++i];
+      (a == "--data" ? data_dir : a == "--registry" ? registry_file : a == "--docs" ? docs_dir : product) = args[++i];
     } else if (a.rfind("--", 0) == 0) {
       err << "qvhost: unknown option " << a << "\ntry qvhost --help\n";
       return kExitUsage;
@@ -103,6 +104,7 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitUsage;
   }
   if (!registry_file.empty()) setenv("QUORVEL_REGISTRY", registry_file.c_str(), 1);
+  if (!docs_dir.empty()) setenv("QUORVEL_DOCS", docs_dir.c_str(), 1);
   if (data_dir.empty()) data_dir = default_data_dir();
   if (cmd->needs_data && !std::filesystem::is_directory(data_dir)) {
     err << "qvhost: data folder " << data_dir << " does not exist\n";
