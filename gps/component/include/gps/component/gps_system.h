@@ -282,6 +282,17 @@ class CGpsSystem : public plat::ComObjectRoot,
   HRESULT GetPacket(LONG gpsId, BSTR* text) override;
   HRESULT GetRawPacket(LONG gpsId, BSTR* text) override;
 
+  // Split map and the map-view bindings.
+  HRESULT ToggleSplitMap();
+  HRESULT StartSplitMap();
+  HRESULT StopSplitMap();
+  bool OpenSplitMap(double fraction, int32_t viewKind);
+  bool CloseSplitMap();
+  void OnSecondaryViewChanged(IUnknown* window);
+  void BindPrimaryView();
+  // The exchange wizard.
+  void LaunchTavellex();
+
   // ---- Commands and host state ----
   // The enabled states of the eight menu commands (nothing before AddCommands or without a framework).
   void UpdateCommandStates();
@@ -407,16 +418,6 @@ class CGpsSystem : public plat::ComObjectRoot,
   bool ReceiverValid() { return m_manager.IsValidId(kGpsId) != 0; }
   bool Live(LONG gpsId) { return m_manager.IsValidId(static_cast<uint32_t>(gpsId)) != 0; }
   void LoadCoordSystem(const std::string& folder);
-  // Split map and the map-view bindings.
-  HRESULT ToggleSplitMap();
-  HRESULT StartSplitMap();
-  HRESULT StopSplitMap();
-  bool OpenSplitMap(double fraction, int32_t viewKind);
-  bool CloseSplitMap();
-  void OnSecondaryViewChanged(IUnknown* window);
-  void BindPrimaryView();
-  // The exchange wizard.
-  void LaunchTavellex();
   bool TrackingActive() { return ReceiverValid() || m_logFile.IsPlaying(); }
   void ResumeSuspendedAutoPan();
   void ResolveFolders();
