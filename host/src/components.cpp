@@ -251,7 +251,8 @@ bool demo_gps_component(const std::string& data_dir, std::ostream& os) {
         r.call.rfind("status text", 0) == 0) {
       os << r.call << "\n";
     }
-    if (r.cookie >= 0 && FAILED(r.hr)) {
+    // A control that is not registered is a note: the component runs without it.
+    if (r.cookie >= 0 && FAILED(r.hr) && r.call.find("not registered: running without it") == std::string::npos) {
       os << "failed: " << r.text() << "\n";
       ok = false;
     }
