@@ -18,7 +18,7 @@ configure: deps
 run: configure
 	cmake --build build -j$(NPROC)
 	scripts/sample-data build/sample-data
-	QUORVEL_REGISTRY=$(CURDIR)/build/registry.txt build/host/qvhost --data build/sample-data demo
+	QUORVEL_REGISTRY=$(CURDIR)/build/registry.txt build/host/qvhost --data build/sample-data --docs build/docs demo
 
 test: configure
 	cmake --build build -j$(NPROC)

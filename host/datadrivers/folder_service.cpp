@@ -3,6 +3,8 @@
 
 #include <plat/com/bstr.h>
 #include <plat/com/variant.h>
+#include <plat/sys/dl.h>
+#include <plat/sys/folders.h>
 
 namespace host {
 
@@ -44,6 +46,11 @@ void FolderService::SetDataFolder(const std::string& dir) {
   SetToken("?ProductData.RoutingRoadEdits", dir + "/network/routing");
 }
 
+void FolderService::SetAppFolder(const std::string& dir) {
+  SetToken("?App", dir);
+  SetFolderId(kFolderIdCoordSystems, dir);
+}
+
 void FolderService::SetToken(const std::string& token, const std::string& path, HRESULT code) {
   tokens_[token] = Token{path, code};
 }
@@ -56,6 +63,14 @@ FolderService* ProvideDataFolders(Framework& framework, const std::string& dir) 
   plat::ComObject<FolderService>* object = nullptr;
   if (FAILED(plat::CreateObject(&object))) return nullptr;
   object->SetDataFolder(dir);
+  const std::string docs = plat::DocumentsFolder();
+  object->SetToken("?Docs.GPSLogs", docs + "/GPSLogs");
+  object->SetFolderId(kFolderIdDocuments, docs);
+  char program[4096] = "";
+  const DWORD n = GetModuleFileNameA(nullptr, program, sizeof program);
+  std::string folder = n > 0 && n < sizeof program ? std::string(program, n) : std::string();
+  folder = folder.substr(0, folder.find_last_of('/') == std::string::npos ? 0 : folder.find_last_of('/'));
+  object->SetAppFolder((folder.empty() ? std::string(".") : folder) + "/app");
   IUnknown* unknown = static_cast<IQuorvelFramework_FolderService*>(object);
   framework.provide_service(IID_IQuorvelFramework_FolderService, unknown);
   framework.provide_service(IID_IQuorvelFramework_Folders, unknown);

@@ -46,12 +46,13 @@ int run_demo(const CommandContext& ctx) {
 
 std::string qvhost_help() {
   std::string text =
-      "usage: qvhost [--data DIR] [--registry FILE] [--product CODE] [--poi-file FILE] [--help] [--version]\n"
-      "              [COMMAND ...]\n"
+      "usage: qvhost [--data DIR] [--registry FILE] [--docs DIR] [--product CODE] [--poi-file FILE] [--help]\n"
+      "              [--version] [COMMAND ...]\n"
       "\n"
       "Options:\n"
       "  --data DIR       data folder (default: the build tree's sample-data)\n"
       "  --registry FILE  registry file for this process (as QUORVEL_REGISTRY)\n"
+      "  --docs DIR       documents folder for this process (as QUORVEL_DOCS)\n"
       "  --product CODE   the product code the host's framework answers (default: none)\n"
       "  --poi-file FILE  points of interest the host's data component serves (one tab-separated\n"
       "                   record per line: name, feature code, LAT,LON or LAT1,LON1,LAT2,LON2, four texts)\n"
@@ -71,7 +72,7 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitFailed;
   }
 
-  std::string data_dir, registry_file, product, poi_file;
+  std::string data_dir, registry_file, docs_dir, product, poi_file;
   std::vector<std::string> words;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -83,12 +84,16 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     } else if (a == "--version") {
       out << kVersion << "\n";
       return kExitOk;
-    } else if (a == "--data" || a == "--registry" || a == "--product" || a == "--poi-file") {
+    } else if (a == "--data" || a == "--registry" || a == "--docs" || a == "--product" || a == "--poi-file") {
       if (i + 1 >= args.size()) {
         err << "qvhost: " << a << " needs a value\ntry qvhost --help\n";
         return kExitUsage;
       }
-      (a == "--data" ? data_dir : a == "--registry" ? registry_file : a == "--product" ? product : poi_file) = args[++i];
+      (a == "--data"       ? data_dir
+       : a == "--registry" ? registry_file
+       : a == "--docs"     ? docs_dir
+       : a == "--product"  ? product
+                           : poi_file) = args[++i];
     } else if (a.rfind("--", 0) == 0) {
       err << "qvhost: unknown option " << a << "\ntry qvhost --help\n";
       return kExitUsage;
@@ -106,6 +111,7 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitUsage;
   }
   if (!registry_file.empty()) setenv("QUORVEL_REGISTRY", registry_file.c_str(), 1);
+  if (!docs_dir.empty()) setenv("QUORVEL_DOCS", docs_dir.c_str(), 1);
   if (data_dir.empty()) data_dir = default_data_dir();
   if (cmd->needs_data && !std::filesystem::is_directory(data_dir)) {
     err << "qvhost: data folder " << data_dir << " does not exist\n";

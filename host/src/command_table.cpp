@@ -32,7 +32,8 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"demo",
        "  demo             run every capability on the data folder, each under a heading\n"
-       "                   (steps: Environment; Components; POI description: point 1001 and truck stop\n"
+       "                   (steps: Environment; Components; GPS component: started, given its settings\n"
+       "                   and shut down, with the folder tokens and commands it used; POI description: point 1001 and truck stop\n"
        "                   4001; Play a track log: DIR/gps/sample.gpl at rate 600; Replay a GPS capture:\n"
        "                   DIR/gps/sample-nmea.log through the NMEA reader; Replay a Garmin binary\n"
        "                   capture: DIR/gps/sample-garmin.log; RINEX log from a SiRF capture:\n"
@@ -61,6 +62,7 @@ const std::vector<DemoStep>& demo_steps() {
   static const std::vector<DemoStep> table = {
       {"Environment", demo_environment},
       {"Components", demo_components},
+      {"GPS component", demo_gps_component},
       {"POI description", demo_poi_description},
       {"Play a track log", demo_gps_track_log},
       {"Replay a GPS capture", demo_gps_replay},

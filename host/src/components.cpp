@@ -2,6 +2,7 @@
 
 #include <host/cli.h>
 #include <host/datadrivers/data_driver_wrapper.h>
+#include <host/datadrivers/folder_service.h>
 #include <host/datadrivers/host_data_component.h>
 #include <host/framework.h>
 
@@ -17,6 +18,8 @@
 #include <filesystem>
 #include <ostream>
 #include <sstream>
+
+#include "gps_services.h"
 
 namespace host {
 
@@ -262,6 +265,44 @@ bool demo_components(const std::string&, std::ostream& os) {
     }
   }
   return ok;
+}
+
+bool demo_gps_component(const std::string& data_dir, std::ostream& os) {
+  static constexpr char kGps[] = "Quorvel.TB2003.GPS.1";
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgIDA(kGps, &clsid))) {
+    os << kGps << " is not registered: nothing to run\n";
+    return true;
+  }
+  HostConfig config;
+  config.settings_folder = data_dir;
+  Host host(config);
+  FolderService* folders = ProvideDataFolders(host.framework(), data_dir);
+  bool ok = host.start({kGps});
+  host.shutdown();
+  for (const char* token : {"?Docs.GPSLogs", "?App"}) {
+    Bstr text(token);
+    BSTR path = nullptr;
+    const HRESULT hr = folders ? folders->ResolveToken(text, &path) : kFolderUnknown;
+    os << "folder " << token << ": " << (hr == kFolderResolved ? plat::bstr_to_cp1252(path) : "not known") << "\n";
+    SysFreeString(path);
+  }
+  for (const GpsServices::Command& c : host.gps_services().commands()) {
+    os << "command " << c.position << ": " << c.text << " (id " << c.id << ")\n";
+  }
+  for (const CallRecord& r : host.record()) {
+    if (r.call.rfind("key command(", 0) == 0 || r.call.rfind("SetTimer", 0) == 0 || r.call.rfind("KillTimer", 0) == 0 ||
+        r.call.rfind("status text", 0) == 0) {
+      os << r.call << "\n";
+    }
+    // A control that is not registered is a note: the component runs without it.
+    if (r.cookie >= 0 && FAILED(r.hr) && r.call.find("not registered: running without it") == std::string::npos) {
+      os << "failed: " << r.text() << "\n";
+      ok = false;
+    }
+  }
+  for (const std::string& e : host.errors()) os << "error: " << e << "\n";
+  return ok && host.errors().empty();
 }
 
 }  // namespace host

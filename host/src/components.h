@@ -20,6 +20,10 @@ int run_check(const CommandContext& ctx);
 // Registers every built COM deliverable of the system found beside the platform library and lists its
 // classes; none built is not a failure.
 bool demo_components(const std::string& data_dir, std::ostream& os);
+// The GPS component started, given its settings and shut down through the lifecycle, with the host's
+// folder service: the folder tokens it resolved and the commands it registered. Fails when a call of
+// the lifecycle fails; a GPS component that is not registered is only reported.
+bool demo_gps_component(const std::string& data_dir, std::ostream& os);
 
 // "none built yet", or the names of the COM deliverables built beside the platform library.
 std::string built_components_text();

@@ -206,6 +206,7 @@ HRESULT Framework::SetTimer(LONG ms, IUnknown* sink, SHORT* id) {
     }
   }
   if (!new_id) return E_OUTOFMEMORY;
+  note(-1, "host", "SetTimer(" + std::to_string(ms) + ") id " + std::to_string(new_id), S_OK);
   static std::atomic<uintptr_t> next_thread_timer{1};
   t.thread_timer = next_thread_timer.fetch_add(1);
   uintptr_t thread_timer = t.thread_timer;
@@ -221,6 +222,7 @@ HRESULT Framework::KillTimer(SHORT id) {
   plat::KillThreadTimer(kHostTimerOwner, it->second.thread_timer);
   Timer t = std::move(it->second);
   timers_.erase(it);
+  note(-1, "host", "KillTimer(" + std::to_string(id) + ")", S_OK);
   return S_OK;  // t releases the sink here
 }
 

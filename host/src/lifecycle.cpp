@@ -4,6 +4,7 @@
 
 #include "control_windows.h"
 
+#include "gps_services.h"
 #include "recording_services.h"
 
 #include <plat/base/assert.h>
@@ -61,6 +62,13 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
                          &IID_IQuorvelFramework_InfoDisplay})
     framework_->provide_service(*iid, recording->GetControllingUnknown());
   recording->Release();
+  plat::ComObject<GpsServices>* gps_services = nullptr;
+  plat::CreateObject(&gps_services);
+  PLAT_ASSERT(gps_services != nullptr);
+  gps_services->framework = framework_;
+  for (const IID& iid : GpsServices::iids()) framework_->provide_service(iid, gps_services->GetControllingUnknown());
+  gps_services_ = gps_services;
+  gps_services->Release();  // the framework holds it
   plat::ComObject<ControlSiteSink>* sink = nullptr;
   plat::CreateObject(&sink);
   PLAT_ASSERT(sink != nullptr);
@@ -70,6 +78,7 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   PLAT_ASSERT(driver_list_ != nullptr);
   map_ = std::make_unique<map::MapModel>();
   create_windows();
+  gps_services_->top_window = top_window_;
   for (const IID& iid : map::MapModel::map_services()) framework_->provide_service(iid, map_->services());
   if (config_.annotation_component) {
     // Made in process, not through the class registry, and never connected.
@@ -286,6 +295,7 @@ bool Host::start(const std::vector<std::string>& prog_ids) {
   for (SHORT c : started) settings(*fw.entry(c));
   if (!config_.poi_file.empty()) serve_poi_file(started);
   connect_and_start(started);
+  add_commands(started);
   // Joiners: every component connected before hears of each newcomer.
   for (SHORT newcomer : started) {
     for (SHORT other : earlier) {
@@ -297,6 +307,33 @@ bool Host::start(const std::vector<std::string>& prog_ids) {
     }
   }
   return all;
+}
+
+void Host::add_commands(const std::vector<SHORT>& cookies) {
+  Framework& fw = *framework_;
+  for (SHORT c : cookies) {
+    ComponentEntry* e = fw.entry(c);
+    if (!e || !e->connected) continue;
+    plat::ComPtr<IQuorvelFramework_CommandMenuSink> sink;
+    if (FAILED(e->component->QueryInterface(IID_IQuorvelFramework_CommandMenuSink, sink.put_void())) || !sink) continue;
+    fw.note(c, e->prog_id, "AddCommands", sink->AddCommands());
+  }
+}
+
+void Host::run_command(SHORT cookie, LONG id) {
+  Framework& fw = *framework_;
+  ComponentEntry* e = fw.entry(cookie);
+  if (!e) return;
+  plat::ComPtr<IQuorvelFramework_CommandMenuSink> sink;
+  if (FAILED(e->component->QueryInterface(IID_IQuorvelFramework_CommandMenuSink, sink.put_void())) || !sink) return;
+  fw.note(cookie, e->prog_id, "RunCommand(" + std::to_string(id) + ")", sink->RunCommand(cookie, id, 0, 0));
+}
+
+bool Host::press_key(LONG key, LONG* handled) {
+  LONG ignored = 0;
+  const bool found = gps_services_->press_key(key, handled ? handled : &ignored);
+  framework_->note(-1, "host", "key(" + std::to_string(key) + ")" + (found ? "" : " no command"), S_OK);
+  return found;
 }
 
 void Host::stop_and_disconnect(ComponentEntry& e) {

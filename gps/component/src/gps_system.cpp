@@ -1,4 +1,4 @@
-// CGpsSystem: construction, destruction, final release, and the host-facing slots that later work fills.
+// CGpsSystem: construction, destruction and final release.
 #include <gps/component/gps_system.h>
 
 #include <gps/engine/dispatch.h>
@@ -10,7 +10,6 @@
 
 #include <mutex>
 
-#include "stubs.h"
 
 namespace gps::component {
 
@@ -82,6 +81,10 @@ CGpsSystem::~CGpsSystem() {
 }
 
 void CGpsSystem::FinalRelease() {
+  for (IUnknown** held : {&m_hostService17, &m_hostService16, &m_hostService18, &m_messageBox, &m_folders,
+                          &m_hostService1, &m_hostService7, &m_gpsHostService}) {
+    toolkit::ReleaseFrameworkService(held);
+  }
   m_settingChangeSinks.UnadviseAll();
   m_optionChangeSinks.UnadviseAll();
   m_mapViewSinks.UnadviseAll();
@@ -97,32 +100,5 @@ void CGpsSystem::SetSettingsKey(const std::string& key) {
   m_settingsKey = key;
   m_hasSettingsKey = true;
 }
-
-// ---- Host binding: built with the host-binding work ----
-HRESULT CGpsSystem::SetCookie(SHORT) { return NotImplemented(); }
-HRESULT CGpsSystem::Connect(IUnknown*) { return NotImplemented(); }
-HRESULT CGpsSystem::Start() { return NotImplemented(); }
-HRESULT CGpsSystem::QueryFlag(SHORT*) { return NotImplemented(); }
-HRESULT CGpsSystem::Disconnect() { return NotImplemented(); }
-HRESULT CGpsSystem::Stop() { return NotImplemented(); }
-HRESULT CGpsSystem::ComponentAdded(SHORT) { return NotImplemented(); }
-HRESULT CGpsSystem::ComponentRemoved(SHORT) { return NotImplemented(); }
-HRESULT CGpsSystem::Idle() { return NotImplemented(); }
-HRESULT CGpsSystem::Notify(LONG, void*) { return NotImplemented(); }
-HRESULT CGpsSystem::GetControlCount(SHORT*) { return NotImplemented(); }
-HRESULT CGpsSystem::GetControlInfo(SHORT, HINSTANCE*, LONG*, LONG*, LONG*, LONG*, LONG*, BSTR*, LONG*) {
-  return NotImplemented();
-}
-HRESULT CGpsSystem::GetDefaultControl(SHORT*) { return NotImplemented(); }
-HRESULT CGpsSystem::AttachControl(SHORT, SHORT, IUnknown*) { return NotImplemented(); }
-HRESULT CGpsSystem::ActivateControl(SHORT, SHORT) { return NotImplemented(); }
-HRESULT CGpsSystem::ControlEvent(LONG, LONG) { return NotImplemented(); }
-HRESULT CGpsSystem::SetRegistryKey(BSTR) { return NotImplemented(); }
-HRESULT CGpsSystem::SetProfilePaths(BSTR, BSTR, LONG) { return DoNothingOk(); }
-HRESULT CGpsSystem::SetSettingsPath(BSTR) { return DoNothingOk(); }
-HRESULT CGpsSystem::Placeholder6(LONG, LONG, LONG) { return DoNothingOk(); }
-HRESULT CGpsSystem::FocusFirst(SHORT) { return NotImplemented(); }
-HRESULT CGpsSystem::FocusLast(SHORT) { return NotImplemented(); }
-HRESULT CGpsSystem::OnTimer(SHORT, LONG*, LONG) { return NotImplemented(); }
 
 }  // namespace gps::component

@@ -9,9 +9,4 @@ void CGpsSystem::OnMapWindowEvent(IUnknown*, LONG, BYTE* flags) {
   }
 }
 
-void CGpsSystem::SetSplitMapZoom(int32_t) {
-  // The split map itself comes with the split-map work; until then only the request is counted.
-  ++m_splitMapZoomCount;
-}
-
 }  // namespace gps::component

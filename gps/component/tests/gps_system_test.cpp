@@ -38,7 +38,7 @@ TEST_F(SystemLife, InterfaceMapAnswersEveryRow) {
       IID_IQuorvel_GPS_System2, IID_IQuorvel_GPS_Display, IID_IQuorvel_GPS_Display2, IID_IQuorvel_GPS_PanMap,
       IID_IQuorvel_GPS_Status, IID_IQuorvel_GPS_RinexLog, IID_IQuorvel_GPS_Advanced, IID_IQuorvel_GPS_Logging,
       IID_IQuorvel_GPS_Average, IID_IQuorvel_GPS_Waypoints, IID_IQuorvel_GPS_AutoPan, IID_IQuorvel_GPS_Device,
-      IID_IQuorvel_GPS_Settings, IID_IQuorvelFramework_MapViewSink, IID_IQuorvelFramework_GpsHostSink,
+      IID_IQuorvel_GPS_Settings, IID_IQuorvel_GPS_Component, IID_IQuorvelFramework_MapViewSink, IID_IQuorvelFramework_GpsHostSink,
       IID_IQuorvelFramework_CommandMenuSink, IID_IQuorvelFramework_GpsRouteSink,
       IID_IQuorvelFramework_ContextMenuSink, IID_IQuorvelFramework_SuspendSink, IID_IQuorvelFramework_StubSinkA,
       IID_IQuorvelFramework_StubSinkB, IID_IQuorvelFramework_StubSinkC,
@@ -65,10 +65,9 @@ TEST_F(SystemLife, InterfaceMapAnswersEveryRow) {
     plat::ComPtr<IConnectionPoint> point;
     EXPECT_EQ(container->FindConnectionPoint(iid, point.put()), S_OK);
   }
-  // Slots of later work answer E_NOTIMPL; the three SettingsRootSink operations after the first do nothing.
+  // The three SettingsRootSink operations after the first do nothing.
   plat::ComPtr<IQuorvelFramework_SettingsRootSink> root;
   ASSERT_EQ(gps.p->QueryInterface(IID_IQuorvelFramework_SettingsRootSink, root.put_void()), S_OK);
-  EXPECT_EQ(root->SetRegistryKey(nullptr), E_NOTIMPL);
   EXPECT_EQ(root->SetSettingsPath(nullptr), S_OK);
   EXPECT_EQ(root->Placeholder6(0, 0, 0), S_OK);
 }

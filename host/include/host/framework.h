@@ -39,6 +39,7 @@ namespace host {
 namespace map {
 class MapModel;
 }
+class GpsServices;
 
 // The ProgID of the host's in-process map annotation component.
 inline constexpr const char* kAnnotationComponentProgId = "Quorvel.TB2003.Brevand.1";
@@ -219,6 +220,12 @@ class Host {
   void leave(SHORT cookie);
   // Closes and reopens the component's control with a new window cookie.
   void reopen_control(SHORT cookie);
+  // Runs a command a component registered with the command menu (RunCommand), recorded.
+  void run_command(SHORT cookie, LONG id);
+  // A key press of a registered keyboard command; false when none has the key.
+  bool press_key(LONG key, LONG* handled = nullptr);
+  // The command menu, keyboard-command, status, message-box, file-dialog and GPS position services.
+  GpsServices& gps_services() { return *gps_services_; }
   void shutdown();
   // Stores appearance values 5 to 10 and tells every attached control that answers the hosting
   // contract (AppearanceChanged); each call is recorded.
@@ -251,6 +258,8 @@ class Host {
   void open_control(ComponentEntry& e);
   void close_control(ComponentEntry& e);
   void stop_and_disconnect(ComponentEntry& e);
+  // AddCommands to each started component that answers IQuorvelFramework_CommandMenuSink.
+  void add_commands(const std::vector<SHORT>& cookies);
   void create_windows();
   void destroy_windows();
 
@@ -269,6 +278,7 @@ class Host {
   // The --poi-file table, served by each host data component among the cookies.
   void serve_poi_file(const std::vector<SHORT>& cookies);
   RouteService* routes_ = nullptr;  // held by the framework as a provided service
+  GpsServices* gps_services_ = nullptr;  // held by the framework as a provided service
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;
 };

@@ -247,6 +247,23 @@ BOOL CopyFileA(const char* existingFileName, const char* newFileName, BOOL failI
   return TRUE;
 }
 
+BOOL MoveFileA(const char* existingFileName, const char* newFileName) {
+  plat::MappedPath from = plat::map_path(existingFileName ? existingFileName : "");
+  if (from.error != 0) return plat::fail(from.error);
+  plat::MappedPath to = plat::map_path(newFileName ? newFileName : "");
+  if (to.error != 0) return plat::fail(to.error);
+  struct stat st {};
+  if (::lstat(from.path.c_str(), &st) != 0)
+    return plat::fail(plat::fsdetail::win32_from_errno_at(errno, plat::IoKind::Other, from.path));
+  // Windows does not move onto an existing name.
+  if (::lstat(to.path.c_str(), &st) == 0) return plat::fail(ERROR_ALREADY_EXISTS);
+  if (int injected = plat::fsdetail::injected_errno(plat::FsOp::Rename, to.path))
+    return plat::fail(plat::win32_from_errno(injected));
+  if (::rename(from.path.c_str(), to.path.c_str()) != 0)
+    return plat::fail(plat::fsdetail::win32_from_errno_at(errno, plat::IoKind::Other, to.path));
+  return TRUE;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Folder listing
 

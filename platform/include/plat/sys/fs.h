@@ -212,6 +212,9 @@ PLAT_API BOOL SetFileAttributesA(const char* fileName, DWORD attributes);
 // which is renamed over the target at the end, so a failed copy leaves no half file. The copy keeps
 // the source's last-write time and read-only attribute.
 PLAT_API BOOL CopyFileA(const char* existingFileName, const char* newFileName, BOOL failIfExists);
+// Renames a file or folder; ERROR_ALREADY_EXISTS when the new name exists (nothing is replaced). A move
+// across file systems fails with the OS's error.
+PLAT_API BOOL MoveFileA(const char* existingFileName, const char* newFileName);
 // Deletes a file; a read-only file or a folder is refused with ERROR_ACCESS_DENIED.
 PLAT_API BOOL DeleteFileA(const char* fileName);
 // ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND when the parent is missing. The

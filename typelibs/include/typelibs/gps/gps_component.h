@@ -10,6 +10,7 @@
 
 #include <plat/com/bstr.h>
 #include <plat/com/guid.h>
+#include <plat/com/safearray.h>
 #include <plat/com/unknown.h>
 #include <plat/com/variant.h>
 
@@ -38,20 +39,97 @@ inline constexpr IID IID_IQuorvel_GPS_Component2 = {0x91817DAE, 0x923A, 0x42A7, 
 inline constexpr IID IID_IQuorvel_GPS_Control = {0x50FC69B4, 0x47DA, 0x427F, {0xA0, 0x6B, 0x42, 0xB0, 0xB9, 0x66, 0xED, 0x3D}};
 inline constexpr IID IID_IQuorvel_GPS_Control2 = {0xBFC1D819, 0x1483, 0x473A, {0x86, 0x94, 0xC6, 0x92, 0x07, 0x4B, 0xF3, 0xC0}};
 
-// The programming interface; methods come with the work that builds them.
-struct IQuorvel_GPS_System : IUnknown {};
-struct IQuorvel_GPS_System2 : IUnknown {};
-struct IQuorvel_GPS_Display : IUnknown {};
-struct IQuorvel_GPS_Display2 : IUnknown {};
-struct IQuorvel_GPS_PanMap : IUnknown {};
-struct IQuorvel_GPS_Logging : IUnknown {};
-struct IQuorvel_GPS_Average : IUnknown {};
-struct IQuorvel_GPS_Waypoints : IUnknown {};
-struct IQuorvel_GPS_AutoPan : IUnknown {};
-struct IQuorvel_GPS_Device : IUnknown {};
-struct IQuorvel_GPS_Settings : IUnknown {};
-struct IQuorvel_GPS_Component : IUnknown {};
-struct IQuorvel_GPS_Component2 : IUnknown {};
+// The programming interface. Every method with an out pointer answers E_POINTER for a null one and
+// writes nothing; gpsId is the receiver id (the component drives receiver 1).
+struct IQuorvel_GPS_System : IUnknown {
+  virtual HRESULT RunGPSThread() = 0;                                                       // 3
+  virtual HRESULT EndGPSThread() = 0;                                                       // 4
+  virtual HRESULT SetAutoDetect(SHORT flag) = 0;                                            // 5
+  virtual HRESULT GetAutoDetect(LONG* retFlag) = 0;                                         // 6
+  virtual HRESULT IsValidId(LONG gpsId, LONG* retFlag) = 0;                                 // 7
+  virtual HRESULT Initialize(LONG gpsId, BSTR name, SHORT gpsType, SHORT portType, LONG* retFlag) = 0;  // 8
+  virtual HRESULT Start(LONG gpsId, LONG evtime, LONG* retFlag) = 0;                        // 9
+  virtual HRESULT StartEx(LONG gpsId, LONG evtime, INT type, INT make, INT port, BSTR settings, double lat,
+                          double lon, DATE date, LONG* retFlag) = 0;                        // 10
+  virtual HRESULT Stop(LONG gpsId) = 0;                                                     // 11
+  virtual HRESULT StopEx(LONG gpsId) = 0;                                                   // 12
+  virtual HRESULT Pause(LONG gpsId) = 0;                                                    // 13
+  virtual HRESULT Resume(LONG gpsId) = 0;                                                   // 14
+  virtual HRESULT Reset(LONG gpsId) = 0;                                                    // 15
+  virtual HRESULT GetLastError(LONG gpsId, INT* error) = 0;                                 // 16
+  virtual HRESULT ChkConnection(LONG gpsId, LONG* retFlag) = 0;                             // 17
+  virtual HRESULT SetTimeOut(LONG gpsId, SHORT timeout) = 0;                                // 18
+  virtual HRESULT SetUpdateRate(LONG gpsId, SHORT rate, SHORT type) = 0;                    // 19
+  virtual HRESULT SetPosSmoothing(LONG gpsId, LONG track, LONG pinning, LONG alt) = 0;      // 20
+  virtual HRESULT SetInitStruct(LONG gpsId, INT type, INT make, INT port, BSTR settings, double lat,
+                                double lon) = 0;                                            // 21
+};
+struct IQuorvel_GPS_System2 : IUnknown {
+  virtual HRESULT Start2(LONG gpsId, LONG evtime, LONG initFlags, LONG* retFlag) = 0;       // 3
+  virtual HRESULT StartEx2(LONG gpsId, LONG evtime, INT type, INT make, INT port, BSTR settings, double lat,
+                           double lon, DATE date, LONG initFlags, LONG* retFlag) = 0;       // 4
+};
+struct IQuorvel_GPS_Display : IUnknown {
+  virtual HRESULT SetDisplayPosition(LONG gpsId, SHORT flag) = 0;                           // 3
+  virtual HRESULT GetDisplayPosition(LONG gpsId, SHORT* flag) = 0;                          // 4
+};
+struct IQuorvel_GPS_Display2 : IUnknown {
+  virtual HRESULT Clear(LONG gpsId, SHORT* retFlag) = 0;                                    // 3
+  virtual HRESULT SetRotate(LONG gpsId, SHORT flag) = 0;                                    // 4
+  virtual HRESULT GetRotate(LONG gpsId, SHORT* flag) = 0;                                   // 5
+  virtual HRESULT SetAutoPanDisable(LONG gpsId, SHORT flag) = 0;                            // 6
+  virtual HRESULT GetAutoPanDisable(LONG gpsId, SHORT* flag) = 0;                           // 7
+};
+struct IQuorvel_GPS_PanMap : IUnknown {
+  virtual HRESULT AutoPanButtonDown(SHORT flag) = 0;                                        // 3
+};
+struct IQuorvel_GPS_Logging : IUnknown {
+  virtual HRESULT RecordLog(LONG logId, BSTR name, LONG append, LONG* retFlag) = 0;         // 3
+  virtual HRESULT PlayLog(LONG logId, BSTR name, LONG evtime, LONG* retFlag) = 0;           // 4
+  virtual HRESULT StopLog(LONG logId) = 0;                                                  // 5
+  virtual HRESULT PauseLog(LONG logId) = 0;                                                 // 6
+  virtual HRESULT SetLogSpeed(LONG logId, LONG speed, LONG* oldSpeed) = 0;                  // 7
+  virtual HRESULT IsPlaying(LONG logId, LONG* retFlag) = 0;                                 // 8
+  virtual HRESULT IsRecording(LONG logId, LONG* retFlag) = 0;                               // 9
+  virtual HRESULT IsPaused(LONG logId, LONG* retFlag) = 0;                                  // 10
+  virtual HRESULT NumLogReadings(LONG logId, BSTR name, LONG* readings) = 0;                // 11
+  virtual HRESULT GetLogFileIndex(LONG logId, LONG* index) = 0;                             // 12
+  virtual HRESULT SetLogFileIndex(LONG logId, LONG index) = 0;                              // 13
+  virtual HRESULT CopyFileToLogDir(BSTR fileName, LONG* retFlag) = 0;                       // 14
+};
+// Slot 4 only has a meaning here (it writes nothing); the other slots are the averaging commands.
+struct IQuorvel_GPS_Average : IUnknown {
+  virtual HRESULT LoadData(BSTR path, SHORT* result) = 0;                                   // 3
+  virtual HRESULT AverageSelectedData(double* lat, double* lon, double* elev, VARIANT_BOOL* retFlag) = 0;  // 4
+};
+struct IQuorvel_GPS_Waypoints : IUnknown {};  // methods come with the transfers
+struct IQuorvel_GPS_AutoPan : IUnknown {
+  virtual HRESULT IsAutoPanOn(VARIANT_BOOL* on) = 0;                                        // 3
+  virtual HRESULT AutoPanTolerance(SHORT* tolerance) = 0;                                   // 4
+};
+struct IQuorvel_GPS_Device : IUnknown {
+  // The array (one dimension of GPS_Device, lower bound 0) is redimensioned to the list and filled.
+  virtual HRESULT GetDeviceList(SAFEARRAY** devices) = 0;                                   // 3
+  virtual HRESULT SaveDevice(GPS_Device device) = 0;                                        // 4
+  virtual HRESULT GetDevice(LONG make, GPS_Device* device) = 0;                             // 5
+  virtual HRESULT GetSelectedDevice(GPS_Device* device) = 0;                                // 6
+  virtual HRESULT GetSelectedDeviceMake(LONG* make) = 0;                                    // 7
+};
+struct IQuorvel_GPS_Settings : IUnknown {
+  virtual HRESULT GetType(LONG gpsId, INT* type) = 0;                                       // 3
+  virtual HRESULT GetMake(LONG gpsId, INT* make) = 0;                                       // 4
+  virtual HRESULT GetSubMake(LONG gpsId, INT* subMake) = 0;                                 // 5
+  virtual HRESULT GetComPort(LONG gpsId, INT* port) = 0;                                    // 6
+  virtual HRESULT GetInitString(LONG gpsId, BSTR* text) = 0;                                // 7
+  virtual HRESULT GetPacket(LONG gpsId, BSTR* text) = 0;                                    // 8
+  virtual HRESULT GetRawPacket(LONG gpsId, BSTR* text) = 0;                                 // 9
+};
+// What the control asks of its component: 1 the device list (VT_BYREF), 2 the exchange wizard, 3 toggle
+// the split map, 5 start (param1 -1) or stop the split map. *result is VT_EMPTY first; always S_OK.
+struct IQuorvel_GPS_Component : IUnknown {
+  virtual HRESULT GPS_Component_Message(LONG message, VARIANT param1, VARIANT param2, VARIANT* result) = 0;  // 3
+};
+struct IQuorvel_GPS_Component2 : IUnknown {};  // the averaging commands
 
 // RINEX observation and navigation logging of receiver 1.
 struct IQuorvel_GPS_RinexLog : IUnknown {

@@ -195,7 +195,13 @@ struct IQuorvelFramework_RouteChangeSink : IUnknown {
   virtual HRESULT OnRouteUpdated(LONG a, LONG routeId) = 0;
 };
 
-struct IQuorvelFramework_ContextMenuSink : IUnknown {};  // methods come with the module that uses them
+// The map context menu: slot 3 asks whether the component adds items (kind 1: the map's menu; context
+// answers IQuorvelFramework_MenuContext), slot 4 runs an item the component added.
+struct IQuorvelFramework_ContextMenuSink : IUnknown {
+  virtual HRESULT AddItems(LONG, IUnknown*, LONG) { return E_NOTIMPL; }                       // 3
+  virtual HRESULT RunItem(LONG, IUnknown*, SHORT, LONG) { return E_NOTIMPL; }                  // 4
+  virtual HRESULT MenuClosed() { return E_NOTIMPL; }                                           // 5
+};
 
 struct IQuorvelFramework_ProgressSink : IUnknown {
   virtual HRESULT Begin(LONG delayMs) = 0;
@@ -393,7 +399,20 @@ struct IQuorvelFramework_CategoryCatalog : IUnknown {
   virtual HRESULT GetIconFile(LONG /*code*/, BSTR* /*file*/) { return E_NOTIMPL; }  // 9
 };
 
-struct IQuorvelFramework_CommandMenu : IUnknown {};  // methods come with the module that uses them
+// The host's command menu. A component opens its registration (3), adds its menu (5) and commands (6),
+// closes it (4) and sets command states (10: -1 enabled, 0 disabled). Ids are unique and non-zero.
+struct IQuorvelFramework_CommandMenu : IUnknown {
+  virtual HRESULT BeginCommands(SHORT cookie) = 0;                                             // 3
+  virtual HRESULT EndCommands(SHORT cookie) = 0;                                               // 4
+  virtual HRESULT AddMenu(SHORT cookie, LONG* id, LONG zero, BSTR text, BSTR text2, BSTR help, HICON icon,
+                          LONG voiceIndex) = 0;                                                // 5
+  virtual HRESULT AddCommand(SHORT cookie, LONG* id, LONG zero, BSTR text, BSTR text2, BSTR shortcut,
+                             BSTR menuText, BSTR help, LONG position, LONG a, LONG b) = 0;      // 6
+  virtual HRESULT Placeholder7() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder8() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder9() { return E_NOTIMPL; }
+  virtual HRESULT SetCommandState(SHORT cookie, LONG id, LONG state) = 0;                      // 10
+};
 
 struct IQuorvelFramework_Speech : IUnknown {
   virtual HRESULT CanSpeak(SHORT* flag, LONG reserved) = 0;
@@ -554,9 +573,15 @@ struct IQuorvelFramework_ProductInfo : IUnknown {
   virtual HRESULT GetProductText(LONG which, BSTR* text) = 0;
 };
 
-struct IQuorvelFramework_StatusText : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_StatusText : IUnknown {
+  virtual HRESULT Placeholder3() { return E_NOTIMPL; }
+  virtual HRESULT SetText(SHORT cookie, BSTR text) = 0;                                        // 4
+};
 
-struct IQuorvelFramework_FileDialog : IUnknown {};  // methods come with the module that uses them
+// kind 2 before a file dialog, 1 after it; *window the host's top window.
+struct IQuorvelFramework_FileDialog : IUnknown {
+  virtual HRESULT DialogOwner(LONG kind, HWND* window) = 0;                                    // 3
+};
 
 struct IQuorvelFramework_HostService19 : IUnknown {};  // methods come with the module that uses them
 
@@ -906,10 +931,60 @@ inline constexpr IID IID_IQuorvelFramework_GpsEventSink = {0xC4CF8FCD, 0xE230, 0
 // The kind of the host's map window among the map-pane windows.
 inline constexpr GUID kMapWindowKind = {0xA5B17EE1, 0x83D4, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
 
-struct IQuorvelFramework_GpsHostSink : IUnknown {};     // methods come with the module that uses them
-struct IQuorvelFramework_CommandMenuSink : IUnknown {};  // methods come with the module that uses them
-struct IQuorvelFramework_GpsRouteSink : IUnknown {};     // methods come with the module that uses them
-struct IQuorvelFramework_SuspendSink : IUnknown {};      // methods come with the module that uses them
+inline constexpr IID IID_IQuorvelFramework_KeyCommandHost = {0x9A4E17C2, 0x5B3D, 0x4E61, {0xB0, 0x7A, 0x2C, 0x83, 0xD1, 0x46, 0xF5, 0x19}};
+inline constexpr IID IID_IQuorvelFramework_GpsHostService = {0x3F6B8D21, 0xA7C4, 0x4B92, {0x8E, 0x15, 0x6D, 0x20, 0xC9, 0x7A, 0x43, 0xB8}};
+inline constexpr IID IID_IQuorvelFramework_HostService16 = {0x71C2E9A4, 0x0D5F, 0x4A38, {0x9B, 0x66, 0xE4, 0x18, 0x2F, 0xA3, 0x5C, 0x07}};
+inline constexpr IID IID_IQuorvelFramework_HostService17 = {0xB85D3F60, 0x2E9A, 0x47C1, {0xA4, 0x3B, 0x19, 0x7E, 0x60, 0xD2, 0x8F, 0x4C}};
+inline constexpr IID IID_IQuorvelFramework_HostService18 = {0x4C09A7E3, 0x6F12, 0x4D85, {0x82, 0xD9, 0x5A, 0xB1, 0x34, 0x0E, 0xC6, 0x7F}};
+inline constexpr IID IID_IQuorvelFramework_MenuContext = {0x49905FA1, 0x3DF4, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr IID IID_ITavellexWizard = {0xE2D4B6A8, 0x1C3E, 0x4F50, {0x97, 0x2B, 0x8D, 0x6F, 0x01, 0xA3, 0xC5, 0xE7}};
+
+struct IQuorvelFramework_GpsHostSink : IUnknown {};     // the progress callbacks come with the transfers
+// The host asks the component to register its menu commands (3) and runs one it chose (4).
+struct IQuorvelFramework_CommandMenuSink : IUnknown {
+  virtual HRESULT AddCommands() = 0;                                                           // 3
+  virtual HRESULT RunCommand(SHORT cookie, LONG id, LONG a, LONG b) = 0;                       // 4
+};
+// A registered keyboard command was pressed: slot 4 (command 1, 2, ... in registration order, code 1).
+struct IQuorvelFramework_GpsRouteSink : IUnknown {
+  virtual HRESULT Placeholder3() { return E_NOTIMPL; }                                                          // 3
+  virtual HRESULT KeyCommand(LONG command, LONG code, LONG reserved, LONG* handled) = 0;       // 4
+};
+// The host is hidden (3) and shown again (4).
+struct IQuorvelFramework_SuspendSink : IUnknown {
+  virtual HRESULT Suspend() = 0;                                                               // 3
+  virtual HRESULT Resume() = 0;                                                                // 4
+};
+// Keyboard commands: slot 4 registers (key, modifier, text, the sink answering
+// IQuorvelFramework_GpsRouteSink, -1, out id), slot 5 frees an id.
+struct IQuorvelFramework_KeyCommandHost : IUnknown {
+  virtual HRESULT Placeholder3() { return E_NOTIMPL; }                                                          // 3
+  virtual HRESULT RegisterKey(LONG key, LONG modifier, BSTR text, IUnknown* sink, LONG a, LONG* id) = 0;  // 4
+  virtual HRESULT UnregisterKey(LONG id) = 0;                                                  // 5
+};
+// The host's GPS position service: slot 3 a position, slot 4 a reset.
+struct IQuorvelFramework_GpsHostService : IUnknown {
+  virtual HRESULT SetPosition(double x, double y, double elevation, double heading, double speed, LONG status,
+                              double time) = 0;                                                // 3
+  virtual HRESULT ResetPosition(LONG a, LONG b) = 0;                                           // 4
+};
+// Held only by the GPS component until their behaviour is built.
+struct IQuorvelFramework_HostService16 : IUnknown {};
+struct IQuorvelFramework_HostService17 : IUnknown {};
+struct IQuorvelFramework_HostService18 : IUnknown {};
+// The menu context of the map context menu: slot 4 the pane name ("Primary").
+struct IQuorvelFramework_MenuContext : IUnknown {
+  virtual HRESULT Placeholder3() { return E_NOTIMPL; }                                                          // 3
+  virtual HRESULT GetPaneName(BSTR* name) = 0;                                                 // 4
+};
+// The exchange wizard's host side: slot 7 the folder of the wizard library.
+struct ITavellexWizard : IUnknown {
+  virtual HRESULT Placeholder3() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder4() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder5() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder6() { return E_NOTIMPL; }
+  virtual HRESULT GetWizardFolder(BSTR* folder) = 0;                                           // 7
+};
 struct IQuorvelFramework_StubSinkA : IUnknown {};        // methods come with the module that uses them
 struct IQuorvelFramework_StubSinkB : IUnknown {};        // methods come with the module that uses them
 struct IQuorvelFramework_StubSinkC : IUnknown {};        // methods come with the module that uses them
@@ -919,8 +994,8 @@ struct IQuorvelFramework_MapPane : IUnknown {
   virtual HRESULT GetEntryCount(LONG* count) = 0;
   // One reference on *entry; *iid names what the entry is.
   virtual HRESULT GetEntry(LONG index, IID* iid, IUnknown** entry) = 0;
-  virtual HRESULT Placeholder5() = 0;
-  virtual HRESULT Placeholder6() = 0;
+  virtual HRESULT Placeholder5() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder6() { return E_NOTIMPL; }
   virtual HRESULT GetWindowCount(LONG* count) = 0;
   // *kind: the window's 16-byte kind (kMapWindowKind for a map window); one reference on *window.
   virtual HRESULT GetWindow(LONG index, GUID* kind, IUnknown** window) = 0;
@@ -938,4 +1013,61 @@ inline constexpr BYTE kGpsEventMagnificationChanged = 2;
 struct IQuorvelFramework_GpsEventSink : IUnknown {
   virtual HRESULT Reserved3() = 0;  // does nothing
   virtual HRESULT Notify(IUnknown* source, LONG code, BYTE* flags) = 0;
+};
+
+// ---- Map views and the split map (slot layouts chosen by this project where the host's are open) ----
+
+// The host's second map-pane-set kind (an entry of IQuorvelFramework_MapPane like the map-pane set).
+inline constexpr IID IID_IQuorvelFramework_MapPaneSet2 = {0x12D4E210, 0x80A2, 0x414F, {0xA2, 0x86, 0x1C, 0x17, 0x82, 0x03, 0x3B, 0x3F}};
+inline constexpr IID IID_IQuorvelFramework_MapViews = {0x6E3A91C4, 0x2F57, 0x4B0D, {0x9C, 0x28, 0x71, 0xE5, 0x0A, 0xB3, 0x64, 0xD9}};
+inline constexpr IID IID_IQuorvelFramework_MapViewInfo = {0xA9157D3E, 0x84C2, 0x4F6B, {0xB1, 0x0E, 0x3D, 0x92, 0x57, 0xC6, 0x28, 0x4A}};
+inline constexpr IID IID_IQuorvelFramework_MapPane4 = {0x2D7B6F05, 0xC3E8, 0x41A9, {0x8F, 0x54, 0x06, 0xBD, 0x29, 0x7A, 0xE1, 0x93}};
+inline constexpr IID IID_IQuorvelFramework_MapPane2 = {0xF4C80A17, 0x5D6B, 0x4E23, {0xA7, 0x39, 0xC8, 0x1F, 0x64, 0x0D, 0x92, 0xB5}};
+// Map-window kinds whose views the GPS component binds to.
+inline constexpr GUID kMapWindowKindPrimary = {0xA5B17EE1, 0x83D6, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
+inline constexpr GUID kMapWindowKindOther = {0x5BCC01E2, 0x8A62, 0x4E61, {0x90, 0xC1, 0xCD, 0xA2, 0xD5, 0x5A, 0x00, 0x99}};
+
+// Named views of a map-pane set or a map window (one reference on *view; null when none).
+struct IQuorvelFramework_MapViews : IUnknown {
+  virtual HRESULT FindView(BSTR name, IUnknown** view) = 0;                                    // 3
+  virtual HRESULT CreateView(BSTR name, IUnknown** view) = 0;                                  // 4
+  virtual HRESULT Placeholder5() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder6() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder7() { return E_NOTIMPL; }
+  virtual HRESULT GetView(BSTR name, IUnknown** view) = 0;                                     // 8
+};
+// A view's descriptor: non-zero, the same for the view as long as it lives.
+struct IQuorvelFramework_MapViewInfo : IUnknown {
+  virtual HRESULT Placeholder3() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder4() { return E_NOTIMPL; }
+  virtual HRESULT GetDescriptor(LONG* descriptor) = 0;                                         // 5
+};
+// Map message 46: the view's magnification relative to the Primary view's.
+inline constexpr LONG kMapMessageRelativeMagnification = 46;
+struct MapMessageRecord {
+  LONG a;
+  LONG b;  // message 46: minus the relative magnification
+  LONG c;
+  LONG d;
+};
+struct IQuorvelFramework_MapPane4 : IUnknown {
+  virtual HRESULT Message(LONG code, MapMessageRecord* record) = 0;                            // 3
+};
+// The split of the host's map window: kind 7, the second view's descriptor, the fraction the second
+// view takes and the limits of that fraction.
+struct MapSplitRecord {
+  LONG kind;
+  LONG descriptor;
+  double fraction;
+  double minimum;
+  double maximum;
+};
+struct IQuorvelFramework_MapPane2 : IUnknown {
+  virtual HRESULT Split(MapSplitRecord* record) = 0;                                           // 3
+  virtual HRESULT IsSplit(SHORT* split) = 0;                                                   // 4
+  virtual HRESULT Unsplit() = 0;                                                               // 5
+  virtual HRESULT Placeholder6() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder7() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder8() { return E_NOTIMPL; }
+  virtual HRESULT GetSecondView(LONG* descriptor) = 0;                                         // 9: 0 none
 };

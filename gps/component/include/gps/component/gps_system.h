@@ -3,8 +3,8 @@
 // player, the RINEX controller, the receiver device list, the user-interface record ControlState, the
 // component's settings, the three outgoing event sources and the links to the host.
 //
-// Every row of the interface map answers from the start; the host-facing and programming-interface
-// methods of later work answer E_NOTIMPL through the shared stubs meanwhile. The point layer and the map
+// Every row of the interface map answers from the start; the methods of later work (map tracking, the
+// transfers, averaging) answer E_NOTIMPL through the shared stubs meanwhile. The point layer and the map
 // windows call the object back through two plain C++ bases (IGpsPointLayerEvents, IGpsMapWindowCallback).
 //
 // Threads: everything runs on the host's user-interface thread; the engine's worker never calls in.
@@ -12,6 +12,7 @@
 #pragma once
 
 #include <gps/component/device_list.h>
+#include <gps/component/map_view_binding.h>
 #include <gps/component/map_window_sink.h>
 #include <gps/component/point_layer.h>
 
@@ -30,6 +31,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -76,6 +78,7 @@ class CGpsSystem : public plat::ComObjectRoot,
                    public IQuorvel_GPS_AutoPan,
                    public IQuorvel_GPS_Device,
                    public IQuorvel_GPS_Settings,
+                   public IQuorvel_GPS_Component,
                    public IQuorvelFramework_MapViewSink,
                    public IQuorvelFramework_GpsHostSink,
                    public IQuorvelFramework_CommandMenuSink,
@@ -114,6 +117,7 @@ class CGpsSystem : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvel_GPS_AutoPan, IQuorvel_GPS_AutoPan)
   QV_COM_ENTRY(IID_IQuorvel_GPS_Device, IQuorvel_GPS_Device)
   QV_COM_ENTRY(IID_IQuorvel_GPS_Settings, IQuorvel_GPS_Settings)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_Component, IQuorvel_GPS_Component)
   QV_COM_ENTRY(IID_IQuorvelFramework_MapViewSink, IQuorvelFramework_MapViewSink)
   QV_COM_ENTRY(IID_IQuorvelFramework_GpsHostSink, IQuorvelFramework_GpsHostSink)
   QV_COM_ENTRY(IID_IQuorvelFramework_CommandMenuSink, IQuorvelFramework_CommandMenuSink)
@@ -161,15 +165,167 @@ class CGpsSystem : public plat::ComObjectRoot,
   // ---- IQuorvelFramework_TimerSink ----
   HRESULT OnTimer(SHORT id, LONG* codes, LONG count) override;
   // ---- IQuorvelFramework_SettingChangeSink, IQuorvelFramework_OptionChangeSink ----
-  // Advised with the other sinks; what the component does on a change comes with its programming
-  // interface.
-  HRESULT OnSettingChanged(LONG, LONG, LONG, LONG) override { return S_OK; }
+  // Setting 10030 unit system, 10040 bearing, 10050 datum, 10060 lat/lon format; option 10070 a text
+  // (value: a BSTR or 0). Each change the component keeps goes on to the control.
+  HRESULT OnSettingChanged(LONG scope, LONG id, LONG reserved, LONG value) override;
   HRESULT Placeholder4() override { return E_NOTIMPL; }
   HRESULT Method3() override { return E_NOTIMPL; }
-  HRESULT OnOptionChanged(LONG, LONG, LONG) override { return S_OK; }
-  // ---- IQuorvelFramework_MapViewSink ----
-  // A map move (source −1: the user). Nothing follows from it until the manual map move is built.
-  HRESULT ViewChanged(SHORT, LONG, LONG) override { return S_OK; }
+  HRESULT OnOptionChanged(LONG scope, LONG code, LONG value) override;
+  // ---- IQuorvelFramework_MapViewSink: the manual map move ----
+  HRESULT ViewChanged(SHORT source, LONG y, LONG x) override;
+  // ---- IQuorvelFramework_ContextMenuSink ----
+  HRESULT AddItems(LONG kind, IUnknown* context, LONG reserved) override;
+  HRESULT RunItem(LONG kind, IUnknown* context, SHORT cookie, LONG item) override;
+  HRESULT MenuClosed() override { return S_OK; }
+  // ---- IQuorvelFramework_SuspendSink ----
+  HRESULT Suspend() override;
+  HRESULT Resume() override;
+  // ---- IQuorvelFramework_GpsRouteSink: the keyboard commands ----
+  HRESULT KeyCommand(LONG command, LONG code, LONG reserved, LONG* handled) override;
+  // ---- IQuorvelFramework_CommandMenuSink ----
+  HRESULT AddCommands() override;
+  HRESULT RunCommand(SHORT cookie, LONG id, LONG a, LONG b) override;
+
+  // ---- IQuorvel_GPS_Component ----
+  HRESULT GPS_Component_Message(LONG message, VARIANT param1, VARIANT param2, VARIANT* result) override;
+
+  // ---- IQuorvel_GPS_System, IQuorvel_GPS_System2 ----
+  HRESULT RunGPSThread() override;
+  HRESULT EndGPSThread() override;
+  HRESULT SetAutoDetect(SHORT flag) override;
+  HRESULT GetAutoDetect(LONG* retFlag) override;
+  HRESULT IsValidId(LONG gpsId, LONG* retFlag) override;
+  HRESULT Initialize(LONG gpsId, BSTR name, SHORT gpsType, SHORT portType, LONG* retFlag) override;
+  HRESULT Start(LONG gpsId, LONG evtime, LONG* retFlag) override;
+  HRESULT StartEx(LONG gpsId, LONG evtime, INT type, INT make, INT port, BSTR settings, double lat, double lon,
+                  DATE date, LONG* retFlag) override;
+  HRESULT Stop(LONG gpsId) override;
+  HRESULT StopEx(LONG gpsId) override;
+  HRESULT Pause(LONG gpsId) override;
+  HRESULT Resume(LONG gpsId) override;
+  HRESULT Reset(LONG gpsId) override;
+  HRESULT GetLastError(LONG gpsId, INT* error) override;
+  HRESULT ChkConnection(LONG gpsId, LONG* retFlag) override;
+  HRESULT SetTimeOut(LONG gpsId, SHORT timeout) override;
+  HRESULT SetUpdateRate(LONG gpsId, SHORT rate, SHORT type) override;
+  HRESULT SetPosSmoothing(LONG gpsId, LONG track, LONG pinning, LONG alt) override;
+  HRESULT SetInitStruct(LONG gpsId, INT type, INT make, INT port, BSTR settings, double lat, double lon) override;
+  HRESULT Start2(LONG gpsId, LONG evtime, LONG initFlags, LONG* retFlag) override;
+  HRESULT StartEx2(LONG gpsId, LONG evtime, INT type, INT make, INT port, BSTR settings, double lat, double lon,
+                   DATE date, LONG initFlags, LONG* retFlag) override;
+  // ---- IQuorvel_GPS_Display, IQuorvel_GPS_Display2, IQuorvel_GPS_PanMap, IQuorvel_GPS_AutoPan ----
+  HRESULT SetDisplayPosition(LONG gpsId, SHORT flag) override;
+  HRESULT GetDisplayPosition(LONG gpsId, SHORT* flag) override;
+  HRESULT Clear(LONG gpsId, SHORT* retFlag) override;
+  HRESULT SetRotate(LONG gpsId, SHORT flag) override;
+  HRESULT GetRotate(LONG gpsId, SHORT* flag) override;
+  HRESULT SetAutoPanDisable(LONG gpsId, SHORT flag) override;
+  HRESULT GetAutoPanDisable(LONG gpsId, SHORT* flag) override;
+  HRESULT AutoPanButtonDown(SHORT flag) override;
+  HRESULT IsAutoPanOn(VARIANT_BOOL* on) override;
+  HRESULT AutoPanTolerance(SHORT* tolerance) override;
+  // ---- IQuorvel_GPS_Status, IQuorvel_GPS_Advanced ----
+  HRESULT IsTracking(LONG gpsId, LONG* retFlag) override;
+  HRESULT GetUnits(SHORT* units) override;
+  HRESULT SetUnits(SHORT units) override;
+  HRESULT GetBearing(SHORT* bearing) override;
+  HRESULT SetBearing(SHORT bearing) override;
+  HRESULT Status(LONG gpsId, SHORT* status) override;
+  HRESULT Latitude(LONG gpsId, double* value) override;
+  HRESULT Longitude(LONG gpsId, double* value) override;
+  HRESULT Elevation(LONG gpsId, double* value) override;
+  HRESULT Speed(LONG gpsId, double* value) override;
+  HRESULT Heading(LONG gpsId, double* value) override;
+  HRESULT HeadingEx(LONG gpsId, BSTR type, double* value) override;
+  HRESULT MagVar(LONG gpsId, double* value) override;
+  HRESULT GPSDate(LONG gpsId, BSTR* date) override;
+  HRESULT GPSTime(LONG gpsId, BSTR* time) override;
+  HRESULT Hdop(LONG gpsId, double* value) override;
+  HRESULT Vdop(LONG gpsId, double* value) override;
+  HRESULT Pdop(LONG gpsId, double* value) override;
+  HRESULT Ehpe(LONG gpsId, double* value) override;
+  HRESULT Evpe(LONG gpsId, double* value) override;
+  HRESULT LastGSVmsg(LONG gpsId, LONG* value) override;
+  HRESULT SatCount(LONG gpsId, INT* count) override;
+  HRESULT ChanCount(LONG gpsId, INT* count) override;
+  HRESULT UsedInSol(LONG gpsId, INT sat, INT* prn) override;
+  HRESULT SatView(LONG gpsId, INT sat, INT* satNum, INT* elev, INT* azim, INT* snr) override;
+  HRESULT Channel(LONG gpsId, INT chan, INT* prn, INT* stat) override;
+  // ---- IQuorvel_GPS_Logging ----
+  HRESULT RecordLog(LONG logId, BSTR name, LONG append, LONG* retFlag) override;
+  HRESULT PlayLog(LONG logId, BSTR name, LONG evtime, LONG* retFlag) override;
+  HRESULT StopLog(LONG logId) override;
+  HRESULT PauseLog(LONG logId) override;
+  HRESULT SetLogSpeed(LONG logId, LONG speed, LONG* oldSpeed) override;
+  HRESULT IsPlaying(LONG logId, LONG* retFlag) override;
+  HRESULT IsRecording(LONG logId, LONG* retFlag) override;
+  HRESULT IsPaused(LONG logId, LONG* retFlag) override;
+  HRESULT NumLogReadings(LONG logId, BSTR name, LONG* readings) override;
+  HRESULT GetLogFileIndex(LONG logId, LONG* index) override;
+  HRESULT SetLogFileIndex(LONG logId, LONG index) override;
+  HRESULT CopyFileToLogDir(BSTR fileName, LONG* retFlag) override;
+  // ---- IQuorvel_GPS_Average (slot 4 only; the averaging commands come with the averaging layer) ----
+  HRESULT LoadData(BSTR, SHORT* result) override { return result ? E_NOTIMPL : E_POINTER; }
+  HRESULT AverageSelectedData(double*, double*, double*, VARIANT_BOOL*) override { return S_OK; }
+  // ---- IQuorvel_GPS_Device ----
+  HRESULT GetDeviceList(SAFEARRAY** devices) override;
+  HRESULT SaveDevice(GPS_Device device) override;
+  HRESULT GetDevice(LONG make, GPS_Device* device) override;
+  HRESULT GetSelectedDevice(GPS_Device* device) override;
+  HRESULT GetSelectedDeviceMake(LONG* make) override;
+  // ---- IQuorvel_GPS_Settings ----
+  HRESULT GetType(LONG gpsId, INT* type) override;
+  HRESULT GetMake(LONG gpsId, INT* make) override;
+  HRESULT GetSubMake(LONG gpsId, INT* subMake) override;
+  HRESULT GetComPort(LONG gpsId, INT* port) override;
+  HRESULT GetInitString(LONG gpsId, BSTR* text) override;
+  HRESULT GetPacket(LONG gpsId, BSTR* text) override;
+  HRESULT GetRawPacket(LONG gpsId, BSTR* text) override;
+
+  // Split map and the map-view bindings.
+  HRESULT ToggleSplitMap();
+  HRESULT StartSplitMap();
+  HRESULT StopSplitMap();
+  bool OpenSplitMap(double fraction, int32_t viewKind);
+  bool CloseSplitMap();
+  void OnSecondaryViewChanged(IUnknown* window);
+  void BindPrimaryView();
+  // The exchange wizard.
+  void LaunchTavellex();
+
+  // ---- Commands and host state ----
+  // The enabled states of the eight menu commands (nothing before AddCommands or without a framework).
+  void UpdateCommandStates();
+  void RegisterCommands();
+  void UnregisterCommands();
+  // The automatic log: folder, a free name, recording.
+  void StartAutoLogging();
+  static bool EnsureFolder(const std::string& path, IUnknown* messageBox);
+  // "NewLogFile<n>.gpl" for the first n in 1..1000 whose file does not exist in the log folder; empty
+  // when all exist.
+  std::string NewLogFileName() const;
+  // The "Save GPS Log File As" dialog for the automatic log; the log is never lost.
+  void SaveLogAs();
+  // The command ids the host gave (0 before AddCommands).
+  LONG CommandId(int position) const { return m_commandIds ? m_commandIds[position] : 0; }
+  LONG KeyCommandId(int index) const { return m_keyCommandIds[index]; }
+  bool AutoPanOn() const { return m_autoPanOn; }
+  bool AutoPanSuspended() const { return m_autoPanSuspended; }
+  bool DisplayPosition() const { return m_displayPosition; }
+  bool AutoLogStarted() const { return m_autoLogStarted; }
+  const std::string& CurrentLogName() const { return m_currentLogName; }
+  SHORT ComponentCookie() const { return m_componentCookie; }
+  SHORT WindowCookie() const { return m_windowCookie; }
+  SHORT TimerId() const { return m_timerId; }
+  int32_t StepIntervalMs() const { return m_stepIntervalMs; }
+  IUnknown* Framework() const { return m_framework.get(); }
+  const CGpsMapView& MapObjectView() const { return m_mapObjectView; }
+  size_t SinkSetSize(int which) const;
+  // The receiver's start record as the last start built it.
+  const GpsInitRecord& LastInitRecord() const { return m_lastInit; }
+  // Replaces the UTC clock of Start2's start record (null: plat::Time); tests.
+  using TimeSource = int64_t (*)();
+  static void SetTimeSourceForTest(TimeSource source);
 
   // ---- IQuorvel_GPS_RinexLog ----
   HRESULT StartRinexLog(BSTR fileName, LONG interval, LONG* result) override;
@@ -253,6 +409,22 @@ class CGpsSystem : public plat::ComObjectRoot,
 
  private:
   void SendControlMessage(LONG code);
+  void SendControlMessage(LONG code, const VARIANT& param1, const VARIANT& param2);
+  void SendControlI4(LONG code, LONG value);
+  plat::ComPtr<IQuorvel_GPS_Control> ControlInterface() const;
+  // Part of Start2/StartEx2 after the record is built.
+  HRESULT StartReceiver(LONG gpsId, LONG evtime, LONG initFlags, GpsInitRecord& record, LONG* retFlag);
+  HRESULT StopReceiver(LONG gpsId, bool keepWorker);
+  bool ReceiverValid() { return m_manager.IsValidId(kGpsId) != 0; }
+  bool Live(LONG gpsId) { return m_manager.IsValidId(static_cast<uint32_t>(gpsId)) != 0; }
+  void LoadCoordSystem(const std::string& folder);
+  bool TrackingActive() { return ReceiverValid() || m_logFile.IsPlaying(); }
+  void ResumeSuspendedAutoPan();
+  void ResolveFolders();
+  void ShowStatusText(const char* text);
+  // The length readers in the host's units: feet while the host's system is 3.
+  double HostLength(double engineValue);
+  bool HostFeet() const { return m_unitSystem == 3; }
   void SendControl2(LONG code, LONG* data);
   const char* Key() const { return m_settingsKey.c_str(); }
 
@@ -300,6 +472,43 @@ class CGpsSystem : public plat::ComObjectRoot,
   HICON m_icon = nullptr;
   double m_elapsedStamp = 0.0;
   int32_t m_splitMapZoomCount = 0;
+
+  // Services found at Connect (one reference each, null when not found).
+  IUnknown* m_hostService17 = nullptr;
+  IUnknown* m_hostService16 = nullptr;
+  IUnknown* m_hostService18 = nullptr;
+  IUnknown* m_messageBox = nullptr;
+  IUnknown* m_folders = nullptr;
+  IUnknown* m_hostService1 = nullptr;
+  IUnknown* m_hostService7 = nullptr;
+  IUnknown* m_gpsHostService = nullptr;  // Start .. Stop
+  std::unique_ptr<LONG[]> m_commandIds;  // eight, from AddCommands
+  LONG m_keyCommandIds[2] = {0, 0};
+
+  // Tracking state.
+  bool m_autoPanOn = false;
+  bool m_autoPanSuspended = false;
+  uint64_t m_suspendStartMs = 0;
+  bool m_displayPosition = false;
+  bool m_mapMovedOnce = false;
+  bool m_receiverStarted = false;
+  bool m_deviceSettled = false;
+  bool m_clearTrailOn3D = false;
+  bool m_firstPoint = true;
+  int32_t m_rotateCounter = 0;
+  int32_t m_stepIntervalMs = 0;
+  int32_t m_savedAutoPan = 0;
+  bool m_contextTrackingMark = false;
+  int32_t m_autoDetectChoice = 0;
+  // A failed start's code per receiver id, answered by GetLastError while the receiver is absent.
+  std::map<LONG, int> m_failedStart;
+  GpsInitRecord m_lastInit{};
+  bool m_autoLogStarted = false;
+  bool m_autoLogEverStarted = false;
+  std::string m_currentLogName;
+  bool m_coordSystemOpen = false;
+  // The map-object references: "Primary", or "Secondary" of a split.
+  CGpsMapView m_mapObjectView;
 };
 
 }  // namespace gps::component

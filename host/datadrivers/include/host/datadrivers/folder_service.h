@@ -7,6 +7,12 @@
 //   "?ProductData.RoutingConnectivity"  DIR/network/connectivity
 //   "?ProductData.RoutingSpeedTable"    DIR/network/routing
 //   "?ProductData.RoutingRoadEdits"     DIR/network/routing
+// and the GPS component's two:
+//   "?Docs.GPSLogs"                     the documents folder (QUORVEL_DOCS) + "/GPSLogs"
+//   "?App"                              the application folder (SetAppFolder; default: "app" beside
+//                                       the program)
+// Folder ids of GetFolder: kFolderIdDocuments (the documents folder) and kFolderIdCoordSystems (the
+// application folder, where the coordinate-system tables lie).
 // ResolveToken answers kFolderResolved (0x00040009) and the path for a known token, kFolderUnknown
 // (0x00040008) and a null path for an unknown one; a token may be set to answer another code (tests).
 #pragma once
@@ -20,6 +26,9 @@
 namespace host {
 
 class Framework;
+
+inline constexpr LONG kFolderIdDocuments = 5;
+inline constexpr LONG kFolderIdCoordSystems = 6;
 
 class FolderService : public plat::ComObjectRoot,
                       public IQuorvelFramework_FolderService,
@@ -35,6 +44,8 @@ class FolderService : public plat::ComObjectRoot,
 
   // The three routing tokens of a data folder.
   void SetDataFolder(const std::string& dir);
+  // "?App" and the coordinate-system folder id.
+  void SetAppFolder(const std::string& dir);
   // A token's path and the code it answers (kFolderResolved unless told otherwise).
   void SetToken(const std::string& token, const std::string& path, HRESULT code = kFolderResolved);
   void RemoveToken(const std::string& token);

@@ -1,0 +1,24 @@
+// The component's string table (registered once under this module) and its texts as the component
+// reads them (LoadStringA through a 256-byte buffer).
+#pragma once
+
+#include <plat/base/wintypes.h>
+
+#include <string>
+
+namespace gps::component {
+
+inline constexpr UINT kStrCaption = 212;          // "GPS": the control's caption
+inline constexpr UINT kStrKeyStartStop = 224;
+inline constexpr UINT kStrKeyAutoPan = 225;
+inline constexpr UINT kStrLogsFolder = 232;       // "GPSLogs"
+inline constexpr UINT kStrMenuText = 260;         // "GPS"
+inline constexpr UINT kStrMenuHelp = 261;
+inline constexpr UINT kStrCommandText = 262;      // + position 0..7
+inline constexpr UINT kStrCommandHelp = 270;      // + position 0..7
+inline constexpr UINT kStrCommandShortcut = 278;  // + position 0..7
+
+void RegisterModuleStrings();
+std::string ModuleString(UINT id);
+
+}  // namespace gps::component

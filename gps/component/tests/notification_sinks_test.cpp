@@ -1,0 +1,130 @@
+// The host's notification sinks: setting and option changes to the control, the manual map move,
+// suspend and resume, and the map context menu.
+#include "bound_fixture.h"
+
+namespace gps::component::testing {
+namespace {
+
+class NotificationSinks : public BoundSystem {
+ protected:
+  void SetUp() override {
+    BoundSystem::SetUp();
+    Connect();
+    control = NewRecordingControl();
+    gps->AttachControl(0, 3, AsUnknown(control));
+    control->Clear();
+  }
+  void TearDown() override {
+    gps->ControlEvent(0, kControlEventClose);
+    control->Release();
+    BoundSystem::TearDown();
+  }
+  plat::ComObject<RecordingControl>* control = nullptr;
+};
+
+TEST_F(NotificationSinks, SettingChangesGoToTheControl) {
+  const struct {
+    LONG id;
+    LONG value;
+    LONG code;  // 0: nothing sent
+  } cases[] = {
+      {10030, 0, 3}, {10030, 3, 3}, {10030, 7, 0}, {10040, 10041, 7}, {10040, 10042, 7}, {10050, 55, 4},
+      {10050, 56, 0}, {10060, 1, 5},  {10060, 4, 0},  {10099, 1, 0},
+  };
+  for (const auto& c : cases) {
+    control->Clear();
+    EXPECT_EQ(gps->OnSettingChanged(0, c.id, 0, c.value), S_OK);
+    if (c.code == 0) {
+      EXPECT_TRUE(control->Codes().empty()) << c.id << " " << c.value;
+      continue;
+    }
+    ASSERT_EQ(control->Codes(), (std::vector<LONG>{c.code})) << c.id;
+    EXPECT_EQ(control->messages[0].param1.vt, VT_I4);
+    EXPECT_EQ(control->messages[0].param1.llVal, c.value);
+  }
+  SHORT bearing = -1;
+  gps->GetBearing(&bearing);
+  EXPECT_EQ(bearing, 1) << "10042 is magnetic";
+  control->Clear();
+  gps->OnOptionChanged(0, 10070, 0);
+  ASSERT_EQ(control->Codes(), (std::vector<LONG>{6}));
+  EXPECT_EQ(control->messages[0].param1.vt, VT_BSTR);
+}
+
+TEST_F(NotificationSinks, ManualMapMove) {
+  // The component's own pan changes nothing, not even the control.
+  gps->SetDisplayPosition(1, 1);
+  gps->ViewChanged(gpsCookie, 1, 2);
+  EXPECT_TRUE(gps->AutoPanOn());
+  EXPECT_TRUE(control->Codes().empty() || control->Codes().back() != 15);
+  // Another source, nothing tracked: auto-pan off (delay 5 > 0), code 15 with (y, x).
+  control->Clear();
+  gps->ViewChanged(-1, 11, 22);
+  EXPECT_FALSE(gps->AutoPanOn());
+  ASSERT_EQ(control->Codes(), (std::vector<LONG>{15}));
+  EXPECT_EQ(control->messages[0].param1.llVal, 11);
+  EXPECT_EQ(control->messages[0].param2.llVal, 22);
+}
+
+TEST_F(NotificationSinks, ManualMapMoveWhileTrackingSuspendsOrSwitchesOff) {
+  LONG ok = 0;
+  Bstr name("GPS 1");
+  gps->Initialize(1, name, -1, -1, &ok);
+  for (int32_t disable : {0, 1}) {
+    gps->State().AutoDisableGPSPanning = disable;
+    gps->SetDisplayPosition(1, 1);
+    gps->ViewChanged(-1, 0, 0);
+    EXPECT_FALSE(gps->AutoPanOn());
+    EXPECT_EQ(gps->AutoPanSuspended(), disable == 0) << disable;
+    VARIANT_BOOL on = 0;
+    gps->IsAutoPanOn(&on);
+    EXPECT_EQ(on, disable == 0 ? VARIANT_TRUE : VARIANT_FALSE);
+    // StopEx resumes a suspended auto-pan.
+    if (disable == 0) {
+      gps->StopEx(1);
+      EXPECT_TRUE(gps->AutoPanOn());
+      EXPECT_FALSE(gps->AutoPanSuspended());
+      gps->Initialize(1, name, -1, -1, &ok);
+    }
+  }
+}
+
+TEST_F(NotificationSinks, SuspendThenResumeLeavesAutoPanSuspended) {
+  gps->AutoPanButtonDown(1);
+  gps->Suspend();
+  EXPECT_FALSE(gps->AutoPanOn());
+  static_cast<IQuorvelFramework_SuspendSink&>(*gps).Resume();
+  EXPECT_FALSE(gps->AutoPanOn());
+  EXPECT_TRUE(gps->AutoPanSuspended());
+  // Off before: stays off.
+  gps->AutoPanButtonDown(0);
+  gps->Suspend();
+  static_cast<IQuorvelFramework_SuspendSink&>(*gps).Resume();
+  EXPECT_FALSE(gps->AutoPanSuspended());
+}
+
+TEST_F(NotificationSinks, ContextMenu) {
+  Owned<FakeMenuContext> context;
+  IUnknown* ctx = static_cast<IQuorvelFramework_MenuContext*>(context.p);
+  EXPECT_EQ(gps->AddItems(0, nullptr, 0), S_OK);
+  EXPECT_EQ(gps->AddItems(1, nullptr, 0), E_FAIL);
+  EXPECT_EQ(gps->AddItems(1, ctx, 0), S_OK);
+  context->pane = "primary";
+  EXPECT_EQ(gps->AddItems(1, ctx, 0), S_OK) << "compared without case";
+  context->pane = "Secondary";
+  EXPECT_EQ(gps->AddItems(1, ctx, 0), E_FAIL);
+  EXPECT_EQ(gps->RunItem(1, ctx, peerCookie, 1), S_OK);
+  EXPECT_FALSE(gps->DisplayPosition());
+  ASSERT_EQ(gps->RunItem(1, ctx, gpsCookie, 1), S_OK);
+  EXPECT_TRUE(gps->DisplayPosition());
+  EXPECT_TRUE(gps->AutoPanOn());
+  EXPECT_EQ(control->Codes().back(), 18);
+  EXPECT_EQ(control->messages.back().param1.boolVal, VARIANT_TRUE);
+  ASSERT_EQ(gps->RunItem(1, ctx, gpsCookie, 2), S_OK);
+  EXPECT_FALSE(gps->DisplayPosition());
+  EXPECT_EQ(control->messages.back().param1.boolVal, VARIANT_FALSE);
+  EXPECT_EQ(gps->RunItem(1, ctx, gpsCookie, 3), E_FAIL);
+}
+
+}  // namespace
+}  // namespace gps::component::testing

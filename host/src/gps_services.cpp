@@ -1,0 +1,142 @@
+#include "gps_services.h"
+
+#include <plat/com/bstr.h>
+#include <plat/win/menu.h>
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+std::string Text(BSTR b) { return plat::bstr_to_cp1252(b); }
+
+}  // namespace
+
+const std::vector<IID>& GpsServices::iids() {
+  static const std::vector<IID> list = {
+      IID_IQuorvelFramework_CommandMenu,    IID_IQuorvelFramework_KeyCommandHost, IID_IQuorvelFramework_StatusText,
+      IID_IQuorvelFramework_MessageBox,     IID_IQuorvelFramework_FileDialog,     IID_IQuorvelFramework_GpsHostService,
+      IID_IQuorvelFramework_HostService1,   IID_IQuorvelFramework_HostService16,  IID_IQuorvelFramework_HostService17,
+      IID_IQuorvelFramework_HostService18,
+  };
+  return list;
+}
+
+void GpsServices::record(const std::string& call) {
+  if (framework) framework->note(-1, "host", call, S_OK);
+}
+
+HRESULT GpsServices::BeginCommands(SHORT cookie) {
+  record("command menu begin(" + std::to_string(cookie) + ")");
+  return S_OK;
+}
+
+HRESULT GpsServices::EndCommands(SHORT cookie) {
+  record("command menu end(" + std::to_string(cookie) + ")");
+  return S_OK;
+}
+
+HRESULT GpsServices::AddMenu(SHORT cookie, LONG* id, LONG, BSTR text, BSTR, BSTR help, HICON, LONG voiceIndex) {
+  if (!id) return E_POINTER;
+  *id = next_id_++;
+  record("menu(" + std::to_string(cookie) + ", " + Text(text) + ", " + Text(help) + ", voice " +
+         std::to_string(voiceIndex) + ") id " + std::to_string(*id));
+  return S_OK;
+}
+
+HRESULT GpsServices::AddCommand(SHORT cookie, LONG* id, LONG, BSTR text, BSTR, BSTR shortcut, BSTR, BSTR,
+                                LONG position, LONG, LONG) {
+  if (!id) return E_POINTER;
+  *id = next_id_++;
+  commands_.push_back({cookie, *id, position, Text(text)});
+  record("command(" + std::to_string(cookie) + ", " + Text(text) + ", " + Text(shortcut) + ", position " +
+         std::to_string(position) + ") id " + std::to_string(*id));
+  return S_OK;
+}
+
+HRESULT GpsServices::SetCommandState(SHORT, LONG id, LONG state) {
+  auto it = std::find_if(states_.begin(), states_.end(), [&](const auto& s) { return s.first == id; });
+  if (it == states_.end()) {
+    states_.emplace_back(id, state);
+  } else {
+    it->second = state;
+  }
+  return S_OK;
+}
+
+LONG GpsServices::state_of(LONG id) const {
+  for (const auto& s : states_) {
+    if (s.first == id) return s.second;
+  }
+  return 0;
+}
+
+HRESULT GpsServices::RegisterKey(LONG key, LONG modifier, BSTR text, IUnknown* sink, LONG, LONG* id) {
+  if (!id || !sink) return E_POINTER;
+  *id = next_id_++;
+  keys_.push_back({*id, key, sink});
+  record("key command(" + std::to_string(key) + ", " + std::to_string(modifier) + ", " + Text(text) + ") id " +
+         std::to_string(*id));
+  return S_OK;
+}
+
+HRESULT GpsServices::UnregisterKey(LONG id) {
+  const size_t before = keys_.size();
+  keys_.erase(std::remove_if(keys_.begin(), keys_.end(), [&](const Key& k) { return k.id == id; }), keys_.end());
+  record("key command removed(" + std::to_string(id) + ")");
+  return keys_.size() < before ? S_OK : E_INVALIDARG;
+}
+
+bool GpsServices::press_key(LONG key, LONG* handled) {
+  for (const Key& k : keys_) {
+    if (k.key != key) continue;
+    LONG number = 0;
+    for (const Key& other : keys_) {
+      if (other.sink.get() == k.sink.get()) ++number;
+      if (other.id == k.id) break;
+    }
+    plat::ComPtr<IUnknown> sink = k.sink;  // alive through the call
+    plat::ComPtr<IQuorvelFramework_GpsRouteSink> route;
+    if (FAILED(sink->QueryInterface(IID_IQuorvelFramework_GpsRouteSink, route.put_void())) || !route) return false;
+    route->KeyCommand(number, 1, 0, handled);
+    return true;
+  }
+  return false;
+}
+
+HRESULT GpsServices::SetText(SHORT cookie, BSTR text) {
+  record("status text(" + std::to_string(cookie) + ", " + Text(text) + ")");
+  return S_OK;
+}
+
+HRESULT GpsServices::Show(BSTR text, BSTR title, LONG style, LONG* answer) {
+  if (!answer) return E_POINTER;
+  const std::string t = Text(text);
+  const std::string caption = Text(title);
+  *answer = MessageBoxA(top_window, t.c_str(), caption.c_str(), static_cast<UINT>(style));
+  record("message box(" + caption + ": " + t + ") = " + std::to_string(*answer));
+  return S_OK;
+}
+
+HRESULT GpsServices::DialogOwner(LONG kind, HWND* window) {
+  if (!window) return E_POINTER;
+  *window = top_window;
+  record("file dialog(" + std::to_string(kind) + ")");
+  return S_OK;
+}
+
+HRESULT GpsServices::SetPosition(double x, double y, double elevation, double heading, double speed, LONG status,
+                                 double time) {
+  record("gps position(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(elevation) + ", " +
+         std::to_string(heading) + ", " + std::to_string(speed) + ", " + std::to_string(status) + ", " +
+         std::to_string(time) + ")");
+  return S_OK;
+}
+
+HRESULT GpsServices::ResetPosition(LONG a, LONG b) {
+  record("gps position reset(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+  return S_OK;
+}
+
+}  // namespace host

@@ -1,0 +1,90 @@
+// Host services the GPS component uses, each recording what it receives into the framework's record:
+// the command menu (ids unique and non-zero), the keyboard commands (a key press calls the registering
+// sink's IQuorvelFramework_GpsRouteSink slot 4 with the command's number among that sink's live
+// commands, 1, 2, ... in registration order), the status text, the message box (through the platform's
+// message-box responder), the file dialog's owner window (the host's top window), the GPS position
+// service, and inert objects for the services the component only holds.
+#pragma once
+
+#include <host/framework.h>
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+class GpsServices : public plat::ComObjectRoot,
+                    public IQuorvelFramework_CommandMenu,
+                    public IQuorvelFramework_KeyCommandHost,
+                    public IQuorvelFramework_StatusText,
+                    public IQuorvelFramework_MessageBox,
+                    public IQuorvelFramework_FileDialog,
+                    public IQuorvelFramework_GpsHostService,
+                    public IQuorvelFramework_HostService1,
+                    public IQuorvelFramework_HostService16,
+                    public IQuorvelFramework_HostService17,
+                    public IQuorvelFramework_HostService18 {
+ public:
+  QV_COM_MAP_BEGIN(GpsServices)
+  QV_COM_ENTRY(IID_IQuorvelFramework_CommandMenu, IQuorvelFramework_CommandMenu)
+  QV_COM_ENTRY(IID_IQuorvelFramework_KeyCommandHost, IQuorvelFramework_KeyCommandHost)
+  QV_COM_ENTRY(IID_IQuorvelFramework_StatusText, IQuorvelFramework_StatusText)
+  QV_COM_ENTRY(IID_IQuorvelFramework_MessageBox, IQuorvelFramework_MessageBox)
+  QV_COM_ENTRY(IID_IQuorvelFramework_FileDialog, IQuorvelFramework_FileDialog)
+  QV_COM_ENTRY(IID_IQuorvelFramework_GpsHostService, IQuorvelFramework_GpsHostService)
+  QV_COM_ENTRY(IID_IQuorvelFramework_HostService1, IQuorvelFramework_HostService1)
+  QV_COM_ENTRY(IID_IQuorvelFramework_HostService16, IQuorvelFramework_HostService16)
+  QV_COM_ENTRY(IID_IQuorvelFramework_HostService17, IQuorvelFramework_HostService17)
+  QV_COM_ENTRY(IID_IQuorvelFramework_HostService18, IQuorvelFramework_HostService18)
+  QV_COM_MAP_END()
+
+  // The list of the services this object answers.
+  static const std::vector<IID>& iids();
+
+  // Command menu.
+  HRESULT BeginCommands(SHORT cookie) override;
+  HRESULT EndCommands(SHORT cookie) override;
+  HRESULT AddMenu(SHORT cookie, LONG* id, LONG zero, BSTR text, BSTR text2, BSTR help, HICON icon,
+                  LONG voiceIndex) override;
+  HRESULT AddCommand(SHORT cookie, LONG* id, LONG zero, BSTR text, BSTR text2, BSTR shortcut, BSTR menuText,
+                     BSTR help, LONG position, LONG a, LONG b) override;
+  HRESULT SetCommandState(SHORT cookie, LONG id, LONG state) override;
+  // Keyboard commands.
+  HRESULT RegisterKey(LONG key, LONG modifier, BSTR text, IUnknown* sink, LONG a, LONG* id) override;
+  HRESULT UnregisterKey(LONG id) override;
+  // Status text, message box, file dialog, GPS position.
+  HRESULT SetText(SHORT cookie, BSTR text) override;
+  HRESULT Show(BSTR text, BSTR title, LONG style, LONG* answer) override;
+  HRESULT DialogOwner(LONG kind, HWND* window) override;
+  HRESULT SetPosition(double x, double y, double elevation, double heading, double speed, LONG status,
+                      double time) override;
+  HRESULT ResetPosition(LONG a, LONG b) override;
+
+  // The host's side: a key press (false when no command has that key); the registered commands.
+  bool press_key(LONG key, LONG* handled);
+  struct Command {
+    SHORT cookie;
+    LONG id;
+    LONG position;
+    std::string text;
+  };
+  const std::vector<Command>& commands() const { return commands_; }
+  LONG state_of(LONG id) const;
+
+  Framework* framework = nullptr;  // not counted: the framework holds this object
+  HWND top_window = nullptr;
+
+ private:
+  void record(const std::string& call);
+  struct Key {
+    LONG id;
+    LONG key;
+    plat::ComPtr<IUnknown> sink;
+  };
+  std::vector<Command> commands_;
+  std::vector<std::pair<LONG, LONG>> states_;
+  std::vector<Key> keys_;
+  LONG next_id_ = 1;
+};
+
+}  // namespace host
