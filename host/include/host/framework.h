@@ -214,6 +214,9 @@ class Host {
   void leave(SHORT cookie);
   // Closes and reopens the component's control with a new window cookie.
   void reopen_control(SHORT cookie);
+  // From now on, attaches `control` (held, counted) to the component started as `component_prog_id` in
+  // place of creating the control that the component names; null forgets it.
+  void use_control(const std::string& component_prog_id, IUnknown* control);
   void shutdown();
   // Stores appearance values 5 to 10 and tells every attached control that answers the hosting
   // contract (AppearanceChanged); each call is recorded.
@@ -259,6 +262,7 @@ class Host {
   RouteService* routes_ = nullptr;  // held by the framework as a provided service
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;
+  std::map<std::string, plat::ComPtr<IUnknown>> control_stand_ins_;
 };
 
 // The version-independent form of a ProgID: a final ".<digits>" removed.
