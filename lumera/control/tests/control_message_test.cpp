@@ -175,6 +175,14 @@ TEST_F(ControlMessageTest, ConnectReadsTheAppearanceAndConnectsEachPane) {
   EXPECT_EQ(control_->GetWindowCookie(), 1);
 }
 
+TEST_F(ControlMessageTest, NoFontValueSendsNoFont) {
+  host_control(false);
+  framework_->set_appearance(1, 0);
+  const LRESULT before = SendMessageA(item(kLumeraTabAdvanced), WM_GETFONT, 0, 0);
+  ASSERT_EQ(fake_->attach(control_, framework()), S_OK);
+  EXPECT_EQ(SendMessageA(item(kLumeraTabAdvanced), WM_GETFONT, 0, 0), before);
+}
+
 TEST_F(ControlMessageTest, GetStateSavesEachPaneInOrder) {
   host_control();
   control_->SelectSubtab(kLumeraTabResults);
