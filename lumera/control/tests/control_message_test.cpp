@@ -166,8 +166,9 @@ TEST_F(ControlMessageTest, ConnectReadsTheAppearanceAndConnectsEachPane) {
   ASSERT_EQ(fake_->attach(control_, framework()), S_OK);
   for (size_t id = 2; id <= 10; ++id) EXPECT_EQ(control_->appearance().values[id], static_cast<LONG>(0x010100 * id)) << id;
   EXPECT_EQ(control_->appearance().values[1], font);
-  if (font != 0)
+  if (font != 0) {
     EXPECT_EQ(static_cast<uint32_t>(SendMessageA(item(kLumeraTabAdvanced), WM_GETFONT, 0, 0)), static_cast<uint32_t>(font));
+  }
   for (FindPane* pane : {control_->PaneOfTab(427), control_->PaneOfTab(428), control_->PaneOfTab(429),
                          control_->PaneOfTab(430)})
     EXPECT_EQ(pane->Dialog().framework(), framework());

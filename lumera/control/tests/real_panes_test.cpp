@@ -38,12 +38,15 @@ TEST_F(RealPanesTest, EveryTabMakesItsPaneFromItsTemplate) {
     const HWND pane = pane_window(c.tab);
     ASSERT_TRUE(IsWindow(pane));
     EXPECT_TRUE(IsWindow(GetDlgItem(pane, c.child)));
-    if (c.list) {
+    if (c.list != 0) {
       EXPECT_EQ(static_cast<COLORREF>(SendMessageA(GetDlgItem(pane, c.list), LVM_GETBKCOLOR, 0, 0)), 0x00ABCDEFu);
       EXPECT_EQ(static_cast<COLORREF>(SendMessageA(GetDlgItem(pane, c.list), LVM_GETTEXTCOLOR, 0, 0)), 0x00123456u);
     }
-    for (int other : {427, 428, 429, 430})
-      if (other != c.tab) EXPECT_FALSE(IsWindow(pane_window(other)));
+    for (int other : {427, 428, 429, 430}) {
+      if (other != c.tab) {
+        EXPECT_FALSE(IsWindow(pane_window(other)));
+      }
+    }
   }
 }
 
