@@ -201,14 +201,15 @@ void Host::open_control(ComponentEntry& e) {
   e.control_prog_id = name;
   CLSID clsid;
   plat::ComPtr<IUnknown> control;
-  hr = CLSIDFromProgIDA(name.c_str(), &clsid);
-  if (FAILED(hr)) {
+  const auto stand_in = control_stand_ins_.find(e.prog_id);
+  if (stand_in != control_stand_ins_.end()) {
+    control = stand_in->second;
+    fw.note(e.cookie, e.prog_id, "use control in place of " + name, S_OK);
+  } else if (hr = CLSIDFromProgIDA(name.c_str(), &clsid); FAILED(hr)) {
     // A component may run without its control: an unregistered control is a note, not an error.
     fw.note(e.cookie, e.prog_id, "control " + name + " not registered: running without it", hr);
     return;
-  }
-  hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, control.put_void());
-  if (FAILED(hr)) {
+  } else if (hr = CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, control.put_void()); FAILED(hr)) {
     errors_.push_back(e.prog_id + ": its control " + name + " could not be created: " + plat::hresult_text(hr));
     fw.note(e.cookie, e.prog_id, "create control " + name, hr);
     return;
@@ -371,6 +372,13 @@ void Host::leave(SHORT cookie) {
   if (killed)
     fw.note(cookie, leaver->prog_id, "warning: " + std::to_string(killed) + " timer(s) left running were killed", S_OK);
   fw.remove_entry(cookie);
+}
+
+void Host::use_control(const std::string& component_prog_id, IUnknown* control) {
+  if (control)
+    control_stand_ins_[component_prog_id] = control;
+  else
+    control_stand_ins_.erase(component_prog_id);
 }
 
 void Host::reopen_control(SHORT cookie) {

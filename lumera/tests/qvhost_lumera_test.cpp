@@ -47,22 +47,24 @@ std::string saved_settings(const std::string& registry_text) {
   return registry_text.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-TEST(QvhostLumera, RegisterImportsDefaultsOnceAndCheckRunsWithoutTheControl) {
+TEST(QvhostLumera, RegisterImportsDefaultsOnceAndCheckRunsTheControl) {
   plat::testing::ScratchDir dir;
   const std::string reg = (dir / "registry.txt").string();
   CliRun r = qvhost(reg, std::string("register ") + LUMERA_LIBRARY_PATH);
   ASSERT_EQ(r.rc, 0) << r.out;
   EXPECT_NE(r.out.find("{3FADDC5C-F1C7-4CD6-A192-E226517240A6} Quorvel.TB2003.Lumera_Component.1"), std::string::npos);
+  EXPECT_NE(r.out.find("{ACD89E76-5C64-43C0-84C1-D9CE8AE4FA09} Quorvel.TB2003.Lumera_Control.1"), std::string::npos);
   EXPECT_NE(r.out.find("imported the installation defaults"), std::string::npos) << r.out;
   r = qvhost(reg, std::string("register ") + LUMERA_LIBRARY_PATH);
   EXPECT_EQ(r.out.find("imported"), std::string::npos) << r.out;
 
   r = qvhost(reg, "--data '" + dir.path().string() + "' check Quorvel.TB2003.Lumera_Component");
   ASSERT_EQ(r.rc, 0) << r.out;
+  EXPECT_EQ(r.out.find("qvhost:"), std::string::npos) << r.out;
   for (const char* line : {"SetRegistryKey(Software\\Quorvel\\Components\\Quorvel.TB2003.Lumera_Component)",
                            "GetControlInfo(0) caption 201 control Quorvel.TB2003.Lumera_Control.1",
-                           "control Quorvel.TB2003.Lumera_Control.1 not registered: running without it", "Stop",
-                           "Disconnect"})
+                           "SetSite = 0x00000000", "AttachControl(0, 1) = 0x00000000", "ControlEvent(1, 2)",
+                           "DestroyControlWindow = 0x00000000", "Stop", "Disconnect"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   const std::string first = saved_settings(read_file(reg));
   for (const char* value : {"MAPTAG_AUTO", "RADAR_SELECTIONS", "RADAR_DISTANCE\"", "RADAR_DISTANCE_UNIT",

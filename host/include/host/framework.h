@@ -226,6 +226,9 @@ class Host {
   bool press_key(LONG key, LONG* handled = nullptr);
   // The command menu, keyboard-command, status, message-box, file-dialog and GPS position services.
   GpsServices& gps_services() { return *gps_services_; }
+  // From now on, attaches `control` (held, counted) to the component started as `component_prog_id` in
+  // place of creating the control that the component names; null forgets it.
+  void use_control(const std::string& component_prog_id, IUnknown* control);
   void shutdown();
   // Stores appearance values 5 to 10 and tells every attached control that answers the hosting
   // contract (AppearanceChanged); each call is recorded.
@@ -281,6 +284,7 @@ class Host {
   GpsServices* gps_services_ = nullptr;  // held by the framework as a provided service
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;
+  std::map<std::string, plat::ComPtr<IUnknown>> control_stand_ins_;
 };
 
 // The version-independent form of a ProgID: a final ".<digits>" removed.

@@ -1,0 +1,62 @@
+// CResultsPane: the Results tab (dialog 108): the Advanced search's result list with its paging, Go To
+// and New Search buttons and the MapTag buttons. This class carries the pane's tables, its colour rules
+// and the operations the find control calls.
+#pragma once
+
+#include <lumera/panes/pane_operations.h>
+#include <toolkit/pane_dialog_impl.h>
+
+#include <array>
+
+namespace lumera {
+
+class CResultsPane : public toolkit::CPaneDialogImpl<CResultsPane>, public ResultsPaneOps {
+ public:
+  static constexpr std::array<toolkit::PaneToolTipEntry, 13> kToolTipRows{{
+      {403, 0, nullptr, toolkit::kToolTipCallback, 0},
+      {431, 232, nullptr, toolkit::kToolTipStringResource, 0},
+      {400, 238, nullptr, toolkit::kToolTipStringResource, 0},
+      {401, 239, nullptr, toolkit::kToolTipStringResource, 0},
+      {402, 240, nullptr, toolkit::kToolTipStringResource, 0},
+      {406, 271, nullptr, toolkit::kToolTipStringResource, 0},
+      {407, 272, nullptr, toolkit::kToolTipStringResource, 0},
+      {408, 274, nullptr, toolkit::kToolTipStringResource, 0},
+      {409, 273, nullptr, toolkit::kToolTipStringResource, 0},
+      {453, 315, nullptr, toolkit::kToolTipStringResource, 0},
+      {436, 0, nullptr, toolkit::kToolTipCallback, 0},
+      {438, 0, nullptr, toolkit::kToolTipCallback, 0},
+      {405, 0, nullptr, toolkit::kToolTipCallback, 0},
+  }};
+  static constexpr std::array<toolkit::PaneTabStopEntry, 14> kTabStopRows{{
+      {403, 1, 0}, {400, 0, 0}, {401, 0, 0}, {402, 0, 0}, {444, 0, 0}, {436, 1, 0}, {438, 1, 0},
+      {405, 1, 0}, {453, 1, 0}, {431, 1, 0}, {406, 1, 0}, {407, 1, 0}, {408, 1, 0}, {409, 1, 0},
+  }};
+  static constexpr std::array<toolkit::PaneOwnerDrawEntry, 9> kOwnerDrawRows{{
+      {toolkit::ODK_ICONTEXTBUTTON, 436, 110, 0, 0, 0, 16, 16, 0x502, 0},
+      {toolkit::ODK_ICONTEXTBUTTON, 438, 111, 0, 0, 0, 16, 16, 0x500, 0},
+      {toolkit::ODK_ICONTEXTBUTTON, 406, 113, 0, 0, 0, 16, 16, 0x500, 0},
+      {toolkit::ODK_ICONTEXTBUTTON, 407, 112, 0, 0, 0, 16, 16, 0x500, 0},
+      {toolkit::ODK_ICONTEXTBUTTON, 408, 116, 0, 0, 0, 16, 16, 0x500, 0},
+      {toolkit::ODK_ICONTEXTBUTTON, 409, 114, 0, 0, 0, 16, 16, 0x500, 0},
+      {toolkit::ODK_STYLEDBUTTON, 405, 0, 0, 0, 0, 0, 0, 0x701, 0},
+      {toolkit::ODK_STYLEDBUTTON, 453, 0, 0, 0, 0, 0, 0, 0x501, 0},
+      {},
+  }};
+
+  explicit CResultsPane(CLumeraControl* control);
+
+  toolkit::CPaneDialog& Dialog() override { return *this; }
+  void SaveState(bool bClosing) override;
+  void Refresh(bool bRefill) override;
+  void SelectAllResults() override;
+  void GoToResult(int index, bool bGoTo, bool bAct, int* pbCanGoTo, int* pbCanTag) override;
+  void SetMapTagEditButton(bool on) override;
+
+  // Colour rules: list 403 the list colour on the text colour; rich edit 444 the panel colour.
+  void ApplyColours() override;
+
+ private:
+  CLumeraControl* control_;
+};
+
+}  // namespace lumera

@@ -1,0 +1,224 @@
+#include <lumera/component/lumera_component.h>
+#include <lumera/resources/find_resources.h>
+
+#include <plat/res/resources.h>
+#include <plat/sys/module.h>
+#include <plat/win/commctrl.h>
+#include <plat/win/controls.h>
+#include <plat/win/icon.h>
+
+#include <mutex>
+
+namespace lumera {
+
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kOwnerDrawButton = kChild | WS_TABSTOP | BS_OWNERDRAW;
+constexpr DWORD kCheckBox = kChild | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD kLabel = kChild | SS_LEFT;
+constexpr DWORD kSeparator = kChild | SS_ETCHEDHORZ;
+constexpr DWORD kRichBox = kChild | ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_BORDER;
+constexpr DWORD kResultList = kChild | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS | WS_BORDER | WS_TABSTOP;
+constexpr DWORD kDropList = kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+constexpr DWORD kDropCombo = kChild | CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP;
+
+plat::DialogTemplate Pane(std::vector<plat::DialogItemTemplate> items) {
+  plat::DialogTemplate t;
+  t.style = WS_CHILD;
+  t.ex_style = WS_EX_CONTROLPARENT;
+  t.cx = 362;
+  t.cy = 53;
+  t.items = std::move(items);
+  return t;
+}
+
+plat::DialogTemplate FindControl() {
+  plat::DialogTemplate t;
+  t.style = WS_CHILD | WS_VISIBLE;
+  t.ex_style = WS_EX_CONTROLPARENT;
+  t.cx = 422;
+  t.cy = 56;
+  t.items = {
+      {"Button", "QuickSearch", 427, kOwnerDrawButton, 0, 1, 1, 47, 13},
+      {"Button", "Advanced", 428, kOwnerDrawButton, 0, 1, 14, 47, 13},
+      {"Button", "Results", 429, kOwnerDrawButton, 0, 1, 42, 54, 13},
+      {"Button", "Radar", 430, kOwnerDrawButton, 0, 1, 28, 47, 13},
+  };
+  return t;
+}
+
+plat::DialogTemplate QuickSearchPane() {
+  return Pane({
+      {"ComboBox", "", 435, kDropCombo, 0, 1, 11, 124, 100},
+      {"Button", "SelTag", 436, kOwnerDrawButton, 0, 1, 25, 16, 14},
+      {"Button", "ClrTag", 438, kOwnerDrawButton, 0, 18, 25, 16, 14},
+      {"Button", "MapTags", 431, kCheckBox, 0, 1, 40, 73, 8},
+      {"Button", "Search", 433, kOwnerDrawButton, 0, 79, 25, 45, 11},
+      {"Button", "Go To", 452, kOwnerDrawButton, 0, 79, 37, 45, 11},
+      {"RICHEDIT", "", 434, kRichBox, 0, 130, 0, 225, 45},
+      {"Static", "Search For:", 432, kLabel, 0, 1, 1, 124, 8},
+      {"Static", "", 443, kSeparator, 0, 127, 0, 1, 49},
+      {"SysListView32", "List1", 445, kResultList, 0, 130, 0, 204, 45},
+      {"Button", "Up2", 447, kOwnerDrawButton, 0, 346, 0, 12, 12},
+      {"Button", "Up", 448, kOwnerDrawButton, 0, 346, 11, 12, 12},
+      {"Button", "Dn", 449, kOwnerDrawButton, 0, 346, 22, 12, 12},
+      {"Button", "Dn2", 450, kOwnerDrawButton, 0, 346, 33, 12, 12},
+  });
+}
+
+plat::DialogTemplate AdvancedPane() {
+  return Pane({
+      {"Static", " Find:", 410, kLabel, 0, 1, 2, 28, 8},
+      {"ComboBox", "", 412, kDropList, 0, 30, 0, 94, 100},
+      {"Static", " Within:", 411, kLabel, 0, 1, 15, 28, 8},
+      {"ComboBox", "", 413, kDropList, 0, 30, 13, 94, 100},
+      {"Button", "SelTag", 436, kOwnerDrawButton, 0, 1, 25, 16, 14},
+      {"Button", "ClrTag", 438, kOwnerDrawButton, 0, 18, 25, 16, 14},
+      {"Button", "MapTags", 431, kCheckBox, 0, 1, 40, 73, 8},
+      {"Button", "Search", 422, kOwnerDrawButton, 0, 79, 25, 45, 11},
+      {"Button", "Clear", 426, WS_CHILD | WS_TABSTOP | BS_OWNERDRAW, 0, 79, 37, 45, 11},
+      {"Button", "Results", 451, kOwnerDrawButton, 0, 79, 37, 45, 11},
+      {"Static", "Field 1", 416, kLabel, 0, 130, 2, 40, 8},
+      {"ComboBox", "", 415, kDropCombo, 0, 171, 0, 60, 100},
+      {"Static", "Field 2", 417, kLabel, 0, 130, 15, 40, 8},
+      {"ComboBox", "", 421, kDropCombo, 0, 171, 13, 60, 100},
+      {"Static", "Field 3", 418, kLabel, 0, 130, 28, 40, 8},
+      {"ComboBox", "", 423, kDropCombo, 0, 171, 26, 60, 100},
+      {"Static", "Field 4", 419, kLabel, 0, 234, 2, 40, 8},
+      {"ComboBox", "", 424, kDropCombo, 0, 275, 0, 60, 100},
+      {"Static", "Field 5", 420, kLabel, 0, 234, 15, 40, 8},
+      {"ComboBox", "", 425, kDropCombo, 0, 275, 13, 60, 100},
+      {"RICHEDIT", "", 414, kRichBox, 0, 130, 40, 228, 13},
+      {"Static", "", 443, kSeparator, 0, 127, 0, 1, 49},
+  });
+}
+
+plat::DialogTemplate ResultsPane() {
+  return Pane({
+      {"SysListView32", "List1", 403, kResultList, 0, 130, 0, 204, 45},
+      {"Button", "SelTag", 436, kOwnerDrawButton, 0, 1, 25, 16, 14},
+      {"Button", "ClrTag", 438, kOwnerDrawButton, 0, 18, 25, 16, 14},
+      {"Button", "MapTags", 431, kCheckBox, 0, 1, 40, 73, 8},
+      {"Button", "Go To", 405, kOwnerDrawButton | BS_DEFPUSHBUTTON, 0, 80, 37, 45, 11},
+      {"Button", "New Search", 453, kOwnerDrawButton, 0, 80, 25, 45, 11},
+      {"Static", "result count here", 400, kLabel, 0, 1, 1, 124, 8},
+      {"Button", "", 401, kChild | BS_GROUPBOX, 0, 0, 7, 126, 17},
+      {"Static", "input hint here", 402, kLabel, 0, 4, 13, 120, 8},
+      {"Button", "Up2", 406, kOwnerDrawButton, 0, 346, 0, 12, 12},
+      {"Button", "Up", 407, kOwnerDrawButton, 0, 346, 11, 12, 12},
+      {"Button", "Dn", 408, kOwnerDrawButton, 0, 346, 22, 12, 12},
+      {"Button", "Dn2", 409, kOwnerDrawButton, 0, 346, 33, 12, 12},
+      {"Static", "", 443, kSeparator, 0, 127, 0, 1, 49},
+      {"RICHEDIT", "", 444, kChild | ES_MULTILINE | ES_READONLY | ES_CENTER, 0, 37, 24, 40, 14},
+  });
+}
+
+plat::DialogTemplate RadarPane() {
+  constexpr DWORD kHidden = ~WS_VISIBLE;
+  constexpr DWORD kNumber = kChild | WS_TABSTOP | WS_BORDER | ES_NUMBER;
+  constexpr DWORD kUpDown = kChild | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_AUTOBUDDY | UDS_ARROWKEYS;
+  return Pane({
+      {"Button", "Radar Search Control", 457, (kChild | BS_GROUPBOX) & kHidden, 0, 0, 0, 126, 53},
+      {"Static", "Search For", 474, kLabel, 0, 2, 2, 40, 8},
+      {"ComboBox", "", 470, kDropList, 0, 44, 0, 80, 100},
+      {"SysListView32", "", 308,
+       (kChild | LVS_SMALLICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | WS_BORDER | WS_TABSTOP) &
+           kHidden,
+       0, 44, 0, 80, 24},
+      {"Button", "Repeat Search Every", 471, kCheckBox, 0, 2, 14, 70, 8},
+      {"Edit", "", 463, kNumber, 0, 74, 13, 20, 10},
+      {"msctls_updown32", "", 468, kUpDown, 0, 94, 13, 8, 10},
+      {"Static", "min", 469, kLabel, 0, 104, 14, 16, 8},
+      {"Static", "Search Area", 459, kLabel, 0, 2, 26, 40, 8},
+      {"Edit", "", 460, kNumber, 0, 44, 25, 24, 10},
+      {"msctls_updown32", "", 472, kUpDown, 0, 68, 25, 8, 10},
+      {"Static", "", 473, kLabel, 0, 78, 26, 40, 8},
+      {"Button", "Search", 433, kOwnerDrawButton, 0, 2, 38, 45, 11},
+      {"SysListView32", "", 462,
+       kChild | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | LVS_SHAREIMAGELISTS | WS_BORDER |
+           WS_TABSTOP,
+       0, 130, 0, 110, 45},
+      {"Button", "Recenter", 405, kOwnerDrawButton, 0, 244, 0, 48, 11},
+      {"Button", "Insert Stop", 406, kOwnerDrawButton, 0, 244, 12, 48, 11},
+      {"RICHEDIT", "", 465, kRichBox, 0, 296, 0, 62, 45},
+      {"Button", "Info", 466, kChild | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 0, 244, 26, 48, 8},
+      {"Button", "Directions", 467, kChild | BS_AUTORADIOBUTTON, 0, 244, 36, 48, 8},
+      {"RICHEDIT", "", 475, (kChild | ES_MULTILINE | ES_READONLY) & kHidden, 0, 130, 0, 225, 10},
+      {"Static", "", 476, kLabel & kHidden, 0, 130, 11, 225, 8},
+      {"msctls_progress32", "", 480, kChild & kHidden, 0, 130, 21, 180, 8},
+      {"Static", "", 477, kLabel & kHidden, 0, 312, 21, 40, 8},
+      {"Static", "", 461, kLabel & kHidden, 0, 130, 31, 225, 8},
+      {"Button", "Interrupt", 434, kOwnerDrawButton & kHidden, 0, 50, 38, 45, 11},
+  });
+}
+
+void RegisterIcons() {
+  for (UINT id : {110u, 111u, 112u, 113u, 114u, 116u}) {
+    plat::win::IconResource icon;
+    icon.sizes.push_back(plat::win::IconPicture{16, 16, {}, {}});
+    plat::win::RegisterIcon(plat::this_module(), id, std::move(icon));
+  }
+}
+
+}  // namespace
+
+void RegisterFindControlResources() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterLumeraResources();  // string 299 and icon 115
+    const HMODULE module = plat::this_module();
+    plat::res::RegisterDialog(module, 105, FindControl());
+    plat::res::RegisterDialog(module, 106, QuickSearchPane());
+    plat::res::RegisterDialog(module, 107, AdvancedPane());
+    plat::res::RegisterDialog(module, 108, ResultsPane());
+    plat::res::RegisterDialog(module, 109, RadarPane());
+    plat::res::RegisterStrings(
+        module,
+        {
+            {209, "Performs simple searches."},
+            {211, "Provides advanced search options."},
+            {213, "Displays most recent search results."},
+            {215, "Searches for points of interest while tracking with a GPS device."},
+            {227, "Type a city, state or a street address."},
+            {229, "Type a city, state or a street address."},
+            {231, "Performs the search."},
+            {232, "Shows or hides all MapTags."},
+            {238, "Describes last search."},
+            {239, "Describes last search."},
+            {240, "Describes last search."},
+            {271, "Moves to previous page of results."},
+            {272, "Moves back one result."},
+            {273, "Moves to next page of results."},
+            {274, "Moves forward one result."},
+            {276, "Delete all MapTags?"},
+            {277, "Choose what you are searching for."},
+            {278, "Choose the region to search."},
+            {279, "Choose what you are searching for."},
+            {280, "Choose the region to search."},
+            {282, "Performs the search."},
+            {283, "Clears the current search input fields."},
+            {311, "QuickSearch cannot understand your search.  Try again following\none of the examples shown, or "
+                  "use <b>Advanced</b> to try a more specific search."},
+            {314, "Display most recent Advanced results."},
+            {315, "Return to Advanced search dialog."},
+            {330, "Choose the type of destinations to find."},
+            {338, "Find routes to all of your requested destinations of interest."},
+            {339, "Select a search distance."},
+            {349, "Recenter map on route to selected destination."},
+            {351, "Inserts selected destination into your Active Route."},
+            {356, "Show directions to selected destination."},
+            {357, "Show description of selected destination."},
+            {361, "Enter number of minutes for automatically repeating search."},
+            {372, "Automatically repeats search."},
+        });
+    RegisterIcons();
+  });
+}
+
+std::string LumeraControlString(uint32_t id) {
+  RegisterFindControlResources();
+  return plat::res::FindString(plat::this_module(), id).value_or(std::string());
+}
+
+}  // namespace lumera
