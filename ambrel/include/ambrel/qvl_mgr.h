@@ -15,6 +15,8 @@
 #include <ambrel/qvl_exception.h>
 #include <ambrel/qvl_export.h>
 #include <ambrel/qvl_filter.h>
+#include <ambrel/qvl_query.h>
+#include <ambrel/qvl_result.h>
 #include <ambrel/qvl_type.h>
 #include <ambrel/qvl_typemgr.h>
 #include <ambrel/qvl_util.h>
@@ -25,6 +27,20 @@
 #include <plat/win/list_wrappers.h>
 
 #include <cstdint>
+#include <memory>
+
+class QVISOMgr;
+class CQVLPlace;
+class CQVLSpatial;
+class CQVLIDName;
+namespace ambrel::detail {
+struct MgrReference;
+}
+
+// 0 spatial phrases ("SpWords.tab"), 1 place phrases ("PlWords.tab").
+using QVLPhraseType = int32_t;
+// 0: the place locator's warning; no other type has one.
+using QVLWarningType = int32_t;
 
 using CQVLTypeFilterArray = CTypedPtrArray<CObArray, CQVLTypeFilter*>;
 using CQVLTypeSettingArray = CArray<CQVLTypeSetting, const CQVLTypeSetting&>;
@@ -45,9 +61,94 @@ class AMBREL_API CQVLMgr {
 
   static int32_t m_nMgrRefCount;
   static QVTypeMgr* m_pTypeMgr;
+  // The ISO country and subdivision store shared by every manager (the first creates it, the last
+  // deletes it).
+  static QVISOMgr* m_pISOMgr;
 
-  // The reference folder (a plain setter until the full reference-data load exists).
+  // ---- Lifecycle and reference data ---------------------------------------------------------------------
+  // Loads the reference folder: state FIPS, "area_code.tab" and the phrase tables of the present locators
+  // (unless typesOnly), the type system, "vpmap.tab" and "ISOsub.tab". errors: the messages joined by
+  // "\n"; the result grades them (errors: area codes, phrases, type system, ISO table; warnings: linking
+  // warnings and the vpmap message).
+  RefDirError SetRefDir(const CString& dir, CString& errors, int32_t typeOption = 0, int32_t typesOnly = 0);
+  // The folder alone, for callers that need only the type-system files' location.
   void SetRefDirOnly(const char* folder) { m_strRefDir = folder ? folder : ""; }
+  BOOL IsTypesOnly() const { return m_bTypesOnly; }
+  // Releases the locators, results, caches, phrase and area-code tables, predefined filters, the
+  // point-to-vector map and the image lists. Reset then makes fresh locators (and a fresh ISO store when
+  // this is the only manager).
+  void Clear();
+  void Reset();
+  void HidePlaces();
+  void HideSpatial();
+  void HideIDName();
+  // Hides each locator whose argument is 0.
+  void EstablishLocators(int32_t places, int32_t idName, int32_t spatial);
+  // Hands the folders to the ID-name, place and spatial locators in that order; an empty path or a hidden
+  // locator is skipped; the first error stops the hand-over. 1 when err stays empty.
+  int32_t SetSources(const CString& placeSrc, const CString& idNameSrc, const CString& spatialSrc, CString& err);
+  int32_t AddSource(const CString& src, CString& err);
+  // Type 0: the place locator's warning (its result and text); else 0 and an empty text.
+  int32_t GetWarning(QVLWarningType type, CString& text) const;
+  BOOL HasPlaceLocator() const { return m_pPlace != nullptr; }
+  BOOL HasSpatialLocator() const { return m_pSpatial != nullptr; }
+  BOOL HasIDNameLocator() const { return m_pIDName != nullptr; }
+
+  // ---- Phrase tables ---------------------------------------------------------------------------------------
+  // Expands phrase-coded bytes (the block's m_nFlag is the phrase type) into its buffer, always
+  // terminated; 1 when a phrase was used.
+  int32_t ExpandName(QVLExpandNameParam* p) const;
+  int32_t GetSpatialTimestamp() const;
+  int32_t GetPlacesTimestamp() const;
+
+  // ---- Phone numbers and state FIPS ----------------------------------------------------------------------
+  int16_t LookupAreaCode(uint32_t index) const;
+  uint32_t IndexForAreaCode(int16_t code) const;
+  int32_t PhoneNumberFromID(uint32_t id, CString& out) const;
+  int32_t IDFromPhoneNumber(const CString& text, uint32_t& id) const;
+  // The FIPS code of a US state (any case); 0 for other countries and unknown states.
+  uint32_t GetStateFIPS(const CString& country, const CString& state) const;
+
+  // ---- Countries and regions -----------------------------------------------------------------------------
+  // Without an ISO table holding a country every code is valid.
+  int32_t bValidCountryCode(const CString& code) const;
+  int32_t bValidStateCode(const CString& state, const CString& country) const;
+  void ValidateOrClearCountryCode(CString& code) const;
+  void ValidateOrClearStateCode(CString& state, const CString& country) const;
+  void FormatCountry(CString& out, const CString& code, int32_t nonAlpha) const;
+  void FormatRegion(CString& name, CString& parent, const CString& country, const CString& state,
+                    int32_t nonAlpha) const;
+  BOOL bAdmHasChild(const CString& country, const CString& region) const;
+  void ScanForPotentialCountriesFromAdm(const CString& name, int32_t exact, CStringArray& out) const;
+  void ScanForPotentialCountriesFromCountryPattern(const CString& pattern, int32_t exact, int32_t prefix,
+                                                   CStringArray& codes, CStringArray& names) const;
+  // Regions of the country whose name (or a word of it) equals the pattern ignoring case and accents (its
+  // first pattern-length characters unless wholeWord): code, name and parent code.
+  void FindAdmNamePattern(const CString& country, const CString& pattern, int32_t wholeWord, CStringArray& codes,
+                          CStringArray& names, CStringArray& parents) const;
+  // Comma-separated country codes; empty = all. Acts for every manager; a loaded store is read again.
+  void SetISOCountryRestrictions(const CString& list);
+  void SetPlacenameRegionRestrictions(const CString& list);
+  void GetFixedCountry(CString& code) const;
+  BOOL bPlaceIsFixedCountry() const;
+  BOOL AssertValidateResultCodes(const CQVLResult&) const { return TRUE; }
+  void EnumerateCountryCodes(CStringArray& codes, CStringArray& names) const;
+  void EnumerateAdmForCountryCode(const CString& country, CStringArray& codes, CStringArray& names,
+                                  CStringArray& parents) const;
+  BOOL IsISOCodeSystemValid() const;
+  void ClearISOCodeSystem();
+
+  // ---- Collation ----------------------------------------------------------------------------------------
+  void FillCollatingSequence();
+  // The 255 bytes 1..255 in collating order.
+  CString GetCollSequence() const;
+  uint8_t GetCharOrder(char c) const;
+  char NextASCIICharAfterNoCase(char c) const;
+  char NextASCIICharBeforeNoCase(char c) const;
+  // The first position of part in text ignoring case and accents; -1 when none.
+  int32_t FindSubstringNoCaseNoDiacriticals(const CString& text, const CString& part) const;
+  void SetCurUnitSystem(int32_t units);
+  int32_t GetCurUnitSystem() const { return m_nUnitSystem; }
   const CString& GetRefDir() const { return m_strRefDir; }
   // The link flags handed to EstablishFCParentage (0 at construction).
   void SetTypeSystemOption(int32_t linkFlags) { m_nTypeLinkFlags = linkFlags; }
@@ -236,6 +337,11 @@ class AMBREL_API CQVLMgr {
   static BOOL SetTreeItemState(CTreeCtrl* tree, HTREEITEM item, QVLTypeFilterValue value);
   static int32_t GetTreeItemState(CTreeCtrl* tree, HTREEITEM item, QVLTypeFilterValue& value);
 
+ protected:
+  void CacheFileAreaCodes(CString& err);
+  void CreatePhraseTable(QVLPhraseType type, CString& err);
+  void StoreStateFIPS();
+
  private:
   struct PredefSet {
     CString folder;
@@ -256,6 +362,20 @@ class AMBREL_API CQVLMgr {
   void FindTypesForOneGroup(const CStringArray& words, CQVLTypeArray& types, CStringArray& keywords,
                             BOOL anyWord, BOOL substring, BOOL place, BOOL spatial, BOOL spatial3D, BOOL other,
                             const CQVLTypeFilter* filter);
+
+  // Creates the three locators (place, spatial, ID-name) where missing.
+  void CreateLocators();
+  void DeleteLocators();
+
+  CQVLPlace* m_pPlace = nullptr;
+  CQVLSpatial* m_pSpatial = nullptr;
+  CQVLIDName* m_pIDName = nullptr;
+  // Phrase and area-code tables, state FIPS and the locators' host.
+  std::unique_ptr<ambrel::detail::MgrReference> m_ref;
+  uint8_t m_collOrders[256] = {};
+  char m_collChars[256] = {};
+  int32_t m_nUnitSystem = -1;
+  BOOL m_bTypesOnly = FALSE;
 
   CString m_strRefDir;
   int32_t m_nTypeLinkFlags = 0;

@@ -1,0 +1,59 @@
+// What a manager keeps beside its exported members: the phrase and area-code tables, the state FIPS map
+// and the host object through which its locators reach it.
+#pragma once
+
+#include "area_codes.h"
+#include "locator_host.h"
+#include "phrase_table.h"
+
+#include <ambrel/qvl_mgr.h>
+
+#include <map>
+#include <string>
+
+namespace ambrel::detail {
+
+// The locators' view of their manager.
+class ManagerLocatorHost : public QVLLocatorHost {
+ public:
+  ManagerLocatorHost(CQVLMgr& mgr, const PhraseTable* phrases) : m_mgr(mgr), m_phrases(phrases) {}
+
+  BOOL ExpandName(const char* codes, int32_t count, QVLPhraseKind kind, CString& out) const override;
+  int32_t GetPlacesTimestamp() const override { return m_mgr.GetPlacesTimestamp(); }
+  int32_t GetSpatialTimestamp() const override { return m_mgr.GetSpatialTimestamp(); }
+  CString GetCollSequence() const override { return m_mgr.GetCollSequence(); }
+  uint8_t GetCharOrder(char c) const override { return m_mgr.GetCharOrder(c); }
+  char NextASCIICharAfterNoCase(char c) const override { return m_mgr.NextASCIICharAfterNoCase(c); }
+  char NextASCIICharBeforeNoCase(char c) const override { return m_mgr.NextASCIICharBeforeNoCase(c); }
+  void FormatRegion(CString& name, CString& parent, const CString& country, const CString& state) const override {
+    m_mgr.FormatRegion(name, parent, country, state, 0);
+  }
+  BOOL bAdmHasChild(const CString& country, const CString& state) const override {
+    return m_mgr.bAdmHasChild(country, state);
+  }
+  BOOL AssertValidateResultCodes(const CQVLResult& result) const override {
+    return m_mgr.AssertValidateResultCodes(result);
+  }
+  BOOL bInterruptProgressPlaceOrID(int32_t fresh) override;
+  BOOL bInterruptProgressSpatial() override;
+  BOOL bNewFCSystem() const override { return m_mgr.bNewFCSystem(); }
+
+  // Set while the host's callback asked to stop.
+  bool interrupted = false;
+
+ private:
+  CQVLMgr& m_mgr;
+  const PhraseTable* m_phrases;  // spatial, places
+};
+
+struct MgrReference {
+  explicit MgrReference(CQVLMgr& mgr) : host(mgr, phrases) {}
+
+  ManagerLocatorHost host;
+  PhraseTable phrases[2];  // spatial, places
+  AreaCodeTable areaCodes;
+  bool areaCodesLoaded = false;
+  std::map<std::string, uint32_t> stateFIPS;
+};
+
+}  // namespace ambrel::detail
