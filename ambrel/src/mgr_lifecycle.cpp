@@ -20,6 +20,8 @@ QVISOMgr* CQVLMgr::m_pISOMgr = nullptr;
 
 namespace {
 
+constexpr const char* kBusy = "A location query is running on this manager.";
+
 // The text of an exception caught at the library's boundary (the exception is freed).
 CString exception_text(CException* e, const char* fallback) {
   plat::ExceptionOwner owner(e);
@@ -53,6 +55,7 @@ CQVLMgr::CQVLMgr() : m_ref(std::make_unique<ambrel::detail::MgrReference>(*this)
 }
 
 CQVLMgr::~CQVLMgr() {
+  m_nRunningOp = 0;
   Clear();
   if (--m_nMgrRefCount <= 0) {
     m_nMgrRefCount = 0;
@@ -105,7 +108,13 @@ void CQVLMgr::EstablishLocators(int32_t places, int32_t idName, int32_t spatial)
 }
 
 void CQVLMgr::Clear() {
+  // The running engine walks the locators and results: a callback cannot pull them away.
+  if (m_nRunningOp != 0) return;
   DeleteLocators();
+  DeleteObCache();
+  ClearNameResults();
+  ClearIDResults();
+  ClearSpatialResults();
   // The tables are read again by the next SetRefDir.
   for (auto& table : m_ref->phrases) table.Clear();
   m_ref->areaCodes.Clear();
@@ -122,6 +131,7 @@ void CQVLMgr::Clear() {
 }
 
 void CQVLMgr::Reset() {
+  if (m_nRunningOp != 0) return;
   Clear();
   CreateLocators();
   // Other live managers keep reading the shared store.
@@ -143,6 +153,10 @@ int32_t CQVLMgr::SetSources(const CString& placeSrc, const CString& idNameSrc, c
                             CString& err) {
   err.Empty();
   if (m_bTypesOnly) return 0;
+  if (m_nRunningOp != 0) {
+    err = kBusy;
+    return 0;
+  }
   try {
     const std::pair<CQVLBase*, const CString*> order[] = {
         {m_pIDName, &idNameSrc}, {m_pPlace, &placeSrc}, {m_pSpatial, &spatialSrc}};
@@ -173,6 +187,10 @@ int32_t CQVLMgr::GetWarning(QVLWarningType type, CString& text) const {
 CQVLMgr::RefDirError CQVLMgr::SetRefDir(const CString& dirIn, CString& errors, int32_t typeOption,
                                         int32_t typesOnly) {
   errors.Empty();
+  if (m_nRunningOp != 0) {
+    errors = kBusy;
+    return kRefDirErrors;
+  }
   try {
     CString dir = dirIn;
     ambrel::detail::append_separator(dir);

@@ -33,11 +33,10 @@ BOOL ManagerLocatorHost::ExpandName(const char* codes, int32_t count, QVLPhraseK
 }
 
 BOOL ManagerLocatorHost::bInterruptProgressPlaceOrID(int32_t fresh) {
-  if (fresh) interrupted = false;
-  return interrupted ? TRUE : FALSE;
+  return m_mgr.bInterruptProgressPlaceOrID(fresh) ? TRUE : FALSE;
 }
 
-BOOL ManagerLocatorHost::bInterruptProgressSpatial() { return interrupted ? TRUE : FALSE; }
+BOOL ManagerLocatorHost::bInterruptProgressSpatial() { return m_mgr.bInterruptProgressSpatial() ? TRUE : FALSE; }
 
 }  // namespace ambrel::detail
 

@@ -38,9 +38,6 @@ class ManagerLocatorHost : public QVLLocatorHost {
   BOOL bInterruptProgressSpatial() override;
   BOOL bNewFCSystem() const override { return m_mgr.bNewFCSystem(); }
 
-  // Set while the host's callback asked to stop.
-  bool interrupted = false;
-
  private:
   CQVLMgr& m_mgr;
   const PhraseTable* m_phrases;  // spatial, places

@@ -1,7 +1,7 @@
 // The manager's lifecycle and reference-folder load: the joined errors and their grade, the shared
 // stores under two managers, Clear and Reset, sources, phrase expansion, phone IDs, state FIPS and the
 // country and region operations over the ISO table.
-#include "tab_fixture.h"
+#include "mgr_fixture.h"
 
 #include <ambrel/qvl_mgr.h>
 #include <plat/testing/environment.h>
@@ -12,44 +12,7 @@
 #include <memory>
 #include <string>
 
-using ambrel_test::fixture_text;
-
-namespace {
-
-const char* kISO =
-    "key\tVERSION\t1.415\n"
-    "country\tUS\t\t\tUnited States\n"
-    "country\tDE\t\t\tGermany\n"
-    "country\tES\t\t\tSpain\n"
-    "country\tKR\t\t\tKorea, Republic of\n"
-    "adm1\tUS\tME\t\tMaine\n"
-    "adm1\tUS\tOR\t\tOregon\n"
-    "adm1\tDE\tTH\t\tTh\xFCringen\n"
-    "adm1\tDE\tBY\t\tBayern\n"
-    "adm1\tES\tAN\t\tAndaluc\xED" "a\n"
-    "adm1\tES\tAL\tAN\tAlmer\xED" "a\n";
-
-// A complete reference folder; `skip` names files left out, `replace` replaces a file's text.
-struct RefFolder {
-  plat::testing::ScratchDir dir;
-  explicit RefFolder(const std::map<std::string, std::string>& replace = {}, const std::string& skip = "") {
-    std::map<std::string, std::string> files = {
-        {"LocatorCodes.tab", fixture_text()},
-        {"ISOsub.tab", kISO},
-        {"area_code.tab", ";index\tcode\n3\t207\n8\t503\n"},
-        {"SpWords.tab", ";VERSION\t2.0\n;TIMESTAMP\t11\n1\tSaint \n"},
-        {"PlWords.tab", ";VERSION\t2.0\n;TIMESTAMP\t22\n1\tPort\n2\tland\t0\n"},
-        {"vpmap.tab", "PARKAREA\tCAMP\t1\n"},
-    };
-    for (const auto& [name, text] : replace) files[name] = text;
-    for (const auto& [name, text] : files)
-      if (name != skip) dir.write_file(name, text);
-  }
-  std::string path() const { return dir.path().string(); }
-  std::string file(const char* name) const { return path() + "\\" + name; }
-};
-
-}  // namespace
+using ambrel_test::RefFolder;
 
 TEST(ManagerRefDir, ErrorsAndTheirGrade) {
   struct Case {
@@ -225,7 +188,7 @@ TEST(ManagerRegions, CodesNamesAndPatterns) {
     mgr.ValidateOrClearStateCode(s, c.country);
     EXPECT_EQ(std::string(s), c.after) << c.state << "/" << c.country;
   }
-  code = "gb";
+  code = "fr";
   mgr.ValidateOrClearCountryCode(code);
   EXPECT_TRUE(code.IsEmpty());
   CString name;
@@ -267,8 +230,8 @@ TEST(ManagerRegions, CodesNamesAndPatterns) {
   EXPECT_EQ(codes[1], "US");
   mgr.SetISOCountryRestrictions("");
   mgr.EnumerateCountryCodes(codes, names);
-  EXPECT_EQ(codes.GetSize(), 4);
+  EXPECT_EQ(codes.GetSize(), 5);
   mgr.EnumerateAdmForCountryCode("US", codes, names, parents);
-  ASSERT_EQ(codes.GetSize(), 2);
-  EXPECT_EQ(names[1], "Oregon");
+  ASSERT_EQ(codes.GetSize(), 4);
+  EXPECT_EQ(names[2], "Oregon");
 }

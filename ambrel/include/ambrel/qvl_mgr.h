@@ -30,6 +30,8 @@
 #include <memory>
 
 class QVISOMgr;
+class CWnd;
+class WDLObHistCache;
 class CQVLPlace;
 class CQVLSpatial;
 class CQVLIDName;
@@ -41,6 +43,11 @@ struct MgrReference;
 using QVLPhraseType = int32_t;
 // 0: the place locator's warning; no other type has one.
 using QVLWarningType = int32_t;
+// 1 place query (place query A), 2 shift the name list, 3 ID-list query, 4 place query (place query B),
+// 5 spatial query.
+using QVLInternalOp = int32_t;
+// A non-zero answer asks the running query to stop.
+using QVLProgressCallback = int32_t (*)(CWnd* wnd, QVLInternalOp op, double fraction, const CString& text);
 
 using CQVLTypeFilterArray = CTypedPtrArray<CObArray, CQVLTypeFilter*>;
 using CQVLTypeSettingArray = CArray<CQVLTypeSetting, const CQVLTypeSetting&>;
@@ -93,6 +100,86 @@ class AMBREL_API CQVLMgr {
   BOOL HasPlaceLocator() const { return m_pPlace != nullptr; }
   BOOL HasSpatialLocator() const { return m_pSpatial != nullptr; }
   BOOL HasIDNameLocator() const { return m_pIDName != nullptr; }
+
+  // ---- Queries -------------------------------------------------------------------------------------------
+  // The guard of every query: refused (0) on a types-only manager and while another operation runs (a
+  // progress callback must not start one); ops 1, 3 and 4 answer 0 when the host interrupted, op 2 the
+  // shift's result, op 5 and unknown codes 1. Failures of the run are in err.
+  int32_t DoQuery(QVLInternalOp op, CString& err);
+  // Pages the name list of place query A (positive forward, negative backward).
+  int32_t ShiftCurrentQueryName(int32_t count, CString& err);
+  void SetProgressCallbackPlace(QVLProgressCallback callback, CWnd* wnd) {
+    m_pfnPlaceProgress = callback;
+    m_pPlaceProgressWnd = wnd;
+  }
+  void GetProgressCallbackPlace(QVLProgressCallback& callback, CWnd*& wnd) const {
+    callback = m_pfnPlaceProgress;
+    wnd = m_pPlaceProgressWnd;
+  }
+  void SetProgressCallbackSpatial(QVLProgressCallback callback, CWnd* wnd) {
+    m_pfnSpatialProgress = callback;
+    m_pSpatialProgressWnd = wnd;
+  }
+  void GetProgressCallbackSpatial(QVLProgressCallback& callback, CWnd*& wnd) const {
+    callback = m_pfnSpatialProgress;
+    wnd = m_pSpatialProgressWnd;
+  }
+  // fresh non-zero clears the interrupted flag first; an answered interrupt stays set.
+  int32_t bInterruptProgressPlaceOrID(int32_t fresh);
+  int32_t bInterruptProgressSpatial() const;
+  QVLInternalOp GetRunningOp() const { return m_nRunningOp; }
+
+  CQVLResultArray& GetNameResults() { return m_nameResults; }
+  CQVLResultArray& GetIDResults() { return m_idResults; }
+  CQVLResultArray& GetSpatialResults() { return m_spatialResults; }
+  int32_t GetNameResultCount() const { return m_nameResults.GetSize(); }
+  int32_t GetIDResultCount() const { return m_idResults.GetSize(); }
+  int32_t GetSpatialResultCount() const { return m_spatialResults.GetSize(); }
+  CQVLResult& GetUnambiguousNameResult() { return m_unambiguous; }
+  int32_t GetCurrentNameResultIndex() const { return m_nCurrentName; }
+  // Sets the index when it lies within the name results and answers it; otherwise sets and answers -1.
+  int32_t SetCurrentNameResultIndex(int32_t index) {
+    m_nCurrentName = index >= 0 && index < m_nameResults.GetSize() ? index : -1;
+    return m_nCurrentName;
+  }
+  CQVLResult* GetCurrentNameResult() const {
+    return m_nCurrentName >= 0 && m_nCurrentName < m_nameResults.GetSize() ? m_nameResults[m_nCurrentName] : nullptr;
+  }
+  void ClearNameResults();
+  void ClearIDResults();
+  void ClearSpatialResults();
+  // Appends the current name result's text; 0 on a types-only manager or without a current result.
+  int32_t FormatCurrentNameResult(CString& out, QVLResultItemFormat format) const;
+  CQVLResult* FindNameResultByID(uint32_t id) const;
+  BOOL bCanShiftPlacenameForward() const;
+  BOOL bCanShiftPlacenameBackward() const;
+  uint32_t GetPlacenameRecordCount() const;
+  // Over the place sources' processor versions (major + minor x 0.01); 0 and 0 without any.
+  void GetPlaceProcessorVersion(float& oldest, float& newest) const;
+  int32_t TestPlaceTable();
+  int32_t GetPlacenameBlockCount() const;
+  BOOL GetPlacenameBlockInfo(int32_t index, CString& firstName, CString& state, CString& country) const;
+  int32_t GetPlacenameBlockNumberCurrent() const;
+  // The query's filter test of a result, then of its region's parent region.
+  BOOL bPassFilter(const CQVLQuery& query, const CQVLResult& result) const;
+  BOOL bStopNow(const CString& name, const CQVLQueryPlace& query, int32_t forward) const;
+  void AssignPlacenameStopChars(CQVLQueryPlace& query) const;
+
+  // ---- Name-result cache ---------------------------------------------------------------------------------
+  // Size or bucket size below 1 turns the cache off.
+  void SetNameResultCacheSize(int32_t size);
+  void SetNameResultBucketSize(int32_t buckets);
+  void SetNameCacheParameters(int32_t size, int32_t buckets);
+  void CacheResult(const CQVLResult& result);
+  CQVLResult* FindCachedIDResult(uint32_t id);
+  void DeleteCachedResult(uint32_t id);
+  void DeleteObCache();
+
+  // The query objects the host fills before DoQuery.
+  CQVLQueryPlace m_queryPlaceA;
+  CQVLQueryPlace m_queryPlaceB;
+  CQVLQuerySpatial m_querySpatial;
+  CQVLQueryIDList m_queryIDList;
 
   // ---- Phrase tables ---------------------------------------------------------------------------------------
   // Expands phrase-coded bytes (the block's m_nFlag is the phrase type) into its buffer, always
@@ -338,6 +425,11 @@ class AMBREL_API CQVLMgr {
   static int32_t GetTreeItemState(CTreeCtrl* tree, HTREEITEM item, QVLTypeFilterValue& value);
 
  protected:
+  int32_t DoCriticalOp(QVLInternalOp op, int32_t shift, CString& err);
+  void RunPlaceQuery(CQVLQueryPlace& query, CString& err);
+  int32_t FillNameResults(const CQVLResult& match, CQVLQueryPlace& query, CString& err);
+  int32_t ShiftCurrentNameQueryInternal(int32_t count, CQVLQueryPlace& query, CString& err);
+  void BuildNameCacheIfNecessary();
   void CacheFileAreaCodes(CString& err);
   void CreatePhraseTable(QVLPhraseType type, CString& err);
   void StoreStateFIPS();
@@ -367,6 +459,13 @@ class AMBREL_API CQVLMgr {
   void CreateLocators();
   void DeleteLocators();
 
+  // min(before + 1 + after, maximum); a negative maximum is no limit.
+  static int32_t TotalNames(const CQVLQueryPlace& query);
+  void SetProgress(int32_t done, int32_t total);
+  // The current place record as a result carrying its scan position; false when there is none.
+  BOOL CurrentPlaceResult(CQVLResult& result) const;
+  BOOL PlaceRegionMatches(const CQVLResult& result, const CQVLQueryPlace& query) const;
+
   CQVLPlace* m_pPlace = nullptr;
   CQVLSpatial* m_pSpatial = nullptr;
   CQVLIDName* m_pIDName = nullptr;
@@ -376,6 +475,23 @@ class AMBREL_API CQVLMgr {
   char m_collChars[256] = {};
   int32_t m_nUnitSystem = -1;
   BOOL m_bTypesOnly = FALSE;
+
+  CQVLResultArray m_nameResults;
+  int32_t m_nCurrentName = -1;
+  CQVLResult m_unambiguous;
+  CQVLResultArray m_idResults;
+  CQVLResultArray m_spatialResults;
+  WDLObHistCache* m_pNameCache = nullptr;
+  int32_t m_nNameCacheSize = 400;
+  int32_t m_nNameCacheBuckets = 50;
+  QVLProgressCallback m_pfnPlaceProgress = nullptr;
+  CWnd* m_pPlaceProgressWnd = nullptr;
+  QVLProgressCallback m_pfnSpatialProgress = nullptr;
+  CWnd* m_pSpatialProgressWnd = nullptr;
+  QVLInternalOp m_nRunningOp = 0;
+  double m_dProgress = 0.0;
+  CString m_strProgress;
+  BOOL m_bInterrupted = FALSE;
 
   CString m_strRefDir;
   int32_t m_nTypeLinkFlags = 0;
