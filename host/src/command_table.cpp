@@ -8,6 +8,7 @@
 #include "components.h"
 #include "gps_replay.h"
 #include "gps_watch.h"
+#include "place_search.h"
 #include "poi_description.h"
 #include "road_network.h"
 
@@ -39,7 +40,8 @@ const std::vector<Command>& commands() {
        "                   and the nearest link to its first named point; Route (short leg): a route\n"
        "                   between two named points of DIR/network a few kilometres apart; Route (long\n"
        "                   leg): a route between two towns of DIR/network more than 40 km apart through a\n"
-       "                   pass-through stop between them)\n",
+       "                   pass-through stop between them; Place search: \"Portland\" in the US among the\n"
+       "                   place names of DIR/reference)\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
@@ -47,6 +49,8 @@ const std::vector<Command>& commands() {
       {"unregister", kUnregisterHelp, false, run_unregister},
       {"check", kCheckHelp, false, run_check},
       {"gps", kGpsHelp, false, [](const CommandContext& c) { return run_gps(c.args, c.out, c.err); }},
+      {"place", kPlaceHelp, true,
+       [](const CommandContext& c) { return run_place(c.data_dir, c.args, c.out, c.err); }},
       {"route", kRouteHelp, true, [](const CommandContext& c) { return run_route(c.data_dir, c.args, c.out, c.err); }},
   };
   return table;
@@ -65,6 +69,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Road network", demo_road_network},
       {"Route (short leg)", demo_route},
       {"Route (long leg)", demo_route_long},
+      {"Place search", demo_place_search},
   };
   return table;
 }

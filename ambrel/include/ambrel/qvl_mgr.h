@@ -366,6 +366,9 @@ class AMBREL_API CQVLMgr {
   int32_t GetTypeDescriptionForCode(CString& out, uint16_t code) const;
   int32_t GetTypeDescriptionForFC(CString& out, uint32_t fc, BOOL walkUp) const;
   int32_t GetTypeDescriptionsForFC(CString& name, CString& parentName, uint32_t fc, BOOL walkUp) const;
+  // Without byFC the name of the result's type code; with it the name for its legacy FC (0x08810000 +
+  // type code), walking up when asked.
+  int32_t GetTypeDescriptionForResult(const CQVLResult& result, CString& out, BOOL byFC, BOOL walkUp) const;
   int32_t GetHierDescriptionsForFC(uint32_t fc, CString& scope, CString& form, CString& format, CString& cls,
                                    CString& group, CString& type, CString& subtype) const;
   int32_t GetIconPathForFC(uint32_t fc, CString& path, BOOL walkUp) const;
