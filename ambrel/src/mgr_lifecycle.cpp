@@ -119,6 +119,10 @@ void CQVLMgr::Clear() {
   for (auto& table : m_ref->phrases) table.Clear();
   m_ref->areaCodes.Clear();
   m_ref->areaCodesLoaded = false;
+  m_ref->zipCache.Clear();
+  m_ref->placeCache.Clear();
+  m_ref->placePlusCache.Clear();
+  m_ref->countyCache.Clear();
   DeleteAndClearFilterArray(m_predef[0].filters);
   DeleteAndClearFilterArray(m_predef[1].filters);
   ClearPVMap();

@@ -8,6 +8,7 @@
 
 #include <ambrel/qvl_mgr.h>
 
+#include <deque>
 #include <map>
 #include <string>
 
@@ -43,6 +44,45 @@ class ManagerLocatorHost : public QVLLocatorHost {
   const PhraseTable* m_phrases;  // spatial, places
 };
 
+// A map with a first-in-first-out bound: when full, the oldest key goes before a new one is stored;
+// storing an existing key replaces its value.
+template <class Key>
+class BoundedCache {
+ public:
+  explicit BoundedCache(size_t bound) : m_bound(bound) {}
+  bool Find(const Key& key, std::string& value) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) {
+      value.clear();
+      return false;
+    }
+    value = it->second;
+    return true;
+  }
+  void Store(const Key& key, const std::string& value) {
+    if (auto it = m_values.find(key); it != m_values.end()) {
+      it->second = value;
+      return;
+    }
+    if (m_values.size() >= m_bound && !m_order.empty()) {
+      m_values.erase(m_order.front());
+      m_order.pop_front();
+    }
+    m_values[key] = value;
+    m_order.push_back(key);
+  }
+  void Clear() {
+    m_values.clear();
+    m_order.clear();
+  }
+  size_t Size() const { return m_values.size(); }
+
+ private:
+  size_t m_bound;
+  std::map<Key, std::string> m_values;
+  std::deque<Key> m_order;
+};
+
 struct MgrReference {
   explicit MgrReference(CQVLMgr& mgr) : host(mgr, phrases) {}
 
@@ -51,6 +91,10 @@ struct MgrReference {
   AreaCodeTable areaCodes;
   bool areaCodesLoaded = false;
   std::map<std::string, uint32_t> stateFIPS;
+  BoundedCache<uint32_t> zipCache{300};
+  BoundedCache<uint32_t> placeCache{200};
+  BoundedCache<uint32_t> placePlusCache{200};
+  BoundedCache<std::string> countyCache{300};
 };
 
 }  // namespace ambrel::detail

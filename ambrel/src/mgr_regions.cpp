@@ -1,6 +1,7 @@
 // The manager's countries and regions (through the shared ISO store) and its collating sequence.
 #include <ambrel/qvl_mgr.h>
 #include <plat/text/ansi.h>
+#include <plat/win/wrappers.h>
 #include <wendle/wendle.h>
 
 #include "iso_mgr.h"
@@ -134,6 +135,26 @@ void CQVLMgr::SetISOCountryRestrictions(const CString& list) {
 void CQVLMgr::SetPlacenameRegionRestrictions(const CString& list) {
   if (!m_pPlace) return;
   restriction_list(list, m_pPlace->RegionList());
+}
+
+void CQVLMgr::AddCountryCodes(CComboBox* combo, int32_t codeFirst) const {
+  if (!combo || !m_pISOMgr) return;
+  CStringArray codes, names;
+  CString fixed;
+  GetFixedCountry(fixed);
+  if (!fixed.IsEmpty()) {
+    CString name;
+    m_pISOMgr->GetCountryName(fixed, name);
+    codes.Add(fixed);
+    names.Add(name);
+  } else {
+    m_pISOMgr->EnumerateCountryCodes(codes, names);
+  }
+  for (int i = 0; i < codes.GetSize(); ++i) {
+    if (names[i].IsEmpty()) continue;
+    const CString entry = codeFirst ? codes[i] + " (" + names[i] + ")" : names[i] + " (" + codes[i] + ")";
+    combo->AddString(entry);
+  }
 }
 
 void CQVLMgr::GetFixedCountry(CString& code) const {

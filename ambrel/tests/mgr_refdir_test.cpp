@@ -5,6 +5,8 @@
 
 #include <ambrel/qvl_mgr.h>
 #include <plat/testing/environment.h>
+#include <plat/testing/win.h>
+#include <plat/win/wrappers.h>
 
 #include <gtest/gtest.h>
 
@@ -234,4 +236,27 @@ TEST(ManagerRegions, CodesNamesAndPatterns) {
   mgr.EnumerateAdmForCountryCode("US", codes, names, parents);
   ASSERT_EQ(codes.GetSize(), 4);
   EXPECT_EQ(names[2], "Oregon");
+}
+
+namespace {
+class ManagerCountryCombo : public plat::testing::WindowTest {};
+}  // namespace
+
+TEST_F(ManagerCountryCombo, AddCountryCodes) {
+  RefFolder ref;
+  CQVLMgr mgr;
+  CString errors;
+  ASSERT_EQ(mgr.SetRefDir(ref.path().c_str(), errors), CQVLMgr::kRefDirOk);
+  for (int32_t codeFirst : {1, 0}) {
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_POPUP | CBS_DROPDOWNLIST, RECT{0, 0, 100, 100}, nullptr, 11));
+    mgr.AddCountryCodes(&combo, codeFirst);
+    ASSERT_EQ(combo.GetCount(), 5);
+    CString first;
+    combo.GetLBText(0, first);
+    // The list box sorts nothing here: the ISO table's order (DE first).
+    EXPECT_EQ(first, codeFirst ? "DE (Germany)" : "Germany (DE)");
+    combo.DestroyWindow();
+  }
+  mgr.AddCountryCodes(nullptr, 1);
 }

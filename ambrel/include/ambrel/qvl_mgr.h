@@ -31,6 +31,7 @@
 
 class QVISOMgr;
 class CWnd;
+class CComboBox;
 class WDLObHistCache;
 class CQVLPlace;
 class CQVLSpatial;
@@ -196,6 +197,20 @@ class AMBREL_API CQVLMgr {
   // The FIPS code of a US state (any case); 0 for other countries and unknown states.
   uint32_t GetStateFIPS(const CString& country, const CString& state) const;
 
+  // ---- ZIP, place and county names ------------------------------------------------------------------------
+  // The ID-name locator's names of ZIP codes (ID = ZIP), places (ID + 200,000) and US counties (100,000 +
+  // 1,000 x state FIPS + county FIPS), each kept in a small first-in-first-out cache. A ZIP name
+  // "Town, ST" gives the town and a valid US state.
+  void FormatZIPTownAndState(uint32_t zip, CString& town, CString& state, CString& err);
+  void FormatZIPTown(CString& town, uint32_t zip, CString& err);
+  void FormatPlacename(CString& name, uint32_t placeID, CString& err);
+  void FormatPlacenameAndMaybeStateAbbrev(uint32_t placeID, CString& name, CString& state, CString& err);
+  // 1 found, 0 not found (or not a US county), -1 when the sources are not usable.
+  int32_t FormatCountyFIPS(CString& name, const CString& country, const CString& state, int16_t countyFIPS,
+                           CString& err);
+  // The box of a US ZIP code (0-99,999) from an unambiguous ZIP place query on place query B.
+  int32_t FindUSZIPCodeMBR(int32_t zip, geoRect& box, CString& err);
+
   // ---- Countries and regions -----------------------------------------------------------------------------
   // Without an ISO table holding a country every code is valid.
   int32_t bValidCountryCode(const CString& code) const;
@@ -216,6 +231,9 @@ class AMBREL_API CQVLMgr {
   // Comma-separated country codes; empty = all. Acts for every manager; a loaded store is read again.
   void SetISOCountryRestrictions(const CString& list);
   void SetPlacenameRegionRestrictions(const CString& list);
+  // Adds "code (name)" (codeFirst) or "name (code)" for the place locator's fixed country, or else for
+  // every named country of the ISO table in its order.
+  void AddCountryCodes(CComboBox* combo, int32_t codeFirst) const;
   void GetFixedCountry(CString& code) const;
   BOOL bPlaceIsFixedCountry() const;
   BOOL AssertValidateResultCodes(const CQVLResult&) const { return TRUE; }
