@@ -95,11 +95,13 @@ int32_t CQVLMgr::DoCriticalOp(QVLInternalOp op, int32_t shift, CString& err) {
         result = m_bInterrupted ? 0 : 1;
         break;
       case 3:
+        RunIDQuery(m_queryIDList, err);
+        result = m_bInterrupted ? 0 : 1;
+        break;
       case 5:
-        // The ID-list and spatial runs are not part of this build of the library.
-        if (op == 3) ClearIDResults();
-        else ClearSpatialResults();
-        throw new CQVLException(IDS_QVL_NOT_IMPLEMENTED);
+        RunSpatialQuery(m_querySpatial, err);
+        result = 1;
+        break;
       default:
         break;
     }

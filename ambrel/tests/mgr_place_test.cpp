@@ -235,10 +235,9 @@ TEST(ManagerPlaceQuery, ProgressInterruptAndRefusedCalls) {
   EXPECT_EQ(t.List(), "Bangor ME, Bath ME, *Portland ME, Portland OR, Portland TX");
   g_progress = nullptr;
 
-  // The ID-list and spatial runs answer "not implemented"; unknown codes run nothing.
+  // Empty ID-list and spatial queries run nothing and leave the name results; so do unknown codes.
   EXPECT_EQ(t.mgr.DoQuery(5, t.err), 1);
-  EXPECT_EQ(t.err, QVLLoadString(IDS_QVL_NOT_IMPLEMENTED));
-  EXPECT_EQ(t.mgr.DoQuery(3, t.err), 0);
+  EXPECT_EQ(t.mgr.DoQuery(3, t.err), 1);
   EXPECT_EQ(t.mgr.DoQuery(9, t.err), 1);
   EXPECT_TRUE(t.err.IsEmpty());
   EXPECT_EQ(t.mgr.GetNameResultCount(), 5);

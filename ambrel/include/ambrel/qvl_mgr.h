@@ -166,6 +166,17 @@ class AMBREL_API CQVLMgr {
   BOOL bStopNow(const CString& name, const CQVLQueryPlace& query, int32_t forward) const;
   void AssignPlacenameStopChars(CQVLQueryPlace& query) const;
 
+  // ---- ID-list and spatial queries ----------------------------------------------------------------------
+  // The spatial locator's useful magnifications (low 8 bits); -1 without a spatial locator.
+  int32_t GetMaxUsefulSpatialMag() const;
+  int32_t GetMinUsefulSpatialMag() const;
+  // The spatial query's north tile boxes, then its south ones.
+  void GetCurrentSpatialQueryTileMBRs(CQVLGeoRectArray& out) const;
+  // The merged extent of the spatial sources (a box across the date line split in two); true when valid.
+  BOOL GetCurrentSpatialExtent(geoRect& out) const;
+  // Two or more results: by nearest route segment, then by distance from that segment's start.
+  void SortSpatialResultsByRouteOrder(const CQVLGeoPointArray& route);
+
   // ---- Name-result cache ---------------------------------------------------------------------------------
   // Size or bucket size below 1 turns the cache off.
   void SetNameResultCacheSize(int32_t size);
@@ -451,6 +462,11 @@ class AMBREL_API CQVLMgr {
   int32_t FillNameResults(const CQVLResult& match, CQVLQueryPlace& query, CString& err);
   int32_t ShiftCurrentNameQueryInternal(int32_t count, CQVLQueryPlace& query, CString& err);
   void BuildNameCacheIfNecessary();
+  void RunIDQuery(CQVLQueryIDList& query, CString& err);
+  void RunSpatialQuery(CQVLQuerySpatial& query, CString& err);
+  // Fills `results` parallel to `ids` (null where not found). Result type 6 raises CQVLException 4405.
+  void DoIDQuery(const CUIntArray& ids, CQVLResultArray& results, QVLResultType type, int32_t missingNamesOnly,
+                 int32_t cacheResults, int32_t nameExits, int32_t useUserEdits, int16_t mag, CString& err);
   void CacheFileAreaCodes(CString& err);
   void CreatePhraseTable(QVLPhraseType type, CString& err);
   void StoreStateFIPS();
