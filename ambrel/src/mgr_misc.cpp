@@ -106,6 +106,11 @@ int32_t CQVLMgr::GetTypeDescriptionForFC(CString& out, uint32_t fc, BOOL walkUp)
   return 1;
 }
 
+int32_t CQVLMgr::GetTypeDescriptionForResult(const CQVLResult& result, CString& out, BOOL byFC, BOOL walkUp) const {
+  if (!byFC) return GetTypeDescriptionForCode(out, result.GetTypeCode());
+  return GetTypeDescriptionForFC(out, 0x08810000u + result.GetTypeCode(), walkUp);
+}
+
 int32_t CQVLMgr::GetTypeDescriptionsForFC(CString& name, CString& parentName, uint32_t fc, BOOL walkUp) const {
   name.Empty();
   parentName.Empty();

@@ -1,4 +1,4 @@
-// The manager's lifecycle and the type system: "LocatorCodes.tab", parent linking, transient types and
+// The type system: "LocatorCodes.tab", parent linking, transient types and
 // the lookups on the shared store.
 #include <ambrel/qvl_mgr.h>
 #include <plat/mfc/exceptions.h>
@@ -16,30 +16,6 @@
 using ambrel::detail::parse_hd;
 using ambrel::detail::parse_lu;
 using ambrel::detail::parse_version_cell;
-
-int32_t CQVLMgr::m_nMgrRefCount = 0;
-QVTypeMgr* CQVLMgr::m_pTypeMgr = nullptr;
-
-// The first manager creates the shared store, the last one deletes it.
-CQVLMgr::CQVLMgr() {
-  if (m_nMgrRefCount++ == 0 || m_pTypeMgr == nullptr) {
-    delete m_pTypeMgr;
-    m_pTypeMgr = new QVTypeMgr;
-  }
-  m_iconIndexes.InitHashTable(QVL_TYPE_MAP_BUCKETS);
-  m_bitmapIndexes.InitHashTable(QVL_TYPE_MAP_BUCKETS);
-}
-
-CQVLMgr::~CQVLMgr() {
-  DeleteAndClearFilterArray(m_predef[0].filters);
-  DeleteAndClearFilterArray(m_predef[1].filters);
-  ClearPVMap();
-  if (--m_nMgrRefCount <= 0) {
-    m_nMgrRefCount = 0;
-    delete m_pTypeMgr;
-    m_pTypeMgr = nullptr;
-  }
-}
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "find_data_drivers.h"
 #include "gps_replay.h"
 #include "gps_watch.h"
+#include "place_search.h"
 #include "poi_description.h"
 #include "report_command.h"
 #include "road_network.h"
@@ -33,18 +34,21 @@ const std::vector<Command>& commands() {
       {"demo",
        "  demo             run every capability on the data folder, each under a heading\n"
        "                   (steps: Environment; Components; GPS component: started, given its settings\n"
-       "                   and shut down, with the folder tokens and commands it used; POI description: point 1001 and truck stop\n"
-       "                   4001; Play a track log: DIR/gps/sample.gpl at rate 600; Replay a GPS capture:\n"
-       "                   DIR/gps/sample-nmea.log through the NMEA reader; Replay a Garmin binary\n"
-       "                   capture: DIR/gps/sample-garmin.log; RINEX log from a SiRF capture:\n"
-       "                   DIR/gps/sample-sirf.log with --rinex into a temporary folder; Categories: the type\n"
-       "                   system of DIR/reference and the types found for \"coffee\"; Road network: DIR/network counts\n"
-       "                   and the nearest link to its first named point; Route (short leg): a route\n"
-       "                   between two named points of DIR/network a few kilometres apart; Route (long\n"
-       "                   leg): a route between two towns of DIR/network more than 40 km apart through a\n"
-       "                   pass-through stop between them; Route report: loading: a route from town.0\n"
-       "                   through stop.segment to the first town more than 40 km away, loaded by the\n"
-       "                   route report through its events and printed as the report holds it)\n",
+       "                   and shut down, with the folder tokens and commands it used; POI description:\n"
+       "                   point 1001 and truck stop 4001; Play a track log: DIR/gps/sample.gpl at rate\n"
+       "                   600; Replay a GPS capture: DIR/gps/sample-nmea.log through the NMEA reader;\n"
+       "                   Replay a Garmin binary capture: DIR/gps/sample-garmin.log; RINEX log from a\n"
+       "                   SiRF capture: DIR/gps/sample-sirf.log with --rinex into a temporary folder;\n"
+       "                   Categories: the type system of DIR/reference and the types found for\n"
+       "                   \"coffee\"; Road network: DIR/network counts and the nearest link to its first\n"
+       "                   named point; Route (short leg): a route between two named points of\n"
+       "                   DIR/network a few kilometres apart; Route (long leg): a route between two towns\n"
+       "                   of DIR/network more than 40 km apart through a pass-through stop between them;\n"
+       "                   Place search: \"Portland\" in the US among the place names of DIR/reference;\n"
+       "                   Find data drivers: the data drivers the host announces to the find component;\n"
+       "                   Route report: loading: a route from town.0 through stop.segment to the first\n"
+       "                   town more than 40 km away, loaded by the route report through its events and\n"
+       "                   printed as the report holds it)\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
@@ -52,6 +56,8 @@ const std::vector<Command>& commands() {
       {"unregister", kUnregisterHelp, false, run_unregister},
       {"check", kCheckHelp, false, run_check},
       {"gps", kGpsHelp, false, [](const CommandContext& c) { return run_gps(c.args, c.out, c.err); }},
+      {"place", kPlaceHelp, true,
+       [](const CommandContext& c) { return run_place(c.data_dir, c.args, c.out, c.err); }},
       {"route", kRouteHelp, true, [](const CommandContext& c) { return run_route(c.data_dir, c.args, c.out, c.err); }},
       {"report", kReportHelp, true, [](const CommandContext& c) { return run_report(c.data_dir, c.args, c.out, c.err); }},
   };
@@ -72,6 +78,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Road network", demo_road_network},
       {"Route (short leg)", demo_route},
       {"Route (long leg)", demo_route_long},
+      {"Place search", demo_place_search},
       {"Find data drivers", demo_find_data_drivers},
       {"Route report: loading", demo_report},
   };

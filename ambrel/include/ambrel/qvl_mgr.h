@@ -15,6 +15,8 @@
 #include <ambrel/qvl_exception.h>
 #include <ambrel/qvl_export.h>
 #include <ambrel/qvl_filter.h>
+#include <ambrel/qvl_query.h>
+#include <ambrel/qvl_result.h>
 #include <ambrel/qvl_type.h>
 #include <ambrel/qvl_typemgr.h>
 #include <ambrel/qvl_util.h>
@@ -25,6 +27,28 @@
 #include <plat/win/list_wrappers.h>
 
 #include <cstdint>
+#include <memory>
+
+class QVISOMgr;
+class CWnd;
+class CComboBox;
+class WDLObHistCache;
+class CQVLPlace;
+class CQVLSpatial;
+class CQVLIDName;
+namespace ambrel::detail {
+struct MgrReference;
+}
+
+// 0 spatial phrases ("SpWords.tab"), 1 place phrases ("PlWords.tab").
+using QVLPhraseType = int32_t;
+// 0: the place locator's warning; no other type has one.
+using QVLWarningType = int32_t;
+// 1 place query (place query A), 2 shift the name list, 3 ID-list query, 4 place query (place query B),
+// 5 spatial query.
+using QVLInternalOp = int32_t;
+// A non-zero answer asks the running query to stop.
+using QVLProgressCallback = int32_t (*)(CWnd* wnd, QVLInternalOp op, double fraction, const CString& text);
 
 using CQVLTypeFilterArray = CTypedPtrArray<CObArray, CQVLTypeFilter*>;
 using CQVLTypeSettingArray = CArray<CQVLTypeSetting, const CQVLTypeSetting&>;
@@ -45,9 +69,202 @@ class AMBREL_API CQVLMgr {
 
   static int32_t m_nMgrRefCount;
   static QVTypeMgr* m_pTypeMgr;
+  // The ISO country and subdivision store shared by every manager (the first creates it, the last
+  // deletes it).
+  static QVISOMgr* m_pISOMgr;
 
-  // The reference folder (a plain setter until the full reference-data load exists).
+  // ---- Lifecycle and reference data ---------------------------------------------------------------------
+  // Loads the reference folder: state FIPS, "area_code.tab" and the phrase tables of the present locators
+  // (unless typesOnly), the type system, "vpmap.tab" and "ISOsub.tab". errors: the messages joined by
+  // "\n"; the result grades them (errors: area codes, phrases, type system, ISO table; warnings: linking
+  // warnings and the vpmap message).
+  RefDirError SetRefDir(const CString& dir, CString& errors, int32_t typeOption = 0, int32_t typesOnly = 0);
+  // The folder alone, for callers that need only the type-system files' location.
   void SetRefDirOnly(const char* folder) { m_strRefDir = folder ? folder : ""; }
+  BOOL IsTypesOnly() const { return m_bTypesOnly; }
+  // Releases the locators, results, caches, phrase and area-code tables, predefined filters, the
+  // point-to-vector map and the image lists. Reset then makes fresh locators (and a fresh ISO store when
+  // this is the only manager).
+  void Clear();
+  void Reset();
+  void HidePlaces();
+  void HideSpatial();
+  void HideIDName();
+  // Hides each locator whose argument is 0.
+  void EstablishLocators(int32_t places, int32_t idName, int32_t spatial);
+  // Hands the folders to the ID-name, place and spatial locators in that order; an empty path or a hidden
+  // locator is skipped; the first error stops the hand-over. 1 when err stays empty.
+  int32_t SetSources(const CString& placeSrc, const CString& idNameSrc, const CString& spatialSrc, CString& err);
+  int32_t AddSource(const CString& src, CString& err);
+  // Type 0: the place locator's warning (its result and text); else 0 and an empty text.
+  int32_t GetWarning(QVLWarningType type, CString& text) const;
+  BOOL HasPlaceLocator() const { return m_pPlace != nullptr; }
+  BOOL HasSpatialLocator() const { return m_pSpatial != nullptr; }
+  BOOL HasIDNameLocator() const { return m_pIDName != nullptr; }
+
+  // ---- Queries -------------------------------------------------------------------------------------------
+  // The guard of every query: refused (0) on a types-only manager and while another operation runs (a
+  // progress callback must not start one); ops 1, 3 and 4 answer 0 when the host interrupted, op 2 the
+  // shift's result, op 5 and unknown codes 1. Failures of the run are in err.
+  int32_t DoQuery(QVLInternalOp op, CString& err);
+  // Pages the name list of place query A (positive forward, negative backward).
+  int32_t ShiftCurrentQueryName(int32_t count, CString& err);
+  void SetProgressCallbackPlace(QVLProgressCallback callback, CWnd* wnd) {
+    m_pfnPlaceProgress = callback;
+    m_pPlaceProgressWnd = wnd;
+  }
+  void GetProgressCallbackPlace(QVLProgressCallback& callback, CWnd*& wnd) const {
+    callback = m_pfnPlaceProgress;
+    wnd = m_pPlaceProgressWnd;
+  }
+  void SetProgressCallbackSpatial(QVLProgressCallback callback, CWnd* wnd) {
+    m_pfnSpatialProgress = callback;
+    m_pSpatialProgressWnd = wnd;
+  }
+  void GetProgressCallbackSpatial(QVLProgressCallback& callback, CWnd*& wnd) const {
+    callback = m_pfnSpatialProgress;
+    wnd = m_pSpatialProgressWnd;
+  }
+  // fresh non-zero clears the interrupted flag first; an answered interrupt stays set.
+  int32_t bInterruptProgressPlaceOrID(int32_t fresh);
+  int32_t bInterruptProgressSpatial() const;
+  QVLInternalOp GetRunningOp() const { return m_nRunningOp; }
+
+  CQVLResultArray& GetNameResults() { return m_nameResults; }
+  CQVLResultArray& GetIDResults() { return m_idResults; }
+  CQVLResultArray& GetSpatialResults() { return m_spatialResults; }
+  int32_t GetNameResultCount() const { return m_nameResults.GetSize(); }
+  int32_t GetIDResultCount() const { return m_idResults.GetSize(); }
+  int32_t GetSpatialResultCount() const { return m_spatialResults.GetSize(); }
+  CQVLResult& GetUnambiguousNameResult() { return m_unambiguous; }
+  int32_t GetCurrentNameResultIndex() const { return m_nCurrentName; }
+  // Sets the index when it lies within the name results and answers it; otherwise sets and answers -1.
+  int32_t SetCurrentNameResultIndex(int32_t index) {
+    m_nCurrentName = index >= 0 && index < m_nameResults.GetSize() ? index : -1;
+    return m_nCurrentName;
+  }
+  CQVLResult* GetCurrentNameResult() const {
+    return m_nCurrentName >= 0 && m_nCurrentName < m_nameResults.GetSize() ? m_nameResults[m_nCurrentName] : nullptr;
+  }
+  void ClearNameResults();
+  void ClearIDResults();
+  void ClearSpatialResults();
+  // Appends the current name result's text; 0 on a types-only manager or without a current result.
+  int32_t FormatCurrentNameResult(CString& out, QVLResultItemFormat format) const;
+  CQVLResult* FindNameResultByID(uint32_t id) const;
+  BOOL bCanShiftPlacenameForward() const;
+  BOOL bCanShiftPlacenameBackward() const;
+  uint32_t GetPlacenameRecordCount() const;
+  // Over the place sources' processor versions (major + minor x 0.01); 0 and 0 without any.
+  void GetPlaceProcessorVersion(float& oldest, float& newest) const;
+  int32_t TestPlaceTable();
+  int32_t GetPlacenameBlockCount() const;
+  BOOL GetPlacenameBlockInfo(int32_t index, CString& firstName, CString& state, CString& country) const;
+  int32_t GetPlacenameBlockNumberCurrent() const;
+  // The query's filter test of a result, then of its region's parent region.
+  BOOL bPassFilter(const CQVLQuery& query, const CQVLResult& result) const;
+  BOOL bStopNow(const CString& name, const CQVLQueryPlace& query, int32_t forward) const;
+  void AssignPlacenameStopChars(CQVLQueryPlace& query) const;
+
+  // ---- ID-list and spatial queries ----------------------------------------------------------------------
+  // The spatial locator's useful magnifications (low 8 bits); -1 without a spatial locator.
+  int32_t GetMaxUsefulSpatialMag() const;
+  int32_t GetMinUsefulSpatialMag() const;
+  // The spatial query's north tile boxes, then its south ones.
+  void GetCurrentSpatialQueryTileMBRs(CQVLGeoRectArray& out) const;
+  // The merged extent of the spatial sources (a box across the date line split in two); true when valid.
+  BOOL GetCurrentSpatialExtent(geoRect& out) const;
+  // Two or more results: by nearest route segment, then by distance from that segment's start.
+  void SortSpatialResultsByRouteOrder(const CQVLGeoPointArray& route);
+
+  // ---- Name-result cache ---------------------------------------------------------------------------------
+  // Size or bucket size below 1 turns the cache off.
+  void SetNameResultCacheSize(int32_t size);
+  void SetNameResultBucketSize(int32_t buckets);
+  void SetNameCacheParameters(int32_t size, int32_t buckets);
+  void CacheResult(const CQVLResult& result);
+  CQVLResult* FindCachedIDResult(uint32_t id);
+  void DeleteCachedResult(uint32_t id);
+  void DeleteObCache();
+
+  // The query objects the host fills before DoQuery.
+  CQVLQueryPlace m_queryPlaceA;
+  CQVLQueryPlace m_queryPlaceB;
+  CQVLQuerySpatial m_querySpatial;
+  CQVLQueryIDList m_queryIDList;
+
+  // ---- Phrase tables ---------------------------------------------------------------------------------------
+  // Expands phrase-coded bytes (the block's m_nFlag is the phrase type) into its buffer, always
+  // terminated; 1 when a phrase was used.
+  int32_t ExpandName(QVLExpandNameParam* p) const;
+  int32_t GetSpatialTimestamp() const;
+  int32_t GetPlacesTimestamp() const;
+
+  // ---- Phone numbers and state FIPS ----------------------------------------------------------------------
+  int16_t LookupAreaCode(uint32_t index) const;
+  uint32_t IndexForAreaCode(int16_t code) const;
+  int32_t PhoneNumberFromID(uint32_t id, CString& out) const;
+  int32_t IDFromPhoneNumber(const CString& text, uint32_t& id) const;
+  // The FIPS code of a US state (any case); 0 for other countries and unknown states.
+  uint32_t GetStateFIPS(const CString& country, const CString& state) const;
+
+  // ---- ZIP, place and county names ------------------------------------------------------------------------
+  // The ID-name locator's names of ZIP codes (ID = ZIP), places (ID + 200,000) and US counties (100,000 +
+  // 1,000 x state FIPS + county FIPS), each kept in a small first-in-first-out cache. A ZIP name
+  // "Town, ST" gives the town and a valid US state.
+  void FormatZIPTownAndState(uint32_t zip, CString& town, CString& state, CString& err);
+  void FormatZIPTown(CString& town, uint32_t zip, CString& err);
+  void FormatPlacename(CString& name, uint32_t placeID, CString& err);
+  void FormatPlacenameAndMaybeStateAbbrev(uint32_t placeID, CString& name, CString& state, CString& err);
+  // 1 found, 0 not found (or not a US county), -1 when the sources are not usable.
+  int32_t FormatCountyFIPS(CString& name, const CString& country, const CString& state, int16_t countyFIPS,
+                           CString& err);
+  // The box of a US ZIP code (0-99,999) from an unambiguous ZIP place query on place query B.
+  int32_t FindUSZIPCodeMBR(int32_t zip, geoRect& box, CString& err);
+
+  // ---- Countries and regions -----------------------------------------------------------------------------
+  // Without an ISO table holding a country every code is valid.
+  int32_t bValidCountryCode(const CString& code) const;
+  int32_t bValidStateCode(const CString& state, const CString& country) const;
+  void ValidateOrClearCountryCode(CString& code) const;
+  void ValidateOrClearStateCode(CString& state, const CString& country) const;
+  void FormatCountry(CString& out, const CString& code, int32_t nonAlpha) const;
+  void FormatRegion(CString& name, CString& parent, const CString& country, const CString& state,
+                    int32_t nonAlpha) const;
+  BOOL bAdmHasChild(const CString& country, const CString& region) const;
+  void ScanForPotentialCountriesFromAdm(const CString& name, int32_t exact, CStringArray& out) const;
+  void ScanForPotentialCountriesFromCountryPattern(const CString& pattern, int32_t exact, int32_t prefix,
+                                                   CStringArray& codes, CStringArray& names) const;
+  // Regions of the country whose name (or a word of it) equals the pattern ignoring case and accents (its
+  // first pattern-length characters unless wholeWord): code, name and parent code.
+  void FindAdmNamePattern(const CString& country, const CString& pattern, int32_t wholeWord, CStringArray& codes,
+                          CStringArray& names, CStringArray& parents) const;
+  // Comma-separated country codes; empty = all. Acts for every manager; a loaded store is read again.
+  void SetISOCountryRestrictions(const CString& list);
+  void SetPlacenameRegionRestrictions(const CString& list);
+  // Adds "code (name)" (codeFirst) or "name (code)" for the place locator's fixed country, or else for
+  // every named country of the ISO table in its order.
+  void AddCountryCodes(CComboBox* combo, int32_t codeFirst) const;
+  void GetFixedCountry(CString& code) const;
+  BOOL bPlaceIsFixedCountry() const;
+  BOOL AssertValidateResultCodes(const CQVLResult&) const { return TRUE; }
+  void EnumerateCountryCodes(CStringArray& codes, CStringArray& names) const;
+  void EnumerateAdmForCountryCode(const CString& country, CStringArray& codes, CStringArray& names,
+                                  CStringArray& parents) const;
+  BOOL IsISOCodeSystemValid() const;
+  void ClearISOCodeSystem();
+
+  // ---- Collation ----------------------------------------------------------------------------------------
+  void FillCollatingSequence();
+  // The 255 bytes 1..255 in collating order.
+  CString GetCollSequence() const;
+  uint8_t GetCharOrder(char c) const;
+  char NextASCIICharAfterNoCase(char c) const;
+  char NextASCIICharBeforeNoCase(char c) const;
+  // The first position of part in text ignoring case and accents; -1 when none.
+  int32_t FindSubstringNoCaseNoDiacriticals(const CString& text, const CString& part) const;
+  void SetCurUnitSystem(int32_t units);
+  int32_t GetCurUnitSystem() const { return m_nUnitSystem; }
   const CString& GetRefDir() const { return m_strRefDir; }
   // The link flags handed to EstablishFCParentage (0 at construction).
   void SetTypeSystemOption(int32_t linkFlags) { m_nTypeLinkFlags = linkFlags; }
@@ -178,6 +395,9 @@ class AMBREL_API CQVLMgr {
   int32_t GetTypeDescriptionForCode(CString& out, uint16_t code) const;
   int32_t GetTypeDescriptionForFC(CString& out, uint32_t fc, BOOL walkUp) const;
   int32_t GetTypeDescriptionsForFC(CString& name, CString& parentName, uint32_t fc, BOOL walkUp) const;
+  // Without byFC the name of the result's type code; with it the name for its legacy FC (0x08810000 +
+  // type code), walking up when asked.
+  int32_t GetTypeDescriptionForResult(const CQVLResult& result, CString& out, BOOL byFC, BOOL walkUp) const;
   int32_t GetHierDescriptionsForFC(uint32_t fc, CString& scope, CString& form, CString& format, CString& cls,
                                    CString& group, CString& type, CString& subtype) const;
   int32_t GetIconPathForFC(uint32_t fc, CString& path, BOOL walkUp) const;
@@ -236,6 +456,21 @@ class AMBREL_API CQVLMgr {
   static BOOL SetTreeItemState(CTreeCtrl* tree, HTREEITEM item, QVLTypeFilterValue value);
   static int32_t GetTreeItemState(CTreeCtrl* tree, HTREEITEM item, QVLTypeFilterValue& value);
 
+ protected:
+  int32_t DoCriticalOp(QVLInternalOp op, int32_t shift, CString& err);
+  void RunPlaceQuery(CQVLQueryPlace& query, CString& err);
+  int32_t FillNameResults(const CQVLResult& match, CQVLQueryPlace& query, CString& err);
+  int32_t ShiftCurrentNameQueryInternal(int32_t count, CQVLQueryPlace& query, CString& err);
+  void BuildNameCacheIfNecessary();
+  void RunIDQuery(CQVLQueryIDList& query, CString& err);
+  void RunSpatialQuery(CQVLQuerySpatial& query, CString& err);
+  // Fills `results` parallel to `ids` (null where not found). Result type 6 raises CQVLException 4405.
+  void DoIDQuery(const CUIntArray& ids, CQVLResultArray& results, QVLResultType type, int32_t missingNamesOnly,
+                 int32_t cacheResults, int32_t nameExits, int32_t useUserEdits, int16_t mag, CString& err);
+  void CacheFileAreaCodes(CString& err);
+  void CreatePhraseTable(QVLPhraseType type, CString& err);
+  void StoreStateFIPS();
+
  private:
   struct PredefSet {
     CString folder;
@@ -256,6 +491,44 @@ class AMBREL_API CQVLMgr {
   void FindTypesForOneGroup(const CStringArray& words, CQVLTypeArray& types, CStringArray& keywords,
                             BOOL anyWord, BOOL substring, BOOL place, BOOL spatial, BOOL spatial3D, BOOL other,
                             const CQVLTypeFilter* filter);
+
+  // Creates the three locators (place, spatial, ID-name) where missing.
+  void CreateLocators();
+  void DeleteLocators();
+
+  // min(before + 1 + after, maximum); a negative maximum is no limit.
+  static int32_t TotalNames(const CQVLQueryPlace& query);
+  void SetProgress(int32_t done, int32_t total);
+  // The current place record as a result carrying its scan position; false when there is none.
+  BOOL CurrentPlaceResult(CQVLResult& result) const;
+  BOOL PlaceRegionMatches(const CQVLResult& result, const CQVLQueryPlace& query) const;
+
+  CQVLPlace* m_pPlace = nullptr;
+  CQVLSpatial* m_pSpatial = nullptr;
+  CQVLIDName* m_pIDName = nullptr;
+  // Phrase and area-code tables, state FIPS and the locators' host.
+  std::unique_ptr<ambrel::detail::MgrReference> m_ref;
+  uint8_t m_collOrders[256] = {};
+  char m_collChars[256] = {};
+  int32_t m_nUnitSystem = -1;
+  BOOL m_bTypesOnly = FALSE;
+
+  CQVLResultArray m_nameResults;
+  int32_t m_nCurrentName = -1;
+  CQVLResult m_unambiguous;
+  CQVLResultArray m_idResults;
+  CQVLResultArray m_spatialResults;
+  WDLObHistCache* m_pNameCache = nullptr;
+  int32_t m_nNameCacheSize = 400;
+  int32_t m_nNameCacheBuckets = 50;
+  QVLProgressCallback m_pfnPlaceProgress = nullptr;
+  CWnd* m_pPlaceProgressWnd = nullptr;
+  QVLProgressCallback m_pfnSpatialProgress = nullptr;
+  CWnd* m_pSpatialProgressWnd = nullptr;
+  QVLInternalOp m_nRunningOp = 0;
+  double m_dProgress = 0.0;
+  CString m_strProgress;
+  BOOL m_bInterrupted = FALSE;
 
   CString m_strRefDir;
   int32_t m_nTypeLinkFlags = 0;

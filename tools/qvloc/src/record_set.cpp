@@ -269,6 +269,9 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
       places.push_back(p);
       if (r.kind == Kind::Place)
         names.push_back({r.id + kFirstPlaceID, r.country == "US" && !r.state.empty() ? r.name + ", " + r.state : r.name});
+      // The town of a ZIP code, under the ZIP itself.
+      if (r.kind == Kind::Zip && !r.name.empty())
+        names.push_back({r.id, r.state.empty() ? r.name : r.name + ", " + r.state});
     }
     if (r.kind != Kind::Zip) {
       locfiles::SpatialPoint p;

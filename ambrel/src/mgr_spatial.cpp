@@ -1,0 +1,280 @@
+// The manager's ID-list and spatial query runs, the ID fill shared by both, route order and the spatial
+// locator's extent.
+//
+// The user-edit database is not part of this library build: its three answers are those of a closed
+// database (no result made, no change bits, nothing added), so the runs read the locator files alone.
+#include <ambrel/qvl_exception.h>
+#include <ambrel/qvl_mgr.h>
+#include <plat/text/ansi.h>
+#include <wendle/wendle.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "locator_place.h"
+#include "locator_spatial.h"
+
+namespace {
+
+constexpr uint32_t kExitFC = 0x08812800u;
+
+bool is_exit(const CQVLResult& r) {
+  const uint32_t fc = r.GetFC(TRUE);
+  const int32_t exitLevel = QVLGetTypecodeLevelFC(kExitFC);
+  return QVLGetTypecodeLevelFC(fc) > exitLevel && QVLGetLevelFC(exitLevel, fc) == kExitFC;
+}
+
+void name_exit(CQVLResult& r, bool trim) {
+  if (!is_exit(r) || r.m_strName.Find("Exit") >= 0) return;
+  r.m_strName = "Exit " + r.m_strName;
+  if (trim) r.m_strName.TrimRight();
+}
+
+// Empty slots first; then name, country, state, each without case.
+bool name_order(const CQVLResult* a, const CQVLResult* b) {
+  if (!a || !b) return a == nullptr && b != nullptr;
+  if (int c = _mbsicoll(a->m_strName, b->m_strName)) return c < 0;
+  if (int c = _mbsicoll(a->m_strCountry, b->m_strCountry)) return c < 0;
+  return _mbsicoll(a->m_strState, b->m_strState) < 0;
+}
+
+void sort_by_name(CQVLResultArray& results) {
+  auto* first = reinterpret_cast<CQVLResult**>(results.GetData());
+  std::stable_sort(first, first + results.GetSize(), name_order);
+}
+
+bool has_valid_corner(const CQVLResult& r) {
+  return QVLIsValidLatitude(r.m_nLat1) && QVLIsValidLongitude(r.m_nLon1);
+}
+
+}  // namespace
+
+int32_t CQVLMgr::GetMaxUsefulSpatialMag() const {
+  return m_pSpatial ? (m_pSpatial->GetMaxUsefulSpatialMag() & 0xFF) : -1;
+}
+
+int32_t CQVLMgr::GetMinUsefulSpatialMag() const {
+  return m_pSpatial ? (m_pSpatial->GetMinUsefulSpatialMag() & 0xFF) : -1;
+}
+
+void CQVLMgr::GetCurrentSpatialQueryTileMBRs(CQVLGeoRectArray& out) const {
+  out.RemoveAll();
+  out.Append(m_querySpatial.m_tileBoxes[0]);
+  out.Append(m_querySpatial.m_tileBoxes[1]);
+}
+
+BOOL CQVLMgr::GetCurrentSpatialExtent(geoRect& out) const {
+  out = geoRect{};
+  if (!m_pSpatial) return FALSE;
+  std::vector<geoRect> boxes;
+  for (int16_t i = 0; i < m_pSpatial->GetSourceCount(); ++i) {
+    const QVLSource& s = m_pSpatial->Source(i);
+    if (!s.headerRead) continue;
+    const QVLRect& r = s.header.rect;
+    if (!QVLIsValidLatitude(r.top) || !QVLIsValidLatitude(r.bottom) || !QVLIsValidLongitude(r.left) ||
+        !QVLIsValidLongitude(r.right) || r.top > r.bottom)
+      continue;
+    if (r.left > r.right) {
+      boxes.push_back(geoRect{{r.left, r.top}, {QVL_MAX_RECT_X, r.bottom}});
+      boxes.push_back(geoRect{{QVL_MIN_X, r.top}, {r.right, r.bottom}});
+    } else {
+      boxes.push_back(geoRect{{r.left, r.top}, {r.right, r.bottom}});
+    }
+  }
+  geoMergeMBRs(boxes.data(), static_cast<int32_t>(boxes.size()), &out);
+  return QVLIsValidRect(QVLRect{out.p1.x, out.p1.y, out.p2.x, out.p2.y}, nullptr, nullptr);
+}
+
+void CQVLMgr::SortSpatialResultsByRouteOrder(const CQVLGeoPointArray& route) {
+  if (m_spatialResults.GetSize() < 2 || route.GetSize() == 0) return;
+  struct Keyed {
+    int32_t segment;
+    double distance;
+    CQVLResult* result;
+  };
+  std::vector<Keyed> keyed;
+  for (int i = 0; i < m_spatialResults.GetSize(); ++i) {
+    CQVLResult* r = m_spatialResults[i];
+    const int32_t segment = r ? r->m_nRouteSegment : -1;
+    const int32_t at = segment >= 1 && segment < route.GetSize() ? segment - 1 : 0;
+    double distance = 0.0;
+    if (r) {
+      QVLPackedPoint c{};
+      r->GetCenter(c);
+      distance = geoDistance(route[at], geoPoint{c.x, c.y});
+    }
+    keyed.push_back({segment, distance, r});
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return a.segment != b.segment ? a.segment < b.segment : a.distance < b.distance;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) m_spatialResults[static_cast<int>(i)] = keyed[i].result;
+}
+
+void CQVLMgr::DoIDQuery(const CUIntArray& ids, CQVLResultArray& results, QVLResultType type,
+                        int32_t missingNamesOnly, int32_t cacheResults, int32_t nameExits, int32_t /*useUserEdits*/,
+                        int16_t /*mag*/, CString& err) {
+  if (type == 6) throw new CQVLException(IDS_QVL_NOT_IMPLEMENTED);
+  if (results.GetSize() < ids.GetSize()) results.SetSize(ids.GetSize());
+  auto usable = [&](const CQVLResult* r) { return r && (!missingNamesOnly || !r->m_strName.IsEmpty()); };
+  if (m_pSpatial) {
+    for (int i = 0; i < ids.GetSize(); ++i) {
+      if (ids[i] == 0 || usable(results[i])) continue;
+      if (bInterruptProgressPlaceOrID(0)) return;
+      CQVLResult found;
+      if (!m_pSpatial->FindRecordByID(ids[i], found, err)) {
+        if (!err.IsEmpty()) return;
+        continue;
+      }
+      if (!results[i]) results[i] = new CQVLResult;
+      *results[i] = found;
+      if (cacheResults && !found.m_strName.IsEmpty() && has_valid_corner(found)) CacheResult(found);
+      if (nameExits) name_exit(*results[i], true);
+    }
+  }
+  if (m_pPlace) {
+    for (int i = 0; i < ids.GetSize(); ++i) {
+      if (ids[i] == 0 || usable(results[i])) continue;
+      if (bInterruptProgressPlaceOrID(0)) return;
+      CQVLResult found;
+      if (!m_pPlace->FindRecordByID(ids[i], found, err)) {
+        if (!err.IsEmpty()) return;
+        continue;
+      }
+      if (!results[i]) results[i] = new CQVLResult;
+      *results[i] = found;
+      if (cacheResults && !found.m_strName.IsEmpty() && found.bHasLoc()) CacheResult(found);
+      if (nameExits) name_exit(*results[i], false);
+    }
+  }
+}
+
+void CQVLMgr::RunIDQuery(CQVLQueryIDList& q, CString& err) {
+  ClearIDResults();
+  if (m_pSpatial) m_pSpatial->OpenAllSources(err);
+  if (m_pPlace && err.IsEmpty()) m_pPlace->OpenAllSources(err);
+  if (!err.IsEmpty() || !q.Conform()) return;
+  if (q.m_nResultType != 1 && q.m_nResultType != 2 && q.m_nResultType != 7) return;
+  if (q.m_ids.GetSize() == 0) return;
+  m_idResults.SetSize(q.m_ids.GetSize());
+  bool allCached = true;
+  for (int i = 0; i < q.m_ids.GetSize(); ++i) {
+    if (const CQVLResult* cached = FindCachedIDResult(q.m_ids[i])) {
+      m_idResults[i] = new CQVLResult(*cached);
+      if (q.m_bNameExits) name_exit(*m_idResults[i], false);
+    } else {
+      allCached = false;
+    }
+  }
+  if (!allCached)
+    DoIDQuery(q.m_ids, m_idResults, q.m_nResultType, 0, !q.m_bNameExits, q.m_bNameExits, q.m_bUseUserEdits, q.m_nMag,
+              err);
+  if (!err.IsEmpty()) {
+    ClearIDResults();
+    return;
+  }
+  if (q.m_nResultType == 7 && m_idResults.GetSize() > 1) sort_by_name(m_idResults);
+}
+
+void CQVLMgr::RunSpatialQuery(CQVLQuerySpatial& q, CString& err) {
+  ClearSpatialResults();
+  m_dProgress = 0.0;
+  m_strProgress.Empty();
+  if (!m_pSpatial || !m_pSpatial->OpenAllSources(err)) return;
+  if (!q.Conform() || q.m_boxes.GetSize() == 0 || q.m_nResultType == 0 || q.m_nResultType == 3) return;
+  const int16_t levels[2] = {static_cast<int16_t>(m_pSpatial->GetTileLevelForMag(0, q.m_nMag)),
+                             static_cast<int16_t>(m_pSpatial->GetTileLevelForMag(1, q.m_nMag))};
+  q.CalcTileIDLists(levels[0], levels[1], err);
+  if (!err.IsEmpty()) return;
+  const QVLResultType type = q.m_nResultType;
+  const bool namesWanted = type == 1 || type == 2 || type == 6 || type == 7;
+  const bool countOnly = type == 4;
+  const bool byName = type == 7 && !q.bHasRoute();
+  std::vector<QVLRect> boxes;
+  for (int i = 0; i < q.m_boxes.GetSize(); ++i)
+    boxes.push_back(QVLRect{q.m_boxes[i].p1.x, q.m_boxes[i].p1.y, q.m_boxes[i].p2.x, q.m_boxes[i].p2.y});
+  const bool overlap = !CQVLQuerySpatial::CheckForOverlap(q.m_boxes);
+  QVLSpatialScan scan;
+  scan.filter = &q.m_filter;
+  if (q.bHasRoute()) {
+    scan.route = q.m_route.GetData();
+    scan.routeCount = q.m_route.GetSize();
+    scan.corridorKm = q.m_dCorridorKm;
+  }
+  scan.avoidDuplicates = overlap || namesWanted;
+  scan.exitNames = q.m_bNameExits;
+  const BOOL covers[2] = {q.m_bNorth, q.m_bSouth};
+  int32_t count = 0;
+  bool stopped = false;
+  for (int h = 0; h < 2 && !stopped; ++h) {
+    if (!covers[h] || levels[h] <= 0) continue;
+    auto search = [&](const CDWordArray& tiles, const QVLRect* rects, int32_t rectCount) {
+      if (rectCount == 0 || tiles.GetSize() == 0) return;
+      scan.rects = rects;
+      scan.rectCount = rectCount;
+      BOOL stop = FALSE;
+      count += m_pSpatial->SearchTiles(tiles, q.m_nMag, levels[h], h, scan, countOnly ? TRUE : FALSE,
+                                       m_spatialResults, stop, err);
+      if (stop || !err.IsEmpty()) stopped = true;
+    };
+    if (q.m_bTileMode) {
+      for (int t = 0; t < q.m_tileIDs[h].GetSize() && !stopped; ++t) {
+        CDWordArray one;
+        one.Add(q.m_tileIDs[h][t]);
+        std::vector<QVLRect> rects;
+        const CDWordArray& overlapping = *q.m_tileBoxLists[h][t];
+        for (int k = 0; k < overlapping.GetSize(); ++k) rects.push_back(boxes[overlapping[k]]);
+        search(one, rects.data(), static_cast<int32_t>(rects.size()));
+      }
+    } else {
+      for (int b = 0; b < q.m_boxTileLists[h].GetSize() && !stopped; ++b)
+        search(*q.m_boxTileLists[h][b], &boxes[static_cast<size_t>(b)], 1);
+    }
+  }
+  if (stopped) {
+    ClearSpatialResults();
+    return;
+  }
+  if (countOnly) {
+    // The count is all a type-4 run answers.
+    (void)count;
+    return;
+  }
+  if (namesWanted) {
+    CUIntArray missing;
+    for (int i = 0; i < m_spatialResults.GetSize(); ++i) {
+      CQVLResult* r = m_spatialResults[i];
+      if (!r) continue;
+      if (const CQVLResult* cached = FindCachedIDResult(r->m_nID); cached && !cached->m_strName.IsEmpty())
+        *r = *cached;
+      if (r->m_strName.IsEmpty()) missing.Add(r->m_nID);
+    }
+    if (missing.GetSize() > 0) {
+      // Fill in place: the IDs' slots are the results themselves.
+      CQVLResultArray slots;
+      for (int i = 0; i < missing.GetSize(); ++i) {
+        int32_t at = -1;
+        for (int k = 0; k < m_spatialResults.GetSize(); ++k)
+          if (m_spatialResults[k] && m_spatialResults[k]->m_nID == missing[i]) at = k;
+        slots.Add(at >= 0 ? m_spatialResults[at] : nullptr);
+      }
+      const int32_t capacity = m_pNameCache ? m_pNameCache->GetMaxHist() : 0;
+      const bool cache = !q.m_bNameExits && m_spatialResults.GetSize() < capacity / 2;
+      DoIDQuery(missing, slots, type, 1, cache ? 1 : 0, q.m_bNameExits, q.m_bUseUserEdits, q.m_nMag, err);
+      // Slots made new by the fill belong to no result: drop them.
+      for (int i = 0; i < slots.GetSize(); ++i) {
+        bool owned = false;
+        for (int k = 0; k < m_spatialResults.GetSize() && !owned; ++k) owned = m_spatialResults[k] == slots[i];
+        if (!owned) delete slots[i];
+      }
+      if (!err.IsEmpty()) {
+        ClearSpatialResults();
+        return;
+      }
+    }
+  }
+  for (int i = m_spatialResults.GetSize(); i-- > 0;)
+    if (!m_spatialResults[i]) m_spatialResults.RemoveAt(i);
+  if (byName && m_spatialResults.GetSize() > 1) sort_by_name(m_spatialResults);
+  if (q.bHasRoute()) SortSpatialResultsByRouteOrder(q.m_route);
+}

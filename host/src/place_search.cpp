@@ -1,0 +1,193 @@
+#include "place_search.h"
+
+#include <ambrel/qvl_mgr.h>
+#include <plat/text/codepage.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+
+#include "poi_description.h"
+
+namespace host {
+
+const char* const kPlaceHelp =
+    "  place [--ref DIR] [--locators DIR] [--country CC] [--state ST] [--before N] [--after N] [--max N]\n"
+    "        [--unambiguous] [--types city|zip|point|phone] [--shift N] NAME\n"
+    "                   the place names around NAME (default folders: reference in the data folder;\n"
+    "                   2 names before, 7 after)\n";
+
+namespace {
+
+constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
+
+struct Request {
+  std::string ref;
+  std::string locators;
+  std::string country;
+  std::string state;
+  int32_t before = 2;
+  int32_t after = 7;
+  bool has_max = false;
+  int32_t max = 0;
+  bool unambiguous = false;
+  std::string types;
+  bool has_shift = false;
+  int32_t shift = 0;
+  std::string name;
+};
+
+bool parse_int(const std::string& text, int32_t& value) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || !end || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+  value = static_cast<int32_t>(v);
+  return true;
+}
+
+CString from_terminal(const std::string& utf8) { return CString(plat::utf8_to_cp1252(utf8)); }
+std::string to_terminal(const CString& text) { return plat::cp1252_to_utf8(text.view()); }
+
+std::string result_line(CQVLMgr& mgr, const CQVLResult& r, bool current) {
+  CString name, type;
+  r.FormatSelf(name, QVL_FORMAT_NAME);
+  mgr.GetTypeDescriptionForResult(r, type, FALSE, FALSE);
+  QVLPackedPoint centre{};
+  r.GetCenter(centre);
+  double lat = 0, lon = 0;
+  QVLPackedToDegrees(centre.x, centre.y, &lat, &lon);
+  char where[64];
+  std::snprintf(where, sizeof where, "%.5f %.5f", lat, lon);
+  std::string line = current ? "* " : "  ";
+  line += to_terminal(name) + "  " + (type.IsEmpty() ? "-" : to_terminal(type)) + "  ID " + std::to_string(r.m_nID) +
+          "  " + where;
+  return line;
+}
+
+int run_query(const std::string& data_dir, const Request& r, std::ostream& out, std::ostream& err) {
+  const std::string ref = r.ref.empty() ? data_dir + "/reference" : r.ref;
+  const std::string locators = r.locators.empty() ? data_dir + "/reference" : r.locators;
+  CQVLMgr mgr;
+  CString errors;
+  const CQVLMgr::RefDirError loaded = mgr.SetRefDir(from_terminal(ref), errors);
+  if (loaded == CQVLMgr::kRefDirErrors) {
+    err << "qvhost: place: the reference data in " << ref << " was refused:\n" << to_terminal(errors) << "\n";
+    return kExitFailed;
+  }
+  if (loaded == CQVLMgr::kRefDirWarnings) err << "qvhost: place: warning: " << to_terminal(errors) << "\n";
+  CString error;
+  const CString folder = from_terminal(locators);
+  if (!mgr.SetSources(folder, folder, folder, error)) {
+    err << "qvhost: place: the locator files in " << locators << " were refused: " << to_terminal(error) << "\n";
+    return kExitFailed;
+  }
+  CQVLQueryPlace& q = mgr.m_queryPlaceA;
+  q.Clear();
+  q.m_strName = from_terminal(r.name);
+  q.m_strState = from_terminal(r.state);
+  q.m_strCountry = from_terminal(r.country);
+  q.m_nNamesBefore = r.before;
+  q.m_nNamesAfter = r.after;
+  q.m_nMaxResults = r.has_max ? r.max : r.before + r.after + 1;
+  q.m_nResultType = r.unambiguous ? 3 : 1;
+  const CQVLTypeFilter* filter = nullptr;
+  if (r.types == "city") filter = mgr.GetStdCityFilter();
+  if (r.types == "zip") filter = mgr.GetStdZIPFilter();
+  if (r.types == "point") filter = mgr.GetStdPointFilter();
+  if (r.types == "phone") filter = mgr.GetStdPhoneRegionFilter();
+  if (filter) q.m_filter.CopyFromFilter(*filter);
+  mgr.DoQuery(1, error);
+  if (!error.IsEmpty()) {
+    err << "qvhost: place: " << to_terminal(error) << "\n";
+    return kExitFailed;
+  }
+  if (r.unambiguous) {
+    const CQVLResult& one = mgr.GetUnambiguousNameResult();
+    if (one.m_nID == 0) {
+      out << "no unambiguous match\n";
+      return kExitNotFound;
+    }
+    out << result_line(mgr, one, true) << "\n";
+    return kExitOk;
+  }
+  if (r.has_shift && mgr.GetNameResultCount() > 0) {
+    mgr.ShiftCurrentQueryName(r.shift, error);
+    if (!error.IsEmpty()) {
+      err << "qvhost: place: " << to_terminal(error) << "\n";
+      return kExitFailed;
+    }
+  }
+  const int32_t count = mgr.GetNameResultCount();
+  if (count == 0) {
+    out << "no match\n";
+    return kExitNotFound;
+  }
+  for (int32_t i = 0; i < count; ++i)
+    out << result_line(mgr, *mgr.GetNameResults()[i], i == mgr.GetCurrentNameResultIndex()) << "\n";
+  out << count << " names\n";
+  return kExitOk;
+}
+
+}  // namespace
+
+int run_place(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out,
+              std::ostream& err) {
+  auto usage = [&](const std::string& why) {
+    err << "qvhost: place: " << why << "\ntry qvhost --help\n";
+    return kExitUsage;
+  };
+  Request r;
+  bool have_name = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= args.size()) return false;
+      into = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--ref" || a == "--locators" || a == "--country" || a == "--state" || a == "--types") {
+      if (!value(v)) return usage(a + " needs a value");
+      (a == "--ref" ? r.ref : a == "--locators" ? r.locators : a == "--country" ? r.country : a == "--state" ? r.state : r.types) = v;
+      if (a == "--types" && v != "city" && v != "zip" && v != "point" && v != "phone")
+        return usage("--types takes city, zip, point or phone");
+    } else if (a == "--before" || a == "--after" || a == "--max" || a == "--shift") {
+      int32_t n = 0;
+      if (!value(v) || !parse_int(v, n)) return usage(a + " needs a whole number");
+      if ((a == "--before" || a == "--after") && (n < 0 || n > 10000)) return usage(a + " takes 0 to 10000");
+      if (a == "--before") r.before = n;
+      if (a == "--after") r.after = n;
+      if (a == "--max") r.has_max = true, r.max = n;
+      if (a == "--shift") r.has_shift = true, r.shift = n;
+    } else if (a == "--unambiguous") {
+      r.unambiguous = true;
+    } else if (a.rfind("--", 0) == 0) {
+      return usage("unknown option " + a);
+    } else if (!have_name) {
+      r.name = a;
+      have_name = true;
+    } else {
+      return usage("one name only");
+    }
+  }
+  if (!have_name) return usage("a place name is needed");
+  return run_query(data_dir, r, out, err);
+}
+
+bool demo_place_search(const std::string& data_dir, std::ostream& out) {
+  std::ostringstream list;
+  const int status = run_place(data_dir, {"--country", "US", "Portland"}, list, out);
+  out << list.str();
+  if (status != kExitOk || list.str().find("Portland, ME (US)") == std::string::npos) {
+    out << "error: the list does not hold Portland, ME\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host
