@@ -60,6 +60,12 @@ struct HostDriver {
 
 class TrackingTest : public ComponentTest {
  protected:
+  // The host disconnects a component before its last release; a tracked driver's sinks hold the component
+  // until then.
+  void TearDown() override {
+    if (component_) c().Disconnect();
+    ComponentTest::TearDown();
+  }
   std::vector<std::string> ConnectionNames() {
     CArray<WDLRegionSource*, WDLRegionSource*> connections;
     c().DataConnections(connections);

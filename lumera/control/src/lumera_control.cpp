@@ -12,14 +12,20 @@
 namespace lumera {
 
 namespace {
-thread_local FindPaneFactory t_factory;
+// The factory new controls take their panes from; tests swap it before they make a control. A plain
+// static, not thread_local: the deliverable is loaded and unloaded at run time, and a thread_local with a
+// destructor pins it and leaves the leak checker's thread scan on freed TLS.
+FindPaneFactory& CurrentFactory() {
+  static FindPaneFactory factory;
+  return factory;
+}
 
 void ClearResult(VARIANT* result) {
   if (result) VariantClear(result);
 }
 }  // namespace
 
-FindPaneFactory SetFindPaneFactory(FindPaneFactory factory) { return std::exchange(t_factory, std::move(factory)); }
+FindPaneFactory SetFindPaneFactory(FindPaneFactory factory) { return std::exchange(CurrentFactory(), std::move(factory)); }
 
 int32_t IntParam(const VARIANT& v) {
   if (v.vt == VT_I4) return plat::VariantI4(v);
@@ -34,7 +40,7 @@ CString TextParam(const VARIANT& v) {
 
 bool IsTab(int32_t id) { return id >= kLumeraTabQuickSearch && id <= kLumeraTabRadar; }
 
-CLumeraControl::CLumeraControl() : CCompositeControlImpl(kFindControlDialog), factory_(t_factory) {}
+CLumeraControl::CLumeraControl() : CCompositeControlImpl(kFindControlDialog), factory_(CurrentFactory()) {}
 
 CLumeraControl::~CLumeraControl() = default;
 

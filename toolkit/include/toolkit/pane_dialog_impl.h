@@ -94,8 +94,11 @@ class CPaneDialogImpl : public CPaneDialog {
  private:
   static LRESULT HookProc(int code, WPARAM w, LPARAM l) { return RunPaneHook(s_hook, s_pane, code, w, l); }
 
-  static inline thread_local HHOOK s_hook{};
-  static inline thread_local CPaneDialog* s_pane = nullptr;
+  // The hook and its pane: panes live on the one UI thread. Plain statics, not thread_local: a
+  // deliverable holding panes is unloaded at run time, and its thread-local block would outlive it in
+  // the threads that touched it.
+  static inline HHOOK s_hook{};
+  static inline CPaneDialog* s_pane = nullptr;
   std::vector<PaneOwnerDrawEntry> owner_draw_;
 };
 
