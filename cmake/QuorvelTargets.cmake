@@ -135,8 +135,10 @@ function(quorvel_add_fixture name)
                        ENVIRONMENT "TZ=UTC;LC_ALL=C")
 endfunction()
 
+# quorvel_add_fuzzer(NAME SOURCES ... CORPUS DIR [DEPS ...] [INCLUDES DIR ...]): a libFuzzer target in the
+# fuzz build, a corpus regression test in every other build except ThreadSanitizer's (which has none).
 function(quorvel_add_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;DEPS;INCLUDES" ${ARGN})
   if(NOT A_CORPUS)
     message(FATAL_ERROR "quorvel_add_fuzzer(${name}): CORPUS is required")
   endif()
@@ -145,6 +147,7 @@ function(quorvel_add_fuzzer name)
     add_executable(fuzz_${name} ${A_SOURCES})
     target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    target_include_directories(fuzz_${name} PRIVATE ${A_INCLUDES})
     _quorvel_set_rpath(fuzz_${name})
     set_property(GLOBAL APPEND PROPERTY QUORVEL_FUZZERS fuzz_${name})
     return()
@@ -155,6 +158,7 @@ function(quorvel_add_fuzzer name)
   # Every other build: a regression program that feeds each corpus file to the same entry point.
   add_executable(fuzz_${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/regression_main.cpp)
   target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS})
+  target_include_directories(fuzz_${name} PRIVATE ${A_INCLUDES})
   _quorvel_set_rpath(fuzz_${name})
   add_test(NAME fuzz.${name}.corpus COMMAND fuzz_${name} ${_corpus})
   set_tests_properties(fuzz.${name}.corpus PROPERTIES LABELS unit TIMEOUT 120

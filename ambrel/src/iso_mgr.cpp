@@ -123,7 +123,7 @@ BOOL QVISOMgr::ReadFile(const char* path, CString& error) {
         if (auto v = ambrel::detail::parse_f(adm.view())) {
           versionSeen = true;
           m_fVersion = static_cast<float>(*v);
-          if (static_cast<int32_t>(m_fVersion) != 1) {
+          if (ambrel::detail::version_major(m_fVersion) != 1) {
             error = plat::format("Expected ISO file major version %d, but found version %f (%s)", 1,
                                  static_cast<double>(m_fVersion), path)
                         .c_str();

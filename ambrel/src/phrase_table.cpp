@@ -53,7 +53,7 @@ void read_phrase_table(const char* path, QVLPhraseKind kind, PhraseTable& table,
         const auto v = parse_f(f[1].view());
         if (v && *v > 0.0) {
           versionSeen = true;
-          if (static_cast<int32_t>(*v) != kExpectedMajor) {
+          if (version_major(*v) != kExpectedMajor) {
             error.Format(QVLLoadString(IDS_QVL_FILE_VERSION), path, places ? "phrases/places" : "phrases/spatial",
                          kExpectedMajor, *v);
             table.Clear();

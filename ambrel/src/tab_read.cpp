@@ -65,4 +65,9 @@ double parse_version_cell(const CString& cell) {
   return v && std::isfinite(*v) && *v > 0.0 ? *v : 0.0;
 }
 
+int32_t version_major(double version) {
+  if (!(version > -2147483649.0 && version < 2147483648.0)) return -1;  // NaN and infinities too
+  return static_cast<int32_t>(version);
+}
+
 }  // namespace ambrel::detail

@@ -22,5 +22,8 @@ std::optional<double> parse_f(std::string_view text);
 // one more character is read with parse_f. Nothing after that character means no version. Only a positive
 // value counts (0 otherwise).
 double parse_version_cell(const CString& cell);
+// The whole-number part of a version read from a file (its major version), or -1 when the value is not a
+// finite number within the 32-bit range.
+int32_t version_major(double version);
 
 }  // namespace ambrel::detail

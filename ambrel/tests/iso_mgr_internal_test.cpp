@@ -125,6 +125,8 @@ TEST(ISOStore, BadLinesEndTheLoadWithTheirMessage) {
       {"adm1\tUS\tME\tNENG\tMaine",
        "Unexpected ISO 3166 parent admin code (NENG) length (4), line 2 line=adm1\tUS\tME\tNENG\tMaine"},
       {"key\tVERSION\t2.0", "Expected ISO file major version 1, but found version 2.000000 (PATH)"},
+      // Too large for a float: refused like any other version, never cast to an integer.
+      {"key\tVERSION\t5e114", "Expected ISO file major version 1, but found version inf (PATH)"},
       {"adm1\tUS\tME\t\t" + longName,
        "ISO 3166 field 5 too long (128 bytes), line 2 line=adm1\tUS\tME\t\t" + longName},
   };

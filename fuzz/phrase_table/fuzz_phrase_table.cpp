@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ambrel::detail::expand_name(table, p);
       // Never past the buffer: the guard byte stays.
       if (buffer[static_cast<size_t>(bufferSize)] != '\x7F') std::abort();
-      if (!codes.empty() && std::memchr(buffer.data(), 0, static_cast<size_t>(bufferSize)) == nullptr) std::abort();
+      // A loaded table always terminates the text; without one the buffer is left as it was.
+      const bool expanded = table.loaded && !table.phrases.IsEmpty() && !codes.empty();
+      if (expanded && std::memchr(buffer.data(), 0, static_cast<size_t>(bufferSize)) == nullptr) std::abort();
     }
   }
   return 0;
