@@ -44,6 +44,9 @@ class SystemInterface : public BoundSystem {
 };
 
 TEST_F(SystemInterface, InitializeDefaultsToZodiacOnASerialPort) {
+  // A new receiver is in auto-detect: the worker's first poll moves it on to the next protocol. Without
+  // the worker the defaults stay readable.
+  ASSERT_EQ(gps->EndGPSThread(), S_OK);
   LONG ok = 0;
   Bstr name("GPS 1");
   ASSERT_EQ(gps->Initialize(1, name, -1, -1, &ok), S_OK);
