@@ -60,6 +60,8 @@ TEST_F(SystemInterface, InitializeDefaultsToZodiacOnASerialPort) {
 }
 
 TEST_F(SystemInterface, StartFailuresFreeTheReceiverAndKeepTheCode) {
+  // A running worker would poll the receiver that Initialize makes and may fail on its port again.
+  ASSERT_EQ(gps->EndGPSThread(), S_OK);
   for (int code : {-4, -5, -6, -7}) {
     if (code != -4) serial.add_port(static_cast<uint32_t>(-code), code);
     LONG ret = 7;
@@ -105,6 +107,8 @@ TEST_F(SystemInterface, StartExOnAnOpenPortAndTheStartRecord) {
 }
 
 TEST_F(SystemInterface, StartExIgnoresItsTypeAndAnExistingReceiverIsStarted) {
+  // Without the worker, whose auto-detect would walk the new receiver over the ports (port 4 among them).
+  ASSERT_EQ(gps->EndGPSThread(), S_OK);
   serial.add_port(4);
   LONG ok = 0;
   Bstr name("GPS 1");
