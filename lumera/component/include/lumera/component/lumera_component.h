@@ -10,9 +10,10 @@
 //
 // Sources of this class, one concern each: lumera_component.cpp (object, host sinks, lifecycle),
 // dispatcher.cpp, control_state.cpp, settings_loader.cpp, saved_settings.cpp, search_history.cpp,
-// region_lists.cpp, result_field_tables.cpp (with option_entries.cpp), field_widths.cpp, field_examples.cpp, search_runner.cpp, result_cache.cpp,
-// prompts.cpp (with the item-list sink), map_reads.cpp, place_choice.cpp, search_names.cpp,
-// later_handlers.cpp (the members the result handling, the data driver and the Radar fill).
+// region_lists.cpp, result_field_tables.cpp (with option_entries.cpp), field_widths.cpp,
+// field_examples.cpp, search_runner.cpp, result_cache.cpp, prompts.cpp (with the item-list sink),
+// map_reads.cpp, place_choice.cpp, search_names.cpp, later_handlers.cpp (the members the result
+// handling, the data driver and the Radar fill).
 #pragma once
 
 #include <lumera/component/search_data_driver.h>
