@@ -4,6 +4,7 @@
 #include "component_fixture.h"
 
 #include <host/framework.h>
+#include <host/map/map_model.h>
 #include <host/testing/fake_find_control.h>
 #include <plat/com/classreg.h>
 
@@ -133,6 +134,54 @@ TEST(HostLifecycle, TheHostsControlIsConnectedAndMayReenter) {
   }
   EXPECT_EQ(host::testing::FakeFindControl::live(), 0);
   plat::revoke_inproc_class(cookie);
+}
+
+}  // namespace
+}  // namespace lumera::testing
+
+namespace lumera::testing {
+namespace {
+
+std::vector<std::string> DisplayLog(const host::map::MapModel& map) {
+  std::vector<std::string> out;
+  for (const host::map::MapCall& call : map.display_log())
+    out.push_back(call.text + (call.hr == S_OK ? "" : " failed"));
+  return out;
+}
+
+// The MapTags' annotation object is made once at Connect with its style, leaves the annotation list at
+// Start and Stop, and the MapTag layer goes at Disconnect while the host is still bound.
+TEST(HostLifecycle, TheMapTagsAnnotationObjectAndLayerFollowTheLife) {
+  RegisterComponentClass();
+  host::Host h;  // with the host's annotation component (cookie 1)
+  ASSERT_TRUE(h.start({kLumeraComponentProgId})) << (h.errors().empty() ? "" : h.errors()[0]);
+  host::map::MapModel& map = h.map();
+  host::ComponentEntry* e = h.framework().entry(2);
+  ASSERT_NE(e, nullptr);
+  plat::ComPtr<IQuorvel_Lumera_Component> face;
+  ASSERT_EQ(e->component->QueryInterface(IID_IQuorvel_Lumera_Component, face.put_void()), S_OK);
+  auto* component = static_cast<CLumeraComponent*>(face.get());
+  ASSERT_NE(component->mapObject().handle(), nullptr);
+  const host::map::Container* tags =
+      map.container_by_word(reinterpret_cast<uintptr_t>(component->mapObject().handle()));
+  ASSERT_NE(tags, nullptr);
+  EXPECT_EQ(tags->style, kMapTagContainerStyle);
+  EXPECT_FALSE(tags->in_list);
+  const std::string c = "c" + std::to_string(tags->number);
+  // A second Connect keeps the object it made.
+  EXPECT_EQ(component->Connect(h.framework_unknown()), S_OK);
+  // Edit mode shows the layer over the MapTags; Stop and Disconnect take it all down.
+  component->mapTagLayer().Recreate(component->mapObject());
+  ASSERT_NE(component->mapTagLayer().layer(), nullptr);
+  EXPECT_EQ(map.layers_on_map().size(), 1u);
+  face.reset();
+  h.shutdown();
+  EXPECT_TRUE(map.layers_on_map().empty());
+  std::vector<std::string> log = DisplayLog(map);
+  std::erase_if(log, [](const std::string& line) { return line.rfind("CreateLayer(", 0) == 0; });
+  const std::vector<std::string> expected = {"CreateObject() -> " + c, "RemoveObject(" + c + ")",
+                                             "LayersNotify(10, 0)", "RemoveObject(" + c + ")", "LayersNotify(5, 0)"};
+  EXPECT_EQ(log, expected);
 }
 
 }  // namespace

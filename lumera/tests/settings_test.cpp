@@ -2,6 +2,8 @@
 // the history round trips, the region lists, and a life without a registry root.
 #include "component_fixture.h"
 
+#include <lumera/component/settings_values.h>
+
 #include <plat/sys/registry.h>
 #include <plat/text/format.h>
 
@@ -359,6 +361,111 @@ TEST_F(ComponentTest, TheShippedInstallationDefaultsLoad) {
   EXPECT_EQ((*s().pAdvFields)[3].validation, kFieldZip5);
   EXPECT_EQ(c().quickSearchExamples().size(), 3u);
   EXPECT_EQ(s().pHintToFieldMap->at(1), (std::vector<int32_t>{0, 1, 2}));
+}
+
+// The host's result-field service: field f is 100 + f pixels wide, field 7 fails.
+class FieldWidthService : public plat::ComObjectRoot, public IQuorvelFramework_HostService13 {
+ public:
+  QV_COM_MAP_BEGIN(FieldWidthService)
+  QV_COM_ENTRY(IID_IQuorvelFramework_HostService13, IQuorvelFramework_HostService13)
+  QV_COM_MAP_END()
+  FieldWidthService() { ++g_live_fakes; }
+  ~FieldWidthService() { --g_live_fakes; }
+  HRESULT ParseQuickSearch(BSTR, BSTR, BSTR, LONG*, SHORT*, BSTR*, BSTR*, BSTR*) override { return E_NOTIMPL; }
+  HRESULT GetFieldWidth(LONG field, LONG* width) override {
+    ++asked;
+    if (field == 7) return E_FAIL;
+    *width = 100 + field;
+    return S_OK;
+  }
+  int asked = 0;
+};
+
+// The REG_DWORD Field%02d_Width under SavedSettings\\ResultFields; 0xDEAD when there is none.
+DWORD SavedWidth(int32_t field) {
+  toolkit::CRegistryKey key;
+  int32_t v = 0xDEAD;
+  if (key.Exists(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\SavedSettings\\ResultFields").c_str()) &&
+      key.Open(HKEY_LOCAL_MACHINE, (std::string(kRoot) + "\\SavedSettings\\ResultFields").c_str()))
+    ReadDwordValue(key, plat::format("Field%02d_Width", field).c_str(), &v);
+  return static_cast<DWORD>(v);
+}
+
+TEST_F(ComponentTest, ColumnWidthsAreKeptPerFieldSavedAndLoaded) {
+  RegistrySandbox reg(Key("AppDefaults") + Key("SavedSettings\\ResultFields") + Dword("Field05_Width", 80) +
+                      Text("Field06_Width", "abc"));
+  settings_root();
+  // Code 10 by list column: only columns with a result field take a width.
+  *s().pFieldType = {5, -1, 72, 80};
+  const struct {
+    int32_t column;
+    int32_t width;
+  } sets[] = {{0, 120}, {1, 50}, {2, 33}, {3, 60}, {4, 70}, {-1, 90}};
+  for (const auto& r : sets) send(LCMD_SET_FIELD_WIDTH, {I4(r.column), I4(r.width)});
+  // Code 32 by field; a field never sized has none (not 0), and without the host's service it stays so.
+  const struct {
+    int32_t field;
+    int32_t width;
+    DWORD saved;
+  } rows[] = {{5, 120, 120}, {72, 33, 33}, {6, -1, 0xDEAD}, {71, -1, 0xDEAD}, {0, -1, 0xDEAD},
+              {73, -1, 0xDEAD}, {-1, -1, 0xDEAD}, {80, -1, 0xDEAD}};
+  for (const auto& r : rows) {
+    VARIANT v = send(LCMD_GET_FIELD_WIDTH, {I4(r.field)});
+    EXPECT_EQ(v.vt, VT_I4) << r.field;
+    EXPECT_EQ(plat::VariantI4(v), r.width) << r.field;
+    if (r.field >= 0 && r.field <= 72) {
+      EXPECT_EQ(SavedWidth(r.field), r.saved) << r.field;
+    }
+  }
+  // The host's service fills every field still without a width, once; what the user set stays.
+  plat::ComObject<FieldWidthService>* svc = nullptr;
+  ASSERT_EQ(plat::CreateObject(&svc), S_OK);
+  held_.push_back(svc->GetControllingUnknown());
+  fw_->provide_service(IID_IQuorvelFramework_HostService13, svc->GetControllingUnknown());
+  c().Connect(fw());
+  EXPECT_EQ(c().GetResultFieldWidth(8), 108);
+  EXPECT_EQ(svc->asked, 71);
+  EXPECT_EQ(c().GetResultFieldWidth(5), 120);
+  EXPECT_EQ(c().GetResultFieldWidth(9), 109);
+  EXPECT_EQ(svc->asked, 71);
+  EXPECT_EQ(c().GetResultFieldWidth(7), -1);
+  c().Disconnect();
+  // A later run reads the saved widths.
+  plat::ComObject<CLumeraComponent>* next = nullptr;
+  ASSERT_EQ(plat::CreateObject(&next), S_OK);
+  Bstr k(kRoot), none(""), second("");
+  next->SetRegistryKey(k);
+  next->SetProfilePaths(none, second, 0);
+  EXPECT_EQ(next->GetResultFieldWidth(5), 120);
+  EXPECT_EQ(next->GetResultFieldWidth(72), 33);
+  EXPECT_EQ(next->GetResultFieldWidth(8), -1);
+  next->Release();
+}
+
+TEST_F(ComponentTest, ColumnWidthsNeedARootAndTheAppDefaults) {
+  const struct {
+    const char* root;
+    bool appDefaults;
+  } rows[] = {{"", true}, {kRoot, false}};
+  for (const auto& r : rows) {
+    RegistrySandbox reg((r.appDefaults ? Key("AppDefaults") : std::string()) + Key("SavedSettings\\ResultFields") +
+                        Dword("Field05_Width", 80));
+    plat::ComObject<CLumeraComponent>* fresh = nullptr;
+    ASSERT_EQ(plat::CreateObject(&fresh), S_OK);
+    Bstr k(r.root), none(""), second("");
+    fresh->SetRegistryKey(k);
+    fresh->SetProfilePaths(none, second, 0);
+    EXPECT_EQ(fresh->GetResultFieldWidth(5), -1) << r.root;
+    if (*r.root == '\0') {
+      // Without a root a resize changes nothing in the registry.
+      const std::string before = reg.dump();
+      *fresh->state().pFieldType = {5};
+      fresh->SetResultFieldWidth(0, 44);
+      EXPECT_EQ(fresh->GetResultFieldWidth(5), 44);
+      EXPECT_EQ(reg.dump(), before);
+    }
+    fresh->Release();
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Range tests, ZIP codes and the validation of Advanced field texts.
 #include <lumera/component/lumera_component.h>
+#include <lumera/component/option_entries.h>
 #include <lumera/component/value_checks.h>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,72 @@ TEST(ValueChecks, FieldValidation) {
   supplied.validation = 0x1;
   supplied.supplied = 1;
   EXPECT_TRUE(ValidateAdvancedFieldText(supplied, "", nullptr, nullptr));
+}
+
+// Fields 1, 2, 3 and 5 loaded (4 a hole); the option lists 1, 2, 9 (outside the table), 4 (the hole),
+// 3 (international) and 5.
+struct OptionFixture {
+  OptionFixture() {
+    fields.resize(6);
+    const int32_t kinds[] = {0, 1, 2, 20, 0, 0};
+    for (int32_t n : {1, 2, 3, 5}) {
+      fields[static_cast<size_t>(n)].id = n;
+      fields[static_cast<size_t>(n)].preferredCategory = kinds[n];
+    }
+    option.fields = {1, 2, 9, 4, 3, 5};
+    option.intlFields = {3};
+  }
+  LumeraAdvFieldTable fields;
+  LumeraAdvOption option;
+};
+
+TEST(OptionEntries, CountAndMatch) {
+  OptionFixture f;
+  EXPECT_EQ(CountUsableEntries(f.option, f.fields, false), 4);
+  EXPECT_EQ(CountUsableEntries(f.option, f.fields, true), 3);
+  EXPECT_EQ(CountUsableEntries(LumeraAdvOption{}, f.fields, true), 0);
+  const struct {
+    int32_t index;
+    int32_t mask;
+    int32_t expected;
+  } rows[] = {{0, 1, 2},  {0, 2, 0},  {1, 1, 1},  {1, 2, 2},  {1, 3, 2},   {2, 1, 0},        {3, 1, 0},
+              {4, 16, 2}, {4, 4, 2},  {4, 8, 0},  {4, 1, 0},  {5, 1, 0},   {-1, 1, 0},       {6, 1, 0},
+              {0, 0, 0},  {1, -1, 0}, {4, 20, 2}, {1, 0, 0},  {INT32_MAX, 1, 0}, {INT32_MIN, 1, 0}};
+  for (const auto& r : rows)
+    EXPECT_EQ(MatchEntryMask(f.option, f.fields, r.index, r.mask), r.expected) << r.index << " " << r.mask;
+  // An empty field table resolves nothing.
+  EXPECT_EQ(MatchEntryMask(f.option, LumeraAdvFieldTable{}, 0, 1), 0);
+  EXPECT_EQ(CountUsableEntries(f.option, LumeraAdvFieldTable{}, false), 0);
+}
+
+TEST(OptionEntries, ReleaseStringTablesEmptiesEveryRecord) {
+  LumeraAdvOptionTable table(4);
+  for (int32_t n : {1, 3}) {
+    table[static_cast<size_t>(n)] = std::make_unique<LumeraAdvOption>();
+    LumeraAdvOption& o = *table[static_cast<size_t>(n)];
+    o.number = n;
+    o.name = "name";
+    o.helpInfo = "help";
+    o.inputDisplay = "shown";
+    o.currentExample = "ex";
+    o.fields = {1};
+    o.optionalFields = {1};
+    o.intlFields = {1};
+    o.history = {"h"};
+    o.examples = {"e"};
+    o.iniExamples = {"i"};
+  }
+  table[3]->parent = table[1].get();
+  table[1]->children = {table[3].get()};
+  LumeraAdvOption& kept = *table[1];
+  ReleaseStringTables(kept);
+  EXPECT_TRUE(kept.name.IsEmpty() && kept.helpInfo.IsEmpty() && kept.inputDisplay.IsEmpty() &&
+              kept.currentExample.IsEmpty());
+  EXPECT_TRUE(kept.fields.empty() && kept.optionalFields.empty() && kept.intlFields.empty());
+  EXPECT_TRUE(kept.history.empty() && kept.examples.empty() && kept.iniExamples.empty() && kept.children.empty());
+  EXPECT_EQ(kept.number, 1);
+  ReleaseStringTables(table);
+  EXPECT_TRUE(table.empty());
 }
 
 }  // namespace

@@ -68,6 +68,10 @@ HRESULT CLumeraComponent::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3,
         if (result) plat::SetVariantI4(*result, added);
         break;
       }
+      case LCMD_SET_FIELD_WIDTH: SetResultFieldWidth(plat::VariantI4(p1), plat::VariantI4(p2)); break;
+      case LCMD_GET_FIELD_WIDTH:
+        if (result) plat::SetVariantI4(*result, GetResultFieldWidth(plat::VariantI4(p1)));
+        break;
       case LCMD_CLEAR_SELECTION_HILITES: ClearSelectionHilites(); break;
       case LCMD_ADD_SELECTION_HILITE: AddSelectionHilite(plat::VariantPtr(p1)); break;
       case LCMD_CLEAR_HIGHLIGHTS: ClearHighlights(true); break;

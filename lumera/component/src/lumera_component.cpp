@@ -7,6 +7,7 @@
 #include <plat/res/resources.h>
 #include <plat/sys/module.h>
 #include <plat/win/icon.h>
+#include <typelibs/host/map_blocks.h>
 #include <qvfc/qvfc.h>
 
 #include <cstring>
@@ -179,7 +180,10 @@ HRESULT CLumeraComponent::Connect(IUnknown* framework) {
     for (toolkit::CHostSinkSet* set : m_sinkSets) set->AdviseAll(m_componentCookie, OwnUnknown(), m_framework);
     // 5.
     toolkit::BindGlobalHostServices(m_framework);
-    // 6. The component's own map object and the MapTag layer come with the map-layer client.
+    // 6. The MapTags' annotation object (made once; a second Connect keeps it) and the layer's owner.
+    m_mapObject.Create();
+    m_mapObject.SetStyle(kMapTagContainerStyle);
+    m_mapTagLayer.SetOwner(&m_mapTagLayerEvents);
     // 7.
     AdviseAnnotationSink();
     // The settings arrive before Connect: the product code the host answers only now selects the
@@ -195,7 +199,7 @@ HRESULT CLumeraComponent::Start() {
     toolkit::FireDataDriverRemoved(m_dataDriverListPoint, m_componentCookie, nullptr);
     if (!m_services[kSvcRoutes]) m_state.parATWRouteShapePoints = nullptr;
     m_storedMapPoint = {0, 0};
-    // Removing the component's own map object comes with the map-layer client.
+    m_mapObject.RemoveFromMap();
     return S_OK;
   });
 }
@@ -206,8 +210,10 @@ HRESULT CLumeraComponent::QueryFlag(SHORT* result) {
 }
 
 HRESULT CLumeraComponent::Stop() {
-  // The component's own map object leaves the map (map-layer client).
-  return S_OK;
+  return plat::com_guard([&] {
+    m_mapObject.RemoveFromMap();
+    return S_OK;
+  });
 }
 
 HRESULT CLumeraComponent::Disconnect() {
@@ -221,6 +227,9 @@ HRESULT CLumeraComponent::Disconnect() {
     // 3.
     ClearHighlights(true);
     DeleteAllMapTags();
+    // The MapTag layer goes while the host pointers are still bound, so that the host keeps no sink
+    // pointer into a component that is going away.
+    if (m_mapTagLayer.layer()) m_mapTagLayer.DestroyLayer();
     // 4.
     if (m_framework) {
       m_framework->Release();

@@ -1,6 +1,7 @@
 // The result-field settings of ResultFields below each application-defaults key: search hints,
 // QuickSearch examples, Advanced fields and options. A later key overrides what an earlier one set.
 #include <lumera/component/lumera_component.h>
+#include <lumera/component/option_entries.h>
 #include <lumera/component/settings_values.h>
 #include <lumera/component/value_checks.h>
 
@@ -36,8 +37,10 @@ void CLumeraComponent::ClearResultFieldTables() {
   m_qsExamples.clear();
   m_advFields.clear();
   m_advOptionOrder.clear();
+  // Nothing may keep pointing into the option table that goes.
   m_state.m_CurrentSearchAdvOption = nullptr;
-  m_advOptions.clear();
+  m_state.m_AdvOptionDefault = 0;
+  ReleaseStringTables(m_advOptions);
 }
 
 void CLumeraComponent::LoadResultFieldSettings(const std::string& keyPath) {
@@ -87,7 +90,7 @@ void CLumeraComponent::LoadResultFieldSettings(const std::string& keyPath) {
   // Advanced options: the order names the set.
   if (key.GetString("AdvOptionOrder", text)) {
     m_state.m_CurrentSearchAdvOption = nullptr;
-    m_advOptions.clear();
+    ReleaseStringTables(m_advOptions);
     m_advOptionOrder.clear();
     for (int32_t n : ParseNumberList(text.view())) {
       if (n < 1 || n > kMaxOptionNumber) continue;

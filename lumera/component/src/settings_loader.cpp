@@ -244,8 +244,11 @@ void CLumeraComponent::LoadAppDefaults() {
   // 5.
   RestoreQuickSearchExamples();
   RestoreOptionExamples();
-  // 6. The column widths come with the result fields.
-  if (found) LoadSavedSettings();
+  // 6.
+  if (found) {
+    LoadResultFieldWidths();
+    LoadSavedSettings();
+  }
 }
 
 HRESULT CLumeraComponent::LoadSettingValues(const std::string& keyPath) {

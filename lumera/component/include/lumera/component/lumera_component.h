@@ -10,9 +10,10 @@
 //
 // Sources of this class, one concern each: lumera_component.cpp (object, host sinks, lifecycle),
 // dispatcher.cpp, control_state.cpp, settings_loader.cpp, saved_settings.cpp, search_history.cpp,
-// region_lists.cpp, result_field_tables.cpp, field_examples.cpp, search_runner.cpp, result_cache.cpp,
-// prompts.cpp (with the item-list sink), map_reads.cpp, place_choice.cpp, search_names.cpp,
-// later_handlers.cpp (the members the result handling, the data driver and the Radar fill).
+// region_lists.cpp, result_field_tables.cpp (with option_entries.cpp), field_widths.cpp,
+// field_examples.cpp, search_runner.cpp, result_cache.cpp, prompts.cpp (with the item-list sink),
+// map_reads.cpp, place_choice.cpp, search_names.cpp, later_handlers.cpp (the members the result
+// handling, the data driver and the Radar fill).
 #pragma once
 
 #include <lumera/component/search_data_driver.h>
@@ -22,6 +23,8 @@
 #include <plat/com/variant.h>
 #include <plat/mfc/collections.h>
 #include <toolkit/host_binding.h>
+#include <toolkit/map/map_object_ref.h>
+#include <toolkit/map/map_tag_layer.h>
 #include <toolkit/registry_key.h>
 #include <typelibs/gps/gps_status.h>
 #include <typelibs/host/framework.h>
@@ -107,6 +110,19 @@ struct LumeraHintEntry {
   std::vector<int32_t> latLonFormats;
 };
 inline constexpr int32_t kHintCount = 27;  // hints 00..26
+
+// The receiver of the MapTag layer's attach, detach and other notifications (the layer's owner
+// callbacks). The MapTag handling reacts to none of them yet.
+class MapTagLayerEvents final : public toolkit::MapLayerOwnerCallbacks {
+ public:
+  void OnLayerAttached(IUnknown*) override {}
+  void OnLayerDetached(IUnknown*) override {}
+  void OnLayerNotified(LONG) override {}
+};
+
+// The number of result fields (0..72) and the width of a field without one.
+inline constexpr size_t kResultFieldCount = 73;
+inline constexpr int32_t kNoFieldWidth = -1;
 
 // The switches of the application defaults that live in the component, not in ControlState.
 struct LumeraComponentSettings {
@@ -303,6 +319,19 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void RestoreQuickSearchExamples();
   void RestoreOptionExamples();
 
+  // ---- Result column widths (field_widths.cpp) ----
+  // Code 32: the field's width; the host's result-field service is asked once for every field still
+  // without one. -1 for an invalid field or when nobody gave a width.
+  int32_t GetResultFieldWidth(int32_t field);
+  // Code 10: the width of the list column's field (pFieldType), kept and saved; a column outside the
+  // list or without a result field is ignored.
+  void SetResultFieldWidth(int32_t column, int32_t width);
+  // Writes the width of the column's field; a negative column writes every field that has a width.
+  void SaveResultFieldWidths(int32_t column);
+  // Reads every saved width (at start, with the saved settings).
+  void LoadResultFieldWidths();
+  const std::array<int32_t, kResultFieldCount>& fieldWidths() const { return m_fieldWidths; }
+
   // ---- Handlers of later parts (later_handlers.cpp): the "nothing to do" path for now ----
   int32_t ShowMessage(BSTR text, int32_t style);
   void ClearCurrentResults(bool all);
@@ -415,6 +444,9 @@ class CLumeraComponent : public plat::ComObjectRoot,
   plat::ConnectionPoint& controlSitePoint() { return m_controlSitePoint; }
   plat::ConnectionPoint& dataDriverListPoint() { return m_dataDriverListPoint; }
   const toolkit::CHostSinkSet& sinkSet(int i) const { return *m_sinkSets[i]; }
+  // The annotation object that holds the component's MapTags, and the MapTag layer that shows it.
+  toolkit::CMapObjectRef& mapObject() { return m_mapObject; }
+  toolkit::CMapTagLayer& mapTagLayer() { return m_mapTagLayer; }
 
  private:
   template <typename I>
@@ -427,6 +459,8 @@ class CLumeraComponent : public plat::ComObjectRoot,
   std::string ProductCodeFromHost();
   // R with a trailing backslash, or "" when no root: then nothing touches the registry.
   std::string RegistryRoot() const;
+  // R\SavedSettings\ResultFields, or "" when no root.
+  std::string FieldWidthsPath() const;
   void AdviseAnnotationSink();
   void UnadviseAnnotationSink();
   IUnknown* AnnotationComponent();
@@ -545,10 +579,23 @@ class CLumeraComponent : public plat::ComObjectRoot,
   std::vector<std::string> m_trackedDriverNames;  // at most 1023 bytes each
   toolkit::CObjectSinkRegistry m_driverSinks;
 
+  // The result column widths by field (-1: none); they live as long as the component.
+  std::array<int32_t, kResultFieldCount> m_fieldWidths = MakeNoWidths();
+  static std::array<int32_t, kResultFieldCount> MakeNoWidths() {
+    std::array<int32_t, kResultFieldCount> w;
+    w.fill(kNoFieldWidth);
+    return w;
+  }
+
   // Objects.
   CSearchDataDriver m_searchDataDriver;
   IQuorvelFramework_DataDriver* m_hostDataDriver = nullptr;
   int32_t m_categoryFilter = 0;  // HFILTER
+  // The map: the annotation object of the MapTags (made at Connect, out of the annotation list from
+  // Start) and the MapTag layer (made for the edit mode, taken down at Disconnect at the latest).
+  toolkit::CMapObjectRef m_mapObject;
+  MapTagLayerEvents m_mapTagLayerEvents;
+  toolkit::CMapTagLayer m_mapTagLayer;
   HICON m_icons[3] = {};
   HICON m_defaultIcon = nullptr;
   BSTR m_caption = nullptr;
