@@ -496,9 +496,13 @@ void CRecordset::run_write(const std::string& sql, const std::vector<size_t>& co
   }
   ++m_executions;
   check_injected(InjectedFailure::update);
-  check(d::execute(stmt), "SQLExecute");
   int64_t rows = 0;
-  check(d::row_count(stmt, &rows), "SQLRowCount");
+  const d::Status executed = d::execute(stmt);
+  // An UPDATE that meets no row answers SQL_NO_DATA (100).
+  if (executed.rc != 100) {
+    check(executed, "SQLExecute");
+    check(d::row_count(stmt, &rows), "SQLRowCount");
+  }
   if (rows != 1) {
     std::string msg = "The save changed " + std::to_string(rows) + " rows instead of one: " + sql;
     AfxThrowDBException(kSqlError, msg.c_str(), "HY000");
