@@ -5,6 +5,7 @@
 #include <plat/odbc/connect.h>
 #include <plat/odbc/database.h>
 #include <plat/sys/path.h>
+#include <plat/text/codepage.h>
 
 #include <sys/stat.h>
 
@@ -113,6 +114,12 @@ int32_t CQVLMgr::OpenSpatialExceptionDatabase(const CString& templatePath, const
   const plat::MappedPath from = plat::map_path(templatePath.view());
   if (to.path.empty() || to.error != 0) {
     err = CString("The user-edit database ") + path + ": the folder does not exist";
+    return 0;
+  }
+  // A path the driver cannot take is refused before any file is made for it.
+  const plat::odbc::ConnectPlan plan = plat::odbc::translate_connect_string(BuildUserEditConnect(path).view());
+  if (!plan.error.empty()) {
+    err = CString("The user-edit database ") + path + ": " + CString(plat::utf8_to_cp1252(plan.error).c_str());
     return 0;
   }
   std::string why;

@@ -134,6 +134,7 @@ TEST_F(UserEditsMgr, RefusalsByArgumentLeaveErrEmptyOthersNameThePath) {
     EXPECT_FALSE(m.IsExceptionDatabaseOpen());
   }
   EXPECT_EQ(sqlite3_query(dir_ / "b.db", "SELECT name FROM sqlite_master"), "x\n");  // not taken for a;b.db
+  EXPECT_FALSE(fs::exists(dir_ / "a;b.db"));
 }
 
 TEST_F(UserEditsMgr, AnEmptyWorkingCopyIsReplacedAndOneThatAppearsMeanwhileKept) {
