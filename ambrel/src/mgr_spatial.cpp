@@ -59,6 +59,16 @@ bool user_edit_step(CString& err, F&& f) {
   return true;
 }
 
+bool inside_any(const CQVLResult& r, const CQVLGeoRectArray& boxes) {
+  QVLPackedPoint c{};
+  r.GetCenter(c);
+  for (int i = 0; i < boxes.GetSize(); ++i) {
+    const geoRect& b = boxes[i];
+    if (c.x >= b.p1.x && c.x <= b.p2.x && c.y >= b.p1.y && c.y <= b.p2.y) return true;
+  }
+  return false;
+}
+
 bool has_valid_corner(const CQVLResult& r) {
   return QVLIsValidLatitude(r.m_nLat1) && QVLIsValidLongitude(r.m_nLon1);
 }
@@ -317,10 +327,14 @@ void CQVLMgr::RunSpatialQuery(CQVLQuerySpatial& q, CString& err) {
                                                           q.m_nMag, err);
     for (int i = 0; i < m_spatialResults.GetSize() && err.IsEmpty(); ++i) {
       CQVLResult* r = m_spatialResults[i];
-      if (!r || r->m_nEditChanges != 0) continue;
+      if (!r) continue;
       uint32_t bits = 0;
-      if (!user_edit_step(err, [&] { bits = UpdateResultFromSpatialExceptionDatabase(r, q.m_nMag); })) break;
-      if (bits & 2) {
+      if (r->m_nEditChanges == 0 &&
+          !user_edit_step(err, [&] { bits = UpdateResultFromSpatialExceptionDatabase(r, q.m_nMag); }))
+        break;
+      // The name fill above may already have moved a result to its edited place: one that now lies
+      // outside every search box is no longer part of this answer either.
+      if ((bits & 2) || ((r->m_nEditChanges & 2) && !inside_any(*r, q.m_boxes))) {
         // Moved away: it no longer belongs in this answer.
         DeleteCachedResult(r->m_nID);
         delete r;
