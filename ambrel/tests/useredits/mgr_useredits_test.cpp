@@ -1,5 +1,6 @@
 // The manager's user-edit database on SQLite files made from the template script by sqlite3.
 #include <ambrel/qvl_mgr.h>
+#include <plat/odbc/connect.h>
 #include <plat/odbc/database.h>
 #include <plat/testing/environment.h>
 
@@ -205,6 +206,44 @@ TEST_F(UserEditsMgr, UpdateObjectAsATable) {
   // A name of 300 characters is cut to 255.
   ASSERT_TRUE(m.UpdateObject(3, std::string(300, 'n').c_str(), kHere, kCityFC, 4, -1, -1, nullptr));
   EXPECT_EQ(sqlite3_query(db_, "SELECT length(Name) FROM Points WHERE ID = 3"), "255\n");
+}
+
+TEST(UserEditsConnect, TheAccessStringQuotesOnlyWhatNeedsIt) {
+  struct Case {
+    const char* path;
+    const char* dbq;
+    const char* sqlite;  // the translated string's database part, or null when refused
+  } const cases[] = {
+      {"/x/UserEdits.db", "DBQ=/x/UserEdits.db;", "Database=/x/UserEdits.db;NoCreat=1;Timeout=2000;SyncPragma=FULL"},
+      {"/x/a;b.db", "DBQ={/x/a;b.db};", nullptr},
+      {"/x/{a}.db", "DBQ={/x/{a}}.db};", "Database=/x/{a}.db;"},
+      {" /x/a.db", "DBQ={ /x/a.db};", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const CString s = CQVLMgr::BuildUserEditConnect(CString(c.path));
+    EXPECT_EQ(s.str(), std::string("ODBC;") + c.dbq + "Driver={Microsoft Access Driver (*.mdb)};DriverId=25;EXCLUSIVE=0");
+    const plat::odbc::ConnectPlan plan =
+        plat::odbc::translate_connect_string(s.view(), [](std::string_view p) { return plat::MappedPath{std::string(p), 0}; });
+    if (c.sqlite) {
+      EXPECT_TRUE(plan.error.empty()) << plan.error;
+      EXPECT_NE(plan.connect.find(c.sqlite), std::string::npos) << plan.connect;
+    } else if (plan.error.empty()) {
+      // A blank-led path is taken whole; never another file.
+      EXPECT_EQ(plan.sqlite_file, std::string(c.path));
+    }
+  }
+}
+
+TEST_F(UserEditsMgr, AnEditOfADeletedRecordKeepsItDeleted) {
+  Mgr m;
+  ASSERT_EQ(open(m, db_), 1);
+  ASSERT_TRUE(m.UpdateObject(4, "a", kHere, kCityFC, 0, -1, -1, nullptr));
+  EXPECT_FALSE(m.LastUserEditIsDeleted());
+  sqlite3_query(db_, "UPDATE Points SET Alive = 0 WHERE ID = 4");
+  ASSERT_TRUE(m.UpdateObject(4, "b", kHere, kCityFC, 4, -1, -1, nullptr));
+  EXPECT_TRUE(m.LastUserEditIsDeleted());
+  EXPECT_EQ(sqlite3_query(db_, "SELECT Name, Alive FROM Points WHERE ID = 4"), "b|0\n");
 }
 
 TEST_F(UserEditsMgr, FailingSavesAnswerFalseWithFileAndCacheUnchanged) {
