@@ -148,17 +148,6 @@ void CQVLMgr::DoIDQuery(const CUIntArray& ids, CQVLResultArray& results, QVLResu
     for (int i = 0; i < ids.GetSize(); ++i) {
       if (ids[i] == 0 || usable(results[i])) continue;
       if (bInterruptProgressPlaceOrID(0)) return;
-      if (edits && !results[i]) {
-        CQVLResult* made = nullptr;
-        if (!user_edit_step(err, [&] { made = CreateResultFromSpatialExceptionDatabase(ids[i], mag); })) return;
-        if (made && usable(made)) {
-          results[i] = made;
-          if (cacheResults && !made->m_strName.IsEmpty() && has_valid_corner(*made)) CacheResult(*made);
-          if (nameExits) name_exit(*made, true);
-          continue;
-        }
-        delete made;
-      }
       CQVLResult found;
       if (!m_pSpatial->FindRecordByID(ids[i], found, err)) {
         if (!err.IsEmpty()) return;
@@ -186,6 +175,17 @@ void CQVLMgr::DoIDQuery(const CUIntArray& ids, CQVLResultArray& results, QVLResu
     }
   }
   if (edits) {
+    // What the locators lack comes from the database; what they have is corrected from it, so that
+    // the change bits tell what the edit changed.
+    for (int i = 0; i < ids.GetSize(); ++i) {
+      if (ids[i] == 0 || results[i]) continue;
+      CQVLResult* made = nullptr;
+      if (!user_edit_step(err, [&] { made = CreateResultFromSpatialExceptionDatabase(ids[i], mag); })) return;
+      if (!made) continue;
+      results[i] = made;
+      if (cacheResults && !made->m_strName.IsEmpty() && has_valid_corner(*made)) CacheResult(*made);
+      if (nameExits) name_exit(*made, true);
+    }
     for (int i = 0; i < results.GetSize(); ++i) {
       CQVLResult* r = results[i];
       if (!r || r->m_nEditChanges != 0) continue;

@@ -100,14 +100,14 @@ TEST_F(SampleUserEdits, AMovedAndRenamedCityInTheAnswers) {
   ASSERT_NE(find(in_box(oldBox, true), city_.m_nID), nullptr);
 
   const geoPoint moved = at(43.7, -70.25);
-  ASSERT_TRUE(mgr_.UpdateObject(city_.m_nID, "Harbour", moved, 0x08815000u, 6, -1, -1, nullptr))
+  ASSERT_TRUE(mgr_.UpdateObject(city_.m_nID, "Harbour", moved, city_.GetFC(TRUE), 6, -1, -1, nullptr))
       << mgr_.GetLastUserEditError().str();
   auto ids = by_id(city_.m_nID, true);
   ASSERT_EQ(ids.size(), 1u);
   EXPECT_EQ(ids[0].m_strName, CString("Harbour"));
   EXPECT_EQ(ids[0].m_nLat1, moved.y);
   EXPECT_EQ(ids[0].m_nLon1, moved.x);
-  EXPECT_EQ(ids[0].m_nEditChanges & 6u, 6u);
+  EXPECT_EQ(ids[0].m_nEditChanges, 6u);  // moved and renamed, the type kept
 
   EXPECT_EQ(find(in_box(oldBox, true), city_.m_nID), nullptr);
   const auto newPlace = in_box(around(43.7, -70.25), true);
