@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "user_edits.h"
 #include "working_copy.h"
@@ -233,13 +234,17 @@ void CQVLMgr::CreateAndUpdateMBRResultsFromSpatialExceptionDatabase(CQVLResultAr
     if (err.IsEmpty()) err = "A user-edit record set could not be made";
     return;
   }
+  // The first result of each ID, found without a scan per record.
+  std::unordered_map<uint32_t, int32_t> first;
+  for (int32_t k = 0; k < results.GetSize(); ++k)
+    if (results[k]) first.emplace(results[k]->m_nID, k);
   for (size_t i = 0; i < m_MBRrs.size(); ++i) {
-    const int32_t first = static_cast<int32_t>(i) * CUserEdits::kBoxesPerSet;
+    const int32_t from = static_cast<int32_t>(i) * CUserEdits::kBoxesPerSet;
     // Only the sets given boxes in this search are read.
-    if (first >= count) break;
-    const int32_t last = std::min(first + CUserEdits::kBoxesPerSet - 1, count - 1);
+    if (from >= count) break;
+    const int32_t last = std::min(from + CUserEdits::kBoxesPerSet - 1, count - 1);
     CUserEdits& rs = *m_MBRrs[i];
-    rs.SetBoxes(&boxes.GetData()[first], last - first + 1, mag);
+    rs.SetBoxes(&boxes.GetData()[from], last - from + 1, mag);
     rs.BuildFilter(false);
     // Without a valid box the filter would be empty and select every record.
     if (rs.GetBoxCount() == 0) continue;
@@ -272,15 +277,23 @@ void CQVLMgr::CreateAndUpdateMBRResultsFromSpatialExceptionDatabase(CQVLResultAr
           }
         }
         const uint32_t id = static_cast<uint32_t>(rs.m_ID);
-        int32_t at = -1;
-        for (int32_t k = 0; k < results.GetSize() && at < 0; ++k)
-          if (results[k] && results[k]->m_nID == id) at = k;
-        if (at >= 0) {
+        const auto found = first.find(id);
+        if (found != first.end()) {
+          const int32_t at = found->second;
           DeleteCachedResult(id);
           delete results[at];
           results[at] = made.release();
+          if (!results[at]) {
+            // The next result of the ID, if any, is the first one now.
+            first.erase(found);
+            for (int32_t k = at + 1; k < results.GetSize(); ++k)
+              if (results[k] && results[k]->m_nID == id) {
+                first.emplace(id, k);
+                break;
+              }
+          }
         } else if (made) {
-          results.Add(made.get());
+          first.emplace(id, static_cast<int32_t>(results.Add(made.get())));
           made.release();
         }
       }
