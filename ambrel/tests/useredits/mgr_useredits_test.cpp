@@ -235,6 +235,17 @@ TEST(UserEditsConnect, TheAccessStringQuotesOnlyWhatNeedsIt) {
   }
 }
 
+TEST_F(UserEditsMgr, AnEditLeavesTheGazetteerDataAsItWas) {
+  Mgr m;
+  ASSERT_EQ(open(m, db_), 1);
+  ASSERT_TRUE(m.UpdateObject(6, "a", kHere, kCityFC, 0, -1, -1, nullptr));
+  sqlite3_query(db_, "UPDATE Points SET Gaz = randomblob(70000) WHERE ID = 6");
+  const std::string gaz = sqlite3_query(db_, "SELECT hex(md5) FROM (SELECT length(Gaz) || hex(substr(Gaz, 1, 16)) AS md5 FROM Points)");
+  ASSERT_TRUE(m.UpdateObject(6, "b", geoPoint{kHere.x + 5, kHere.y}, kCityFC, 6, 2, 9, nullptr));
+  EXPECT_EQ(sqlite3_query(db_, "SELECT hex(md5) FROM (SELECT length(Gaz) || hex(substr(Gaz, 1, 16)) AS md5 FROM Points)"), gaz);
+  EXPECT_EQ(sqlite3_query(db_, "SELECT Name, ChangeBits FROM Points"), "b|6\n");
+}
+
 TEST_F(UserEditsMgr, AnEditOfADeletedRecordKeepsItDeleted) {
   Mgr m;
   ASSERT_EQ(open(m, db_), 1);
