@@ -28,7 +28,7 @@ const char* const kUserEditsHelp =
     "                   query and a spatial query (magnification 10 unless --mag) over DIR/reference with\n"
     "                   the user edits (or without, --no-edits): ID, name, latitude, longitude, type code,\n"
     "                   change bits, magnification range a line (defaults: DIR/poi/UserEdits.db, made from\n"
-    "                   DIR/poi/UserEdits.template.db); text in UTF-8\n";
+    "                   DIR/poi/UserEdits.template.db); text goes to the terminal as UTF-8\n";
 
 namespace {
 

@@ -91,7 +91,7 @@ BOOL CDatabase::OpenEx(const char* lpszConnectString, DWORD dwOptions) {
   try {
     check(d::alloc_env(&env), "SQLAllocHandle");
     check(d::alloc_connection(env, &dbc), "SQLAllocHandle");
-    // A driver that refuses the access mode is not an error: this layer never writes.
+    // A driver that refuses the access mode is not an error: a write through it then fails on its own.
     if (dwOptions & openReadOnly) d::set_read_only(dbc);
     d::Status s = d::driver_connect(dbc, plan.connect);
     if (!s.ok() && driver_not_loadable(s)) s.message += kInstallHint;
