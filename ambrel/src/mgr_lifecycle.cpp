@@ -110,6 +110,7 @@ void CQVLMgr::EstablishLocators(int32_t places, int32_t idName, int32_t spatial)
 void CQVLMgr::Clear() {
   // The running engine walks the locators and results: a callback cannot pull them away.
   if (m_nRunningOp != 0) return;
+  CloseSpatialExceptionDatabase();
   DeleteLocators();
   DeleteObCache();
   ClearNameResults();

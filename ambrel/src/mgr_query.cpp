@@ -108,6 +108,7 @@ int32_t CQVLMgr::DoCriticalOp(QVLInternalOp op, int32_t shift, CString& err) {
   } catch (CException* e) {
     err = exception_text(e);
     if (op == 5) ClearSpatialResults();
+    if (op == 3) ClearIDResults();
     result = op == 5 ? 1 : 0;
   } catch (const std::bad_alloc&) {
     err = "Out of memory while running the location query.";

@@ -1,10 +1,11 @@
 // The manager's ID-list and spatial query runs, the ID fill shared by both, route order and the spatial
 // locator's extent.
 //
-// The user-edit database is not part of this library build: its three answers are those of a closed
-// database (no result made, no change bits, nothing added), so the runs read the locator files alone.
+// With the use-user-edits flag set, the user-edit database (when open) completes and corrects both runs;
+// a database failure ends the run with its text in `err` and no results.
 #include <ambrel/qvl_exception.h>
 #include <ambrel/qvl_mgr.h>
+#include <plat/mfc/exceptions.h>
 #include <plat/text/ansi.h>
 #include <wendle/wendle.h>
 
@@ -41,6 +42,31 @@ bool name_order(const CQVLResult* a, const CQVLResult* b) {
 void sort_by_name(CQVLResultArray& results) {
   auto* first = reinterpret_cast<CQVLResult**>(results.GetData());
   std::stable_sort(first, first + results.GetSize(), name_order);
+}
+
+// Runs f; a layer exception (the user-edit database's) becomes `err`. False when one was caught.
+template <typename F>
+bool user_edit_step(CString& err, F&& f) {
+  try {
+    f();
+  } catch (CException* e) {
+    plat::ExceptionOwner owner(e);
+    char buf[2048] = {0};
+    e->GetErrorMessage(buf, sizeof buf);
+    err = CString("The user-edit database: ") + (buf[0] ? buf : "unknown error");
+    return false;
+  }
+  return true;
+}
+
+bool inside_any(const CQVLResult& r, const CQVLGeoRectArray& boxes) {
+  QVLPackedPoint c{};
+  r.GetCenter(c);
+  for (int i = 0; i < boxes.GetSize(); ++i) {
+    const geoRect& b = boxes[i];
+    if (c.x >= b.p1.x && c.x <= b.p2.x && c.y >= b.p1.y && c.y <= b.p2.y) return true;
+  }
+  return false;
 }
 
 bool has_valid_corner(const CQVLResult& r) {
@@ -112,8 +138,9 @@ void CQVLMgr::SortSpatialResultsByRouteOrder(const CQVLGeoPointArray& route) {
 }
 
 void CQVLMgr::DoIDQuery(const CUIntArray& ids, CQVLResultArray& results, QVLResultType type,
-                        int32_t missingNamesOnly, int32_t cacheResults, int32_t nameExits, int32_t /*useUserEdits*/,
-                        int16_t /*mag*/, CString& err) {
+                        int32_t missingNamesOnly, int32_t cacheResults, int32_t nameExits, int32_t useUserEdits,
+                        int16_t mag, CString& err) {
+  const bool edits = useUserEdits && m_pExceptionDB != nullptr;
   if (type == 6) throw new CQVLException(IDS_QVL_NOT_IMPLEMENTED);
   if (results.GetSize() < ids.GetSize()) results.SetSize(ids.GetSize());
   auto usable = [&](const CQVLResult* r) { return r && (!missingNamesOnly || !r->m_strName.IsEmpty()); };
@@ -145,6 +172,25 @@ void CQVLMgr::DoIDQuery(const CUIntArray& ids, CQVLResultArray& results, QVLResu
       *results[i] = found;
       if (cacheResults && !found.m_strName.IsEmpty() && found.bHasLoc()) CacheResult(found);
       if (nameExits) name_exit(*results[i], false);
+    }
+  }
+  if (edits) {
+    // What the locators lack comes from the database; what they have is corrected from it, so that
+    // the change bits tell what the edit changed.
+    for (int i = 0; i < ids.GetSize(); ++i) {
+      if (ids[i] == 0 || results[i]) continue;
+      CQVLResult* made = nullptr;
+      if (!user_edit_step(err, [&] { made = CreateResultFromSpatialExceptionDatabase(ids[i], mag); })) return;
+      if (!made) continue;
+      results[i] = made;
+      if (cacheResults && !made->m_strName.IsEmpty() && has_valid_corner(*made)) CacheResult(*made);
+      if (nameExits) name_exit(*made, true);
+    }
+    for (int i = 0; i < results.GetSize(); ++i) {
+      CQVLResult* r = results[i];
+      if (!r || r->m_nEditChanges != 0) continue;
+      // The update adds the bits it finds to the result's own.
+      if (!user_edit_step(err, [&] { UpdateResultFromSpatialExceptionDatabase(r, mag); })) return;
     }
   }
 }
@@ -271,6 +317,33 @@ void CQVLMgr::RunSpatialQuery(CQVLQuerySpatial& q, CString& err) {
         ClearSpatialResults();
         return;
       }
+    }
+  }
+  if (q.m_bUseUserEdits && m_pExceptionDB) {
+    CQVLGeoPointArray none;
+    const bool route = q.bHasRoute();
+    CreateAndUpdateMBRResultsFromSpatialExceptionDatabase(m_spatialResults, q.m_filter, q.m_boxes,
+                                                          route ? q.m_route : none, route ? q.m_dCorridorKm : 0.0,
+                                                          q.m_nMag, err);
+    for (int i = 0; i < m_spatialResults.GetSize() && err.IsEmpty(); ++i) {
+      CQVLResult* r = m_spatialResults[i];
+      if (!r) continue;
+      uint32_t bits = 0;
+      if (r->m_nEditChanges == 0 &&
+          !user_edit_step(err, [&] { bits = UpdateResultFromSpatialExceptionDatabase(r, q.m_nMag); }))
+        break;
+      // The name fill above may already have moved a result to its edited place: one that now lies
+      // outside every search box is no longer part of this answer either.
+      if ((bits & 2) || ((r->m_nEditChanges & 2) && !inside_any(*r, q.m_boxes))) {
+        // Moved away: it no longer belongs in this answer.
+        DeleteCachedResult(r->m_nID);
+        delete r;
+        m_spatialResults[i] = nullptr;
+      }
+    }
+    if (!err.IsEmpty()) {
+      ClearSpatialResults();
+      return;
     }
   }
   for (int i = m_spatialResults.GetSize(); i-- > 0;)

@@ -13,6 +13,7 @@
 #include "poi_description.h"
 #include "report_command.h"
 #include "road_network.h"
+#include "user_edits_command.h"
 
 namespace host {
 
@@ -60,6 +61,8 @@ const std::vector<Command>& commands() {
        [](const CommandContext& c) { return run_place(c.data_dir, c.args, c.out, c.err); }},
       {"route", kRouteHelp, true, [](const CommandContext& c) { return run_route(c.data_dir, c.args, c.out, c.err); }},
       {"report", kReportHelp, true, [](const CommandContext& c) { return run_report(c.data_dir, c.args, c.out, c.err); }},
+      {"user-edits", kUserEditsHelp, true,
+       [](const CommandContext& c) { return run_user_edits(c.data_dir, c.args, c.out, c.err); }},
   };
   return table;
 }

@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class QVISOMgr;
 class CWnd;
@@ -36,6 +37,8 @@ class WDLObHistCache;
 class CQVLPlace;
 class CQVLSpatial;
 class CQVLIDName;
+class CDatabase;
+class CUserEdits;
 namespace ambrel::detail {
 struct MgrReference;
 }
@@ -176,6 +179,40 @@ class AMBREL_API CQVLMgr {
   BOOL GetCurrentSpatialExtent(geoRect& out) const;
   // Two or more results: by nearest route segment, then by distance from that segment's start.
   void SortSpatialResultsByRouteOrder(const CQVLGeoPointArray& route);
+
+  // ---- User-edit database ------------------------------------------------------------------------------
+  // Points users added, moved, renamed, retyped or deleted live in a small database (table "[Points]",
+  // SQLite through the ODBC layer) that corrects and completes ID and spatial answers of queries whose
+  // use-user-edits flag is set. One connection per manager; Clear closes it.
+  //
+  // Opens the working copy `path`, first copying `templatePath` there when it is missing (or empty); the
+  // copy is made whole beside it and moved into place without replacing a file that appeared meanwhile.
+  // 0 (with `err` empty) when `a` is not 0, `enable` is 0 or a path is empty; 0 with a message naming the
+  // path and the reason when the open fails (the database then stays closed); else 1. An open database
+  // is closed first. `ignored` is not read.
+  int32_t SetExceptionDatabase(int32_t a, const CString& templatePath, const CString& path, int32_t ignored,
+                               int32_t enable, CString& err);
+  void CloseSpatialExceptionDatabase();
+  BOOL IsExceptionDatabaseOpen() const { return m_pExceptionDB != nullptr; }
+  const CString& GetExceptionDatabasePath() const { return m_strExceptionDBPath; }
+  // Writes one edit (id not 0, a valid point, fc 0x08810000 or a descendant of it, a name): a new record,
+  // or the changed fields of the existing one (its magnification range only widened). The read and the
+  // save run in one transaction that must change exactly one row; true once committed (also when
+  // nothing changed), false on bad arguments or any failure (nothing written, GetLastUserEditError says
+  // why). After the commit the cached result of the ID is corrected, or dropped when it carries route
+  // data. `text` is not read.
+  bool UpdateObject(uint32_t id, const char* name, const geoPoint& pt, uint32_t fc, uint32_t changeBits,
+                    int16_t minMag, int16_t maxMag, const char* text);
+  // The database path and the driver's text of the last failed save ("" after a success).
+  const CString& GetLastUserEditError() const { return m_strLastSaveError; }
+  // Whether the record the last successful UpdateObject wrote is marked deleted ([Alive] false): the edit
+  // is kept but stays invisible (a deletion is never revived here).
+  BOOL LastUserEditIsDeleted() const { return m_bLastEditDeleted ? TRUE : FALSE; }
+  int32_t GetMBRrsCount() const { return static_cast<int32_t>(m_MBRrs.size()); }
+  CUserEdits* GetMBRrs(int32_t i) const;
+  // "ODBC;DBQ=<path>;Driver={Microsoft Access Driver (*.mdb)};DriverId=25;EXCLUSIVE=0", the path quoted
+  // when it needs it; the ODBC layer translates it to the SQLite driver on the same file.
+  static CString BuildUserEditConnect(const CString& path);
 
   // ---- Name-result cache ---------------------------------------------------------------------------------
   // Size or bucket size below 1 turns the cache off.
@@ -468,6 +505,26 @@ class AMBREL_API CQVLMgr {
   void DoIDQuery(const CUIntArray& ids, CQVLResultArray& results, QVLResultType type, int32_t missingNamesOnly,
                  int32_t cacheResults, int32_t nameExits, int32_t useUserEdits, int16_t mag, CString& err);
   void CacheFileAreaCodes(CString& err);
+  // The user-edit database's parts. The three query functions raise the ODBC layer's CDBException;
+  // the query runs turn it into their `err`.
+  int32_t OpenSpatialExceptionDatabase(const CString& templatePath, const CString& path, CString& err);
+  int32_t OpenSpatialExceptionDatabaseInternal(CString& err);
+  // Makes box record sets until boxCount / 10 + 1 exist; that number, 0 for a negative count, or -1 with
+  // `err` set when one cannot be made.
+  int32_t BuildNeededRecordsets(int32_t boxCount, CString& err);
+  CUserEdits* BuildMBR_recordset(CString& err);
+  static void CloseDeleteRecordset(CUserEdits*& rs);
+  // Adds the live user edits inside the boxes (or the route corridor) to `results`, replacing results of
+  // the same ID, and empties the slots of results whose record is deleted. A database failure puts its
+  // text into `err`.
+  void CreateAndUpdateMBRResultsFromSpatialExceptionDatabase(CQVLResultArray& results, const CQVLTypeFilter& filter,
+                                                             const CQVLGeoRectArray& boxes,
+                                                             const CQVLGeoPointArray& route, double width,
+                                                             int16_t mag, CString& err);
+  // The change bits (2 location, 4 name, 8 type) the live record of r's ID brings into r; 0 when none.
+  uint32_t UpdateResultFromSpatialExceptionDatabase(CQVLResult* r, int16_t mag);
+  // A new result from the live record of the ID, or null.
+  CQVLResult* CreateResultFromSpatialExceptionDatabase(uint32_t id, int16_t mag);
   void CreatePhraseTable(QVLPhraseType type, CString& err);
   void StoreStateFIPS();
 
@@ -512,6 +569,14 @@ class AMBREL_API CQVLMgr {
   char m_collChars[256] = {};
   int32_t m_nUnitSystem = -1;
   BOOL m_bTypesOnly = FALSE;
+
+  CString m_strExceptionDBPath;
+  CDatabase* m_pExceptionDB = nullptr;
+  CUserEdits* m_pIDrs = nullptr;
+  std::vector<CUserEdits*> m_MBRrs;
+  CUserEdits* m_pUpdateRs = nullptr;
+  CString m_strLastSaveError;
+  bool m_bLastEditDeleted = false;
 
   CQVLResultArray m_nameResults;
   int32_t m_nCurrentName = -1;

@@ -65,6 +65,7 @@ ConnectPlan sqlite_plan(std::string_view database, const std::vector<ConnectAttr
   plan.sqlite_file = mapped.path;
   plan.connect = "DRIVER={SQLite3};Database=" + mapped.path;
   bool has_timeout = false;
+  bool has_sync = false;
   for (const auto& a : extra) {
     if (sqlite_attribute_replaced(a.key)) continue;
     // NoCreat is always 1: a wrong path must fail, never leave an empty database file behind.
@@ -75,11 +76,15 @@ ConnectPlan sqlite_plan(std::string_view database, const std::vector<ConnectAttr
       return refuse("The SQLite driver cannot take the value of " + detail::to_driver_text(a.key) +
                     ": it holds \";\" or begins with \"{\"");
     has_timeout = has_timeout || iequals(a.key, "Timeout");
+    has_sync = has_sync || iequals(a.key, "SyncPragma");
     plan.connect += ";" + detail::to_driver_text(a.key);
     if (a.has_value) plan.connect += "=" + detail::to_driver_text(a.value);
   }
   plan.connect += ";NoCreat=1";
   if (!has_timeout) plan.connect += ";Timeout=2000";
+  // The driver otherwise runs SQLite with synchronous NORMAL, which in the rollback-journal mode can
+  // lose a committed save on power loss.
+  if (!has_sync) plan.connect += ";SyncPragma=FULL";
   return plan;
 }
 

@@ -91,7 +91,7 @@ BOOL CDatabase::OpenEx(const char* lpszConnectString, DWORD dwOptions) {
   try {
     check(d::alloc_env(&env), "SQLAllocHandle");
     check(d::alloc_connection(env, &dbc), "SQLAllocHandle");
-    // A driver that refuses the access mode is not an error: this layer never writes.
+    // A driver that refuses the access mode is not an error: a write through it then fails on its own.
     if (dwOptions & openReadOnly) d::set_read_only(dbc);
     d::Status s = d::driver_connect(dbc, plan.connect);
     if (!s.ok() && driver_not_loadable(s)) s.message += kInstallHint;
@@ -107,8 +107,45 @@ BOOL CDatabase::OpenEx(const char* lpszConnectString, DWORD dwOptions) {
   return TRUE;
 }
 
+BOOL CDatabase::BeginTrans() {
+  namespace d = plat::odbc::detail;
+  if (!IsOpen()) AfxThrowDBException(d::kSqlError, "BeginTrans on a database that is not open");
+  if (m_inTrans) AfxThrowDBException(d::kSqlError, "BeginTrans inside an open transaction");
+  check(d::set_autocommit(m_hdbc, false), "SQLSetConnectAttr");
+  m_inTrans = true;
+  return TRUE;
+}
+
+void CDatabase::end_transaction(bool commit) {
+  namespace d = plat::odbc::detail;
+  if (!IsOpen() || !m_inTrans) AfxThrowDBException(d::kSqlError, "No open transaction to end");
+  d::Status s = d::end_transaction(m_hdbc, commit);
+  if (!s.ok() && commit) {
+    // A failed commit leaves nothing half done: the transaction is rolled back.
+    (void)d::end_transaction(m_hdbc, false);
+  }
+  m_inTrans = false;
+  d::Status a = d::set_autocommit(m_hdbc, true);
+  check(s, commit ? "SQLEndTran (commit)" : "SQLEndTran (rollback)");
+  check(a, "SQLSetConnectAttr");
+}
+
+BOOL CDatabase::CommitTrans() {
+  end_transaction(true);
+  return TRUE;
+}
+
+BOOL CDatabase::Rollback() {
+  end_transaction(false);
+  return TRUE;
+}
+
 void CDatabase::Close() {
   for (CRecordset* rs : m_recordsets) rs->free_statement();
+  if (m_inTrans && m_hdbc) {
+    (void)plat::odbc::detail::end_transaction(m_hdbc, false);
+    m_inTrans = false;
+  }
   plat::odbc::detail::disconnect_and_free(m_hdbc, true);
   m_hdbc = nullptr;
   plat::odbc::detail::free_env(m_henv);

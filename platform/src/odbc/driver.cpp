@@ -149,6 +149,83 @@ Status get_double(void* stmt, uint16_t column, double* value, bool* is_null) {
   return s;
 }
 
+Status num_params(void* stmt, int16_t* count) {
+  SQLSMALLINT n = 0;
+  Status s = status(SQLNumParams(stmt, &n), SQL_HANDLE_STMT, stmt);
+  *count = n;
+  return s;
+}
+
+Status row_count(void* stmt, int64_t* count) {
+  SQLLEN n = 0;
+  Status s = status(SQLRowCount(stmt, &n), SQL_HANDLE_STMT, stmt);
+  *count = n;
+  return s;
+}
+
+Status set_autocommit(void* dbc, bool on) {
+  return status(SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT,
+                                  reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF), 0),
+                SQL_HANDLE_DBC, dbc);
+}
+
+Status end_transaction(void* dbc, bool commit) {
+  return status(SQLEndTran(SQL_HANDLE_DBC, dbc, commit ? SQL_COMMIT : SQL_ROLLBACK), SQL_HANDLE_DBC, dbc);
+}
+
+Status bind_input(void* stmt, uint16_t index, int kind, void* data, int64_t length, int64_t* indicator) {
+  SQLSMALLINT c_type = SQL_C_SLONG, sql_type = SQL_INTEGER;
+  SQLULEN size = 0;
+  SQLLEN buffer = 0;
+  *indicator = 0;
+  switch (kind) {
+    case 1:
+      c_type = SQL_C_DOUBLE;
+      sql_type = SQL_DOUBLE;
+      break;
+    case 2:
+      c_type = SQL_C_CHAR;
+      sql_type = SQL_VARCHAR;
+      size = static_cast<SQLULEN>(std::max<int64_t>(length, 1));
+      buffer = static_cast<SQLLEN>(length);
+      *indicator = length;
+      break;
+    case 3:
+      c_type = SQL_C_BINARY;
+      sql_type = SQL_LONGVARBINARY;
+      size = static_cast<SQLULEN>(std::max<int64_t>(length, 1));
+      buffer = static_cast<SQLLEN>(length);
+      *indicator = length;
+      break;
+    default:
+      break;
+  }
+  return status(SQLBindParameter(stmt, index, SQL_PARAM_INPUT, c_type, sql_type, size, 0, data, buffer,
+                                 reinterpret_cast<SQLLEN*>(indicator)),
+                SQL_HANDLE_STMT, stmt);
+}
+
+Status get_binary(void* stmt, uint16_t column, std::vector<uint8_t>* bytes, bool* is_null) {
+  bytes->clear();
+  *is_null = false;
+  unsigned char chunk[16384];
+  for (;;) {
+    SQLLEN ind = 0;
+    SQLRETURN rc = SQLGetData(stmt, column, SQL_C_BINARY, chunk, sizeof chunk, &ind);
+    if (rc == SQL_NO_DATA) break;
+    if (!SQL_SUCCEEDED(rc)) return status(rc, SQL_HANDLE_STMT, stmt);
+    if (ind == SQL_NULL_DATA) {
+      *is_null = true;
+      break;
+    }
+    size_t got = (ind == SQL_NO_TOTAL || ind > static_cast<SQLLEN>(sizeof chunk)) ? sizeof chunk
+                                                                                  : static_cast<size_t>(ind);
+    bytes->insert(bytes->end(), chunk, chunk + got);
+    if (rc == SQL_SUCCESS) break;
+  }
+  return Status{};
+}
+
 Status get_text(void* stmt, uint16_t column, std::string* utf8, bool* is_null) {
   utf8->clear();
   *is_null = false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace plat::odbc::detail {
 
@@ -41,6 +42,15 @@ Status close_cursor(void* stmt);
 Status fetch(void* stmt, bool* no_data);
 Status get_long(void* stmt, uint16_t column, int32_t* value, bool* is_null);
 Status get_double(void* stmt, uint16_t column, double* value, bool* is_null);
+Status num_params(void* stmt, int16_t* count);
+Status row_count(void* stmt, int64_t* count);
+Status set_autocommit(void* dbc, bool on);
+Status end_transaction(void* dbc, bool commit);
+// Binds an input parameter of a write: kind 0 a 32-bit integer (SQL_C_SLONG), 1 a double, 2 UTF-8 text
+// (`length` bytes), 3 binary (`length` bytes). The data and indicator must stay valid until executed.
+Status bind_input(void* stmt, uint16_t index, int kind, void* data, int64_t length, int64_t* indicator);
+// The whole binary value of a column (SQL_C_BINARY, read in chunks).
+Status get_binary(void* stmt, uint16_t column, std::vector<uint8_t>* bytes, bool* is_null);
 // The whole text of a column (SQL_C_CHAR, read in chunks), UTF-8 as the driver gives it.
 Status get_text(void* stmt, uint16_t column, std::string* utf8, bool* is_null);
 

@@ -151,14 +151,22 @@ TEST_F(RecordsetTest, RefusesAStatementWhoseColumnsDifferFromTheFields) {
   EXPECT_FALSE(rs.IsOpen());
 }
 
-TEST_F(RecordsetTest, RefusesOtherOpenTypesAndUpdatableSets) {
-  for (UINT type : std::initializer_list<UINT>{CRecordset::dynaset, CRecordset::snapshot, CRecordset::dynamic, CRecordset::useDefaultType}) {
-    Rows rs(&db_);
-    EXPECT_NE(db_error([&] { rs.Open(type, nullptr, CRecordset::readOnly); }).find("forward-only"), std::string::npos);
-  }
+TEST_F(RecordsetTest, RefusesDynamicAndWritableForwardOnlySets) {
+  Rows dyn(&db_);
+  EXPECT_NE(db_error([&] { dyn.Open(CRecordset::dynamic, nullptr, CRecordset::readOnly); }).find("Dynamic"),
+            std::string::npos);
   Rows rs(&db_);
   EXPECT_NE(db_error([&] { rs.Open(CRecordset::forwardOnly, nullptr, CRecordset::none); }).find("read-only"),
             std::string::npos);
+  // The other types open; without a key field such a set cannot write.
+  for (UINT type : std::initializer_list<UINT>{CRecordset::dynaset, CRecordset::snapshot, CRecordset::useDefaultType}) {
+    Rows other(&db_);
+    other.m_idParam = 1;
+    other.Open(type, nullptr, CRecordset::none);
+    EXPECT_FALSE(other.IsEOF());
+    EXPECT_FALSE(other.CanUpdate());
+    EXPECT_NE(db_error([&] { other.MovePrev(); }).find("forward only"), std::string::npos);
+  }
 }
 
 TEST_F(RecordsetTest, AMissingTableGivesTheDriversText) {

@@ -10,7 +10,8 @@
 //     Timeout=2000; every Access-only attribute (DriverId, EXCLUSIVE, UID, PWD, ...) is dropped.
 //   - DRIVER={SQLite3}: the Database path is mapped (plat::map_path); NoCreat=1 is always set, whatever
 //     the string says (a wrong path fails instead of creating an empty file); Timeout=2000 (the busy
-//     wait in ms on a locked file) is added unless the string sets it; UID and PWD are left out,
+//     wait in ms on a locked file) and SyncPragma=FULL (a committed write survives a power loss) are
+//     added unless the string sets them; UID and PWD are left out,
 //     because this driver takes no password and splits its attributes at every ";", braces or not.
 //     For the same reason a value that holds ";" or begins with "{" is refused.
 //   - DRIVER={SQLite} (the SQLite 2 driver, registered by the Debian package but not shipped) is refused.

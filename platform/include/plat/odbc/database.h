@@ -13,9 +13,18 @@
 //     RFX_Long(pFX, "ID_Param", m_idParam);
 //   }
 //
-// The statement is prepared once per Open; parameters are bound (never pasted into the SQL text);
-// Requery executes it again with the current parameter values. Text is Windows-1252 inside (CString)
-// and UTF-8 at the driver. Failures throw CDBException by pointer, as every exception of the layer:
+// The statement is prepared at Open; parameters are bound (never pasted into the SQL text) and their
+// number must equal the statement's "?" markers. Requery executes it again with the current parameter
+// values, or prepares it anew when the filter or the parameter list changed. Text is Windows-1252 inside
+// (CString) and UTF-8 at the driver. A set that reaches its end closes its cursor (an idle reader holds
+// no lock on the file).
+//
+// Writing: a record set over a plain table (the default SQL names a table), with at least one key field
+// (pFX->MarkKey() after its RFX_ call) and opened with a type other than forward-only and without
+// readOnly, can update (CanUpdate): AddNew sets every field to its default, Edit keeps the current row;
+// Update then inserts the fields set (assigned a value other than the default, or SetFieldDirty) or
+// writes the fields changed since Edit, every value bound, in a transaction that must change exactly
+// one row (else rollback and CDBException). Such a set still reads forward only. Failures throw CDBException by pointer, as every exception of the layer:
 //   catch (CException* e) { plat::ExceptionOwner owner(e); ... }
 #pragma once
 
@@ -71,9 +80,18 @@ class PLAT_API CDatabase : public CObject {
   // (a driver that ignores it is no error); useCursorLib changes nothing (record sets here are
   // forward-only); no dialog is ever shown. Opening an open database is a programming error.
   virtual BOOL OpenEx(const char* lpszConnectString, DWORD dwOptions = 0);
-  // Closes the open record sets' statements and the connection; harmless when not open.
+  // Closes the open record sets' statements and the connection (an open transaction is rolled back);
+  // harmless when not open.
   virtual void Close();
   BOOL IsOpen() const;
+
+  // Transactions: BeginTrans turns autocommit off; CommitTrans and Rollback end the transaction and
+  // turn it on again. Record sets' Update joins an open transaction. Failures throw CDBException.
+  BOOL CanTransact() const { return IsOpen(); }
+  BOOL BeginTrans();
+  BOOL CommitTrans();
+  BOOL Rollback();
+  BOOL InTransaction() const { return m_inTrans ? TRUE : FALSE; }
   // The connect string handed to the driver (after translation; UTF-8 text for the driver).
   const std::string& GetDriverConnect() const { return m_driverConnect; }
 
@@ -82,12 +100,21 @@ class PLAT_API CDatabase : public CObject {
 
  private:
   friend class CRecordset;
+  void end_transaction(bool commit);
   void* m_henv = nullptr;
+  bool m_inTrans = false;
   std::string m_driverConnect;
   std::vector<class CRecordset*> m_recordsets;
 };
 
 class CFieldExchange;
+
+// A long binary field's value: its bytes are read only when asked for (CRecordset::GetLongBinary).
+class PLAT_API CLongBinary {
+ public:
+  std::vector<uint8_t> m_data;
+  BOOL m_bFetched = FALSE;  // whether m_data holds the current row's value
+};
 
 class PLAT_API CRecordset : public CObject {
   DECLARE_DYNAMIC(CRecordset)
@@ -106,16 +133,34 @@ class PLAT_API CRecordset : public CObject {
   CRecordset(const CRecordset&) = delete;
   CRecordset& operator=(const CRecordset&) = delete;
 
-  // Opens the record set: forward-only and read-only only (other types or options throw CDBException).
+  // Opens the record set. forwardOnly reads; useDefaultType, dynaset and snapshot open a set that can
+  // update (see above) and reads forward only; dynamic throws CDBException.
   // lpszSQL: a full statement when it begins with SELECT, else a table (or null for GetDefaultSQL()),
   // from which "SELECT <bound columns> FROM <table>" is built; " WHERE " + m_strFilter is appended when
   // the filter is not empty. The statement's column count must equal the bound field count. Fetches the
   // first row (IsEOF when there is none).
   virtual BOOL Open(UINT nOpenType = useDefaultType, const char* lpszSQL = nullptr, DWORD dwOptions = none);
   virtual void Close();
-  // Executes the prepared statement again with the current parameter values and fetches the first row.
+  // Executes the statement again with the current parameter values (prepared anew when the filter or
+  // the parameter list changed) and fetches the first row. Ends add or edit mode.
   virtual BOOL Requery();
   void MoveNext();
+  // The sets read forward only: these throw CDBException.
+  void MovePrev();
+  void MoveFirst();
+
+  BOOL CanUpdate() const;
+  BOOL CanAppend() const;
+  void AddNew();
+  void Edit();
+  // Saves the new or edited record (see above). FALSE when nothing was set or changed (no statement
+  // runs); TRUE when saved; CDBException on failure (the set then stays in add or edit mode).
+  virtual BOOL Update();
+  void CancelUpdate();
+  // Marks a field (a bound member) as set, so that Update writes it whatever its value.
+  void SetFieldDirty(void* pv, BOOL bDirty = TRUE);
+  // Reads the current row's bytes of a long binary field into it (in chunks); TRUE when read.
+  BOOL GetLongBinary(CLongBinary& value);
 
   BOOL IsOpen() const;
   BOOL IsBOF() const;
@@ -137,7 +182,8 @@ class PLAT_API CRecordset : public CObject {
 
   // For tests: how many times the statement was executed since construction, and a one-shot failure
   // of the next execute or fetch (it throws CDBException with SQLSTATE "HY000" as a driver would).
-  enum class InjectedFailure { none, execute, fetch };
+  // (update: the next Update's statement; commit: the next Update's commit.)
+  enum class InjectedFailure { none, execute, fetch, update, commit };
   int32_t GetExecutionCount() const { return m_executions; }
   void InjectFailureOnce(InjectedFailure where) { m_injected = where; }
 
@@ -150,8 +196,26 @@ class PLAT_API CRecordset : public CObject {
   void read_row();
   void check_injected(InjectedFailure where);
   void free_statement() noexcept;
+  void build_and_prepare(const char* lpszSQL);
+  void set_defaults();
+  bool field_changed(size_t i) const;
+  void run_write(const std::string& sql, const std::vector<size_t>& columns, bool with_key);
 
+  enum class EditMode { none, adding, editing };
+
+ public:
+  struct Saved;  // a field's value at AddNew or Edit (defined with the record set's code)
+
+ private:
   void* m_hstmt = nullptr;
+  bool m_updatable = false;
+  bool m_append_only = false;
+  EditMode m_mode = EditMode::none;
+  std::vector<Saved> m_saved;   // the field values at AddNew or Edit
+  std::vector<bool> m_dirty;
+  CString m_preparedFilter;
+  std::string m_tableSQL;     // the table of the last Open ("" for a full statement)
+  CString m_openSQL;          // lpszSQL of the last Open
   CString m_strSQL;
   bool m_bof = true;
   bool m_eof = true;
@@ -167,21 +231,32 @@ class PLAT_API CFieldExchange {
   enum FieldType : UINT { noFieldType = 0, outputColumn = 1, param = 2 };
   void SetFieldType(UINT nFieldType) { m_nFieldType = nFieldType; }
 
-  enum class Kind { int32, real, text };
+  enum class Kind { int32, real, text, boolean, byte, long_binary };
   struct Field {
     std::string name;  // column or parameter name as written
     Kind kind;
     void* value;
     int32_t max_length;  // text: the most bytes kept (Windows-1252)
+    int64_t null_default = 0;  // int32, boolean, byte: the value a NULL reads as (and AddNew's value)
+    bool key = false;
   };
   UINT m_nFieldType = noFieldType;
   std::vector<Field> fields;
   std::vector<Field> params;
 
-  void add(const char* name, Kind kind, void* value, int32_t max_length);
+  void add(const char* name, Kind kind, void* value, int32_t max_length, int64_t null_default = 0);
+  // Marks the field just named as (part of) the table's key: Edit's UPDATE finds the row by it.
+  void MarkKey();
 };
 
-PLAT_API void RFX_Long(CFieldExchange* pFX, const char* szName, int32_t& value);
+// nullDefault: the value a NULL reads as, and the field's value after AddNew.
+PLAT_API void RFX_Long(CFieldExchange* pFX, const char* szName, int32_t& value, int32_t nullDefault = 0);
+// Read as an integer (any non-zero value is TRUE, so the -1 of a converted Access file too); written 1 or 0.
+PLAT_API void RFX_Bool(CFieldExchange* pFX, const char* szName, BOOL& value, BOOL nullDefault = FALSE);
+// Read as an integer and clamped into 0-255.
+PLAT_API void RFX_Byte(CFieldExchange* pFX, const char* szName, BYTE& value, BYTE nullDefault = 0);
+// Listed in the statement (put it last); its bytes are read by GetLongBinary only, written only when set.
+PLAT_API void RFX_LongBinary(CFieldExchange* pFX, const char* szName, CLongBinary& value);
 PLAT_API void RFX_Double(CFieldExchange* pFX, const char* szName, double& value);
 PLAT_API void RFX_Text(CFieldExchange* pFX, const char* szName, CString& value, int nMaxLength = 255,
                        int nColumnType = 12 /* SQL_VARCHAR */, short nScale = 0);
