@@ -46,6 +46,8 @@ const std::vector<Command>& commands() {
        "                   DIR/network a few kilometres apart; Route (long leg): a route between two towns\n"
        "                   of DIR/network more than 40 km apart through a pass-through stop between them;\n"
        "                   Place search: \"Portland\" in the US among the place names of DIR/reference;\n"
+       "                   User edits: Portland, ME moved and renamed in a working copy of the user-edit\n"
+       "                   database (in a temporary folder), then found by its ID and by a box;\n"
        "                   Find data drivers: the data drivers the host announces to the find component;\n"
        "                   Route report: loading: a route from town.0 through stop.segment to the first\n"
        "                   town more than 40 km away, loaded by the route report through its events and\n"
@@ -82,6 +84,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Route (short leg)", demo_route},
       {"Route (long leg)", demo_route_long},
       {"Place search", demo_place_search},
+      {"User edits", demo_user_edits},
       {"Find data drivers", demo_find_data_drivers},
       {"Route report: loading", demo_report},
   };
