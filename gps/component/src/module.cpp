@@ -1,4 +1,6 @@
-// The exports of libgps.so over its class table: the GPS object, aggregatable, under both ProgIDs.
+// The exports of libgps.so over its class table: the GPS object, aggregatable, and its control, each under
+// both ProgIDs.
+#include <gps/component/control/gps_control.h>
 #include <gps/component/gps_system.h>
 
 #include <plat/com/classreg.h>
@@ -9,6 +11,9 @@ const plat::ComModuleInfo kModule = {
     {
         {CLSID_QuorvelGps, kGpsProgId, kGpsIndependentProgId, "Quorvel GPS", &plat::CreateInstance<gps::component::CGpsSystem>,
          gps::component::CGpsSystem::kAggregatable, {}},
+        {CLSID_QuorvelGpsControl, gps::component::kGpsControlProgId, gps::component::kGpsControlIndependentProgId,
+         "Quorvel GPS Control", &plat::CreateInstance<gps::component::CGpsControl>,
+         gps::component::CGpsControl::kAggregatable, {}},
     },
     nullptr,
 };

@@ -1,0 +1,171 @@
+// A scripted stand-in for the GPS component as its control sees it: the eleven GPS interfaces the control
+// queries in Connect and IQuorvel_GPS_Component, answering scripted values and recording the calls that
+// the control and its widgets make. Shared by the control's and the panes' tests.
+#pragma once
+
+#include <typelibs/gps/gps_component.h>
+
+#include <plat/com/unknown.h>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gps::component::testing {
+
+class FakeGpsComponent : public plat::ComObjectRoot,
+                         public IQuorvel_GPS_Component,
+                         public IQuorvel_GPS_System,
+                         public IQuorvel_GPS_System2,
+                         public IQuorvel_GPS_Display,
+                         public IQuorvel_GPS_Display2,
+                         public IQuorvel_GPS_Status,
+                         public IQuorvel_GPS_Advanced,
+                         public IQuorvel_GPS_Logging,
+                         public IQuorvel_GPS_Average,
+                         public IQuorvel_GPS_Component2,
+                         public IQuorvel_GPS_PanMap,
+                         public IQuorvel_GPS_AutoPan {
+ public:
+  QV_COM_MAP_BEGIN(FakeGpsComponent)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_Component, IQuorvel_GPS_Component)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_System, IQuorvel_GPS_System)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_System2, IQuorvel_GPS_System2)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_Display, IQuorvel_GPS_Display)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_Display2, IQuorvel_GPS_Display2)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_Status, IQuorvel_GPS_Status)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_Advanced, IQuorvel_GPS_Advanced)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_Logging, IQuorvel_GPS_Logging)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_Average, IQuorvel_GPS_Average)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_Component2, IQuorvel_GPS_Component2)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_PanMap, IQuorvel_GPS_PanMap)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_AutoPan, IQuorvel_GPS_AutoPan)
+  QV_COM_MAP_END()
+
+  struct Satellite {
+    int prn, elevation, azimuth, snr;
+  };
+  struct ChannelEntry {
+    int prn, status;
+  };
+
+  // ---- Script ----
+  bool tracking = false;
+  bool playing = false;
+  LONG last_gsv = 0;
+  std::vector<Satellite> satellites;
+  std::optional<int> sat_count;  // answered instead of satellites.size()
+  std::vector<ChannelEntry> channels;
+  std::optional<int> chan_count;  // answered instead of channels.size()
+  std::array<int, 12> used{};     // used-in-solution entries 0..11; other indexes fail
+  int device_list = 0;            // its address is the device list answered to Message code 1
+  bool answer_device_list = true;
+
+  // ---- Record ----
+  std::vector<std::string> calls;
+  // The references held on this object, this query excluded.
+  ULONG references();
+
+  IUnknown* unknown() { return static_cast<IQuorvel_GPS_Component*>(this); }
+
+  // IQuorvel_GPS_Component
+  HRESULT GPS_Component_Message(LONG message, VARIANT param1, VARIANT param2, VARIANT* result) override;
+  // IQuorvel_GPS_System
+  HRESULT RunGPSThread() override { return S_OK; }
+  HRESULT EndGPSThread() override { return S_OK; }
+  HRESULT SetAutoDetect(SHORT) override { return S_OK; }
+  HRESULT GetAutoDetect(LONG* f) override { return Zero(f); }
+  HRESULT IsValidId(LONG, LONG* f) override { return Zero(f); }
+  HRESULT Initialize(LONG, BSTR, SHORT, SHORT, LONG* f) override { return Zero(f); }
+  HRESULT Start(LONG, LONG, LONG* f) override { return Zero(f); }
+  HRESULT StartEx(LONG, LONG, INT, INT, INT, BSTR, double, double, DATE, LONG* f) override { return Zero(f); }
+  HRESULT Stop(LONG) override { return S_OK; }
+  HRESULT StopEx(LONG) override { return S_OK; }
+  HRESULT Pause(LONG) override { return S_OK; }
+  HRESULT Resume(LONG) override { return S_OK; }
+  HRESULT Reset(LONG) override { return S_OK; }
+  HRESULT GetLastError(LONG, INT* e) override { return Zero(e); }
+  HRESULT ChkConnection(LONG, LONG* f) override { return Zero(f); }
+  HRESULT SetTimeOut(LONG, SHORT) override { return S_OK; }
+  HRESULT SetUpdateRate(LONG, SHORT, SHORT) override { return S_OK; }
+  HRESULT SetPosSmoothing(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT SetInitStruct(LONG, INT, INT, INT, BSTR, double, double) override { return S_OK; }
+  // IQuorvel_GPS_System2
+  HRESULT Start2(LONG, LONG, LONG, LONG* f) override { return Zero(f); }
+  HRESULT StartEx2(LONG, LONG, INT, INT, INT, BSTR, double, double, DATE, LONG, LONG* f) override { return Zero(f); }
+  // IQuorvel_GPS_Display and Display2
+  HRESULT SetDisplayPosition(LONG, SHORT) override { return S_OK; }
+  HRESULT GetDisplayPosition(LONG, SHORT* f) override { return Zero(f); }
+  HRESULT Clear(LONG, SHORT* f) override { return Zero(f); }
+  HRESULT SetRotate(LONG, SHORT) override { return S_OK; }
+  HRESULT GetRotate(LONG, SHORT* f) override { return Zero(f); }
+  HRESULT SetAutoPanDisable(LONG, SHORT) override { return S_OK; }
+  HRESULT GetAutoPanDisable(LONG, SHORT* f) override { return Zero(f); }
+  // IQuorvel_GPS_Status (Status is shared with IQuorvel_GPS_Advanced)
+  HRESULT IsTracking(LONG gpsId, LONG* retFlag) override;
+  HRESULT GetUnits(SHORT* u) override { return Zero(u); }
+  HRESULT SetUnits(SHORT) override { return S_OK; }
+  HRESULT GetBearing(SHORT* b) override { return Zero(b); }
+  HRESULT SetBearing(SHORT) override { return S_OK; }
+  HRESULT Status(LONG, SHORT* s) override { return Zero(s); }
+  HRESULT Latitude(LONG, double* v) override { return Zero(v); }
+  HRESULT Longitude(LONG, double* v) override { return Zero(v); }
+  HRESULT Elevation(LONG, double* v) override { return Zero(v); }
+  HRESULT Speed(LONG, double* v) override { return Zero(v); }
+  HRESULT Heading(LONG, double* v) override { return Zero(v); }
+  HRESULT HeadingEx(LONG, BSTR, double* v) override { return Zero(v); }
+  HRESULT MagVar(LONG, double* v) override { return Zero(v); }
+  HRESULT GPSDate(LONG, BSTR* d) override { return Null(d); }
+  HRESULT GPSTime(LONG, BSTR* t) override { return Null(t); }
+  // IQuorvel_GPS_Advanced
+  HRESULT Hdop(LONG, double* v) override { return Zero(v); }
+  HRESULT Vdop(LONG, double* v) override { return Zero(v); }
+  HRESULT Pdop(LONG, double* v) override { return Zero(v); }
+  HRESULT Ehpe(LONG, double* v) override { return Zero(v); }
+  HRESULT Evpe(LONG, double* v) override { return Zero(v); }
+  HRESULT LastGSVmsg(LONG gpsId, LONG* value) override;
+  HRESULT SatCount(LONG gpsId, INT* count) override;
+  HRESULT ChanCount(LONG gpsId, INT* count) override;
+  HRESULT UsedInSol(LONG gpsId, INT sat, INT* prn) override;
+  HRESULT SatView(LONG gpsId, INT sat, INT* satNum, INT* elev, INT* azim, INT* snr) override;
+  HRESULT Channel(LONG gpsId, INT chan, INT* prn, INT* stat) override;
+  // IQuorvel_GPS_Logging
+  HRESULT RecordLog(LONG, BSTR, LONG, LONG* f) override { return Zero(f); }
+  HRESULT PlayLog(LONG, BSTR, LONG, LONG* f) override { return Zero(f); }
+  HRESULT StopLog(LONG) override { return S_OK; }
+  HRESULT PauseLog(LONG) override { return S_OK; }
+  HRESULT SetLogSpeed(LONG, LONG, LONG* f) override { return Zero(f); }
+  HRESULT IsPlaying(LONG logId, LONG* retFlag) override;
+  HRESULT IsRecording(LONG, LONG* f) override { return Zero(f); }
+  HRESULT IsPaused(LONG, LONG* f) override { return Zero(f); }
+  HRESULT NumLogReadings(LONG, BSTR, LONG* f) override { return Zero(f); }
+  HRESULT GetLogFileIndex(LONG, LONG* f) override { return Zero(f); }
+  HRESULT SetLogFileIndex(LONG, LONG) override { return S_OK; }
+  HRESULT CopyFileToLogDir(BSTR, LONG* f) override { return Zero(f); }
+  // IQuorvel_GPS_Average
+  HRESULT LoadData(BSTR, SHORT* r) override { return Zero(r); }
+  HRESULT AverageSelectedData(double*, double*, double*, VARIANT_BOOL*) override { return S_OK; }
+  // IQuorvel_GPS_PanMap and AutoPan
+  HRESULT AutoPanButtonDown(SHORT) override { return S_OK; }
+  HRESULT IsAutoPanOn(VARIANT_BOOL* on) override { return Zero(on); }
+  HRESULT AutoPanTolerance(SHORT* t) override { return Zero(t); }
+
+ private:
+  template <typename T>
+  static HRESULT Zero(T* out) {
+    if (!out) return E_POINTER;
+    *out = T{};
+    return S_OK;
+  }
+  static HRESULT Null(BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    return S_OK;
+  }
+};
+
+// Creates a fake component; the caller holds one reference.
+plat::ComObject<FakeGpsComponent>* NewFakeGpsComponent();
+
+}  // namespace gps::component::testing
