@@ -42,6 +42,7 @@ class ReportTest : public plat::testing::WindowTest {
     report = std::make_unique<CRouteReport>(&site);
     ASSERT_TRUE(report->CreateReport(&host));
     report->MoveWindow(0, 0, 700, 280);
+    report->ShowWindow(SW_SHOW);
     CReportSettings& s = report->Settings();
     s.m_itinColumns = {{16, 36}, {19, 200}, {2, 80}, {4, 80}, {21, 100}, {20, 90}};
     s.m_wyptColumns = {{16, 36}, {12, 160}, {13, 200}};
