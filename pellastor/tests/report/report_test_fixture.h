@@ -39,6 +39,7 @@ class ReportTest : public plat::testing::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
+    host.MoveWindow(0, 0, 800, 400);
     report = std::make_unique<CRouteReport>(&site);
     ASSERT_TRUE(report->CreateReport(&host));
     report->MoveWindow(0, 0, 700, 280);
