@@ -8,6 +8,7 @@
 #include <plat/res/resources.h>
 #include <plat/sys/debug_output.h>
 #include <plat/sys/module.h>
+#include <toolkit/control_containment.h>
 
 #include <algorithm>
 
@@ -16,6 +17,9 @@ namespace pellastor {
 namespace {
 
 constexpr const char* kWindowClass = "QuorvelPellastorControl";
+constexpr UINT WMX_DROPTURNVIEW = WM_APP + 0x41;  // a hidden turn view goes
+// {ECB9CD49-FD7D-49EF-9BF3-F81E84F4E08B}
+constexpr CLSID kRichStaticClsid = {0xECB9CD49, 0xFD7D, 0x49EF, {0x9B, 0xF3, 0xF8, 0x1E, 0x84, 0xF4, 0xE0, 0x8B}};
 
 bool EnsureWindowClass() {
   WNDCLASSEXA wc{};
@@ -127,10 +131,14 @@ const plat::DispatchMember kTable[] = {
 
 }  // namespace
 
-CPellastorCtrl::CPellastorCtrl() { m_colors.SetDialogDefaults(); }
+CPellastorCtrl::CPellastorCtrl() {
+  m_colors.SetDialogDefaults();
+  toolkit::EnableControlContainment(kRichStaticClsid);
+}
 
 CPellastorCtrl::~CPellastorCtrl() {
   if (m_wnd.GetSafeHwnd()) m_wnd.DestroyWindow();
+  m_pTurnView.reset();
   m_pReport.reset();
 }
 
@@ -163,6 +171,13 @@ void CPellastorCtrl::SetBackFocus() {
 }
 
 void CPellastorCtrl::ShowDirectionView() {
+  if (m_pTurnView && m_pTurnView->GetSafeHwnd()) {
+    // The view may be inside its own button's handler: it is hidden now and destroyed after.
+    m_pTurnView->ShowWindow(SW_HIDE);
+    m_pTurnView->EnableWindow(FALSE);
+    m_wnd.PostMessage(WMX_DROPTURNVIEW);
+  }
+  m_bTurnViewShown = false;
   if (!m_pReport || !m_pReport->GetSafeHwnd()) return;
   RECT r{};
   m_wnd.GetClientRect(&r);
@@ -172,14 +187,38 @@ void CPellastorCtrl::ShowDirectionView() {
 }
 
 void CPellastorCtrl::ShowTurnView() {
-  // No turn view can be made here: the report stays shown, enabled and focused.
   if (!m_pReport || !m_pReport->GetSafeHwnd()) return;
-  ShowDirectionView();
-  m_pReport->SetFocus();
-  OutputDebugStringA("Pellastor: the turn view could not be created\n");
+  if (!m_pTurnView) {
+    auto view = std::make_unique<CTurnByTurnDlg>(this);
+    if (view->CreateView(&m_wnd)) {
+      view->SetReport(m_pReport.get());
+      view->CopyColors(m_colors);
+      m_pTurnView = std::move(view);
+    }
+  }
+  if (!m_pTurnView || !m_pTurnView->GetSafeHwnd()) {
+    // No view could be made: the report stays shown, enabled and focused.
+    OutputDebugStringA("Pellastor: the turn view could not be created\n");
+    m_pTurnView.reset();
+    ShowDirectionView();
+    m_pReport->SetFocus();
+    return;
+  }
+  m_pReport->ShowWindow(SW_HIDE);
+  m_pReport->EnableWindow(FALSE);
+  RECT r{};
+  m_wnd.GetClientRect(&r);
+  m_pTurnView->MoveWindow(0, 0, r.right, r.bottom);
+  m_pTurnView->EnableWindow(TRUE);
+  m_pTurnView->ShowWindow(SW_SHOW);
+  m_pTurnView->SetFocus();
+  m_bTurnViewShown = true;
 }
 
-void CPellastorCtrl::UpdateTurnView(const CRouteLine&, const GpsPosition&, int32_t) {}
+void CPellastorCtrl::UpdateTurnView(const CRouteLine& route, const GpsPosition& gps, int32_t) {
+  if (m_pTurnView && m_pTurnView->GetSafeHwnd())
+    m_pTurnView->Update(&route, gps.leg, gps.entry, gps.distance, gps.time);
+}
 
 void CPellastorCtrl::OnProperties() { OutputDebugStringA("Pellastor: the control has no properties to show\n"); }
 
@@ -248,16 +287,20 @@ LRESULT CPellastorCtrl::OnMessage(UINT msg, WPARAM, LPARAM l, bool& handled) {
     case WM_WINDOWPOSCHANGING: {
       handled = false;
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(l);
-      if (pos && !(pos->flags & SWP_NOSIZE) && m_pReport && m_pReport->GetSafeHwnd())
+      if (!pos || (pos->flags & SWP_NOSIZE)) return 0;
+      if (m_bTurnViewShown && m_pTurnView && m_pTurnView->GetSafeHwnd())
+        m_pTurnView->MoveWindow(0, 0, pos->cx, pos->cy);
+      else if (m_pReport && m_pReport->GetSafeHwnd())
         m_pReport->MoveWindow(0, 0, pos->cx, pos->cy);
       return 0;
     }
-    case WM_SIZE:
-      handled = false;
-      if (m_pReport && m_pReport->GetSafeHwnd()) ShowDirectionView();
+    case WMX_DROPTURNVIEW:
+      if (!m_bTurnViewShown) m_pTurnView.reset();
       return 0;
     case WM_SETFOCUS:
-      if (m_pReport && m_pReport->GetSafeHwnd()) {
+      if (m_bTurnViewShown && m_pTurnView && m_pTurnView->GetSafeHwnd()) {
+        m_pTurnView->SetFocus();
+      } else if (m_pReport && m_pReport->GetSafeHwnd()) {
         m_pReport->SetFocus();
         m_pReport->Tree().SetFocus();
       }
@@ -271,6 +314,8 @@ LRESULT CPellastorCtrl::OnMessage(UINT msg, WPARAM, LPARAM l, bool& handled) {
     }
     case WM_DESTROY:
       handled = false;
+      m_bTurnViewShown = false;
+      m_pTurnView.reset();
       if (m_pReport && m_pReport->GetSafeHwnd()) m_pReport->DestroyWindow();
       m_pReport.reset();
       return 0;
@@ -285,6 +330,12 @@ BOOL CPellastorCtrl::PreTranslate(MSG* msg) {
   HWND report = m_pReport->GetSafeHwnd();
   HWND tree = m_pReport->Tree().GetSafeHwnd();
   HWND focus = ::GetFocus();
+  if (m_bTurnViewShown) {
+    // The view's only tab stop is its button: Tab leaves the control; Enter and Escape are not ours.
+    if (msg->wParam != VK_TAB) return FALSE;
+    m_firer.Fire_ExitFocus();
+    return TRUE;
+  }
   switch (msg->wParam) {
     case VK_TAB: {
       if (ctrl) {

@@ -8,6 +8,7 @@
 
 #include <pellastor/event_firer.h>
 #include <pellastor/report/route_report.h>
+#include <pellastor/turnview/turn_view.h>
 
 #include <plat/com/connpoint.h>
 #include <plat/com/dispatch.h>
@@ -88,6 +89,8 @@ class CPellastorCtrl : public plat::ComObjectRoot,
   void OnProperties();
 
   CRouteReport* Report() const { return m_pReport.get(); }
+  CTurnByTurnDlg* TurnView() const { return m_pTurnView.get(); }
+  bool TurnViewShown() const { return m_bTurnViewShown; }
   CWnd& Window() { return m_wnd; }
   const DlgColorSet& Colours() const { return m_colors; }
 
@@ -99,6 +102,8 @@ class CPellastorCtrl : public plat::ComObjectRoot,
   CReportEventFirer m_firer{this};
   CPellastorWnd m_wnd{*this};
   std::unique_ptr<CRouteReport> m_pReport;
+  std::unique_ptr<CTurnByTurnDlg> m_pTurnView;
+  bool m_bTurnViewShown = false;
   DlgColorSet m_colors;
   int16_t m_nStdCtrlHeight = 21;
   int16_t m_nStdMenuFontSize = 11;
