@@ -6,6 +6,8 @@
 #include "../report_fixture.h"
 
 #include <plat/com/bstr.h>
+#include <plat/com/classreg.h>
+#include <richstatic/richstatic.h>
 #include <plat/testing/win.h>
 
 #include <gtest/gtest.h>
@@ -160,6 +162,49 @@ TEST_F(ControlTest, TurnViewThatCannotBeMadeKeepsTheReport) {
   EXPECT_TRUE(ctrl->Report()->IsWindowEnabled());
   EXPECT_EQ(Call(27, {}), S_OK);
   EXPECT_TRUE(ctrl->Report()->IsWindowVisible());
+}
+
+TEST_F(ControlTest, FacesSwitchWithOneShown) {
+  plat::ComObject<plat::ModuleClassFactory>* factory = nullptr;
+  ASSERT_EQ(plat::CreateObject(&factory), S_OK);
+  factory->set_creator(&plat::CreateInstance<richstatic::CRichStatic>);
+  DWORD rich = 0;
+  ASSERT_EQ(plat::register_inproc_class(richstatic::CLSID_RichStatic, "", "", factory, &rich), S_OK);
+  factory->Release();
+  Open();
+  auto oneShown = [&] {
+    const bool report = ctrl->Report()->IsWindowVisible() && ctrl->Report()->IsWindowEnabled();
+    const bool view = ctrl->TurnView() && ctrl->TurnView()->IsWindowVisible() && ctrl->TurnView()->IsWindowEnabled();
+    return report != view;
+  };
+  EXPECT_EQ(Call(28, {}), S_OK);
+  ASSERT_NE(ctrl->TurnView(), nullptr);
+  CTurnByTurnDlg* first = ctrl->TurnView();
+  EXPECT_TRUE(ctrl->TurnViewShown());
+  EXPECT_TRUE(oneShown());
+  EXPECT_EQ(::GetFocus(), ctrl->TurnView()->GetSafeHwnd());
+  EXPECT_EQ(Call(28, {}), S_OK);
+  EXPECT_EQ(ctrl->TurnView(), first);  // made once
+  // Sizing follows the shown face; Tab leaves the control while the view is shown.
+  RECT moved{0, 0, 640, 220};
+  ctrl->SetObjectRects(&moved);
+  RECT r{};
+  ctrl->TurnView()->GetClientRect(&r);
+  EXPECT_EQ(r.right, 640);
+  container->log.clear();
+  key(VK_TAB);
+  pump();
+  EXPECT_EQ(container->log, (std::vector<DISPID>{kEv_ExitFocus}));
+  // The view's button goes back to the directions; the view goes after its handler.
+  click(::GetDlgItem(ctrl->TurnView()->GetSafeHwnd(), IDC_SHOW_DIRECTIONS));
+  pump();
+  EXPECT_FALSE(ctrl->TurnViewShown());
+  EXPECT_EQ(ctrl->TurnView(), nullptr);
+  EXPECT_TRUE(oneShown());
+  EXPECT_EQ(Call(27, {}), S_OK);  // without a view: only the report again
+  EXPECT_TRUE(oneShown());
+  ctrl->DestroyControlWindow();
+  plat::revoke_inproc_class(rich);
 }
 
 TEST_F(ControlTest, ColorsReachTheReport) {
