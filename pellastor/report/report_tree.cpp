@@ -199,6 +199,17 @@ LRESULT CRouteReport::OnTreeNotify(NMHDR* hdr) {
       return 0;
     }
     case NM_CLICK: OnTreeClick(); return 0;
+    case TVN_SELCHANGEDA: {
+      // A selection moved by the keyboard shows its list as a click does.
+      const auto* nm = reinterpret_cast<const NMTREEVIEWA*>(hdr);
+      if (nm->action != TVC_BYKEYBOARD || !nm->itemNew.hItem) return 0;
+      const NodeInfo* now = NodeOf(nm->itemNew.hItem);
+      const NodeInfo* before = m_nodes.Find(static_cast<uint32_t>(nm->itemOld.lParam));
+      if (now && FindRoute(now->route_key) && (!before || before->route_key != now->route_key))
+        if (CReportEventFirer* f = Firer()) f->Fire_SetActiveRoute(now->route_key);
+      ShowTreeSelection(nm->itemNew.hItem, false);
+      return 0;
+    }
     case NM_DBLCLK:
     case NM_RDBLCLK: OnTreeDoubleClick(); return 0;
     case TVN_ITEMEXPANDINGA:

@@ -174,3 +174,21 @@ TEST_F(RouteTreeItemsTest, AppliedLayoutEqualsButtonLayout) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RouteTreeItemsTest, KeyboardSelectionShowsTheList) {
+  report->Settings().m_bFullListOnRouteEntry = true;
+  Add(GoldenRoute());
+  report->SetActiveRoute(7);
+  report->Tree().Expand(report->RouteItem(7), TVE_EXPAND);
+  report->Tree().SetFocus();
+  wired.container->log.clear();
+  key(VK_DOWN);
+  pump();
+  EXPECT_EQ(report->Tree().GetSelectedItem(), report->Tree().GetChildItem(report->RouteItem(7)));
+  EXPECT_EQ(Rows().size(), 4u);  // the first leg: departure, two steps, arrival
+  EXPECT_EQ(Count(pellastor_tlb::kEv_SetActiveRoute), 0u);
+}
+
+}  // namespace
