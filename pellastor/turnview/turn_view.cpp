@@ -209,6 +209,7 @@ void CTurnByTurnDlg::RefreshDistance(CRichStaticX& f, const CString& text) {
   SHORT full = 0;
   BeginField(f, full, false);
   f.AppendText(text);
+  if (text == ReportString(IDS_OFF_ROUTE)) return;  // no unit after "Off Route"
   f.SetFontSize(static_cast<SHORT>(full / 2));
   f.AppendText(m_unit);
   f.SetFontSize(full);  // the field keeps its full size for the next refresh
