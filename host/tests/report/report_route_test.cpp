@@ -11,6 +11,8 @@
 #include <host/report/report_link.h>
 #include <host/route_calculation.h>
 #include <lumera/packed_points.h>
+#include <plat/base/hresult.h>
+#include <plat/sys/dl.h>
 
 #include "../../src/router_route.h"
 #include "register_kelvarn.h"
@@ -128,23 +130,38 @@ Outcome Qvhost(const std::string& data, std::vector<std::string> args) {
   return {rc, out.str(), err.str()};
 }
 
+// Registers the report control and the rich static from the build into the test's registry.
+void RegisterReportControl() {
+  for (const char* path : {QV_PELLASTOR_PATH, QV_RICHSTATIC_PATH}) {
+    HMODULE module = LoadLibraryA(path);
+    ASSERT_TRUE(module) << path;
+    auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+    ASSERT_NE(reg, nullptr);
+    ASSERT_EQ(reg(), S_OK);
+  }
+}
+
 TEST_F(ReportRoute, QvhostReport) {
   const std::string a = "town.0@" + Degrees(*Find(places, "town.0"));
   const std::string b = Degrees(*Find(places, "stop.segment"));
   const std::string c = "Far@" + Degrees(*Find(places, "town.2"));
   Outcome r = Qvhost(data, {"--stop", a, "--stop", b, "--stop", c});
+  EXPECT_EQ(r.rc, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("Quorvel.TB2003.Pellastor.1 is not registered (qvhost register LIBRARY)"), std::string::npos)
+      << r.err;
+  RegisterReportControl();
+  r = Qvhost(data, {"--stop", a, "--stop", b, "--stop", c});
   ASSERT_EQ(r.rc, 0) << r.out << r.err;
-  EXPECT_EQ(r.out.rfind("Route 1 : ", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("leg 1: town.0 To Stop 2\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("leg 2: Stop 2 To Far\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" km "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nevents: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\tTurn\t"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  1\tDepart town.0 ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  2\tDepart Stop 2 ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  3\tArrive at Far\t"), std::string::npos) << r.out;
 
   // A pass-through stop is merged away: one leg between the two route stops.
   r = Qvhost(data, {"--stop", a, "--pass", b, "--stop", c});
   ASSERT_EQ(r.rc, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("leg 1: town.0 To Far\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("leg 2:"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Depart Stop 2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  2\tArrive at Far\t"), std::string::npos) << r.out;
 
   r = Qvhost(data, {"--stop", a, "--stop", b, "--stop", c, "--fail", "GetItinName@2,2"});
   EXPECT_EQ(r.rc, 3) << r.out << r.err;
@@ -160,7 +177,11 @@ TEST_F(ReportRoute, QvhostReport) {
         std::vector<std::string>{"--stop", a, "--stop", b, "--fail", "GetItinName@x"},
         std::vector<std::string>{"--stop", a, "--stop", b, "--fail", "67"},
         std::vector<std::string>{"--stop", a, "--stop", b, "--mode", "4"},
-        std::vector<std::string>{"--pass", b, "--stop", a}, std::vector<std::string>{"--stop", a, "--stop"}}) {
+        std::vector<std::string>{"--pass", b, "--stop", a}, std::vector<std::string>{"--stop", a, "--stop"},
+        std::vector<std::string>{"--stop", a, "--stop", b, "--units", "4"},
+        std::vector<std::string>{"--stop", a, "--stop", b, "--bearing", "north"},
+        std::vector<std::string>{"--stop", a, "--stop", b, "--leg", "0"},
+        std::vector<std::string>{"--stop", a, "--stop", b, "--turns"}}) {
     r = Qvhost(data, args);
     EXPECT_EQ(r.rc, 2) << args.back();
     EXPECT_NE(r.err.find("qvhost: report: "), std::string::npos) << r.err;
