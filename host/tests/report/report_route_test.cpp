@@ -8,11 +8,13 @@
 
 #include <host/cli.h>
 #include <host/report/direct_copy.h>
+#include <host/report/report_host.h>
 #include <host/report/report_link.h>
 #include <host/route_calculation.h>
 #include <lumera/packed_points.h>
 #include <plat/base/hresult.h>
 #include <plat/sys/dl.h>
+#include <plat/win/winuser.h>
 
 #include "../../src/router_route.h"
 #include "register_kelvarn.h"
@@ -186,6 +188,45 @@ TEST_F(ReportRoute, QvhostReport) {
     EXPECT_EQ(r.rc, 2) << args.back();
     EXPECT_NE(r.err.find("qvhost: report: "), std::string::npos) << r.err;
   }
+}
+
+// The host drives the control: set-up, events applied after they return, the line query answered by
+// adding every route again, the GPS update, and shutdown.
+TEST_F(ReportRoute, ReportHostDrivesTheControl) {
+  RegisterReportControl();
+  host::RouterSession session;
+  std::string error;
+  ASSERT_TRUE(session.Open(data, &error)) << error;
+  host::Route route = ThreeStops();
+  host::HostRouteStatus status;
+  ASSERT_TRUE(host::CalculateHostRoute(session.router(), session.status(), route, 3, &status));
+  HWND top = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 400, HWND{}, HMENU{}, HINSTANCE{}, nullptr);
+  {
+    host::report::ReportHost rh;
+    rh.container().places = places;
+    std::vector<std::string> applied;
+    rh.actions.mbr = [&](LONG, LONG, LONG, LONG) { applied.push_back("mbr"); };
+    rh.actions.activate = [&](LONG key) { applied.push_back("active " + std::to_string(key)); };
+    ASSERT_TRUE(rh.Start(top, host::report::ReportSetup{}, &error)) << error;
+    rh.AddRoute(5, route);
+    rh.SetActiveRoute(5);
+    EXPECT_EQ(rh.container().counts[pellastor_tlb::kEv_GetLineText], 1);
+    // The line query: nothing is added inside the event; Pump adds the route again.
+    ASSERT_EQ(rh.Call(7, {}), S_OK);
+    EXPECT_EQ(rh.container().counts[pellastor_tlb::kEv_EndLineQuery], 1);
+    EXPECT_EQ(rh.container().counts[pellastor_tlb::kEv_GetLineText], 1);
+    rh.Pump();
+    EXPECT_EQ(rh.container().counts[pellastor_tlb::kEv_GetLineText], 2);
+    // The GPS update asks the host for the track info at its position.
+    rh.SetActiveRoute(5);
+    rh.SetGpsPosition(route.start.x, route.start.y);
+    rh.SetGpsStatus(true);
+    rh.SetGpsTracking(true);
+    EXPECT_GE(rh.container().counts[pellastor_tlb::kEv_GetCurrentGPSTrackInfo], 1);
+    rh.Shutdown();
+    EXPECT_EQ(rh.window(), HWND{});
+  }
+  DestroyWindow(top);
 }
 
 TEST_F(ReportRoute, DemoStep) {
