@@ -147,7 +147,7 @@ void CRouteReport::SetActiveRoute(LONG key) {
   m_tree.SelectItem(item);
   ShowTreeSelection(item, false);
   Invalidate();
-  if (GpsTrackChecked()) GPSTrackingUpdate();
+  if (m_pControl && m_pControl->TurnViewExists() && GpsTrackChecked()) GPSTrackingUpdate();
 }
 
 void CRouteReport::SetGPSTrackingStatus(bool on) {

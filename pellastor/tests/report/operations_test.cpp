@@ -229,6 +229,18 @@ TEST_F(OperationsTest, GpsUpdateFollowsOnlyAfterTheScrollDelay) {
   }
 }
 
+TEST_F(OperationsTest, SetActiveRouteFollowsTheGpsOnlyWithTheTurnView) {
+  Add(GoldenRoute());
+  AnswerGps(0, 0, 1.0, 30);
+  report->SetGPSTrackingStatus(true);
+  for (bool view : {false, true}) {
+    site.turn_view = view;
+    wired.container->log.clear();
+    report->SetActiveRoute(7);
+    EXPECT_EQ(Count(kEv_GetCurrentGPSTrackInfo), view ? 1u : 0u) << view;
+  }
+}
+
 TEST_F(OperationsTest, GpsUpdateSelectsTheLegOfThePosition) {
   Add(GoldenRoute());
   HTREEITEM first = report->Tree().GetChildItem(report->RouteItem(7));

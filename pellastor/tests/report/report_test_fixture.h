@@ -25,11 +25,13 @@ class FakeControlSite : public ReportControlSite {
   std::optional<int16_t> StdMenuFontSize() const override { return std::nullopt; }
   void ShowTurnView() override { log.push_back("turn view"); }
   void ShowDirectionView() override { log.push_back("direction view"); }
+  bool TurnViewExists() const override { return turn_view; }
   void UpdateTurnView(const CRouteLine& route, const GpsPosition& gps, int32_t row) override {
     log.push_back("update " + std::to_string(route.m_nKey) + " " + std::to_string(gps.leg) + "," +
                   std::to_string(gps.entry) + " row " + std::to_string(row));
   }
   std::vector<std::string> log;
+  bool turn_view = false;
 
  private:
   CReportEventFirer& firer_;

@@ -75,6 +75,7 @@ class CPellastorCtrl : public plat::ComObjectRoot,
   std::optional<int16_t> StdMenuFontSize() const override { return m_nStdMenuFontSize; }
   void ShowTurnView() override;
   void ShowDirectionView() override;
+  bool TurnViewExists() const override { return m_bTurnViewShown && m_pTurnView && m_pTurnView->GetSafeHwnd(); }
   void UpdateTurnView(const CRouteLine& route, const GpsPosition& gps, int32_t row) override;
 
   // The members of `_DPellastor` by name, as the dispatch table calls them.

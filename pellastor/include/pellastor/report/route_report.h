@@ -52,6 +52,7 @@ class ReportControlSite {
   virtual void ShowTurnView() = 0;
   // Back to the report when the turn view is shown.
   virtual void ShowDirectionView() = 0;
+  virtual bool TurnViewExists() const = 0;
   // Hands the GPS position to the turn view (nothing when it does not exist).
   virtual void UpdateTurnView(const CRouteLine& route, const GpsPosition& gps, int32_t row) = 0;
 };
