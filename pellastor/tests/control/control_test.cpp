@@ -272,6 +272,28 @@ TEST_F(ControlTest, KeyboardTable) {
   EXPECT_EQ(::GetFocus(), turns);
 }
 
+TEST_F(ControlTest, WindowsAndGdiObjectsComeBackAfterTheControl) {
+  const auto windows = live_windows();
+  const auto gdi = live_gdi_objects();
+  {
+    plat::ComObject<CPellastorCtrl>* other = nullptr;
+    ASSERT_EQ(plat::CreateObject(&other), S_OK);
+    RECT r{0, 0, 700, 300};
+    ASSERT_EQ(other->CreateControlWindow(host.GetSafeHwnd(), &r, nullptr), S_OK);
+    container->routes[7] = GoldenRoute();
+    other->Report()->AddRoute(7);
+    other->Report()->SetActiveRoute(7);
+    other->SetColors(1, 2, 3, 4, 5, 6, 7, 8);
+    other->ShowTurnView();
+    pump();
+    EXPECT_EQ(other->DestroyControlWindow(), S_OK);
+    other->Release();
+  }
+  pump();
+  EXPECT_EQ(live_windows(), windows);
+  EXPECT_EQ(live_gdi_objects(), gdi);
+}
+
 TEST_F(ControlTest, PropertyPageAnswersIUnknownOnly) {
   IUnknown* page = nullptr;
   ASSERT_EQ(plat::CreateInstance<CPellastorPropPage>(nullptr, IID_IUnknown, reinterpret_cast<void**>(&page)), S_OK);
