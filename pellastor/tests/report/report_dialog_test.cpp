@@ -190,3 +190,26 @@ TEST_F(ReportDialogTest, PaintEndsWhenTheTreeCannotTakeTheFocus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ReportDialogTest, HeaderClickChangesTheColumnType) {
+  report->Settings().m_reportOrder = {2, 3, 5};
+  report->Settings().m_bFullListOnRouteEntry = true;
+  Add(GoldenRoute());
+  Select(report->RouteItem(7));
+  ScriptedResponders responders;
+  responders.choose_menu_command(kColumnMenuBase + 3);
+  HWND header = plat::FromParam<HWND>(::SendMessageA(report->List().GetSafeHwnd(), LVM_GETHEADER, 0, 0));
+  RECT item{};
+  ::SendMessageA(header, HDM_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+  POINT pt{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ::ClientToScreen(header, &pt);
+  click_at(pt);
+  pump();
+  ASSERT_EQ(responders.menus_shown().size(), 1u);
+  EXPECT_EQ(report->Settings().m_itinColumns[2].type, 3);
+  EXPECT_EQ(Rows().size(), 6u);  // filled again
+}
+
+}  // namespace
