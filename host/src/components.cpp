@@ -230,7 +230,7 @@ std::vector<std::string> built_components() {
   std::vector<std::string> files;
   std::string dir =
       std::filesystem::path(plat::module_file_path(GetModuleHandleA("libquorvel_platform.so"))).parent_path().string();
-  for (const char* name : {"liblumera.so", "libkelvarn.so", "libgps.so", "libambrel.so", "libpellastor.so",
+  for (const char* name : {"liblumera.so", "libkelvarn.so", "libgps.so", "libambrel.so", "libpellastor.so", "librichstatic.so",
                            "libhalvic.so"}) {
     std::filesystem::path file = std::filesystem::path(dir) / name;
     if (!std::filesystem::exists(file)) continue;

@@ -7,7 +7,14 @@
 #include <lumera/packed_points.h>
 #include <pellastor/report_strings.h>
 #include <pellastor/report_text.h>
+#include <host/report/report_host.h>
 #include <plat/sys/clock.h>
+#include <plat/text/codepage.h>
+#include <plat/win/commctrl.h>
+#include <plat/win/controls.h>
+#include <plat/win/recorded.h>
+#include <plat/win/treeview.h>
+#include <plat/win/winuser.h>
 
 #include <cerrno>
 #include <climits>
@@ -21,14 +28,17 @@ namespace host {
 
 const char* const kReportHelp =
     "  report --stop [NAME@]LAT,LON --stop [NAME@]LAT,LON [--stop ...] [--pass LAT,LON]... [--mode 0-3]\n"
-    "         [--fail EVENT[@A[,B]]]...\n"
-    "                   a route calculated as qvhost route does (route 1, unnamed stops \"Stop N\"), then\n"
-    "                   loaded into the route report's own copy through the report's events and printed as\n"
-    "                   the report holds it: the route's label, each leg's label, per entry its name,\n"
-    "                   length, time and the turn to the next entry, then the number of events; --fail\n"
-    "                   makes the host fail an event (EVENT a name or dispid, A and B the indexes or keys\n"
-    "                   after the route key); exit 3 when no route is found or the report does not load\n"
-    "                   it, 1 when the component or the data cannot be opened\n";
+    "         [--units 0-3] [--bearing true|magnetic] [--llf N] [--leg N] [--waypoints]\n"
+    "         [--gps LAT,LON [--turns]] [--fail EVENT[@A[,B]]]...\n"
+    "                   a route calculated as qvhost route does (route 1, unnamed stops \"Stop N\"; left\n"
+    "                   uncalculated with --waypoints), shown by the route report control (created by its\n"
+    "                   ProgID) and printed as its directions list holds it: the header, then one line per\n"
+    "                   row, cells separated by tabs; --leg N selects leg N (from 1); --gps sets the host's\n"
+    "                   position, switches GPS tracking on and marks the GPS row with \"> \"; --turns then\n"
+    "                   shows the turn view and prints its seven fields; --fail makes the host fail an\n"
+    "                   event (EVENT a name or dispid, A and B the indexes or keys after the route key);\n"
+    "                   exit 3 when no route is found or the report does not load it, 1 when the control,\n"
+    "                   the component or the data cannot be opened\n";
 
 namespace {
 
@@ -38,6 +48,13 @@ struct ReportRequest {
   std::vector<RouteStop> stops;
   LONG mode = 3;
   std::vector<report::ReportRule> rules;
+  SHORT units = 1;
+  SHORT bearing = 10041;
+  SHORT llf = 0;
+  int leg = 0;  // 0: the route's item
+  bool waypoints = false;
+  std::optional<RouteStop> gps;
+  bool turns = false;
 };
 
 std::optional<DISPID> EventByName(const std::string& name) {
@@ -181,6 +198,161 @@ int CalculateAndLoad(const std::string& data_dir, const ReportRequest& request, 
 
 }  // namespace
 
+namespace {
+
+// The first descendant of `root` of a window class (depth first), null when none.
+HWND FindDescendant(HWND root, const char* cls) {
+  for (HWND c = GetWindow(root, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char name[64] = {};
+    GetClassNameA(c, name, sizeof name);
+    if (std::string(name) == cls) return c;
+    if (HWND d = FindDescendant(c, cls)) return d;
+  }
+  return HWND{};
+}
+
+// The first descendant dialog that holds an item of the id.
+HWND FindItem(HWND root, int id) {
+  for (HWND c = GetWindow(root, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    if (HWND item = GetDlgItem(c, id)) return item;
+    if (HWND d = FindItem(c, id)) return d;
+  }
+  return HWND{};
+}
+
+std::string Utf8(const std::string& text) { return plat::cp1252_to_utf8(text); }
+
+void PrintList(HWND list, std::ostream& out) {
+  HWND header = plat::FromParam<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  std::string line = "  ";
+  for (int c = 0; c < columns; ++c) {
+    char text[260] = {};
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT;
+    col.pszText = text;
+    col.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&col));
+    line += (c ? "\t" : "") + Utf8(text);
+  }
+  out << line << "\n";
+  for (const plat::win::ListRow& row : plat::win::ListViewRows(list)) {
+    line = (row.state & LVIS_SELECTED) ? "> " : "  ";
+    for (size_t i = 0; i < row.texts.size(); ++i) line += (i ? "\t" : "") + Utf8(row.texts[i]);
+    out << line << "\n";
+  }
+}
+
+std::string FieldText(HWND holder) {
+  HWND rich = FindDescendant(holder, "RICHEDIT");
+  std::string text;
+  if (rich)
+    for (const plat::win::RichRun& run : plat::win::RichEditRuns(rich)) text += run.text;
+  return Utf8(text);
+}
+
+void PrintTurnView(HWND control, std::ostream& out) {
+  static const struct {
+    int id;
+    const char* label;
+  } fields[] = {{18090, "Next turn"},       {18091, "Distance to turn"},     {18092, "Time to turn"},
+                {18093, "Distance to next waypoint"}, {18094, "Time to next waypoint"},
+                {18096, "Distance to finish"}, {18095, "Time to finish"}};
+  for (const auto& f : fields) {
+    HWND holder = FindItem(control, f.id);
+    out << f.label << ": " << (holder ? FieldText(holder) : std::string("(no turn view)")) << "\n";
+  }
+}
+
+void PumpMessages() {
+  MSG m;
+  while (PeekMessageA(&m, HWND{}, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+// Shows route 1 through the report control and prints its list; the exit status.
+int ShowThroughControl(const std::string& data_dir, const ReportRequest& request, std::ostream& out, std::ostream& err) {
+  const char* who = "qvhost: report: ";
+  RouterSession session;
+  std::string error;
+  if (!session.Open(data_dir, &error)) {
+    err << who << error << "\n";
+    return kExitData;
+  }
+  Route route = MakeRoute(request.stops);
+  if (!request.waypoints) {
+    HostRouteStatus status;
+    if (!CalculateHostRoute(session.router(), session.status(), route, request.mode, &status)) {
+      err << who << "the routing component refused the route\n";
+      return kExitData;
+    }
+    if (!status.ok) {
+      out << "no route: " << HostRouteSentence(status) << " (status " << status.status << ")\n";
+      return kExitNoRoute;
+    }
+  }
+  HWND top = CreateWindowExA(WS_EX_CONTROLPARENT, "Static", "qvhost report", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 400,
+                             HWND{}, HMENU{}, HINSTANCE{}, nullptr);
+  int result = kExitOk;
+  {
+    report::ReportHost host;
+    host.container().routes[1] = route;
+    host.container().activeRoute = 1;
+    host.container().places = report::LoadManifestPlaces(data_dir + "/network/manifest.txt");
+    host.container().rules = request.rules;
+    report::ReportSetup setup;
+    setup.units = request.units;
+    setup.bearing = request.bearing;
+    setup.llf = request.llf;
+    setup.rect = RECT{0, 0, 1000, 380};
+    std::string why;
+    if (!host.Start(top, setup, &why)) {
+      err << who << why << "\n";
+      DestroyWindow(top);
+      return kExitData;
+    }
+    PumpMessages();
+    host.Pump();
+    HWND tree = FindDescendant(host.window(), "SysTreeView32");
+    HWND list = FindDescendant(host.window(), "SysListView32");
+    if (!tree || !list || SendMessageA(tree, TVM_GETCOUNT, 0, 0) == 0) {
+      const std::string failed = host.container().LastFailure();
+      out << "the report did not load route 1: " << (failed.empty() ? std::string("an event") : failed) << " failed\n";
+      result = kExitNoRoute;
+    } else {
+      if (request.leg > 0) {
+        HTREEITEM root = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(root));
+        SetFocus(tree);
+        for (int i = 0; i < request.leg; ++i) SendMessageA(tree, WM_KEYDOWN, VK_DOWN, 0);
+        PumpMessages();
+      }
+      if (request.gps) {
+        host.SetGpsPosition(request.gps->x, request.gps->y);
+        host.SetGpsStatus(true);
+        host.SetGpsTracking(true);
+        host.GpsUpdate();
+      }
+      PumpMessages();
+      host.Pump();
+      PrintList(list, out);
+      if (request.turns) {
+        host.ShowTurnView();
+        host.GpsUpdate();
+        PumpMessages();
+        PrintTurnView(host.window(), out);
+      }
+    }
+    host.Shutdown();
+  }
+  DestroyWindow(top);
+  return result;
+}
+
+}  // namespace
+
 int run_report(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   auto usage = [&](const std::string& why) {
     err << "qvhost: report: " << why << "\ntry qvhost --help\n";
@@ -189,12 +361,40 @@ int run_report(const std::string& data_dir, const std::vector<std::string>& args
   ReportRequest request;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a != "--stop" && a != "--pass" && a != "--mode" && a != "--fail") return usage("unknown argument \"" + a + "\"");
+    if (a == "--waypoints") {
+      request.waypoints = true;
+      continue;
+    }
+    if (a == "--turns") {
+      request.turns = true;
+      continue;
+    }
+    if (a != "--stop" && a != "--pass" && a != "--mode" && a != "--fail" && a != "--units" && a != "--bearing" &&
+        a != "--llf" && a != "--leg" && a != "--gps")
+      return usage("unknown argument \"" + a + "\"");
     if (i + 1 >= args.size()) return usage(a + " needs a value");
     const std::string& v = args[++i];
     if (a == "--mode") {
       if (v.size() != 1 || v[0] < '0' || v[0] > '3') return usage("--mode must be 0, 1, 2 or 3");
       request.mode = v[0] - '0';
+    } else if (a == "--units") {
+      if (v.size() != 1 || v[0] < '0' || v[0] > '3') return usage("--units must be 0, 1, 2 or 3");
+      request.units = static_cast<SHORT>(v[0] - '0');
+    } else if (a == "--bearing") {
+      if (v != "true" && v != "magnetic") return usage("--bearing must be true or magnetic");
+      request.bearing = v == "true" ? 10041 : 10042;
+    } else if (a == "--llf" || a == "--leg") {
+      LONG n = 0;
+      if (!ParseLong(v, &n) || n < (a == "--leg" ? 1 : 0) || n > 32767)
+        return usage(a + (a == "--leg" ? " takes a leg number from 1" : " takes a number from 0"));
+      if (a == "--leg")
+        request.leg = static_cast<int>(n);
+      else
+        request.llf = static_cast<SHORT>(n);
+    } else if (a == "--gps") {
+      RouteStop at;
+      if (!ParseStop(v, &at) || v.find('@') != std::string::npos) return usage("--gps takes LAT,LON in degrees");
+      request.gps = at;
     } else if (a == "--fail") {
       report::ReportRule rule;
       if (std::string why = ParseFail(v, &rule); !why.empty()) return usage(why);
@@ -210,7 +410,8 @@ int run_report(const std::string& data_dir, const std::vector<std::string>& args
   if (request.stops.size() < 2) return usage("at least two stops are needed");
   if (request.stops.front().pass || request.stops.back().pass) return usage("the first and the last stop must be --stop");
   if (request.stops.size() > static_cast<size_t>(kelvarn::kMaxStops)) return usage("at most 100 stops");
-  return CalculateAndLoad(data_dir, request, out, err, "qvhost: report: ");
+  if (request.turns && !request.gps) return usage("--turns needs --gps");
+  return ShowThroughControl(data_dir, request, out, err);
 }
 
 bool demo_report(const std::string& data_dir, std::ostream& out) {

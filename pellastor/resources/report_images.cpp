@@ -51,6 +51,16 @@ void RegisterReportImages() {
         for (int x = 3; x < w - 3; ++x) pixels[static_cast<size_t>(y * w + x)] = ColourOf(id);
       plat::win::RegisterBitmap(module, id, w, h, std::move(pixels));
     }
+    // The turn view's direction pictures and the toolbox bitmap: a block of the id's colour.
+    for (UINT id : kTurnPictures) {
+      const int w = 48, h = 48;
+      std::vector<COLORREF> pixels(static_cast<size_t>(w * h), RGB(255, 255, 255));
+      for (int y = 8; y < h - 8; ++y)
+        for (int x = 8; x < w - 8; ++x) pixels[static_cast<size_t>(y * w + x)] = ColourOf(id);
+      plat::win::RegisterBitmap(module, id, w, h, std::move(pixels));
+    }
+    plat::win::RegisterBitmap(module, kBitmapToolbox, 16, 15,
+                              std::vector<COLORREF>(16 * 15, ColourOf(kBitmapToolbox)));
   });
 }
 

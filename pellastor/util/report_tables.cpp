@@ -52,6 +52,16 @@ void ReportNodes::RemoveRoute(LONG routeKey) {
   route_nodes_.erase(routeKey);
 }
 
+void ReportNodes::Remove(uint32_t handle) {
+  const auto it = nodes_.find(handle);
+  if (it == nodes_.end()) return;
+  if (it->second.kind == NodeKind::Route) {
+    const auto r = route_nodes_.find(it->second.route_key);
+    if (r != route_nodes_.end() && r->second == handle) route_nodes_.erase(r);
+  }
+  nodes_.erase(it);
+}
+
 void ReportNodes::Clear() {
   nodes_.clear();
   route_nodes_.clear();

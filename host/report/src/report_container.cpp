@@ -137,6 +137,7 @@ void ReportContainer::Notify(const EventCall& c) {
     text += std::to_string(c.Arg(i).vt == VT_I2 ? c.InShort(i) : c.InLong(i));
   }
   notifications.push_back(text + ")");
+  if (observer) observer(c);
 }
 
 void ReportContainer::Answer(const EventCall& c) {

@@ -8,9 +8,13 @@
 
 #include <host/cli.h>
 #include <host/report/direct_copy.h>
+#include <host/report/report_host.h>
 #include <host/report/report_link.h>
 #include <host/route_calculation.h>
 #include <lumera/packed_points.h>
+#include <plat/base/hresult.h>
+#include <plat/sys/dl.h>
+#include <plat/win/winuser.h>
 
 #include "../../src/router_route.h"
 #include "register_kelvarn.h"
@@ -128,23 +132,38 @@ Outcome Qvhost(const std::string& data, std::vector<std::string> args) {
   return {rc, out.str(), err.str()};
 }
 
+// Registers the report control and the rich static from the build into the test's registry.
+void RegisterReportControl() {
+  for (const char* path : {QV_PELLASTOR_PATH, QV_RICHSTATIC_PATH}) {
+    HMODULE module = LoadLibraryA(path);
+    ASSERT_TRUE(module) << path;
+    auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
+    ASSERT_NE(reg, nullptr);
+    ASSERT_EQ(reg(), S_OK);
+  }
+}
+
 TEST_F(ReportRoute, QvhostReport) {
   const std::string a = "town.0@" + Degrees(*Find(places, "town.0"));
   const std::string b = Degrees(*Find(places, "stop.segment"));
   const std::string c = "Far@" + Degrees(*Find(places, "town.2"));
   Outcome r = Qvhost(data, {"--stop", a, "--stop", b, "--stop", c});
+  EXPECT_EQ(r.rc, 1) << r.out << r.err;
+  EXPECT_NE(r.err.find("Quorvel.TB2003.Pellastor.1 is not registered (qvhost register LIBRARY)"), std::string::npos)
+      << r.err;
+  RegisterReportControl();
+  r = Qvhost(data, {"--stop", a, "--stop", b, "--stop", c});
   ASSERT_EQ(r.rc, 0) << r.out << r.err;
-  EXPECT_EQ(r.out.rfind("Route 1 : ", 0), 0u) << r.out;
-  EXPECT_NE(r.out.find("leg 1: town.0 To Stop 2\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("leg 2: Stop 2 To Far\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find(" km "), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\nevents: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\tTurn\t"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  1\tDepart town.0 ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  2\tDepart Stop 2 ("), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  3\tArrive at Far\t"), std::string::npos) << r.out;
 
   // A pass-through stop is merged away: one leg between the two route stops.
   r = Qvhost(data, {"--stop", a, "--pass", b, "--stop", c});
   ASSERT_EQ(r.rc, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find("leg 1: town.0 To Far\n"), std::string::npos) << r.out;
-  EXPECT_EQ(r.out.find("leg 2:"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Depart Stop 2"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n  2\tArrive at Far\t"), std::string::npos) << r.out;
 
   r = Qvhost(data, {"--stop", a, "--stop", b, "--stop", c, "--fail", "GetItinName@2,2"});
   EXPECT_EQ(r.rc, 3) << r.out << r.err;
@@ -160,11 +179,54 @@ TEST_F(ReportRoute, QvhostReport) {
         std::vector<std::string>{"--stop", a, "--stop", b, "--fail", "GetItinName@x"},
         std::vector<std::string>{"--stop", a, "--stop", b, "--fail", "67"},
         std::vector<std::string>{"--stop", a, "--stop", b, "--mode", "4"},
-        std::vector<std::string>{"--pass", b, "--stop", a}, std::vector<std::string>{"--stop", a, "--stop"}}) {
+        std::vector<std::string>{"--pass", b, "--stop", a}, std::vector<std::string>{"--stop", a, "--stop"},
+        std::vector<std::string>{"--stop", a, "--stop", b, "--units", "4"},
+        std::vector<std::string>{"--stop", a, "--stop", b, "--bearing", "north"},
+        std::vector<std::string>{"--stop", a, "--stop", b, "--leg", "0"},
+        std::vector<std::string>{"--stop", a, "--stop", b, "--turns"}}) {
     r = Qvhost(data, args);
     EXPECT_EQ(r.rc, 2) << args.back();
     EXPECT_NE(r.err.find("qvhost: report: "), std::string::npos) << r.err;
   }
+}
+
+// The host drives the control: set-up, events applied after they return, the line query answered by
+// adding every route again, the GPS update, and shutdown.
+TEST_F(ReportRoute, ReportHostDrivesTheControl) {
+  RegisterReportControl();
+  host::RouterSession session;
+  std::string error;
+  ASSERT_TRUE(session.Open(data, &error)) << error;
+  host::Route route = ThreeStops();
+  host::HostRouteStatus status;
+  ASSERT_TRUE(host::CalculateHostRoute(session.router(), session.status(), route, 3, &status));
+  HWND top = CreateWindowExA(0, "Static", "", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 400, HWND{}, HMENU{}, HINSTANCE{}, nullptr);
+  {
+    host::report::ReportHost rh;
+    rh.container().places = places;
+    std::vector<std::string> applied;
+    rh.actions.mbr = [&](LONG, LONG, LONG, LONG) { applied.push_back("mbr"); };
+    rh.actions.activate = [&](LONG key) { applied.push_back("active " + std::to_string(key)); };
+    ASSERT_TRUE(rh.Start(top, host::report::ReportSetup{}, &error)) << error;
+    rh.AddRoute(5, route);
+    rh.SetActiveRoute(5);
+    EXPECT_EQ(rh.container().counts[pellastor_tlb::kEv_GetLineText], 1);
+    // The line query: nothing is added inside the event; Pump adds the route again.
+    ASSERT_EQ(rh.Call(7, {}), S_OK);
+    EXPECT_EQ(rh.container().counts[pellastor_tlb::kEv_EndLineQuery], 1);
+    EXPECT_EQ(rh.container().counts[pellastor_tlb::kEv_GetLineText], 1);
+    rh.Pump();
+    EXPECT_EQ(rh.container().counts[pellastor_tlb::kEv_GetLineText], 2);
+    // The GPS update asks the host for the track info at its position.
+    rh.SetActiveRoute(5);
+    rh.SetGpsPosition(route.start.x, route.start.y);
+    rh.SetGpsStatus(true);
+    rh.SetGpsTracking(true);
+    EXPECT_GE(rh.container().counts[pellastor_tlb::kEv_GetCurrentGPSTrackInfo], 1);
+    rh.Shutdown();
+    EXPECT_EQ(rh.window(), HWND{});
+  }
+  DestroyWindow(top);
 }
 
 TEST_F(ReportRoute, DemoStep) {

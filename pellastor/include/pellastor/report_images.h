@@ -6,11 +6,16 @@
 
 #include <plat/win/winuser.h>
 
+
 namespace pellastor {
 
 inline constexpr COLORREF kBitmapKeyColour = 0x808000;
 inline constexpr UINT kBitmapGoTo = 18016;
 inline constexpr UINT kBitmapTurns = 18019;
+inline constexpr UINT kBitmapToolbox = 18002;
+// The turn view's direction pictures by index: turn right, turn left, bear right, bear left, straight on,
+// turn back.
+inline constexpr UINT kTurnPictures[6] = {18074, 18076, 18118, 18117, 18119, 18120};
 
 // Registers them once; later calls do nothing.
 void RegisterReportImages();

@@ -37,6 +37,8 @@ class ReportNodes {
   const NodeInfo* Find(uint32_t handle) const;
   // Removes the route's node and its legs' nodes.
   void RemoveRoute(LONG routeKey);
+  // Removes one node (its item went); a route node also leaves the route's entry.
+  void Remove(uint32_t handle);
   // Removes the leg nodes of a route (its item's children are rebuilt).
   void RemoveLegs(LONG routeKey);
   void Clear();

@@ -89,7 +89,11 @@ HRESULT register_class(const ComClassInfo& c, const std::string& path) {
   }
   for (const ComExtraKey& e : c.extra_keys) {
     if (!ok) break;
-    ok = set_text(e.key, has_text(e.value_name) ? e.value_name : nullptr, e.value ? e.value : "") == ERROR_SUCCESS;
+    std::string value = e.value ? e.value : "";
+    for (size_t at = value.find(kModulePathToken); at != std::string::npos;
+         at = value.find(kModulePathToken, at + path.size()))
+      value.replace(at, std::strlen(kModulePathToken), path);
+    ok = set_text(e.key, has_text(e.value_name) ? e.value_name : nullptr, value) == ERROR_SUCCESS;
   }
   return ok ? S_OK : SELFREG_E_CLASS;
 }
@@ -118,34 +122,47 @@ std::string module_file_path(HMODULE module) {
   return ec ? buf : abs.lexically_normal().string();
 }
 
+namespace {
+
+HRESULT register_typelib(const ComTypeLibInfo* t, const std::string& path) {
+  if (!t) return S_OK;
+  std::string key = typelib_key(*t);
+  if (set_text(key, nullptr, t->help ? t->help : "") != ERROR_SUCCESS || set_text(key, "Path", path) != ERROR_SUCCESS)
+    return SELFREG_E_TYPELIB;
+  return S_OK;
+}
+
+void unregister_typelib(const ComTypeLibInfo* t) {
+  if (!t) return;
+  delete_tree(typelib_key(*t));
+  // The library's own key goes when no other version is left under it.
+  RegDeleteKeyA(HKEY_CLASSES_ROOT, ("TypeLib\\" + format_guid(t->libid)).c_str());
+}
+
+}  // namespace
+
 HRESULT register_module(const ComModuleInfo& info, HMODULE module) {
   std::string path = module_file_path(module);
   if (path.empty()) return SELFREG_E_CLASS;
+  if (info.typelib_first)
+    if (HRESULT hr = register_typelib(info.typelib, path); FAILED(hr)) return hr;
   for (const ComClassInfo& c : info.classes) {
     HRESULT hr = register_class(c, path);
     if (FAILED(hr)) return hr;
   }
-  if (info.typelib) {
-    std::string key = typelib_key(*info.typelib);
-    if (set_text(key, nullptr, info.typelib->help ? info.typelib->help : "") != ERROR_SUCCESS ||
-        set_text(key, "Path", path) != ERROR_SUCCESS)
-      return SELFREG_E_TYPELIB;
-  }
+  if (!info.typelib_first) return register_typelib(info.typelib, path);
   return S_OK;
 }
 
 HRESULT unregister_module(const ComModuleInfo& info) {
+  if (info.typelib_first) unregister_typelib(info.typelib);
   for (const ComClassInfo& c : info.classes) {
     unregister_prog_id(c.prog_id, c.clsid);
     unregister_prog_id(c.version_independent_prog_id, c.clsid);
     delete_tree(clsid_key(c.clsid));
     for (const ComExtraKey& e : c.extra_keys) delete_tree(e.key);
   }
-  if (info.typelib) {
-    delete_tree(typelib_key(*info.typelib));
-    // The library's own key goes when no other version is left under it.
-    RegDeleteKeyA(HKEY_CLASSES_ROOT, ("TypeLib\\" + format_guid(info.typelib->libid)).c_str());
-  }
+  if (!info.typelib_first) unregister_typelib(info.typelib);
   return S_OK;
 }
 

@@ -26,11 +26,23 @@ HRESULT dispatch_invoke(void* self, std::span<const DispatchMember> table, DISPI
   if (count != member->types.size()) return DISP_E_BADPARAMCOUNT;
   if (count && !params->rgvarg) return E_POINTER;
   std::vector<VARIANT*> args(count);
+  std::vector<VARIANT> coerced(count);  // integers only: nothing to clear
+  auto integer = [](VARTYPE t) { return t == VT_I2 || t == VT_I4 || t == VT_UI1; };
   for (UINT i = 0; i < count; ++i) {
     UINT index = count - 1 - i;  // rgvarg holds the arguments in reverse order
     VARIANT* a = &params->rgvarg[index];
     VARTYPE want = member->types[i];
     if (want != VT_VARIANT && a->vt != want) {
+      if (member->coerce && (want == VT_I2 || want == VT_I4) && integer(a->vt)) {
+        VariantInit(&coerced[i]);
+        const HRESULT hr = VariantChangeTo(&coerced[i], *a, want);
+        if (FAILED(hr)) {
+          if (arg_err) *arg_err = index;
+          return hr == DISP_E_OVERFLOW ? DISP_E_OVERFLOW : DISP_E_TYPEMISMATCH;
+        }
+        args[i] = &coerced[i];
+        continue;
+      }
       if (arg_err) *arg_err = index;
       return DISP_E_TYPEMISMATCH;
     }

@@ -156,3 +156,39 @@ TEST(ClassRegistry, CreationFailuresEachTheirError) {
 }
 
 }  // namespace
+
+namespace {
+
+const plat::ComModuleInfo kTypeLibFirst = {
+    {{CLSID_Widget, "Quorvel.Widget.1", "", "Widget Class", &plat::CreateInstance<Widget>, false,
+      {{"CLSID\\{A1B2C3D4-0001-0002-0102-030405060708}\\ToolboxBitmap32", "", "%MODULE%, 18002"}}}},
+    &kTypeLib,
+    true,
+};
+
+TEST(ClassRegistry, TypeLibraryFirstAndThePathToken) {
+  const std::string lib = "TypeLib\\{A1B2C3D4-0001-0002-0102-03040506070A}\\1.0";
+  const std::string clsid = "CLSID\\{A1B2C3D4-0001-0002-0102-030405060708}";
+  {
+    // A failed type library leaves no class behind it.
+    RegistrySandbox reg;
+    reg.fail(RegistrySandbox::Fault::create, "HKEY_CLASSES_ROOT\\" + lib, 5);
+    EXPECT_EQ(plat::register_module(kTypeLibFirst, plat::this_module()), SELFREG_E_TYPELIB);
+    EXPECT_EQ(value(clsid), "<missing>");
+  }
+  {
+    // A failed class comes after the type library.
+    RegistrySandbox reg;
+    reg.fail(RegistrySandbox::Fault::create, "HKEY_CLASSES_ROOT\\Quorvel.Widget.1", 5);
+    EXPECT_EQ(plat::register_module(kTypeLibFirst, plat::this_module()), SELFREG_E_CLASS);
+    EXPECT_EQ(value(lib), "Widget 1.0 Type Library");
+  }
+  RegistrySandbox reg;
+  ASSERT_EQ(plat::register_module(kTypeLibFirst, plat::this_module()), S_OK);
+  EXPECT_EQ(value(clsid + "\\ToolboxBitmap32"), plat::module_file_path(plat::this_module()) + ", 18002");
+  ASSERT_EQ(plat::unregister_module(kTypeLibFirst), S_OK);
+  EXPECT_EQ(value(clsid), "<missing>");
+  EXPECT_EQ(value(lib), "<missing>");
+}
+
+}  // namespace

@@ -131,3 +131,74 @@ TEST(Dispatch, InvokeHelperConvertsAndRaises) {
 }
 
 }  // namespace
+
+namespace {
+
+// Member 1 Pair(I2, I4) with coercion on, member 2 the same with the exact test, member 3 Out(I2 byref)
+// with coercion on.
+struct Coercing {
+  static HRESULT pair(void* self, VARIANT* const* args, VARIANT*) {
+    auto* c = static_cast<Coercing*>(self);
+    c->got_short = plat::VariantI2(*args[0]);
+    c->got_long = plat::VariantI4(*args[1]);
+    return S_OK;
+  }
+  static HRESULT out(void*, VARIANT* const*, VARIANT*) { return S_OK; }
+  HRESULT Invoke(DISPID id, VARIANT* rgvarg, UINT count, UINT* err) {
+    static const plat::DispatchMember table[] = {
+        {1, DISPATCH_METHOD, {VT_I2, VT_I4}, &pair, true},
+        {2, DISPATCH_METHOD, {VT_I2, VT_I4}, &pair},
+        {3, DISPATCH_METHOD, {static_cast<VARTYPE>(VT_BYREF | VT_I2)}, &out, true},
+    };
+    DISPPARAMS p{rgvarg, nullptr, count, 0};
+    return plat::dispatch_invoke(this, table, id, DISPATCH_METHOD, &p, nullptr, err);
+  }
+  SHORT got_short = 0;
+  LONG got_long = 0;
+};
+
+TEST(Dispatch, CoercionOfIntegerArguments) {
+  struct Case {
+    DISPID id;
+    VARIANT first;   // for the short
+    VARIANT second;  // for the long
+    HRESULT expected;
+    UINT err;
+  };
+  auto i2 = [](SHORT v) { VARIANT x; plat::SetVariantI2(x, v); return x; };
+  auto i4 = [](LONG v) { VARIANT x; plat::SetVariantI4(x, v); return x; };
+  auto r8 = [](double v) { VARIANT x; plat::SetVariantR8(x, v); return x; };
+  const Case cases[] = {
+      {1, i4(7), i2(9), S_OK, 77},
+      {1, i4(70000), i4(1), DISP_E_OVERFLOW, 1},
+      {1, i4(-32768), i4(1), S_OK, 77},
+      {1, i2(1), r8(2.0), DISP_E_TYPEMISMATCH, 0},
+      {2, i4(7), i4(1), DISP_E_TYPEMISMATCH, 1},
+      {2, i2(7), i2(1), DISP_E_TYPEMISMATCH, 0},
+  };
+  for (const Case& c : cases) {
+    Coercing obj;
+    VARIANT args[2] = {c.second, c.first};  // reverse order
+    UINT err = 77;
+    EXPECT_EQ(obj.Invoke(c.id, args, 2, &err), c.expected) << c.id;
+    EXPECT_EQ(err, c.err) << c.id;
+    if (c.expected == S_OK) EXPECT_EQ(obj.got_short, plat::VariantI4(c.first) == 7 ? 7 : -32768);
+  }
+  // A text for a short is refused even with coercion on.
+  Coercing obj;
+  VARIANT args[2];
+  plat::SetVariantI4(args[0], 1);
+  plat::SetVariantBstr(args[1], SysAllocString(u"7"));
+  UINT err = 77;
+  EXPECT_EQ(obj.Invoke(1, args, 2, &err), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(err, 1u);
+  VariantClear(&args[1]);
+  // By-reference parameters keep the exact test.
+  LONG wide = 0;
+  VARIANT ref;
+  plat::SetVariantByRef(ref, VT_I4, &wide);
+  EXPECT_EQ(obj.Invoke(3, &ref, 1, &err), DISP_E_TYPEMISMATCH);
+  EXPECT_EQ(err, 0u);
+}
+
+}  // namespace

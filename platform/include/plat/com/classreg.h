@@ -85,7 +85,12 @@ struct ComTypeLibInfo {
 struct ComModuleInfo {
   std::vector<ComClassInfo> classes;
   const ComTypeLibInfo* typelib;  // null: no type-library record
+  // The type library is registered before the classes and unregistered first (else after them).
+  bool typelib_first = false;
 };
+
+// In a ComExtraKey value: stands for the library's absolute path.
+inline constexpr const char* kModulePathToken = "%MODULE%";
 
 // The class factory of one creator. It counts in its module's object count and LockServer in its lock
 // count, as a header template instantiated in the module.

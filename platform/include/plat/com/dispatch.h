@@ -84,6 +84,10 @@ struct DispatchMember {
   WORD flags;  // the DISPATCH_ kinds it answers
   std::vector<VARTYPE> types;
   HRESULT (*call)(void* self, VARIANT* const* args, VARIANT* result);
+  // Coerces by-value integer arguments (VT_I2, VT_I4, VT_UI1) into a VT_I2 or VT_I4 parameter; a value
+  // outside the parameter's range answers DISP_E_OVERFLOW with its index in *arg_err. Off: the exact
+  // type test. By-reference arguments always take the exact test.
+  bool coerce = false;
 };
 
 // Invoke over a table: unknown dispid or kind -> DISP_E_MEMBERNOTFOUND; wrong argument count ->

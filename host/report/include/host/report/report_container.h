@@ -78,6 +78,8 @@ class ReportContainer : public plat::ComObjectRoot, public plat::DispatchBase {
   // The cookie the host gave the control; an event with another one is logged in `errors`.
   SHORT cookie = 0;
   std::vector<ReportRule> rules;
+  // Called with every notification event (SetMapCenter, ShowRoute, ExitFocus, ...) as it is recorded.
+  std::function<void(const pellastor::EventCall&)> observer;
 
   // The GPS: the active route and the position (packed), the tolerance of the track info and the
   // declination AdjustBearing takes off.
