@@ -49,9 +49,10 @@ const std::vector<Command>& commands() {
        "                   User edits: Portland, ME moved and renamed in a working copy of the user-edit\n"
        "                   database (in a temporary folder), then found by its ID and by a box;\n"
        "                   Find data drivers: the data drivers the host announces to the find component;\n"
-       "                   Route report: loading: a route from town.0 through stop.segment to the first\n"
-       "                   town more than 40 km away, loaded by the route report through its events and\n"
-       "                   printed as the report holds it)\n",
+       "                   Route report: a route from town.0 through stop.segment to the first town more\n"
+       "                   than 40 km away, shown by the route report control: its directions list, then\n"
+       "                   the same list with a GPS position in the middle of leg 2 and the turn view's\n"
+       "                   seven fields)\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
@@ -86,7 +87,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Place search", demo_place_search},
       {"User edits", demo_user_edits},
       {"Find data drivers", demo_find_data_drivers},
-      {"Route report: loading", demo_report},
+      {"Route report", demo_report},
   };
   return table;
 }

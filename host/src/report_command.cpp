@@ -1,12 +1,9 @@
 #include "report_command.h"
 
-#include <host/report/report_link.h>
 #include <host/route_calculation.h>
 #include <kelvarn/geometry.h>
 #include <kelvarn/route_engine.h>
 #include <lumera/packed_points.h>
-#include <pellastor/report_strings.h>
-#include <pellastor/report_text.h>
 #include <host/report/report_host.h>
 #include <plat/sys/clock.h>
 #include <plat/text/codepage.h>
@@ -54,6 +51,7 @@ struct ReportRequest {
   int leg = 0;  // 0: the route's item
   bool waypoints = false;
   std::optional<RouteStop> gps;
+  int gpsLeg = 0;  // when > 0 (and no --gps): the GPS position on that leg (from 1) of the calculated route
   bool turns = false;
 };
 
@@ -127,74 +125,6 @@ Route MakeRoute(std::vector<RouteStop> stops) {
   return route;
 }
 
-// The route as the report holds it.
-void PrintLoaded(const pellastor::CRouteLine& line, int32_t events, std::ostream& out) {
-  out << static_cast<const char*>(pellastor::RouteItemLabel(line, 0)) << "\n";
-  const CString legFormat = pellastor::ReportString(pellastor::IDS_LEG_LABEL);
-  for (int32_t l = 0; l < line.GetLegCount(); ++l) {
-    const pellastor::CRouteLeg& leg = *line.GetLeg(l);
-    const pellastor::CRoutePoint* from = line.GetPoint(l);
-    const pellastor::CRoutePoint* to = line.GetPoint(l + 1);
-    CString label;
-    label.Format(static_cast<const char*>(legFormat), from ? static_cast<const char*>(from->m_strText) : "",
-                 to ? static_cast<const char*>(to->m_strText) : "");
-    out << "leg " << l + 1 << ": " << static_cast<const char*>(label) << "\n";
-    for (int32_t k = 0; k < leg.GetItinCount(); ++k) {
-      const pellastor::CItinEntry& e = *leg.GetItin(k);
-      const pellastor::CItinEntry* next = line.FindItin(l, k + 1);
-      char row[512];
-      std::snprintf(row, sizeof row, "  %3d  %-36s %8.3f km  %10s  %s\n", k + 1, static_cast<const char*>(e.m_strName),
-                    e.m_fDistance, static_cast<const char*>(pellastor::TimeText(e.m_nTime)),
-                    next ? static_cast<const char*>(pellastor::TurnDirectionText(e, *next)) : "");
-      out << row;
-    }
-  }
-  out << "events: " << events << "\n";
-}
-
-int32_t EventCount(const report::ReportContainer& c) {
-  int32_t n = 0;
-  for (int32_t v : c.counts) n += v;
-  return n;
-}
-
-// Calculates, loads and prints route 1; the exit status.
-int CalculateAndLoad(const std::string& data_dir, const ReportRequest& request, std::ostream& out, std::ostream& err,
-                     const char* who) {
-  RouterSession session;
-  std::string error;
-  if (!session.Open(data_dir, &error)) {
-    err << who << error << "\n";
-    return kExitData;
-  }
-  Route route = MakeRoute(request.stops);
-  HostRouteStatus status;
-  if (!CalculateHostRoute(session.router(), session.status(), route, request.mode, &status)) {
-    err << who << "the routing component refused the route\n";
-    return kExitData;
-  }
-  if (!status.ok) {
-    out << "no route: " << HostRouteSentence(status) << " (status " << status.status << ")\n";
-    return kExitNoRoute;
-  }
-  pellastor::RegisterReportStrings();
-  report::ReportLink link;
-  if (!link.ok()) {
-    err << who << "the report's container could not be advised\n";
-    return kExitData;
-  }
-  link.container().routes[1] = route;
-  link.container().places = report::LoadManifestPlaces(data_dir + "/network/manifest.txt");
-  link.container().rules = request.rules;
-  pellastor::CRouteLine line;
-  if (!link.Load(1, &line)) {
-    const std::string failed = link.container().LastFailure();
-    out << "the report did not load route 1: " << (failed.empty() ? std::string("an event") : failed) << " failed\n";
-    return kExitNoRoute;
-  }
-  PrintLoaded(line, EventCount(link.container()), out);
-  return kExitOk;
-}
 
 }  // namespace
 
@@ -272,6 +202,24 @@ void PumpMessages() {
   }
 }
 
+// A point in the middle of leg `leg` (from 0) of a calculated route: the middle shape point of the leg's
+// middle step; none when the route has no such leg or no shape there.
+std::optional<RouteStop> PointOnLeg(const Route& route, int leg) {
+  std::vector<const RouteStep*> steps;
+  for (const RouteStep& s : route.result.steps)
+    if (s.leg == leg) steps.push_back(&s);
+  if (steps.empty()) return std::nullopt;
+  const RouteStep& step = *steps[steps.size() / 2];
+  if (step.shapeStart < 0 || step.shapeEnd < step.shapeStart ||
+      static_cast<size_t>(step.shapeEnd) >= route.shape.size())
+    return std::nullopt;
+  const auto& [x, y] = route.shape[static_cast<size_t>(step.shapeStart + (step.shapeEnd - step.shapeStart) / 2)];
+  RouteStop at;
+  at.x = x;
+  at.y = y;
+  return at;
+}
+
 // Shows route 1 through the report control and prints its list; the exit status.
 int ShowThroughControl(const std::string& data_dir, const ReportRequest& request, std::ostream& out, std::ostream& err) {
   const char* who = "qvhost: report: ";
@@ -291,6 +239,14 @@ int ShowThroughControl(const std::string& data_dir, const ReportRequest& request
     if (!status.ok) {
       out << "no route: " << HostRouteSentence(status) << " (status " << status.status << ")\n";
       return kExitNoRoute;
+    }
+  }
+  std::optional<RouteStop> gps = request.gps;
+  if (!gps && request.gpsLeg > 0) {
+    gps = PointOnLeg(route, request.gpsLeg - 1);
+    if (!gps) {
+      err << who << "the route has no leg " << request.gpsLeg << "\n";
+      return kExitData;
     }
   }
   HWND top = CreateWindowExA(WS_EX_CONTROLPARENT, "Static", "qvhost report", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 400,
@@ -329,8 +285,8 @@ int ShowThroughControl(const std::string& data_dir, const ReportRequest& request
         for (int i = 0; i < request.leg; ++i) SendMessageA(tree, WM_KEYDOWN, VK_DOWN, 0);
         PumpMessages();
       }
-      if (request.gps) {
-        host.SetGpsPosition(request.gps->x, request.gps->y);
+      if (gps) {
+        host.SetGpsPosition(gps->x, gps->y);
         host.SetGpsStatus(true);
         host.SetGpsTracking(true);
         host.GpsUpdate();
@@ -446,8 +402,13 @@ bool demo_report(const std::string& data_dir, std::ostream& out) {
     s.name = p->name;
     request.stops.push_back(s);
   }
-  out << "route 1: " << town0->name << ", " << segment->name << ", " << far->name << " (quickest), loaded by the report:\n";
-  return CalculateAndLoad(data_dir, request, out, out, "") == kExitOk;
+  out << "route 1: " << town0->name << ", " << segment->name << ", " << far->name
+      << " (quickest), shown by the route report control:\n";
+  if (ShowThroughControl(data_dir, request, out, out) != kExitOk) return false;
+  request.gpsLeg = 2;
+  request.turns = true;
+  out << "the GPS position in the middle of leg 2, then the turn view:\n";
+  return ShowThroughControl(data_dir, request, out, out) == kExitOk;
 }
 
 }  // namespace host
