@@ -13,6 +13,28 @@ uint32_t Metres(double km) {
   if (m >= 4294967295.0) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(m);
 }
+
+// The truncated metres of the geodesic between two points found from their chord alone, where the chord
+// settles them: false when it cannot (the caller then solves the geodesic). The geodesic is never
+// shorter than the chord c, and its curvature (a geodesic curves only with the surface, so it is the
+// normal curvature in its direction) never exceeds 1 / kLeastRadius; by Schur's comparison with a circle
+// of that curvature it exceeds the chord by at most K^2 s^3 / 24. When that interval, widened by far
+// more than the rounding of the chord and of the geodesic solution, holds no whole metre, the truncated
+// geodesic is the truncated chord. Used for chords up to 40 km, where the interval is under 3 cm.
+bool ChordMetres(const geoPoint& a, const geoPoint& b, uint32_t* metres) {
+  constexpr double kLeastRadius = 6378137.0 * (1 - (1 / 298.257223563) * (2 - 1 / 298.257223563));
+  constexpr double kMaxChord = 40000.0;
+  constexpr double kRounding = 1e-5;  // metres; the chord's rounding is near 1e-8, the geodesic's 2e-8
+  double c = std::sqrt(ChordSquared(ToSurfacePoint(a), ToSurfacePoint(b)));
+  if (!(c > 0.0) || c > kMaxChord) return false;
+  double s = c * 1.0001;  // the geodesic is within 1e-5 of the chord here
+  double low = c - kRounding;
+  double high = c + s * s * s / (24.0 * kLeastRadius * kLeastRadius) + kRounding;
+  double whole = std::floor(low);
+  if (low < 0.0 || std::floor(high) != whole) return false;
+  *metres = static_cast<uint32_t>(whole);
+  return true;
+}
 }  // namespace
 
 uint32_t PointDistance(const geoPoint* a, const geoPoint* b) {
@@ -50,7 +72,8 @@ uint32_t PointDistance(const geoPoint* a, const geoPoint* b) {
   uint64_t from = uint64_t{a->x} << 32 | a->y, to = uint64_t{b->x} << 32 | b->y;
   Known* k = &known.entries[Table::Slot(from, to, known.size)];
   if (k->set && k->from == from && k->to == to) return k->metres;
-  uint32_t metres = Metres(geoDistance(*a, *b));
+  uint32_t metres = 0;
+  if (!(a->x == b->x && a->y == b->y) && !ChordMetres(*a, *b, &metres)) metres = Metres(geoDistance(*a, *b));
   if (known.size < kMost && ++known.stored >= known.size) {
     known.Grow(known.size * 2);
     k = &known.entries[Table::Slot(from, to, known.size)];
