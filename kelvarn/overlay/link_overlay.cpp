@@ -77,25 +77,35 @@ bool CLinkOverlay::LoadArea(CRetrievedNetwork& net, const geoPoint& c1, const ge
 
 int32_t CLinkOverlay::AddLink(const GP& a, const GP& b, double speed, const std::string& name,
                               const std::vector<GP>& shape, uint32_t classFlags, bool oneWay) {
+  return AddLink(a, b, speed, name, std::vector<GP>(shape), classFlags, oneWay);
+}
+
+int32_t CLinkOverlay::AddLink(const GP& a, const GP& b, double speed, const std::string& name, std::vector<GP>&& shape,
+                              uint32_t classFlags, bool oneWay) {
   if (!(speed > 0.0) || a == b) return 0;
-  OverlayLink forward;
+  // Both copies are made in place: the forward one takes the shape, the backward one its reverse.
+  int32_t first = static_cast<int32_t>(links_.size());
+  OverlayLink& forward = links_.emplace_back();
   forward.a = a;
   forward.b = b;
   forward.speed = speed;
   forward.name = name;
-  forward.shape = shape;
+  forward.shape = std::move(shape);
   forward.classFlags = classFlags;
   forward.direction = kOverlayDrivable;
   forward.length = OverlayLinkLength(forward);
-  OverlayLink backward = forward;
-  std::swap(backward.a, backward.b);
-  std::reverse(backward.shape.begin(), backward.shape.end());
+  forward.index = first;
+  OverlayLink& backward = links_.emplace_back();
+  const OverlayLink& ahead = links_[static_cast<size_t>(first)];  // the emplace may have moved it
+  backward.a = b;
+  backward.b = a;
+  backward.speed = speed;
+  backward.name = name;
+  backward.shape.assign(ahead.shape.rbegin(), ahead.shape.rend());
+  backward.classFlags = classFlags;
   backward.direction = oneWay ? kOverlayOneWayReverse : kOverlayDrivable;
   backward.length = OverlayLinkLength(backward);
-  forward.index = static_cast<int32_t>(links_.size());
-  backward.index = forward.index + 1;
-  links_.push_back(std::move(forward));
-  links_.push_back(std::move(backward));
+  backward.index = first + 1;
   built_ = false;
   StaleItems();
   return 1;
@@ -106,13 +116,16 @@ int32_t CLinkOverlay::AddRoad(const RetrievedRoad& road, double speed) {
   shape.reserve(road.shape.size());
   for (const geoPoint& p : road.shape) shape.push_back(GP{p.x, p.y, -1});
   uint32_t code = road.direction & 3u;
-  return AddLink(GP{road.a.x, road.a.y, -1}, GP{road.b.x, road.b.y, -1}, speed, road.name, shape, road.classByte,
-                 code == 1 || code == 2);
+  return AddLink(GP{road.a.x, road.a.y, -1}, GP{road.b.x, road.b.y, -1}, speed, road.name, std::move(shape),
+                 road.classByte, code == 1 || code == 2);
 }
 
 void CLinkOverlay::Reorder(const std::vector<int32_t>& order) {
   std::vector<int32_t> newIndex(links_.size(), -1);
-  std::vector<OverlayLink> moved;
+  // The links move into the spare list, which then changes places with the link list: both keep their
+  // memory for the next load.
+  std::vector<OverlayLink>& moved = spare_;
+  moved.clear();
   moved.reserve(order.size());
   for (int32_t old : order) {
     newIndex[static_cast<size_t>(old)] = static_cast<int32_t>(moved.size());
@@ -123,7 +136,8 @@ void CLinkOverlay::Reorder(const std::vector<int32_t>& order) {
     l.reverse = l.reverse >= 0 ? newIndex[static_cast<size_t>(l.reverse)] : -1;
     l.successors.clear();
   }
-  links_ = std::move(moved);
+  links_.swap(moved);
+  moved.clear();
   for (OverlayItem& item : items_) {
     std::vector<OverlayGroup> kept;
     for (OverlayGroup& g : item.groups) {
@@ -169,7 +183,16 @@ void CLinkOverlay::Rebuild() {
   std::stable_sort(order.begin(), order.end(), [&](int32_t l, int32_t r) {
     return ByEnd(links_[static_cast<size_t>(l)], links_[static_cast<size_t>(r)]);
   });
-  Reorder(order);
+  // Links already in order (as RemoveDuplicateLinks leaves them) stay where they are; their items'
+  // costs go stale all the same.
+  bool inPlace = true;
+  for (size_t i = 0; i < order.size() && inPlace; ++i) inPlace = order[i] == static_cast<int32_t>(i);
+  if (inPlace) {
+    for (size_t i = 0; i < links_.size(); ++i) links_[i].index = static_cast<int32_t>(i);
+    StaleItems();
+  } else {
+    Reorder(order);
+  }
   starts_.clear();
   cellStarts_.clear();
   starts_.reserve(links_.size());

@@ -113,6 +113,8 @@ class CLinkOverlay {
   // when the speed value is not greater than 0 or A equals B, else 1.
   int32_t AddLink(const GP& a, const GP& b, double speed, const std::string& name, const std::vector<GP>& shape,
                   uint32_t classFlags, bool oneWay);
+  int32_t AddLink(const GP& a, const GP& b, double speed, const std::string& name, std::vector<GP>&& shape,
+                  uint32_t classFlags, bool oneWay);
   // AddLink of a retrieved road: class and flags from its class byte, one-way when its direction code
   // (the low 2 bits of the direction byte) is 1 or 2.
   int32_t AddRoad(const RetrievedRoad& road, double speed);
@@ -190,6 +192,7 @@ class CLinkOverlay {
   void StaleItems();
 
   std::vector<OverlayLink> links_;
+  std::vector<OverlayLink> spare_;  // Reorder's second list (empty between calls, its memory kept)
   std::vector<OverlayItem> items_;
   uint32_t nextId_ = 0;
   bool built_ = false;
