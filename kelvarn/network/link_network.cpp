@@ -12,7 +12,14 @@ namespace {
 // Metres along a polyline from point a to point b (a <= b): the sum of the truncated point distances.
 uint32_t LineMetres(const NetLink& l, uint32_t a, uint32_t b) {
   uint32_t m = 0;
-  for (uint32_t i = a; i < b; ++i) m += PointDistance(l.Point(i), l.Point(i + 1));
+  if (a >= b) return m;
+  // Each point's surface point is made once, for the segments on both sides of it.
+  MeasuredPoint from(l.Point(a));
+  for (uint32_t i = a; i < b; ++i) {
+    MeasuredPoint to(l.Point(i + 1));
+    m += PointDistance(from, to);
+    from = to;
+  }
   return m;
 }
 
