@@ -195,12 +195,14 @@ void CLinkOverlay::Rebuild() {
   }
   starts_.clear();
   cellStarts_.clear();
+  // Sorted as (y << 32 | x, index): the point order (y, then x), then the link.
+  std::vector<std::pair<uint64_t, int32_t>>& keyed = keyedStarts_;
+  keyed.clear();
+  keyed.reserve(links_.size());
+  for (const OverlayLink& l : links_) keyed.emplace_back(uint64_t{l.a.y} << 32 | l.a.x, l.index);
+  std::sort(keyed.begin(), keyed.end());
   starts_.reserve(links_.size());
-  for (const OverlayLink& l : links_) starts_.emplace_back(l.a, l.index);
-  std::sort(starts_.begin(), starts_.end(), [](const auto& l, const auto& r) {
-    if (l.first != r.first) return l.first < r.first;
-    return l.second < r.second;
-  });
+  for (const auto& [key, index] : keyed) starts_.emplace_back(links_[static_cast<size_t>(index)].a, index);
   cellStarts_.reserve(starts_.size());
   for (const auto& [at, index] : starts_) cellStarts_.emplace_back(uint64_t{at.y >> kCellShift} << 32 | at.x, index);
   std::sort(cellStarts_.begin(), cellStarts_.end());
@@ -432,7 +434,15 @@ void CLinkOverlay::RefreshItem(OverlayItem& item) const {
 }
 
 std::vector<int32_t> CLinkOverlay::LinksAtNode(const GP& p) const {
-  std::vector<int32_t> found;
+  std::vector<int32_t> out;
+  LinksAtNode(p, &out);
+  return out;
+}
+
+void CLinkOverlay::LinksAtNode(const GP& p, std::vector<int32_t>* out) const {
+  std::vector<int32_t>& found = nearStarts_;
+  found.clear();
+  out->clear();
   auto near = [&p](const GP& a) {
     int64_t dx = static_cast<int64_t>(a.x >> kCellShift) - static_cast<int64_t>(p.x >> kCellShift);
     int64_t dy = static_cast<int64_t>(a.y >> kCellShift) - static_cast<int64_t>(p.y >> kCellShift);
@@ -455,7 +465,10 @@ std::vector<int32_t> CLinkOverlay::LinksAtNode(const GP& p) const {
       if (near(links_[i].a)) found.push_back(static_cast<int32_t>(i));
     }
   }
-  if (found.size() <= 1) return found;
+  if (found.size() <= 1) {
+    out->assign(found.begin(), found.end());
+    return;
+  }
   double best = kOverlayNoCost;
   GP node;
   for (int32_t i : found) {
@@ -466,17 +479,17 @@ std::vector<int32_t> CLinkOverlay::LinksAtNode(const GP& p) const {
       node = a;
     }
   }
-  std::vector<int32_t> out;
   for (int32_t i : found) {
-    if (links_[static_cast<size_t>(i)].a == node) out.push_back(i);
+    if (links_[static_cast<size_t>(i)].a == node) out->push_back(i);
   }
-  return out;
 }
 
 CLinkOverlay::Reach CLinkOverlay::BestAtNode(const OverlayItem& item, const GP& nodePoint) const {
   Reach best;
   if (!item.fresh || item.cost.size() != links_.size()) return best;
-  for (int32_t li : LinksAtNode(nodePoint)) {
+  std::vector<int32_t>& atNode = atNode_;
+  LinksAtNode(nodePoint, &atNode);
+  for (int32_t li : atNode) {
     size_t l = static_cast<size_t>(li);
     const OverlayLink& link = links_[l];
     // The item lies on this road: drive from the attachment to the node on the copy that ends there,

@@ -150,6 +150,8 @@ class CLinkOverlay {
   // Links, in link order, starting at the node nearest p among the link starts in the 3 x 3 cells of
   // 512 units around p.
   std::vector<int32_t> LinksAtNode(const GP& p) const;
+  // The same into *out (its memory reused).
+  void LinksAtNode(const GP& p, std::vector<int32_t>* out) const;
   // Least cost from the item to the node nearest `nodePoint` (LinksAtNode): 0 with *cost and *link (the
   // link at the node that gave it) when reached, -1 otherwise. Over the links that start at the node, the
   // least of: a link reached through a predecessor, its stored cost less its own part (so a change of
@@ -201,6 +203,10 @@ class CLinkOverlay {
   std::vector<std::pair<GP, int32_t>> starts_;
   // The same starts keyed by node cell row, then x ((row << 32) | x), for LinksAtNode; valid while built_.
   std::vector<std::pair<uint64_t, int32_t>> cellStarts_;
+  // Working lists whose memory is kept from call to call: Rebuild's keyed starts, LinksAtNode's starts
+  // near the point, BestAtNode's links at the node.
+  std::vector<std::pair<uint64_t, int32_t>> keyedStarts_;
+  mutable std::vector<int32_t> nearStarts_, atNode_;
 };
 
 }  // namespace kelvarn
