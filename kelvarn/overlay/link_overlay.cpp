@@ -16,12 +16,6 @@ namespace {
 constexpr double kNearestSlack = 0.001;  // km: links this close to the nearest one are attached too
 constexpr uint32_t kCellShift = 9;       // node cells of 512 units
 
-// (B, A) ordering of the rebuild and the duplicate removal.
-bool ByEnd(const OverlayLink& l, const OverlayLink& r) {
-  if (l.b != r.b) return l.b < r.b;
-  return l.a < r.a;
-}
-
 // The permission pairs of a flagged direction byte change places: bits 0 and 1, 2 and 5, 3 and 4.
 uint8_t SwapPermissions(uint8_t d) {
   return static_cast<uint8_t>((d & 0xC0) | (d & 1) << 1 | (d & 2) >> 1 | (d & 4) << 3 | (d & 0x20) >> 3 |
@@ -154,13 +148,34 @@ void CLinkOverlay::Reorder(const std::vector<int32_t>& order) {
   cellStarts_.clear();
 }
 
+// The link indexes in (B, A) order, the ordering of the rebuild and the duplicate removal (points by
+// y, then x), equal ends in index order; sorted on integer keys (y << 32 | x) of B, then of A, then
+// the index.
+std::vector<int32_t> CLinkOverlay::EndOrder() const {
+  struct Keyed {
+    uint64_t b, a;
+    int32_t index;
+    bool operator<(const Keyed& r) const {
+      if (b != r.b) return b < r.b;
+      if (a != r.a) return a < r.a;
+      return index < r.index;
+    }
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(links_.size());
+  for (size_t i = 0; i < links_.size(); ++i) {
+    const OverlayLink& l = links_[i];
+    keyed.push_back({uint64_t{l.b.y} << 32 | l.b.x, uint64_t{l.a.y} << 32 | l.a.x, static_cast<int32_t>(i)});
+  }
+  std::vector<int32_t> order(links_.size());
+  if (!std::is_sorted(keyed.begin(), keyed.end())) std::sort(keyed.begin(), keyed.end());
+  for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].index;
+  return order;
+}
+
 void CLinkOverlay::RemoveDuplicateLinks() {
   if (links_.size() < 2) return;
-  std::vector<int32_t> order(links_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](int32_t l, int32_t r) {
-    return ByEnd(links_[static_cast<size_t>(l)], links_[static_cast<size_t>(r)]);
-  });
+  std::vector<int32_t> order = EndOrder();
   std::vector<int32_t> kept;
   kept.reserve(order.size());
   for (int32_t i : order) {
@@ -178,11 +193,7 @@ void CLinkOverlay::RemoveDuplicateLinks() {
 }
 
 void CLinkOverlay::Rebuild() {
-  std::vector<int32_t> order(links_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](int32_t l, int32_t r) {
-    return ByEnd(links_[static_cast<size_t>(l)], links_[static_cast<size_t>(r)]);
-  });
+  std::vector<int32_t> order = EndOrder();
   // Links already in order (as RemoveDuplicateLinks leaves them) stay where they are; their items'
   // costs go stale all the same.
   bool inPlace = true;
@@ -221,6 +232,7 @@ void CLinkOverlay::Rebuild() {
       }
     }
     l.successors.clear();
+    l.successors.reserve(static_cast<size_t>(to - from));
     for (auto it = from; it != to; ++it) {
       if (it->second != l.reverse) l.successors.push_back(it->second);
     }

@@ -186,6 +186,7 @@ class CLinkOverlay {
     bool viaReverse = false;  // the way ends on the reverse copy of `link` (attachment to node)
   };
   void Reorder(const std::vector<int32_t>& order);
+  std::vector<int32_t> EndOrder() const;
   void Snap(OverlayItem& item) const;
   void RefreshItem(OverlayItem& item) const;
   Reach BestAtNode(const OverlayItem& item, const GP& nodePoint) const;
