@@ -141,6 +141,8 @@ void CLinkNetwork::Clear() {
   aIndex_.clear();
   bIndex_.clear();
   pendingSort_ = 0;
+  aDirectory_.covers = kNoDirectory;
+  bDirectory_.covers = kNoDirectory;
   neighbours_.clear();
   cursor_ = 0;
   currentLink_ = kNoLink;
@@ -161,16 +163,78 @@ void CLinkNetwork::SortIndexes() { pendingSort_ = aIndex_.size(); }
 
 void CLinkNetwork::SortPendingIndexes() const {
   if (pendingSort_ == 0) return;
-  // ComparePoints order (y, then x), then the link.
-  auto less = [](const EndEntry& l, const EndEntry& r) {
-    if (l.y != r.y) return l.y < r.y;
-    if (l.x != r.x) return l.x < r.x;
-    return l.link < r.link;
-  };
-  auto end = static_cast<std::ptrdiff_t>(pendingSort_);
-  std::sort(aIndex_.begin(), aIndex_.begin() + end, less);
-  std::sort(bIndex_.begin(), bIndex_.begin() + end, less);
+  // ComparePoints order (y, then x), then the link: a stable sort by (y, x) gives it, as the entries
+  // of equal points already stand in link order (appended so, and any sorted part holds the lower
+  // links).
+  SortEnds(&aIndex_, pendingSort_, &sortSpare_);
+  SortEnds(&bIndex_, pendingSort_, &sortSpare_);
+  // The directories only over wholly sorted indexes.
+  bool whole = pendingSort_ == aIndex_.size();
   pendingSort_ = 0;
+  aDirectory_.covers = bDirectory_.covers = kNoDirectory;
+  if (whole) {
+    aDirectory_.Build(aIndex_);
+    bDirectory_.Build(bIndex_);
+  }
+}
+
+// A least-significant-byte-first radix sort of the first n entries by (y, x), stable; the passes over
+// a byte that every entry shares are skipped.
+void CLinkNetwork::SortEnds(std::vector<EndEntry>* index, size_t n, std::vector<EndEntry>* spare) {
+  if (n < 2) return;
+  if (n < 64) {
+    std::stable_sort(index->begin(), index->begin() + static_cast<std::ptrdiff_t>(n),
+                     [](const EndEntry& l, const EndEntry& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+    return;
+  }
+  spare->resize(n);
+  EndEntry* from = index->data();
+  EndEntry* to = spare->data();
+  for (int pass = 0; pass < 8; ++pass) {
+    int shift = (pass % 4) * 8;
+    auto digit = [&](const EndEntry& e) { return ((pass < 4 ? e.x : e.y) >> shift) & 0xFFu; };
+    size_t count[256] = {};
+    for (size_t i = 0; i < n; ++i) ++count[digit(from[i])];
+    if (count[digit(from[0])] == n) continue;
+    size_t at = 0;
+    for (size_t& c : count) {
+      size_t k = c;
+      c = at;
+      at += k;
+    }
+    for (size_t i = 0; i < n; ++i) to[count[digit(from[i])]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != index->data()) std::copy(from, from + n, index->data());
+}
+
+size_t CLinkNetwork::Directory::Slot(uint32_t x, uint32_t y) const {
+  uint64_t key = uint64_t{y} << 32 | x;
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1);
+}
+
+void CLinkNetwork::Directory::Build(const std::vector<EndEntry>& index) {
+  covers = kNoDirectory;
+  if (index.size() >= UINT32_MAX) return;
+  size_t size = 16;
+  while (size < index.size() * 2) size *= 2;
+  slots.assign(size, 0);
+  for (size_t i = 0; i < index.size(); ++i) {
+    if (i > 0 && index[i].y == index[i - 1].y && index[i].x == index[i - 1].x) continue;
+    size_t s = Slot(index[i].x, index[i].y);
+    while (slots[s] != 0) s = (s + 1) & (size - 1);
+    slots[s] = static_cast<uint32_t>(i + 1);
+  }
+  covers = index.size();
+}
+
+const CLinkNetwork::EndEntry* CLinkNetwork::Directory::Find(const std::vector<EndEntry>& index, const geoPoint& p) const {
+  for (size_t s = Slot(p.x, p.y);; s = (s + 1) & (slots.size() - 1)) {
+    uint32_t at = slots[s];
+    if (at == 0) return nullptr;
+    const EndEntry& e = index[at - 1];
+    if (e.y == p.y && e.x == p.x) return &e;
+  }
 }
 
 std::vector<uint32_t> CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA) const {
@@ -190,7 +254,17 @@ void CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA, std::vector<uint32
     std::sort(out->begin(), out->end());
     return;
   }
-  // Elsewhere the entries at p are one run of the (y, x, link) order, already in link order.
+  // Elsewhere the entries at p are one run of the (y, x, link) order, already in link order: found
+  // through the directory when it covers the whole index, else by binary search.
+  const Directory& directory = atA ? aDirectory_ : bDirectory_;
+  if (directory.covers == index.size()) {
+    const EndEntry* e = directory.Find(index, p);
+    if (e == nullptr) return;
+    for (const EndEntry* last = index.data() + index.size(); e != last && e->y == p.y && e->x == p.x; ++e) {
+      out->push_back(e->link);
+    }
+    return;
+  }
   auto lo = std::lower_bound(index.begin(), index.end(), p, [](const EndEntry& e, const geoPoint& q) {
     return e.y != q.y ? e.y < q.y : e.x < q.x;
   });

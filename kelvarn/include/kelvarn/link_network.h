@@ -164,6 +164,19 @@ class CLinkNetwork : public CNetworkAccess {
   void SortPendingIndexes() const;
   mutable std::vector<EndEntry> aIndex_, bIndex_;
   mutable size_t pendingSort_ = 0;
+  static void SortEnds(std::vector<EndEntry>* index, size_t n, std::vector<EndEntry>* spare);
+  mutable std::vector<EndEntry> sortSpare_;
+  // Per end index, made by its sort: an open-addressing table from a point to the first entry of its
+  // run (place + 1, 0 for an empty slot), used while it covers the whole index (no link added since).
+  static constexpr size_t kNoDirectory = SIZE_MAX;
+  struct Directory {
+    std::vector<uint32_t> slots;
+    size_t covers = kNoDirectory;  // the index size it was made for, kNoDirectory when none
+    size_t Slot(uint32_t x, uint32_t y) const;
+    void Build(const std::vector<EndEntry>& index);
+    const EndEntry* Find(const std::vector<EndEntry>& index, const geoPoint& p) const;
+  };
+  mutable Directory aDirectory_, bDirectory_;
   std::vector<LinkOutput> neighbours_;
   std::vector<uint32_t> ending_;  // BeginLinks' links at the junction
   size_t cursor_ = 0;
