@@ -61,8 +61,8 @@ constexpr double kNoBound = -HUGE_VAL;
 // is at least kLeastRadius x the gap away. A geodesic segment bends poleward past its ends' latitudes by
 // about L^2 tan(lat) / 8R; the bound gives up more than four times that, with L no longer than the
 // meridian-and-parallel path across the link's box, and a metre for the rounding to packed units.
-// No bound near the poles.
-double LatitudeLowerBound(const NetLink& l, double lat) {
+// No bound near the poles. The link's part of it (LatitudeBox) is kept per link, for every stop.
+LatitudeBox MakeLatitudeBox(const NetLink& l) {
   uint32_t x1 = l.a.x, x2 = l.a.x, y1 = l.a.y, y2 = l.a.y;
   auto widen = [&](const geoPoint& q) {
     x1 = std::min(x1, q.x), x2 = std::max(x2, q.x);
@@ -70,16 +70,25 @@ double LatitudeLowerBound(const NetLink& l, double lat) {
   };
   for (const geoPoint& q : l.shape) widen(q);
   widen(l.b);
+  LatitudeBox box;
   // Packed y grows southward.
-  double north = geoPointLatitude(geoPoint{x1, y1}) * kRadiansPerDegree;
-  double south = geoPointLatitude(geoPoint{x1, y2}) * kRadiansPerDegree;
-  double gap = lat > north ? lat - north : lat < south ? south - lat : 0.0;
-  double widest = std::max(std::fabs(north), std::fabs(south));
-  if (gap == 0.0 || widest > 85.0 * kRadiansPerDegree) return kNoBound;
-  double across = (geoPointLongitude(geoPoint{x2, y1}) - geoPointLongitude(geoPoint{x1, y1})) * kRadiansPerDegree;
-  double span = kGreatestRadius * ((north - south) + std::fabs(across));
-  double bend = span * span * (1.0 + std::tan(widest)) / (2.0 * kLeastRadius);
-  return kLeastRadius * gap - bend - 1.0;
+  box.north = geoPointLatitude(geoPoint{x1, y1}) * kRadiansPerDegree;
+  box.south = geoPointLatitude(geoPoint{x1, y2}) * kRadiansPerDegree;
+  double widest = std::max(std::fabs(box.north), std::fabs(box.south));
+  box.polar = widest > 85.0 * kRadiansPerDegree;
+  if (!box.polar) {
+    double across = (geoPointLongitude(geoPoint{x2, y1}) - geoPointLongitude(geoPoint{x1, y1})) * kRadiansPerDegree;
+    double span = kGreatestRadius * ((box.north - box.south) + std::fabs(across));
+    box.bend = span * span * (1.0 + std::tan(widest)) / (2.0 * kLeastRadius);
+  }
+  box.known = true;
+  return box;
+}
+
+double LatitudeLowerBound(const LatitudeBox& box, double lat) {
+  double gap = lat > box.north ? lat - box.north : lat < box.south ? box.south - lat : 0.0;
+  if (gap == 0.0 || box.polar) return kNoBound;
+  return kLeastRadius * gap - box.bend - 1.0;
 }
 }  // namespace
 
@@ -136,6 +145,7 @@ void CLinkNetwork::Clear() {
   links_.clear();
   lengths_.clear();
   surfaceAt_.clear();
+  latitudeBoxes_.clear();
   surfacePoints_.clear();
   segmentBounds_.clear();
   aIndex_.clear();
@@ -156,6 +166,7 @@ uint32_t CLinkNetwork::AddLink(NetLink link) {
   links_.push_back(std::move(link));
   lengths_.push_back(kUnmeasured);
   surfaceAt_.push_back(kUnmeasured);
+  latitudeBoxes_.emplace_back();
   return i;
 }
 
@@ -602,7 +613,9 @@ uint32_t CLinkNetwork::AttachPointToAll(const geoPoint& p, std::vector<Attachmen
   double nearest = HUGE_VAL, scale = std::cos(sp.lat);
   for (uint32_t i = 0; i < LinkCount(); ++i) {
     if ((links_[i].direction & 3) == 0) continue;
-    order.emplace_back(LatitudeLowerBound(links_[i], sp.lat), i);
+    LatitudeBox& box = latitudeBoxes_[i];
+    if (!box.known) box = MakeLatitudeBox(links_[i]);
+    order.emplace_back(LatitudeLowerBound(box, sp.lat), i);
     double dx = (static_cast<double>(links_[i].a.x) - p.x) * scale, dy = static_cast<double>(links_[i].a.y) - p.y;
     if (dx * dx + dy * dy < nearest) {
       nearest = dx * dx + dy * dy;
