@@ -650,6 +650,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], n.folder) == 0;
     if (wanted) Measure(argv[0], n, scratch);
   }
-  fs::remove_all(scratch);
+  // ROUTE_BENCH_KEEP set: the scratch folder (the pairs files) stays, for profiling a side on its own
+  // (bench_route --engine DIR PAIRS [--direct]).
+  if (std::getenv("ROUTE_BENCH_KEEP") != nullptr) {
+    std::printf("pairs kept in %s\n", scratch);
+  } else {
+    fs::remove_all(scratch);
+  }
   return 0;
 }

@@ -13,15 +13,37 @@ uint32_t Metres(double km) {
   if (m >= 4294967295.0) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(m);
 }
-}  // namespace
 
-uint32_t PointDistance(const geoPoint* a, const geoPoint* b) {
-  if (a == nullptr || b == nullptr) return 0;
-  // The searches measure the same pairs again and again (a junction is the exit of every link into
-  // it); the last answers are kept per thread in a small direct-mapped table.
-  // The table starts small and doubles (keeping its entries) each time as many answers were stored
-  // as it has entries, up to 1.5 MB: a one-route process measures a few thousand pairs, and every
-  // page of a table it touches costs it a page fault.
+// The truncated metres of the geodesic between two points found from their chord alone, where the chord
+// settles them: false when it cannot (the caller then solves the geodesic). The geodesic is never
+// shorter than the chord c, and its curvature (a geodesic curves only with the surface, so it is the
+// normal curvature in its direction) never exceeds 1 / kLeastRadius; by Schur's comparison with a circle
+// of that curvature it exceeds the chord by at most K^2 s^3 / 24. When that interval, widened by far
+// more than the rounding of the chord and of the geodesic solution, holds no whole metre, the truncated
+// geodesic is the truncated chord. Used for chords up to 40 km, where the interval is under 3 cm.
+bool ChordMetres(const SurfacePoint& a, const SurfacePoint& b, uint32_t* metres) {
+  constexpr double kLeastRadius = 6378137.0 * (1 - (1 / 298.257223563) * (2 - 1 / 298.257223563));
+  constexpr double kMaxChord = 40000.0;
+  constexpr double kRounding = 1e-5;  // metres; the chord's rounding is near 1e-8, the geodesic's 2e-8
+  double c = std::sqrt(ChordSquared(a, b));
+  if (!(c > 0.0) || c > kMaxChord) return false;
+  double s = c * 1.0001;  // the geodesic is within 1e-5 of the chord here
+  double low = c - kRounding;
+  double high = c + s * s * s / (24.0 * kLeastRadius * kLeastRadius) + kRounding;
+  double whole = std::floor(low);
+  if (low < 0.0 || std::floor(high) != whole) return false;
+  *metres = static_cast<uint32_t>(whole);
+  return true;
+}
+
+// The searches measure the same pairs again and again (a junction is the exit of every link into it);
+// the last answers are kept per thread in a small direct-mapped table. The table starts small and
+// doubles (keeping its entries) each time as many answers were stored as it has entries, up to 1.5 MB:
+// a one-route process measures a few thousand pairs, and every page of a table it touches costs it a
+// page fault. A pair not in the table is measured from the surface points (made by `surfaceA` and
+// `surfaceB` only then), or by the geodesic solution where the chord does not settle it.
+template <class SurfaceA, class SurfaceB>
+uint32_t Measure(const geoPoint& a, const geoPoint& b, SurfaceA&& surfaceA, SurfaceB&& surfaceB) {
   struct Known {
     uint64_t from = 0, to = 0;
     uint32_t metres = 0;
@@ -33,7 +55,7 @@ uint32_t PointDistance(const geoPoint* a, const geoPoint* b) {
     size_t size = 0, stored = 0;
     static size_t Slot(uint64_t from, uint64_t to, size_t size) {
       uint64_t h = (from * 0x9E3779B97F4A7C15ull) ^ (to * 0xC2B2AE3D27D4EB4Full);
-      return (h >> 32) % size;
+      return (h >> 32) & (size - 1);  // sizes are powers of two
     }
     void Grow(size_t to) {
       auto bigger = std::make_unique<Known[]>(to);
@@ -47,16 +69,36 @@ uint32_t PointDistance(const geoPoint* a, const geoPoint* b) {
   };
   static thread_local Table known;
   if (known.size == 0) known.Grow(kFirst);
-  uint64_t from = uint64_t{a->x} << 32 | a->y, to = uint64_t{b->x} << 32 | b->y;
+  uint64_t from = uint64_t{a.x} << 32 | a.y, to = uint64_t{b.x} << 32 | b.y;
   Known* k = &known.entries[Table::Slot(from, to, known.size)];
   if (k->set && k->from == from && k->to == to) return k->metres;
-  uint32_t metres = Metres(geoDistance(*a, *b));
+  uint32_t metres = 0;
+  if (!(a.x == b.x && a.y == b.y) && !ChordMetres(surfaceA(), surfaceB(), &metres)) metres = Metres(geoDistance(a, b));
   if (known.size < kMost && ++known.stored >= known.size) {
     known.Grow(known.size * 2);
     k = &known.entries[Table::Slot(from, to, known.size)];
   }
   *k = {from, to, metres, true};
   return metres;
+}
+}  // namespace
+
+uint32_t PointDistance(const geoPoint* a, const geoPoint* b) {
+  if (a == nullptr || b == nullptr) return 0;
+  return Measure(*a, *b, [a] { return ToSurfacePoint(*a); }, [b] { return ToSurfacePoint(*b); });
+}
+
+uint32_t PointDistance(const MeasuredPoint& a, const MeasuredPoint& b) {
+  return Measure(a.point(), b.point(), [&a]() -> const SurfacePoint& { return a.surface(); },
+                 [&b]() -> const SurfacePoint& { return b.surface(); });
+}
+
+const SurfacePoint& MeasuredPoint::surface() const {
+  if (!made_) {
+    surface_ = ToSurfacePoint(point_);
+    made_ = true;
+  }
+  return surface_;
 }
 
 namespace {

@@ -12,7 +12,14 @@ namespace {
 // Metres along a polyline from point a to point b (a <= b): the sum of the truncated point distances.
 uint32_t LineMetres(const NetLink& l, uint32_t a, uint32_t b) {
   uint32_t m = 0;
-  for (uint32_t i = a; i < b; ++i) m += PointDistance(l.Point(i), l.Point(i + 1));
+  if (a >= b) return m;
+  // Each point's surface point is made once, for the segments on both sides of it.
+  MeasuredPoint from(l.Point(a));
+  for (uint32_t i = a; i < b; ++i) {
+    MeasuredPoint to(l.Point(i + 1));
+    m += PointDistance(from, to);
+    from = to;
+  }
   return m;
 }
 
@@ -54,8 +61,8 @@ constexpr double kNoBound = -HUGE_VAL;
 // is at least kLeastRadius x the gap away. A geodesic segment bends poleward past its ends' latitudes by
 // about L^2 tan(lat) / 8R; the bound gives up more than four times that, with L no longer than the
 // meridian-and-parallel path across the link's box, and a metre for the rounding to packed units.
-// No bound near the poles.
-double LatitudeLowerBound(const NetLink& l, double lat) {
+// No bound near the poles. The link's part of it (LatitudeBox) is kept per link, for every stop.
+LatitudeBox MakeLatitudeBox(const NetLink& l) {
   uint32_t x1 = l.a.x, x2 = l.a.x, y1 = l.a.y, y2 = l.a.y;
   auto widen = [&](const geoPoint& q) {
     x1 = std::min(x1, q.x), x2 = std::max(x2, q.x);
@@ -63,16 +70,25 @@ double LatitudeLowerBound(const NetLink& l, double lat) {
   };
   for (const geoPoint& q : l.shape) widen(q);
   widen(l.b);
+  LatitudeBox box;
   // Packed y grows southward.
-  double north = geoPointLatitude(geoPoint{x1, y1}) * kRadiansPerDegree;
-  double south = geoPointLatitude(geoPoint{x1, y2}) * kRadiansPerDegree;
-  double gap = lat > north ? lat - north : lat < south ? south - lat : 0.0;
-  double widest = std::max(std::fabs(north), std::fabs(south));
-  if (gap == 0.0 || widest > 85.0 * kRadiansPerDegree) return kNoBound;
-  double across = (geoPointLongitude(geoPoint{x2, y1}) - geoPointLongitude(geoPoint{x1, y1})) * kRadiansPerDegree;
-  double span = kGreatestRadius * ((north - south) + std::fabs(across));
-  double bend = span * span * (1.0 + std::tan(widest)) / (2.0 * kLeastRadius);
-  return kLeastRadius * gap - bend - 1.0;
+  box.north = geoPointLatitude(geoPoint{x1, y1}) * kRadiansPerDegree;
+  box.south = geoPointLatitude(geoPoint{x1, y2}) * kRadiansPerDegree;
+  double widest = std::max(std::fabs(box.north), std::fabs(box.south));
+  box.polar = widest > 85.0 * kRadiansPerDegree;
+  if (!box.polar) {
+    double across = (geoPointLongitude(geoPoint{x2, y1}) - geoPointLongitude(geoPoint{x1, y1})) * kRadiansPerDegree;
+    double span = kGreatestRadius * ((box.north - box.south) + std::fabs(across));
+    box.bend = span * span * (1.0 + std::tan(widest)) / (2.0 * kLeastRadius);
+  }
+  box.known = true;
+  return box;
+}
+
+double LatitudeLowerBound(const LatitudeBox& box, double lat) {
+  double gap = lat > box.north ? lat - box.north : lat < box.south ? box.south - lat : 0.0;
+  if (gap == 0.0 || box.polar) return kNoBound;
+  return kLeastRadius * gap - box.bend - 1.0;
 }
 }  // namespace
 
@@ -129,11 +145,14 @@ void CLinkNetwork::Clear() {
   links_.clear();
   lengths_.clear();
   surfaceAt_.clear();
+  latitudeBoxes_.clear();
   surfacePoints_.clear();
   segmentBounds_.clear();
   aIndex_.clear();
   bIndex_.clear();
   pendingSort_ = 0;
+  aDirectory_.covers = kNoDirectory;
+  bDirectory_.covers = kNoDirectory;
   neighbours_.clear();
   cursor_ = 0;
   currentLink_ = kNoLink;
@@ -147,6 +166,7 @@ uint32_t CLinkNetwork::AddLink(NetLink link) {
   links_.push_back(std::move(link));
   lengths_.push_back(kUnmeasured);
   surfaceAt_.push_back(kUnmeasured);
+  latitudeBoxes_.emplace_back();
   return i;
 }
 
@@ -154,16 +174,78 @@ void CLinkNetwork::SortIndexes() { pendingSort_ = aIndex_.size(); }
 
 void CLinkNetwork::SortPendingIndexes() const {
   if (pendingSort_ == 0) return;
-  // ComparePoints order (y, then x), then the link.
-  auto less = [](const EndEntry& l, const EndEntry& r) {
-    if (l.y != r.y) return l.y < r.y;
-    if (l.x != r.x) return l.x < r.x;
-    return l.link < r.link;
-  };
-  auto end = static_cast<std::ptrdiff_t>(pendingSort_);
-  std::sort(aIndex_.begin(), aIndex_.begin() + end, less);
-  std::sort(bIndex_.begin(), bIndex_.begin() + end, less);
+  // ComparePoints order (y, then x), then the link: a stable sort by (y, x) gives it, as the entries
+  // of equal points already stand in link order (appended so, and any sorted part holds the lower
+  // links).
+  SortEnds(&aIndex_, pendingSort_, &sortSpare_);
+  SortEnds(&bIndex_, pendingSort_, &sortSpare_);
+  // The directories only over wholly sorted indexes.
+  bool whole = pendingSort_ == aIndex_.size();
   pendingSort_ = 0;
+  aDirectory_.covers = bDirectory_.covers = kNoDirectory;
+  if (whole) {
+    aDirectory_.Build(aIndex_);
+    bDirectory_.Build(bIndex_);
+  }
+}
+
+// A least-significant-byte-first radix sort of the first n entries by (y, x), stable; the passes over
+// a byte that every entry shares are skipped.
+void CLinkNetwork::SortEnds(std::vector<EndEntry>* index, size_t n, std::vector<EndEntry>* spare) {
+  if (n < 2) return;
+  if (n < 64) {
+    std::stable_sort(index->begin(), index->begin() + static_cast<std::ptrdiff_t>(n),
+                     [](const EndEntry& l, const EndEntry& r) { return l.y != r.y ? l.y < r.y : l.x < r.x; });
+    return;
+  }
+  spare->resize(n);
+  EndEntry* from = index->data();
+  EndEntry* to = spare->data();
+  for (int pass = 0; pass < 8; ++pass) {
+    int shift = (pass % 4) * 8;
+    auto digit = [&](const EndEntry& e) { return ((pass < 4 ? e.x : e.y) >> shift) & 0xFFu; };
+    size_t count[256] = {};
+    for (size_t i = 0; i < n; ++i) ++count[digit(from[i])];
+    if (count[digit(from[0])] == n) continue;
+    size_t at = 0;
+    for (size_t& c : count) {
+      size_t k = c;
+      c = at;
+      at += k;
+    }
+    for (size_t i = 0; i < n; ++i) to[count[digit(from[i])]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != index->data()) std::copy(from, from + n, index->data());
+}
+
+size_t CLinkNetwork::Directory::Slot(uint32_t x, uint32_t y) const {
+  uint64_t key = uint64_t{y} << 32 | x;
+  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots.size() - 1);
+}
+
+void CLinkNetwork::Directory::Build(const std::vector<EndEntry>& index) {
+  covers = kNoDirectory;
+  if (index.size() >= UINT32_MAX) return;
+  size_t size = 16;
+  while (size < index.size() * 2) size *= 2;
+  slots.assign(size, 0);
+  for (size_t i = 0; i < index.size(); ++i) {
+    if (i > 0 && index[i].y == index[i - 1].y && index[i].x == index[i - 1].x) continue;
+    size_t s = Slot(index[i].x, index[i].y);
+    while (slots[s] != 0) s = (s + 1) & (size - 1);
+    slots[s] = static_cast<uint32_t>(i + 1);
+  }
+  covers = index.size();
+}
+
+const CLinkNetwork::EndEntry* CLinkNetwork::Directory::Find(const std::vector<EndEntry>& index, const geoPoint& p) const {
+  for (size_t s = Slot(p.x, p.y);; s = (s + 1) & (slots.size() - 1)) {
+    uint32_t at = slots[s];
+    if (at == 0) return nullptr;
+    const EndEntry& e = index[at - 1];
+    if (e.y == p.y && e.x == p.x) return &e;
+  }
 }
 
 std::vector<uint32_t> CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA) const {
@@ -183,7 +265,17 @@ void CLinkNetwork::LinksEndingAt(const geoPoint& p, bool atA, std::vector<uint32
     std::sort(out->begin(), out->end());
     return;
   }
-  // Elsewhere the entries at p are one run of the (y, x, link) order, already in link order.
+  // Elsewhere the entries at p are one run of the (y, x, link) order, already in link order: found
+  // through the directory when it covers the whole index, else by binary search.
+  const Directory& directory = atA ? aDirectory_ : bDirectory_;
+  if (directory.covers == index.size()) {
+    const EndEntry* e = directory.Find(index, p);
+    if (e == nullptr) return;
+    for (const EndEntry* last = index.data() + index.size(); e != last && e->y == p.y && e->x == p.x; ++e) {
+      out->push_back(e->link);
+    }
+    return;
+  }
   auto lo = std::lower_bound(index.begin(), index.end(), p, [](const EndEntry& e, const geoPoint& q) {
     return e.y != q.y ? e.y < q.y : e.x < q.x;
   });
@@ -521,7 +613,9 @@ uint32_t CLinkNetwork::AttachPointToAll(const geoPoint& p, std::vector<Attachmen
   double nearest = HUGE_VAL, scale = std::cos(sp.lat);
   for (uint32_t i = 0; i < LinkCount(); ++i) {
     if ((links_[i].direction & 3) == 0) continue;
-    order.emplace_back(LatitudeLowerBound(links_[i], sp.lat), i);
+    LatitudeBox& box = latitudeBoxes_[i];
+    if (!box.known) box = MakeLatitudeBox(links_[i]);
+    order.emplace_back(LatitudeLowerBound(box, sp.lat), i);
     double dx = (static_cast<double>(links_[i].a.x) - p.x) * scale, dy = static_cast<double>(links_[i].a.y) - p.y;
     if (dx * dx + dy * dy < nearest) {
       nearest = dx * dx + dy * dy;

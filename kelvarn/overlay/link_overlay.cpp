@@ -16,12 +16,6 @@ namespace {
 constexpr double kNearestSlack = 0.001;  // km: links this close to the nearest one are attached too
 constexpr uint32_t kCellShift = 9;       // node cells of 512 units
 
-// (B, A) ordering of the rebuild and the duplicate removal.
-bool ByEnd(const OverlayLink& l, const OverlayLink& r) {
-  if (l.b != r.b) return l.b < r.b;
-  return l.a < r.a;
-}
-
 // The permission pairs of a flagged direction byte change places: bits 0 and 1, 2 and 5, 3 and 4.
 uint8_t SwapPermissions(uint8_t d) {
   return static_cast<uint8_t>((d & 0xC0) | (d & 1) << 1 | (d & 2) >> 1 | (d & 4) << 3 | (d & 0x20) >> 3 |
@@ -77,25 +71,35 @@ bool CLinkOverlay::LoadArea(CRetrievedNetwork& net, const geoPoint& c1, const ge
 
 int32_t CLinkOverlay::AddLink(const GP& a, const GP& b, double speed, const std::string& name,
                               const std::vector<GP>& shape, uint32_t classFlags, bool oneWay) {
+  return AddLink(a, b, speed, name, std::vector<GP>(shape), classFlags, oneWay);
+}
+
+int32_t CLinkOverlay::AddLink(const GP& a, const GP& b, double speed, const std::string& name, std::vector<GP>&& shape,
+                              uint32_t classFlags, bool oneWay) {
   if (!(speed > 0.0) || a == b) return 0;
-  OverlayLink forward;
+  // Both copies are made in place: the forward one takes the shape, the backward one its reverse.
+  int32_t first = static_cast<int32_t>(links_.size());
+  OverlayLink& forward = links_.emplace_back();
   forward.a = a;
   forward.b = b;
   forward.speed = speed;
   forward.name = name;
-  forward.shape = shape;
+  forward.shape = std::move(shape);
   forward.classFlags = classFlags;
   forward.direction = kOverlayDrivable;
   forward.length = OverlayLinkLength(forward);
-  OverlayLink backward = forward;
-  std::swap(backward.a, backward.b);
-  std::reverse(backward.shape.begin(), backward.shape.end());
+  forward.index = first;
+  OverlayLink& backward = links_.emplace_back();
+  const OverlayLink& ahead = links_[static_cast<size_t>(first)];  // the emplace may have moved it
+  backward.a = b;
+  backward.b = a;
+  backward.speed = speed;
+  backward.name = name;
+  backward.shape.assign(ahead.shape.rbegin(), ahead.shape.rend());
+  backward.classFlags = classFlags;
   backward.direction = oneWay ? kOverlayOneWayReverse : kOverlayDrivable;
   backward.length = OverlayLinkLength(backward);
-  forward.index = static_cast<int32_t>(links_.size());
-  backward.index = forward.index + 1;
-  links_.push_back(std::move(forward));
-  links_.push_back(std::move(backward));
+  backward.index = first + 1;
   built_ = false;
   StaleItems();
   return 1;
@@ -106,13 +110,16 @@ int32_t CLinkOverlay::AddRoad(const RetrievedRoad& road, double speed) {
   shape.reserve(road.shape.size());
   for (const geoPoint& p : road.shape) shape.push_back(GP{p.x, p.y, -1});
   uint32_t code = road.direction & 3u;
-  return AddLink(GP{road.a.x, road.a.y, -1}, GP{road.b.x, road.b.y, -1}, speed, road.name, shape, road.classByte,
-                 code == 1 || code == 2);
+  return AddLink(GP{road.a.x, road.a.y, -1}, GP{road.b.x, road.b.y, -1}, speed, road.name, std::move(shape),
+                 road.classByte, code == 1 || code == 2);
 }
 
 void CLinkOverlay::Reorder(const std::vector<int32_t>& order) {
   std::vector<int32_t> newIndex(links_.size(), -1);
-  std::vector<OverlayLink> moved;
+  // The links move into the spare list, which then changes places with the link list: both keep their
+  // memory for the next load.
+  std::vector<OverlayLink>& moved = spare_;
+  moved.clear();
   moved.reserve(order.size());
   for (int32_t old : order) {
     newIndex[static_cast<size_t>(old)] = static_cast<int32_t>(moved.size());
@@ -123,7 +130,8 @@ void CLinkOverlay::Reorder(const std::vector<int32_t>& order) {
     l.reverse = l.reverse >= 0 ? newIndex[static_cast<size_t>(l.reverse)] : -1;
     l.successors.clear();
   }
-  links_ = std::move(moved);
+  links_.swap(moved);
+  moved.clear();
   for (OverlayItem& item : items_) {
     std::vector<OverlayGroup> kept;
     for (OverlayGroup& g : item.groups) {
@@ -140,13 +148,34 @@ void CLinkOverlay::Reorder(const std::vector<int32_t>& order) {
   cellStarts_.clear();
 }
 
+// The link indexes in (B, A) order, the ordering of the rebuild and the duplicate removal (points by
+// y, then x), equal ends in index order; sorted on integer keys (y << 32 | x) of B, then of A, then
+// the index.
+std::vector<int32_t> CLinkOverlay::EndOrder() const {
+  struct Keyed {
+    uint64_t b, a;
+    int32_t index;
+    bool operator<(const Keyed& r) const {
+      if (b != r.b) return b < r.b;
+      if (a != r.a) return a < r.a;
+      return index < r.index;
+    }
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(links_.size());
+  for (size_t i = 0; i < links_.size(); ++i) {
+    const OverlayLink& l = links_[i];
+    keyed.push_back({uint64_t{l.b.y} << 32 | l.b.x, uint64_t{l.a.y} << 32 | l.a.x, static_cast<int32_t>(i)});
+  }
+  std::vector<int32_t> order(links_.size());
+  if (!std::is_sorted(keyed.begin(), keyed.end())) std::sort(keyed.begin(), keyed.end());
+  for (size_t i = 0; i < keyed.size(); ++i) order[i] = keyed[i].index;
+  return order;
+}
+
 void CLinkOverlay::RemoveDuplicateLinks() {
   if (links_.size() < 2) return;
-  std::vector<int32_t> order(links_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](int32_t l, int32_t r) {
-    return ByEnd(links_[static_cast<size_t>(l)], links_[static_cast<size_t>(r)]);
-  });
+  std::vector<int32_t> order = EndOrder();
   std::vector<int32_t> kept;
   kept.reserve(order.size());
   for (int32_t i : order) {
@@ -164,20 +193,27 @@ void CLinkOverlay::RemoveDuplicateLinks() {
 }
 
 void CLinkOverlay::Rebuild() {
-  std::vector<int32_t> order(links_.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-  std::stable_sort(order.begin(), order.end(), [&](int32_t l, int32_t r) {
-    return ByEnd(links_[static_cast<size_t>(l)], links_[static_cast<size_t>(r)]);
-  });
-  Reorder(order);
+  std::vector<int32_t> order = EndOrder();
+  // Links already in order (as RemoveDuplicateLinks leaves them) stay where they are; their items'
+  // costs go stale all the same.
+  bool inPlace = true;
+  for (size_t i = 0; i < order.size() && inPlace; ++i) inPlace = order[i] == static_cast<int32_t>(i);
+  if (inPlace) {
+    for (size_t i = 0; i < links_.size(); ++i) links_[i].index = static_cast<int32_t>(i);
+    StaleItems();
+  } else {
+    Reorder(order);
+  }
   starts_.clear();
   cellStarts_.clear();
+  // Sorted as (y << 32 | x, index): the point order (y, then x), then the link.
+  std::vector<std::pair<uint64_t, int32_t>>& keyed = keyedStarts_;
+  keyed.clear();
+  keyed.reserve(links_.size());
+  for (const OverlayLink& l : links_) keyed.emplace_back(uint64_t{l.a.y} << 32 | l.a.x, l.index);
+  std::sort(keyed.begin(), keyed.end());
   starts_.reserve(links_.size());
-  for (const OverlayLink& l : links_) starts_.emplace_back(l.a, l.index);
-  std::sort(starts_.begin(), starts_.end(), [](const auto& l, const auto& r) {
-    if (l.first != r.first) return l.first < r.first;
-    return l.second < r.second;
-  });
+  for (const auto& [key, index] : keyed) starts_.emplace_back(links_[static_cast<size_t>(index)].a, index);
   cellStarts_.reserve(starts_.size());
   for (const auto& [at, index] : starts_) cellStarts_.emplace_back(uint64_t{at.y >> kCellShift} << 32 | at.x, index);
   std::sort(cellStarts_.begin(), cellStarts_.end());
@@ -196,6 +232,7 @@ void CLinkOverlay::Rebuild() {
       }
     }
     l.successors.clear();
+    l.successors.reserve(static_cast<size_t>(to - from));
     for (auto it = from; it != to; ++it) {
       if (it->second != l.reverse) l.successors.push_back(it->second);
     }
@@ -409,7 +446,15 @@ void CLinkOverlay::RefreshItem(OverlayItem& item) const {
 }
 
 std::vector<int32_t> CLinkOverlay::LinksAtNode(const GP& p) const {
-  std::vector<int32_t> found;
+  std::vector<int32_t> out;
+  LinksAtNode(p, &out);
+  return out;
+}
+
+void CLinkOverlay::LinksAtNode(const GP& p, std::vector<int32_t>* out) const {
+  std::vector<int32_t>& found = nearStarts_;
+  found.clear();
+  out->clear();
   auto near = [&p](const GP& a) {
     int64_t dx = static_cast<int64_t>(a.x >> kCellShift) - static_cast<int64_t>(p.x >> kCellShift);
     int64_t dy = static_cast<int64_t>(a.y >> kCellShift) - static_cast<int64_t>(p.y >> kCellShift);
@@ -432,7 +477,10 @@ std::vector<int32_t> CLinkOverlay::LinksAtNode(const GP& p) const {
       if (near(links_[i].a)) found.push_back(static_cast<int32_t>(i));
     }
   }
-  if (found.size() <= 1) return found;
+  if (found.size() <= 1) {
+    out->assign(found.begin(), found.end());
+    return;
+  }
   double best = kOverlayNoCost;
   GP node;
   for (int32_t i : found) {
@@ -443,17 +491,17 @@ std::vector<int32_t> CLinkOverlay::LinksAtNode(const GP& p) const {
       node = a;
     }
   }
-  std::vector<int32_t> out;
   for (int32_t i : found) {
-    if (links_[static_cast<size_t>(i)].a == node) out.push_back(i);
+    if (links_[static_cast<size_t>(i)].a == node) out->push_back(i);
   }
-  return out;
 }
 
 CLinkOverlay::Reach CLinkOverlay::BestAtNode(const OverlayItem& item, const GP& nodePoint) const {
   Reach best;
   if (!item.fresh || item.cost.size() != links_.size()) return best;
-  for (int32_t li : LinksAtNode(nodePoint)) {
+  std::vector<int32_t>& atNode = atNode_;
+  LinksAtNode(nodePoint, &atNode);
+  for (int32_t li : atNode) {
     size_t l = static_cast<size_t>(li);
     const OverlayLink& link = links_[l];
     // The item lies on this road: drive from the attachment to the node on the copy that ends there,

@@ -253,7 +253,8 @@ void CLocalSearch::Relax(uint32_t fresh, uint32_t parent) {
   }
   n.cost = EdgeCost(l, net_->LinkLength(n.key), pl, p.cost);
   geoPoint exit = n.tag == 2 ? l.a : l.b;
-  n.priority = Estimate(l, n.cost, PointDistance(exit, leg_->end));
+  if (!SamePoint(target_.point(), leg_->end)) target_ = MeasuredPoint(leg_->end);
+  n.priority = Estimate(l, n.cost, PointDistance(MeasuredPoint(exit), target_));
 }
 
 bool CLocalSearch::SameLinkRoute() {

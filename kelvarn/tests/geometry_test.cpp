@@ -87,6 +87,37 @@ TEST(Geometry, PointDistanceRepeatedAndBounds) {
   }
 }
 
+// The metres PointDistance answers from the chord, where the chord settles them, are the geodesic's:
+// every latitude band (poles and the date line included), lengths from a few centimetres past the
+// 40 km the chord is used for, every direction; each pair measured once, so nothing comes from the table.
+TEST(Geometry, PointDistanceEqualsGeodesicEverywhere) {
+  uint64_t s = 77;
+  auto next = [&]() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(s >> 33);
+  };
+  constexpr double kUnitsPerDegree = 8388608.0;
+  int checked = 0;
+  for (double lat : {-89.99, -85.0, -60.0, -33.3, -1.0, 0.0, 0.5, 12.0, 45.0, 47.1, 66.6, 80.0, 89.9}) {
+    for (int i = 0; i < 6000; ++i) {
+      // Lengths spread on a log scale from 0.01 m to 60 km, in any direction.
+      double metres = 0.01 * std::pow(6.0e6, (next() % 100000) / 100000.0);
+      double angle = (next() % 3600) * 3.14159265358979323846 / 1800.0;
+      double dLat = metres * std::cos(angle) / 111000.0;
+      double dLon = metres * std::sin(angle) / (111000.0 * std::max(0.01, std::cos(lat * 3.14159265358979323846 / 180.0)));
+      // Every other pair at the date line (its end may wrap to the other side).
+      uint32_t x = (i % 2 == 0 ? GEO_WORLD_MIN_X : GEO_WORLD_MIN_X + 0x10000000u + next()) + next() % 4096;
+      geoPoint a{x, static_cast<uint32_t>((256.0 - lat) * kUnitsPerDegree) + next() % 4096};
+      geoPoint b{a.x + static_cast<uint32_t>(static_cast<int64_t>(dLon * kUnitsPerDegree)),
+                 a.y - static_cast<uint32_t>(static_cast<int64_t>(dLat * kUnitsPerDegree))};
+      ASSERT_EQ(PointDistance(a, b), static_cast<uint32_t>(geoDistance(a, b) * 1000.0))
+          << lat << " " << a.x << "," << a.y << " " << b.x << "," << b.y;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 13 * 6000);
+}
+
 TEST(Geometry, PointsCompareAndEditKeys) {
   EXPECT_EQ(ComparePoints({5, 1}, {1, 2}), -1);  // y first
   EXPECT_EQ(ComparePoints({5, 2}, {1, 2}), 1);

@@ -335,6 +335,53 @@ TEST(LinkNetwork, LinksBetweenEndsOnOneRowAndAtThePole) {
   EXPECT_NE(first, second);
 }
 
+// The links at a point, as every lookup answers them: those whose end is there, in index order. Over a
+// small grid (most ends shared by several links), after a sort, after more links and a sort again, and
+// after the network was cleared and filled anew; points with no link answer none.
+TEST(LinkNetwork, LinksEndingAtEqualsAScan) {
+  CLinkNetwork net(nullptr);
+  uint64_t s = 5;
+  auto next = [&]() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(s >> 33);
+  };
+  auto grid = [](uint32_t i) { return geoPoint{0x84000000u + (i % 23) * 0x800u, 0x68000000u + (i / 23) * 0x800u}; };
+  std::vector<std::pair<geoPoint, geoPoint>> ends;
+  auto add = [&](int n) {
+    for (int k = 0; k < n; ++k) {
+      geoPoint a = grid(next() % 400), b = grid(next() % 400);
+      if (SamePoint(a, b)) continue;
+      net.AddLink(MakeLink(a, b));
+      ends.push_back({a, b});
+    }
+  };
+  auto check = [&](const char* when) {
+    std::vector<uint32_t> got;
+    for (uint32_t i = 0; i < 460; ++i) {  // past the grid's 400 points: none there
+      geoPoint p = grid(i);
+      for (bool atA : {true, false}) {
+        std::vector<uint32_t> want;
+        for (uint32_t l = 0; l < ends.size(); ++l) {
+          if (SamePoint(atA ? ends[l].first : ends[l].second, p)) want.push_back(l);
+        }
+        net.LinksEndingAt(p, atA, &got);
+        ASSERT_EQ(got, want) << when << " point " << i << (atA ? " A" : " B");
+      }
+    }
+  };
+  add(900);
+  net.SortIndexes();
+  check("sorted");
+  add(300);
+  net.SortIndexes();
+  check("more links");
+  net.Clear();
+  ends.clear();
+  add(50);
+  net.SortIndexes();
+  check("cleared");
+}
+
 // Retrieval through the fake driver.
 roaddata::ServedFeature Feature(uint32_t code, std::vector<geoPoint> pts, std::string name = "", bool oneWay = false) {
   return testing::ServedRoad(std::move(pts), std::move(name), code, oneWay);

@@ -45,6 +45,22 @@ inline double ChordSquared(const SurfacePoint& a, const SurfacePoint& b) {
 // The meridian bound in metres.
 double MeridianBound(const SurfacePoint& a, const SurfacePoint& b);
 
+// A point with its surface point, made on first use: for measuring a point against many (a search's
+// target, the consecutive points of a line) without making its surface point again for each pair.
+class MeasuredPoint {
+ public:
+  explicit MeasuredPoint(const geoPoint& p = geoPoint{}) : point_(p) {}
+  const geoPoint& point() const { return point_; }
+  const SurfacePoint& surface() const;
+
+ private:
+  geoPoint point_;
+  mutable SurfacePoint surface_;
+  mutable bool made_ = false;
+};
+// PointDistance(a.point(), b.point()).
+uint32_t PointDistance(const MeasuredPoint& a, const MeasuredPoint& b);
+
 // Road-edit key of three points (A, M, B): equal when A, then B, then M are equal.
 bool SameEditKey(const geoPoint a[3], const geoPoint b[3]);
 

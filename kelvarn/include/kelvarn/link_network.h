@@ -63,6 +63,14 @@ bool BetterDistance(bool classAware, uint8_t bestClass, uint8_t linkClass, uint3
 // Projects ctx.p onto the link; updates the best in ctx. True on an exact hit (distance 0).
 bool ProjectOntoLink(Projection* ctx, const NetLink& link, uint32_t linkIndex);
 
+// A link's latitude range (radians, north and south) and the allowance for its segments' poleward
+// bend, for the cheap latitude bound of AttachPointToAll; polar when the link reaches past 85 degrees.
+struct LatitudeBox {
+  double north = 0, south = 0, bend = 0;
+  bool polar = false;
+  bool known = false;
+};
+
 class CLinkNetwork : public CNetworkAccess {
  public:
   explicit CLinkNetwork(RouteStateContainer* state);
@@ -78,6 +86,7 @@ class CLinkNetwork : public CNetworkAccess {
     if (i >= links_.size()) return nullptr;
     lengths_[i] = kUnmeasured;
     surfaceAt_[i] = kUnmeasured;
+    latitudeBoxes_[i] = LatitudeBox{};
     return &links_[i];
   }
   const std::vector<Attachment>& Attachments() const { return attachments_; }
@@ -157,6 +166,7 @@ class CLinkNetwork : public CNetworkAccess {
   // (surfaceAt_ the link's place in the two lists, or kUnmeasured).
   void LinkSurface(uint32_t link, const SurfacePoint** points, const double** lengths) const;
   mutable std::vector<uint64_t> surfaceAt_;
+  std::vector<LatitudeBox> latitudeBoxes_;  // per link: its part of AttachPointToAll's latitude bound
   mutable std::vector<SurfacePoint> surfacePoints_;
   mutable std::vector<double> segmentBounds_;
   // The end indexes are put in order on the first lookup after SortIndexes (the first pendingSort_
@@ -164,6 +174,19 @@ class CLinkNetwork : public CNetworkAccess {
   void SortPendingIndexes() const;
   mutable std::vector<EndEntry> aIndex_, bIndex_;
   mutable size_t pendingSort_ = 0;
+  static void SortEnds(std::vector<EndEntry>* index, size_t n, std::vector<EndEntry>* spare);
+  mutable std::vector<EndEntry> sortSpare_;
+  // Per end index, made by its sort: an open-addressing table from a point to the first entry of its
+  // run (place + 1, 0 for an empty slot), used while it covers the whole index (no link added since).
+  static constexpr size_t kNoDirectory = SIZE_MAX;
+  struct Directory {
+    std::vector<uint32_t> slots;
+    size_t covers = kNoDirectory;  // the index size it was made for, kNoDirectory when none
+    size_t Slot(uint32_t x, uint32_t y) const;
+    void Build(const std::vector<EndEntry>& index);
+    const EndEntry* Find(const std::vector<EndEntry>& index, const geoPoint& p) const;
+  };
+  mutable Directory aDirectory_, bDirectory_;
   std::vector<LinkOutput> neighbours_;
   std::vector<uint32_t> ending_;  // BeginLinks' links at the junction
   size_t cursor_ = 0;

@@ -113,6 +113,8 @@ class CLinkOverlay {
   // when the speed value is not greater than 0 or A equals B, else 1.
   int32_t AddLink(const GP& a, const GP& b, double speed, const std::string& name, const std::vector<GP>& shape,
                   uint32_t classFlags, bool oneWay);
+  int32_t AddLink(const GP& a, const GP& b, double speed, const std::string& name, std::vector<GP>&& shape,
+                  uint32_t classFlags, bool oneWay);
   // AddLink of a retrieved road: class and flags from its class byte, one-way when its direction code
   // (the low 2 bits of the direction byte) is 1 or 2.
   int32_t AddRoad(const RetrievedRoad& road, double speed);
@@ -148,6 +150,8 @@ class CLinkOverlay {
   // Links, in link order, starting at the node nearest p among the link starts in the 3 x 3 cells of
   // 512 units around p.
   std::vector<int32_t> LinksAtNode(const GP& p) const;
+  // The same into *out (its memory reused).
+  void LinksAtNode(const GP& p, std::vector<int32_t>* out) const;
   // Least cost from the item to the node nearest `nodePoint` (LinksAtNode): 0 with *cost and *link (the
   // link at the node that gave it) when reached, -1 otherwise. Over the links that start at the node, the
   // least of: a link reached through a predecessor, its stored cost less its own part (so a change of
@@ -182,6 +186,7 @@ class CLinkOverlay {
     bool viaReverse = false;  // the way ends on the reverse copy of `link` (attachment to node)
   };
   void Reorder(const std::vector<int32_t>& order);
+  std::vector<int32_t> EndOrder() const;
   void Snap(OverlayItem& item) const;
   void RefreshItem(OverlayItem& item) const;
   Reach BestAtNode(const OverlayItem& item, const GP& nodePoint) const;
@@ -190,6 +195,7 @@ class CLinkOverlay {
   void StaleItems();
 
   std::vector<OverlayLink> links_;
+  std::vector<OverlayLink> spare_;  // Reorder's second list (empty between calls, its memory kept)
   std::vector<OverlayItem> items_;
   uint32_t nextId_ = 0;
   bool built_ = false;
@@ -198,6 +204,10 @@ class CLinkOverlay {
   std::vector<std::pair<GP, int32_t>> starts_;
   // The same starts keyed by node cell row, then x ((row << 32) | x), for LinksAtNode; valid while built_.
   std::vector<std::pair<uint64_t, int32_t>> cellStarts_;
+  // Working lists whose memory is kept from call to call: Rebuild's keyed starts, LinksAtNode's starts
+  // near the point, BestAtNode's links at the node.
+  std::vector<std::pair<uint64_t, int32_t>> keyedStarts_;
+  mutable std::vector<int32_t> nearStarts_, atNode_;
 };
 
 }  // namespace kelvarn

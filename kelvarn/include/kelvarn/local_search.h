@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <kelvarn/geometry.h>
 #include <kelvarn/link_network.h>
 #include <kelvarn/record_cache.h>
 
@@ -127,6 +128,7 @@ class CLocalSearch {
   uint32_t goalCost_ = 0;
   bool sameLink_ = false;
   uint32_t pops_ = 0;
+  MeasuredPoint target_;  // the leg's end, for the estimates
   std::vector<std::vector<uint32_t>> boxes_;
 };
 
