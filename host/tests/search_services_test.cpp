@@ -43,7 +43,8 @@ class RoadsTest : public ::testing::Test {
         feature("Main Street|Route 12", {{100, 200}, {110, 200}, {120, 200}}),
         feature("Main Street", {{120, 200}, {150, 190}}),  // a second piece of the same street
         feature("", {{1, 1}, {2, 2}}),                     // no name: not indexed
-        feature("Oak Lane", {{300, 300}, {301, 301}}),
+        feature("Oak Lane", {{110, 150}, {110, 200}}),  // ends on Main Street
+        feature("Oak Lane", {{900, 900}, {901, 901}}),  // the same name elsewhere: another street
         feature("Route 12", {{500, 500}, {510, 510}}),  // another street whose name is the first's second
     };
     path_ = (dir_ / "HostRoads.qrd").string();
@@ -57,7 +58,7 @@ TEST_F(RoadsTest, NamesPartsAndPieces) {
   RoadNameIndex roads;
   std::string error;
   ASSERT_TRUE(roads.Load(path_, &error)) << error;
-  EXPECT_EQ(roads.size(), 3u);
+  EXPECT_EQ(roads.size(), 4u);
   std::vector<Street> main = roads.Find("  main STREET ");
   ASSERT_EQ(main.size(), 1u);
   EXPECT_EQ(main[0].name, "Main Street");
@@ -69,8 +70,16 @@ TEST_F(RoadsTest, NamesPartsAndPieces) {
   ASSERT_EQ(route.size(), 2u);
   EXPECT_EQ(route[0].name, "Main Street");
   EXPECT_EQ(route[1].name, "Route 12");
+  EXPECT_EQ(roads.Find("oak lane").size(), 2u);
   EXPECT_TRUE(roads.Find("Oak").empty());
   EXPECT_TRUE(roads.Find("").empty());
+  std::vector<Street> crossing = roads.FindCrossings(" main street", "Oak Lane ");
+  ASSERT_EQ(crossing.size(), 1u);
+  EXPECT_EQ(crossing[0].name, "Main Street & Oak Lane");
+  EXPECT_EQ(crossing[0].point.x, 110u);
+  EXPECT_EQ(crossing[0].point.y, 200u);
+  EXPECT_TRUE(roads.FindCrossings("Main Street", "Route 12").empty());  // one street: no crossing
+  EXPECT_TRUE(roads.FindCrossings("Main Street", "Nowhere").empty());
 }
 
 TEST_F(RoadsTest, UnreadableFilesAreNamed) {

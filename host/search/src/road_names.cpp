@@ -40,6 +40,8 @@ std::string Fold(const std::string& s) {
   return out;
 }
 
+uint64_t Key(const geoPoint& p) { return static_cast<uint64_t>(p.x) << 32 | p.y; }
+
 void Extend(geoRect* r, const geoPoint& p) {
   r->p1.x = std::min(r->p1.x, p.x);
   r->p1.y = std::min(r->p1.y, p.y);
@@ -51,7 +53,7 @@ void Extend(geoRect* r, const geoPoint& p) {
 
 bool RoadNameIndex::Load(const std::string& path, std::string* error) {
   streets_.clear();
-  byName_.clear();
+  points_.clear();
   byPart_.clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
@@ -65,28 +67,83 @@ bool RoadNameIndex::Load(const std::string& path, std::string* error) {
     *error = path + ": " + why;
     return false;
   }
-  for (const netfiles::HostFeature& f : features) {
-    const std::vector<std::string> parts = NameParts(f.name);
-    if (parts.empty() || f.points.empty()) continue;
-    // The pieces of one stored name make one street.
-    auto [it, added] = byName_.emplace(Fold(parts[0]), streets_.size());
-    const size_t at = it->second;
-    if (added) {
-      Street s;
-      s.name = parts[0];
-      s.rect = {f.points[0], f.points[0]};
-      s.point = f.points[f.points.size() / 2];
-      streets_.push_back(s);
+  // Pieces grouped by their folded first name part; within a group, pieces that share an end point are
+  // one street (roads are stored split at every junction), so one name in two towns is two streets.
+  std::map<std::string, std::vector<size_t>> groups;
+  std::vector<std::vector<std::string>> partsOf(features.size());
+  for (size_t i = 0; i < features.size(); ++i) {
+    partsOf[i] = NameParts(features[i].name);
+    if (!partsOf[i].empty() && !features[i].points.empty()) groups[Fold(partsOf[i][0])].push_back(i);
+  }
+  for (const auto& [name, pieces] : groups) {
+    std::vector<size_t> parent(pieces.size());
+    for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    auto root = [&](size_t i) {
+      while (parent[i] != i) i = parent[i] = parent[parent[i]];
+      return i;
+    };
+    std::map<uint64_t, size_t> byEnd;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const std::vector<geoPoint>& pts = features[pieces[i]].points;
+      for (const geoPoint& end : {pts.front(), pts.back()}) {
+        auto [it, added] = byEnd.emplace(Key(end), i);
+        if (!added) parent[root(i)] = root(it->second);
+      }
     }
-    for (const geoPoint& p : f.points) Extend(&streets_[at].rect, p);
-    for (const std::string& part : parts) {
-      const std::string key = Fold(part);
-      bool known = false;
-      for (auto [b, e] = byPart_.equal_range(key); b != e; ++b) known = known || b->second == at;
-      if (!known) byPart_.emplace(key, at);
+    std::map<size_t, size_t> streetOfRoot;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const netfiles::HostFeature& f = features[pieces[i]];
+      auto [it, added] = streetOfRoot.emplace(root(i), streets_.size());
+      const size_t at = it->second;
+      if (added) {
+        Street st;
+        st.name = partsOf[pieces[i]][0];
+        st.rect = {f.points[0], f.points[0]};
+        st.point = f.points[f.points.size() / 2];
+        streets_.push_back(st);
+        points_.emplace_back();
+      }
+      for (const geoPoint& p : f.points) {
+        Extend(&streets_[at].rect, p);
+        points_[at].push_back(Key(p));
+      }
+      for (const std::string& part : partsOf[pieces[i]]) {
+        const std::string key = Fold(part);
+        bool known = false;
+        for (auto [kb, ke] = byPart_.equal_range(key); kb != ke; ++kb) known = known || kb->second == at;
+        if (!known) byPart_.emplace(key, at);
+      }
     }
   }
+  for (std::vector<uint64_t>& pts : points_) {
+    std::sort(pts.begin(), pts.end());
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+  }
   return true;
+}
+
+std::vector<Street> RoadNameIndex::FindCrossings(const std::string& a, const std::string& b) const {
+  std::vector<Street> found;
+  std::vector<uint64_t> seen;
+  for (auto [ab, ae] = byPart_.equal_range(Fold(Trim(a))); ab != ae; ++ab) {
+    for (auto [bb, be] = byPart_.equal_range(Fold(Trim(b))); bb != be; ++bb) {
+      if (ab->second == bb->second) continue;
+      const std::vector<uint64_t>& pa = points_[ab->second];
+      const std::vector<uint64_t>& pb = points_[bb->second];
+      std::vector<uint64_t> shared;
+      std::set_intersection(pa.begin(), pa.end(), pb.begin(), pb.end(), std::back_inserter(shared));
+      for (uint64_t key : shared) {
+        if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+        seen.push_back(key);
+        Street s;
+        s.name = streets_[ab->second].name + " & " + streets_[bb->second].name;
+        s.point = {static_cast<uint32_t>(key >> 32), static_cast<uint32_t>(key & 0xFFFFFFFFu)};
+        s.rect = {s.point, s.point};
+        found.push_back(s);
+      }
+    }
+  }
+  return found;
 }
 
 std::vector<Street> RoadNameIndex::Find(const std::string& text) const {

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace host::search {
@@ -102,10 +103,11 @@ class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_Re
   }
   HRESULT GetResultType(LONG* type) override {
     if (!type) return E_POINTER;
-    *type = kHintStreetAddress;
+    *type = this->type;
     return S_OK;
   }
   Street street;
+  LONG type = kHintStreetAddress;
 };
 
 class ResultSetObject : public plat::ComObjectRoot, public IQuorvelFramework_ResultSet {
@@ -137,6 +139,24 @@ class PlaceCursorObject : public plat::ComObjectRoot, public IQuorvelFramework_P
   QV_COM_ENTRY(IID_IQuorvelFramework_PlaceCursor, IQuorvelFramework_PlaceCursor)
   QV_COM_MAP_END()
 };
+
+// What the roads hold for a query text: the part before the first comma (the roads carry no regions),
+// for an intersection its two streets' crossings, for a street address the street without its number.
+std::vector<Street> FindStreets(const RoadNameIndex& roads, const std::string& text, LONG hint) {
+  const std::string head = Trim(text.substr(0, text.find(',')));
+  if (hint == kHintIntersection) {
+    for (const char* joint : {" & ", " and ", " AND ", " And "}) {
+      const size_t at = head.find(joint);
+      if (at != std::string::npos) return roads.FindCrossings(head.substr(0, at), head.substr(at + std::strlen(joint)));
+    }
+    return {};
+  }
+  if (hint == kHintStreetAddress) {
+    const size_t blank = head.find(' ');
+    if (blank != std::string::npos && AllDigits(head.substr(0, blank))) return roads.Find(head.substr(blank + 1));
+  }
+  return roads.Find(head);
+}
 
 template <typename T>
 T* Make() {
@@ -271,13 +291,14 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
     return lastError_ = "The search was given no place query.", E_INVALIDARG;
   auto* q = dynamic_cast<PlaceQueryObject*>(face);
   std::vector<Street> found;
-  if (q && roads_) found = roads_->Find(q->text);
+  if (q && roads_) found = FindStreets(*roads_, q->text, q->hint);
   face->Release();
   if (!q) return lastError_ = "The place query is not one of this host's.", E_INVALIDARG;
   auto* set = Make<ResultSetObject>();
   for (const Street& s : found) {
     auto* item = Make<ResultItemObject>();
     item->street = s;
+    item->type = q->hint == kHintIntersection ? kHintIntersection : kHintStreetAddress;
     set->items.push_back(static_cast<IQuorvelFramework_ResultItem*>(item));
   }
   if (resultSet)
