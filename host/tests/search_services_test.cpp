@@ -82,6 +82,28 @@ TEST_F(RoadsTest, NamesPartsAndPieces) {
   EXPECT_TRUE(roads.FindCrossings("Main Street", "Nowhere").empty());
 }
 
+TEST(SearchFieldTable, NamesAndWidths) {
+  plat::ComObject<SearchServices>* services = nullptr;
+  ASSERT_EQ(plat::CreateObject(&services), S_OK);
+  struct Case {
+    LONG field;
+    const char* name;
+    bool shown;
+  } cases[] = {{0, "Name", true},     {4, "Region", true},       {5, "Country", true}, {22, "Type", true},
+               {33, "City", true},    {7, "", false},            {-1, "", false},      {99, "", false}};
+  for (const Case& c : cases) {
+    BSTR name = nullptr;
+    LONG width = -1;
+    EXPECT_EQ(services->GetFieldName(c.field, &name), S_OK);
+    EXPECT_EQ(plat::bstr_to_cp1252(name), c.name) << c.field;
+    SysFreeString(name);
+    EXPECT_EQ(services->GetFieldWidth(c.field, &width), S_OK);
+    EXPECT_EQ(width > 0, c.shown) << c.field;
+  }
+  EXPECT_EQ(services->GetFieldWidth(0, nullptr), E_POINTER);
+  services->Release();
+}
+
 TEST_F(RoadsTest, UnreadableFilesAreNamed) {
   RoadNameIndex roads;
   std::string error;
@@ -145,6 +167,14 @@ TEST_F(RoadsTest, ParseRunAndFieldTexts) {
   SysFreeString(name);
   EXPECT_EQ(services->GetFieldText(5, item, &name), S_OK);  // the roads carry no country
   EXPECT_EQ(plat::bstr_to_cp1252(name), "");
+  SysFreeString(name);
+  EXPECT_EQ(services->GetFieldText(22, item, &name), S_OK);
+  EXPECT_EQ(plat::bstr_to_cp1252(name), "Street");
+  SysFreeString(name);
+  EXPECT_EQ(services->GetFieldText(2, item, &name), S_OK);
+  const std::string lat = plat::bstr_to_cp1252(name);
+  ASSERT_NE(lat.find('.'), std::string::npos) << lat;
+  EXPECT_EQ(lat.size() - lat.find('.'), 7u) << lat;  // 6 decimals
   SysFreeString(name);
   EXPECT_EQ(services->GetFieldText(0, query, &name), E_INVALIDARG);  // not a result item
   EXPECT_EQ(name, nullptr);

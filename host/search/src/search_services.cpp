@@ -227,6 +227,7 @@ HRESULT SearchServices::GetFieldText(LONG field, IUnknown* item, BSTR* text) {
   const lumera::DoublePair d = lumera::UnpackDegrees(lumera::PackedPoint{street.point.x, street.point.y});
   std::string value;
   if (field == 0) value = street.name;
+  if (field == 22) value = street.name.find(" & ") != std::string::npos ? "Intersection" : "Street";
   if (field == 2) value = plat::format("%.6f", d.lat);
   if (field == 3) value = plat::format("%.6f", d.lon);
   *text = NewBstr(value);
@@ -271,10 +272,39 @@ HRESULT SearchServices::ParseQuickSearch(BSTR input, BSTR, BSTR, LONG* hint, SHO
   return S_OK;
 }
 
+namespace {
+
+// The host's result fields: number, name, default width in characters.
+struct FieldInfo {
+  LONG field;
+  const char* name;
+  LONG width;
+};
+constexpr FieldInfo kFields[] = {
+    {0, "Name", 30},          {1, "Street Address", 30}, {2, "Latitude", 11},     {3, "Longitude", 11},
+    {4, "Region", 6},         {5, "Country", 7},         {6, "ZIP Code", 10},     {22, "Type", 16},
+    {25, "Region Name", 20},  {26, "Country Name", 20},  {32, "County or District", 20}, {33, "City", 20},
+};
+
+const FieldInfo* Field(LONG field) {
+  for (const FieldInfo& f : kFields)
+    if (f.field == field) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
 HRESULT SearchServices::GetFieldName(LONG field, BSTR* name) {
   if (!name) return E_POINTER;
-  static const char* const kNames[] = {"Name", "Street Address", "Latitude", "Longitude", "Region", "Country"};
-  *name = NewBstr(field >= 0 && field < 6 ? kNames[field] : "");
+  const FieldInfo* f = Field(field);
+  *name = NewBstr(f ? f->name : "");
+  return S_OK;
+}
+
+HRESULT SearchServices::GetFieldWidth(LONG field, LONG* width) {
+  if (!width) return E_POINTER;
+  const FieldInfo* f = Field(field);
+  *width = f ? f->width : 0;
   return S_OK;
 }
 

@@ -45,7 +45,8 @@ class SearchServices : public plat::ComObjectRoot,
   // The index the executor searches (borrowed; it outlives the services).
   void SetRoads(const RoadNameIndex* roads) { roads_ = roads; }
 
-  // HostService9: the last failure's text; field 0 the name, 2/3 latitude/longitude, others empty.
+  // HostService9: the last failure's text; field texts of a street: 0 its name, 2/3 latitude and
+  // longitude (6 decimals), 22 "Street" or "Intersection", the others empty (the roads carry no regions).
   HRESULT Placeholder3() override { return E_NOTIMPL; }
   HRESULT GetErrorText(BSTR* text) override;
   HRESULT Placeholder5() override { return E_NOTIMPL; }
@@ -71,7 +72,11 @@ class SearchServices : public plat::ComObjectRoot,
   // HostService13
   HRESULT ParseQuickSearch(BSTR input, BSTR regions, BSTR productRegions, LONG* hint, SHORT* reliable,
                            BSTR* discriminants, BSTR* display, BSTR* normalised) override;
+  // The result fields: 0 name, 1 street address, 2/3 latitude/longitude, 4/5 region and country codes,
+  // 6 ZIP Code, 22 feature type, 25/26 region and country names, 32 county or district, 33 city; other
+  // numbers an empty name and width 0.
   HRESULT GetFieldName(LONG field, BSTR* name) override;
+  HRESULT GetFieldWidth(LONG field, LONG* width) override;
   HRESULT RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown** cursor, IUnknown* progress, LONG* unused,
                    LONG* executionCode, BSTR* matched) override;
 
