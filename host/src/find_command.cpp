@@ -221,4 +221,8 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   return rc;
 }
 
+bool demo_find_quicksearch(const std::string& data_dir, std::ostream& out) {
+  return run_find(data_dir, {"--limit", "5", "Main Street"}, out, out) == kExitOk;
+}
+
 }  // namespace host
