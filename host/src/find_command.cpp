@@ -2,6 +2,7 @@
 
 #include <host/cli.h>
 #include <host/framework.h>
+#include <host/search/place_names.h>
 #include <host/search/road_names.h>
 #include <host/search/search_services.h>
 
@@ -22,7 +23,8 @@ namespace host {
 
 const char* const kFindHelp =
     "  find [--answer ok|cancel] [--limit N] TEXT\n"
-    "                   one QuickSearch for TEXT through the find component over the street names of\n"
+    "                   one QuickSearch for TEXT through the find component over the place names of\n"
+    "                   DIR/reference (\"Portland, ME\") and the street names of\n"
     "                   DIR/network/roads/HostRoads.qrd: the hint, parse code and result rows (number,\n"
     "                   name, region, country, latitude, longitude; at most N rows, default 20); exit 3\n"
     "                   nothing found, 5 the text not understood\n";
@@ -118,8 +120,9 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
     return kExitFailed;
   }
   search::RoadNameIndex roads;
+  search::PlaceNameIndex places;
   std::string why;
-  if (!roads.Load(data_dir + "/network/roads/HostRoads.qrd", &why)) {
+  if (!roads.Load(data_dir + "/network/roads/HostRoads.qrd", &why) || !places.Open(data_dir, &why)) {
     err << "qvhost find: " << why << "\n";
     return kExitFailed;
   }
@@ -137,6 +140,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   plat::ComPtr<IUnknown> servicesHeld;
   servicesHeld.Attach(services->GetControllingUnknown());
   services->SetRoads(&roads);
+  services->SetPlaces(&places);
   plat::ComObject<StandInControl>* control = nullptr;
   plat::CreateObject(&control);
   plat::ComPtr<IUnknown> controlHeld;

@@ -1,6 +1,7 @@
 // The host's search services: the QuickSearch classifier's forms, the street-name index over host road
 // data (pieces of one name merged, every part of "A|B" found, no case), and the parser, executor and
 // field texts handing out objects that are all released again.
+#include <host/search/place_names.h>
 #include <host/search/road_names.h>
 #include <host/search/search_services.h>
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace host::search {
@@ -102,6 +104,20 @@ TEST(SearchFieldTable, NamesAndWidths) {
   }
   EXPECT_EQ(services->GetFieldWidth(0, nullptr), E_POINTER);
   services->Release();
+}
+
+TEST(PlaceNames, OffWithoutAPlaceLocatorAndRefusedLocatorsNamed) {
+  plat::testing::ScratchDir dir;
+  PlaceNameIndex places;
+  std::string error;
+  EXPECT_TRUE(places.Open(dir.path().string(), &error)) << error;
+  EXPECT_FALSE(places.on());
+  EXPECT_TRUE(places.Find("Portland", "", "").empty());
+  std::filesystem::create_directories(dir / "reference");
+  std::ofstream((dir / "reference" / "Place.dat").string(), std::ios::binary) << "not a locator";
+  EXPECT_FALSE(places.Open(dir.path().string(), &error));
+  EXPECT_NE(error.find("reference"), std::string::npos) << error;
+  EXPECT_FALSE(places.on());
 }
 
 TEST_F(RoadsTest, UnreadableFilesAreNamed) {

@@ -81,6 +81,14 @@ class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pl
   LONG maxResults = 0;
 };
 
+// One result as the executor found it.
+struct Found {
+  std::string name, region, country;
+  geoRect rect{};
+  geoPoint point{};
+  LONG type = kHintStreetAddress;
+};
+
 class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_ResultItem {
  public:
   QV_COM_MAP_BEGIN(ResultItemObject)
@@ -93,21 +101,20 @@ class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_Re
   }
   HRESULT GetRect(QvMapRect* rect) override {
     if (!rect) return E_POINTER;
-    *rect = {street.rect.p1.x, street.rect.p1.y, street.rect.p2.x, street.rect.p2.y};
+    *rect = {found.rect.p1.x, found.rect.p1.y, found.rect.p2.x, found.rect.p2.y};
     return S_OK;
   }
   HRESULT GetPoint(QvMapPoint* point) override {
     if (!point) return E_POINTER;
-    *point = {street.point.x, street.point.y};
+    *point = {found.point.x, found.point.y};
     return S_OK;
   }
   HRESULT GetResultType(LONG* type) override {
     if (!type) return E_POINTER;
-    *type = this->type;
+    *type = found.type;
     return S_OK;
   }
-  Street street;
-  LONG type = kHintStreetAddress;
+  Found found;
 };
 
 class ResultSetObject : public plat::ComObjectRoot, public IQuorvelFramework_ResultSet {
@@ -158,6 +165,43 @@ std::vector<Street> FindStreets(const RoadNameIndex& roads, const std::string& t
   return roads.Find(head);
 }
 
+// The record a result item of these services stands for; false for another object.
+bool ItemFound(IUnknown* item, Found* found) {
+  if (!item) return false;
+  IQuorvelFramework_ResultItem* face = nullptr;
+  if (FAILED(item->QueryInterface(IID_IQuorvelFramework_ResultItem, reinterpret_cast<void**>(&face))) || !face)
+    return false;
+  auto* own = dynamic_cast<ResultItemObject*>(face);
+  if (own) *found = own->found;
+  face->Release();
+  return own != nullptr;
+}
+
+Found FromStreet(const Street& s, LONG type) {
+  Found f;
+  f.name = s.name;
+  f.rect = s.rect;
+  f.point = s.point;
+  f.type = type;
+  return f;
+}
+
+// The parts of "name[, region[, country]]": a second part of two letters or three is a region code, a
+// third part the country.
+void SplitPlaceText(const std::string& text, std::string* name, std::string* region, std::string* country) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    parts.push_back(Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  *name = parts[0];
+  if (parts.size() > 1 && parts[1].size() >= 1 && parts[1].size() <= 3) *region = parts[1];
+  if (parts.size() > 2 && parts[2].size() == 2) *country = parts[2];
+}
+
 template <typename T>
 T* Make() {
   plat::ComObject<T>* o = nullptr;
@@ -202,17 +246,6 @@ LONG ClassifyQuickSearch(const std::string& input) {
   return kHintPlace;
 }
 
-bool ItemStreet(IUnknown* item, Street* street) {
-  if (!item) return false;
-  IQuorvelFramework_ResultItem* face = nullptr;
-  if (FAILED(item->QueryInterface(IID_IQuorvelFramework_ResultItem, reinterpret_cast<void**>(&face))) || !face)
-    return false;
-  auto* own = dynamic_cast<ResultItemObject*>(face);
-  if (own) *street = own->street;
-  face->Release();
-  return own != nullptr;
-}
-
 HRESULT SearchServices::GetErrorText(BSTR* text) {
   if (!text) return E_POINTER;
   *text = NewBstr(lastError_);
@@ -222,12 +255,15 @@ HRESULT SearchServices::GetErrorText(BSTR* text) {
 HRESULT SearchServices::GetFieldText(LONG field, IUnknown* item, BSTR* text) {
   if (!text) return E_POINTER;
   *text = nullptr;
-  Street street;
-  if (!ItemStreet(item, &street)) return E_INVALIDARG;
-  const lumera::DoublePair d = lumera::UnpackDegrees(lumera::PackedPoint{street.point.x, street.point.y});
+  Found found;
+  if (!ItemFound(item, &found)) return E_INVALIDARG;
+  const lumera::DoublePair d = lumera::UnpackDegrees(lumera::PackedPoint{found.point.x, found.point.y});
   std::string value;
-  if (field == 0) value = street.name;
-  if (field == 22) value = street.name.find(" & ") != std::string::npos ? "Intersection" : "Street";
+  if (field == 0) value = found.name;
+  if (field == 4) value = found.region;
+  if (field == 5) value = found.country;
+  if (field == 22)
+    value = found.type == kHintPlace ? "Place" : found.type == kHintIntersection ? "Intersection" : "Street";
   if (field == 2) value = plat::format("%.6f", d.lat);
   if (field == 3) value = plat::format("%.6f", d.lon);
   *text = NewBstr(value);
@@ -320,15 +356,30 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
       !face)
     return lastError_ = "The search was given no place query.", E_INVALIDARG;
   auto* q = dynamic_cast<PlaceQueryObject*>(face);
-  std::vector<Street> found;
-  if (q && roads_) found = FindStreets(*roads_, q->text, q->hint);
+  std::vector<Found> found;
+  if (q && places_ && q->hint == kHintPlace) {
+    std::string name, region, country;
+    SplitPlaceText(q->text, &name, &region, &country);
+    for (const Place& p : places_->Find(name, region, country)) {
+      Found f;
+      f.name = p.name;
+      f.region = p.state;
+      f.country = p.country;
+      f.rect = p.rect;
+      f.point = p.point;
+      f.type = kHintPlace;
+      found.push_back(f);
+    }
+  }
+  if (q && roads_ && found.empty())
+    for (const Street& s : FindStreets(*roads_, q->text, q->hint))
+      found.push_back(FromStreet(s, q->hint == kHintIntersection ? kHintIntersection : kHintStreetAddress));
   face->Release();
   if (!q) return lastError_ = "The place query is not one of this host's.", E_INVALIDARG;
   auto* set = Make<ResultSetObject>();
-  for (const Street& s : found) {
+  for (const Found& f : found) {
     auto* item = Make<ResultItemObject>();
-    item->street = s;
-    item->type = q->hint == kHintIntersection ? kHintIntersection : kHintStreetAddress;
+    item->found = f;
     set->items.push_back(static_cast<IQuorvelFramework_ResultItem*>(item));
   }
   if (resultSet)

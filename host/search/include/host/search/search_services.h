@@ -5,6 +5,7 @@
 // Offered through Framework::provide_service.
 #pragma once
 
+#include <host/search/place_names.h>
 #include <host/search/road_names.h>
 
 #include <plat/com/unknown.h>
@@ -42,11 +43,14 @@ class SearchServices : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService13, IQuorvelFramework_HostService13)
   QV_COM_MAP_END()
 
-  // The index the executor searches (borrowed; it outlives the services).
+  // The indexes the executor searches (borrowed; they outlive the services): places first, then the
+  // streets when no place answers.
   void SetRoads(const RoadNameIndex* roads) { roads_ = roads; }
+  void SetPlaces(PlaceNameIndex* places) { places_ = places; }
 
-  // HostService9: the last failure's text; field texts of a street: 0 its name, 2/3 latitude and
-  // longitude (6 decimals), 22 "Street" or "Intersection", the others empty (the roads carry no regions).
+  // HostService9: the last failure's text; field texts of a result: 0 its name, 2/3 latitude and
+  // longitude (6 decimals), 4/5 region and country codes (places; the roads carry none), 22 "Place",
+  // "Street" or "Intersection", the others empty.
   HRESULT Placeholder3() override { return E_NOTIMPL; }
   HRESULT GetErrorText(BSTR* text) override;
   HRESULT Placeholder5() override { return E_NOTIMPL; }
@@ -82,10 +86,9 @@ class SearchServices : public plat::ComObjectRoot,
 
  private:
   const RoadNameIndex* roads_ = nullptr;
+  PlaceNameIndex* places_ = nullptr;
   std::string lastError_;
 };
 
-// The street a result item of these services stands for; false for another object.
-bool ItemStreet(IUnknown* item, Street* street);
 
 }  // namespace host::search
