@@ -226,7 +226,12 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
 }
 
 bool demo_find_quicksearch(const std::string& data_dir, std::ostream& out) {
-  return run_find(data_dir, {"--limit", "5", "Main Street"}, out, out) == kExitOk;
+  if (run_find(data_dir, {"--limit", "5", "Main Street"}, out, out) != kExitOk) return false;
+  if (!std::filesystem::exists(data_dir + "/reference/Place.dat")) {
+    out << "no place locator in " << data_dir << "/reference: no place search\n";
+    return true;
+  }
+  return run_find(data_dir, {"--limit", "5", "Portland, ME"}, out, out) == kExitOk;
 }
 
 }  // namespace host

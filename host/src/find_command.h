@@ -14,8 +14,9 @@ extern const char* const kFindHelp;
 int run_find(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out,
              std::ostream& err);
 
-// A demo step "Find (QuickSearch)": "Main Street" as `qvhost find --limit 5` prints it (errors on the
-// same stream); false when the search fails or finds nothing.
+// A demo step "Find (QuickSearch)": "Main Street" and, when DIR/reference holds the place locator,
+// "Portland, ME", each as `qvhost find --limit 5` prints it (errors on the same stream); false when a
+// search it ran fails or finds nothing.
 bool demo_find_quicksearch(const std::string& data_dir, std::ostream& out);
 
 }  // namespace host
