@@ -6,6 +6,7 @@
 #include "categories.h"
 #include "commands.h"
 #include "components.h"
+#include "find_command.h"
 #include "find_data_drivers.h"
 #include "gps_replay.h"
 #include "gps_watch.h"
@@ -60,6 +61,8 @@ const std::vector<Command>& commands() {
       {"unregister", kUnregisterHelp, false, run_unregister},
       {"check", kCheckHelp, false, run_check},
       {"gps", kGpsHelp, false, [](const CommandContext& c) { return run_gps(c.args, c.out, c.err); }},
+      {"find", kFindHelp, true,
+       [](const CommandContext& c) { return run_find(c.data_dir, c.args, c.out, c.err); }},
       {"place", kPlaceHelp, true,
        [](const CommandContext& c) { return run_place(c.data_dir, c.args, c.out, c.err); }},
       {"route", kRouteHelp, true, [](const CommandContext& c) { return run_route(c.data_dir, c.args, c.out, c.err); }},

@@ -243,7 +243,9 @@ TEST_F(ComponentTest, HostEventsAnswerBeforeTheirHandlersExist) {
   LONG count = 7;
   EXPECT_EQ(c().GetCount(&count), S_OK);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(c().FindText(1, nullptr), E_INVALIDARG);
+  VARIANT none;
+  VariantInit(&none);
+  EXPECT_EQ(c().FindText(0, 1, none, none, 0, &none), E_INVALIDARG);
   EXPECT_EQ(c().ChooseValue(1, nullptr), E_POINTER);
   EXPECT_EQ(c().Placeholder4(), E_NOTIMPL);
   EXPECT_EQ(c().OnRouteChanged(1, 2, 3), S_OK);

@@ -56,6 +56,9 @@ TEST_F(PromptTest, WithoutServicesTheFallbacksAnswer) {
   c().ShowMessage("Question?", &answer, 0x21);
   EXPECT_EQ(answer, IDCANCEL);
   plat::win::SetMessageBoxResponder(nullptr);
+  double value = 2.5;  // no map view: false, the value unchanged
+  EXPECT_FALSE(c().SetMapViewValue(&value));
+  EXPECT_EQ(value, 2.5);
   // No item list: OK with nothing selected.
   std::vector<int32_t> selected{5};
   c().ChooseFromList("p", {"a", "b"}, -2, &answer, &selected, 3);
@@ -102,6 +105,16 @@ TEST_F(PromptTest, MapReadsAndRouteShape) {
   EXPECT_TRUE(c().IsViewUnrotated());
   map->rotation = 0.5;
   EXPECT_FALSE(c().IsViewUnrotated());
+  double value = -1.0;
+  EXPECT_TRUE(c().SetMapViewValue(&value));
+  EXPECT_EQ(value, 0.5);
+  EXPECT_FALSE(c().SetMapViewValue(nullptr));
+  map->valueResult = E_FAIL;
+  value = -1.0;
+  EXPECT_FALSE(c().SetMapViewValue(&value));
+  EXPECT_EQ(value, -1.0);
+  EXPECT_TRUE(c().IsViewUnrotated());  // a failed read counts as unrotated
+  map->valueResult = S_OK;
   std::vector<PackedPoint> ring;
   EXPECT_TRUE(c().GetViewCornerRing(&ring));
   ASSERT_EQ(ring.size(), 5u);

@@ -410,7 +410,10 @@ class FakeMapView : public plat::ComObjectRoot,
     pair[0] = pair[1] = 0;
     return S_OK;
   }
-  HRESULT GetViewValue(double* v) override { return *v = rotation, S_OK; }
+  HRESULT GetViewValue(double* v) override {
+    if (FAILED(valueResult)) return valueResult;
+    return *v = rotation, S_OK;
+  }
   HRESULT GetViewValueKind(LONG* k) override { return *k = 17, S_OK; }
   HRESULT GetViewRect(LONG* y1, LONG* x1, LONG* y2, LONG* x2) override {
     *y1 = static_cast<LONG>(view.y1);
@@ -427,6 +430,7 @@ class FakeMapView : public plat::ComObjectRoot,
   QvMapPoint centre{0x80000000u, 0x80000000u};
   LONG magnification = 14;
   double rotation = 0.0;
+  HRESULT valueResult = S_OK;
   QvMapRect view{0x80000000u, 0x80000000u, 0x80100000u, 0x80100000u};
   uint32_t corners[8] = {0x80000000u, 0x80000000u, 0x80100000u, 0x80000000u,
                          0x80100000u, 0x80100000u, 0x80000000u, 0x80100000u};

@@ -12,6 +12,9 @@ namespace host {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // a command or a step failed, or the data folder is missing
 inline constexpr int kExitUsage = 2;   // unknown option or command
+inline constexpr int kExitNothingFound = 3;   // the command ran and found nothing
+inline constexpr int kExitChoiceNeeded = 4;   // a choice was needed and not given
+inline constexpr int kExitNotUnderstood = 5;  // the search text was not understood
 
 int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

@@ -37,7 +37,9 @@ HRESULT CLumeraComponent::Progress(LONG, LONG, LONG, LONG, double, LONG* bContin
   return S_OK;
 }
 HRESULT CLumeraComponent::ChooseValue(LONG, void* record) { return record ? S_OK : E_POINTER; }
-HRESULT CLumeraComponent::FindText(LONG kind, void*) { return kind == 2 ? S_OK : E_INVALIDARG; }
+HRESULT CLumeraComponent::FindText(LONG, LONG kind, VARIANT, VARIANT, LONG, VARIANT*) {
+  return kind == 2 ? S_OK : E_INVALIDARG;
+}
 HRESULT CLumeraComponent::Refresh() { return S_OK; }
 
 }  // namespace lumera

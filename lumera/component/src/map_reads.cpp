@@ -63,6 +63,12 @@ bool CLumeraComponent::IsViewUnrotated() {
   return false;
 }
 
+bool CLumeraComponent::SetMapViewValue(double* value) {
+  auto* view = svc<IQuorvelFramework_MapViewSource2>(kSvcMapViewSource2);
+  if (!view || !value) return false;
+  return SUCCEEDED(view->GetViewValue(value));
+}
+
 bool CLumeraComponent::GetViewCornerRing(std::vector<PackedPoint>* ring) {
   ring->clear();
   auto* corners = svc<IQuorvelFramework_HostService15>(kSvcHostService15);

@@ -226,9 +226,9 @@ struct IQuorvelFramework_ValueChoiceSink : IUnknown {
 };
 
 struct IQuorvelFramework_FindTextSink : IUnknown {
-  // A find request of the host: kind 2 is a text search (request: the host's request block); other
-  // kinds E_INVALIDARG.
-  virtual HRESULT FindText(LONG kind, void* request) = 0;
+  // A find request of the host: kind 2 is a text search (text VT_BSTR, option VT_I4, flags; answer: the
+  // packed MBR of the results); other kinds E_INVALIDARG. reserved is 0.
+  virtual HRESULT FindText(LONG reserved, LONG kind, VARIANT text, VARIANT option, LONG flags, VARIANT* answer) = 0;
 };
 
 struct IQuorvelFramework_SearchEngineSink : IUnknown {

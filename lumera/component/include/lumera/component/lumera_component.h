@@ -265,7 +265,7 @@ class CLumeraComponent : public plat::ComObjectRoot,
   HRESULT GetItem(LONG index, BSTR* text, SHORT* selected) override;
   HRESULT Method5() override { return S_OK; }  // ItemListSink 5
   HRESULT ChooseValue(LONG kind, void* record) override;
-  HRESULT FindText(LONG kind, void* request) override;
+  HRESULT FindText(LONG reserved, LONG kind, VARIANT text, VARIANT option, LONG flags, VARIANT* answer) override;
   HRESULT Refresh() override;
 
   // ---- IQuorvelFramework_TimerSink: the Radar's timers (filled by the Radar) ----
@@ -362,6 +362,9 @@ class CLumeraComponent : public plat::ComObjectRoot,
   // ---- Search runner (search_runner.cpp) ----
   // RunPlaceSearch above: codes 4 and 5. RunOptionSearch above: code 35 (the out name as a new BSTR).
   void RunOptionSearch(const CString& text, bool withRegion, int32_t hint, CString* name, CString* message);
+  // The map context menu's search for a name within a region: the component's own find request (kind 2)
+  // with the text "name,region" and the option number; nothing when either text is empty.
+  void FindWithinRegion(const CString& name, int32_t option, const CString& region);
   // The map point an option with flag 0x200 searches around (set by the map context menu; cleared at
   // Start and by the search that used it).
   void SetStoredMapPoint(const PackedPoint& point) { m_storedMapPoint = point; }
@@ -400,6 +403,9 @@ class CLumeraComponent : public plat::ComObjectRoot,
   bool GetMapCenter(PackedPoint* point);
   bool GetMapViewRect(LumeraRect* rect);
   bool IsViewUnrotated();
+  // Hands the value to the map view's value entry (which writes the view value, the rotation, into it);
+  // true when the host answered success. Without the map view: false, the value unchanged.
+  bool SetMapViewValue(double* value);
   bool GetViewCornerRing(std::vector<PackedPoint>* ring);
   HRESULT GetRouteShape(PackedPointArray* points, CString* name, int32_t* routeId, bool calculatedOnly);
 

@@ -1,0 +1,88 @@
+#include <host/search/place_names.h>
+
+#include <ambrel/qvl_mgr.h>
+#include <lumera/packed_points.h>
+
+#include <filesystem>
+
+namespace host::search {
+
+namespace {
+
+constexpr int32_t kMaxPlaces = 20;
+
+geoPoint ToMap(uint32_t lon, uint32_t lat) {
+  double dlat = 0, dlon = 0;
+  QVLPackedToDegrees(lon, lat, &dlat, &dlon);
+  const lumera::PackedPoint p = lumera::PackDegrees({dlon, dlat});
+  return {p.x, p.y};
+}
+
+}  // namespace
+
+struct PlaceNameIndex::Library {
+  CQVLMgr mgr;
+};
+
+PlaceNameIndex::PlaceNameIndex() = default;
+PlaceNameIndex::~PlaceNameIndex() = default;
+
+bool PlaceNameIndex::Open(const std::string& data_dir, std::string* error) {
+  on_ = false;
+  library_.reset();
+  const std::string ref = data_dir + "/reference";
+  if (!std::filesystem::exists(ref + "/Place.dat")) return true;
+  auto lib = std::make_unique<Library>();
+  CString errors;
+  if (lib->mgr.SetRefDir(CString(ref.c_str()), errors) == CQVLMgr::kRefDirErrors) {
+    *error = ref + ": the reference data was refused: " + std::string(errors.view());
+    return false;
+  }
+  CString why;
+  const CString folder(ref.c_str());
+  if (!lib->mgr.SetSources(folder, folder, folder, why)) {
+    *error = ref + ": the locator files were refused: " + std::string(why.view());
+    return false;
+  }
+  library_ = std::move(lib);
+  on_ = true;
+  return true;
+}
+
+std::vector<Place> PlaceNameIndex::Find(const std::string& name, const std::string& state,
+                                        const std::string& country) {
+  std::vector<Place> found;
+  if (!on_ || name.empty()) return found;
+  CQVLMgr& mgr = library_->mgr;
+  CQVLQueryPlace& q = mgr.m_queryPlaceA;
+  q.Clear();
+  q.m_strName = CString(name.c_str());
+  q.m_strState = CString(state.c_str());
+  q.m_strCountry = CString(country.c_str());
+  q.m_nNamesBefore = 0;
+  q.m_nNamesAfter = kMaxPlaces - 1;
+  q.m_nMaxResults = kMaxPlaces;
+  q.m_nResultType = 1;
+  CString error;
+  mgr.DoQuery(1, error);
+  if (!error.IsEmpty()) return found;
+  for (int32_t i = 0; i < mgr.GetNameResultCount(); ++i) {
+    const CQVLResult& r = *mgr.GetNameResults()[i];
+    if (r.m_strName.CompareNoCase(CString(name.c_str())) != 0) continue;
+    if (!state.empty() && r.m_strState.CompareNoCase(CString(state.c_str())) != 0) continue;
+    if (!country.empty() && r.m_strCountry.CompareNoCase(CString(country.c_str())) != 0) continue;
+    Place p;
+    p.name = std::string(r.m_strName.view());
+    p.state = std::string(r.m_strState.view());
+    p.country = std::string(r.m_strCountry.view());
+    QVLPackedPoint c{};
+    r.GetCenter(c);
+    p.point = ToMap(c.x, c.y);
+    const geoPoint a = ToMap(r.m_nLon1, r.m_nLat1), b = ToMap(r.m_nLon2, r.m_nLat2);
+    p.rect = {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+    found.push_back(p);
+  }
+  return found;
+}
+
+}  // namespace host::search

@@ -1,0 +1,393 @@
+#include <host/search/search_services.h>
+
+#include <lumera/packed_points.h>
+#include <plat/com/bstr.h>
+#include <plat/text/format.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace host::search {
+
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+bool AllDigits(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A signed decimal number filling the whole text.
+bool IsNumber(const std::string& s) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return end == s.c_str() + s.size() && s.find_first_of("0123456789") != std::string::npos &&
+         s.find_first_of("eEnNxX") == std::string::npos;
+}
+
+// A letter (ASCII or CP1252 above 0x7F) or a digit.
+bool HasLetterOrDigit(const std::string& s) {
+  for (char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (std::isalnum(u) || u >= 0xC0 || u == 0x8A || u == 0x8C || u == 0x8E || u == 0x9A || u == 0x9C ||
+        u == 0x9E || u == 0x9F)
+      return true;
+  }
+  return false;
+}
+
+BSTR NewBstr(const std::string& s) { return plat::bstr_from_cp1252(s); }
+
+// The place query: what the parser understood and what the component set on it.
+class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_PlaceQuery {
+ public:
+  QV_COM_MAP_BEGIN(PlaceQueryObject)
+  QV_COM_ENTRY(IID_IQuorvelFramework_PlaceQuery, IQuorvelFramework_PlaceQuery)
+  QV_COM_MAP_END()
+  HRESULT SetFirstIndex(LONG index) override { return first = index, S_OK; }
+  HRESULT SetPageSize(LONG size) override { return pageSize = size, S_OK; }
+  HRESULT SetForwardDepth(LONG) override { return S_OK; }
+  HRESULT SetBackwardDepth(LONG) override { return S_OK; }
+  HRESULT SetMagnification(LONG) override { return S_OK; }
+  HRESULT SetMinScore(LONG) override { return S_OK; }
+  HRESULT SetMaxZipsNotify(LONG) override { return S_OK; }
+  HRESULT SetLevel(LONG) override { return S_OK; }
+  HRESULT SetMaxResults(LONG count) override { return maxResults = count, S_OK; }
+  HRESULT SetRequestFlags(LONG) override { return S_OK; }
+  HRESULT GetKeywords(BSTR* keywords) override {
+    if (!keywords) return E_POINTER;
+    *keywords = nullptr;
+    return S_OK;
+  }
+  HRESULT GetCategoryCount(LONG, LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  std::string text;
+  LONG hint = 0;
+  LONG first = 0;
+  LONG pageSize = 15;
+  LONG maxResults = 0;
+};
+
+// One result as the executor found it.
+struct Found {
+  std::string name, region, country;
+  geoRect rect{};
+  geoPoint point{};
+  LONG type = kHintStreetAddress;
+};
+
+class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_ResultItem {
+ public:
+  QV_COM_MAP_BEGIN(ResultItemObject)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ResultItem, IQuorvelFramework_ResultItem)
+  QV_COM_MAP_END()
+  HRESULT GetZipCount(LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetRect(QvMapRect* rect) override {
+    if (!rect) return E_POINTER;
+    *rect = {found.rect.p1.x, found.rect.p1.y, found.rect.p2.x, found.rect.p2.y};
+    return S_OK;
+  }
+  HRESULT GetPoint(QvMapPoint* point) override {
+    if (!point) return E_POINTER;
+    *point = {found.point.x, found.point.y};
+    return S_OK;
+  }
+  HRESULT GetResultType(LONG* type) override {
+    if (!type) return E_POINTER;
+    *type = found.type;
+    return S_OK;
+  }
+  Found found;
+};
+
+class ResultSetObject : public plat::ComObjectRoot, public IQuorvelFramework_ResultSet {
+ public:
+  QV_COM_MAP_BEGIN(ResultSetObject)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ResultSet, IQuorvelFramework_ResultSet)
+  QV_COM_MAP_END()
+  ~ResultSetObject() {
+    for (IUnknown* i : items) i->Release();
+  }
+  HRESULT GetCount(LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = static_cast<LONG>(items.size());
+    return S_OK;
+  }
+  HRESULT GetItem(LONG index, IUnknown** item) override {
+    if (!item) return E_POINTER;
+    *item = nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= items.size()) return E_INVALIDARG;
+    (*item = items[static_cast<size_t>(index)])->AddRef();
+    return S_OK;
+  }
+  std::vector<IUnknown*> items;  // one reference each
+};
+
+class PlaceCursorObject : public plat::ComObjectRoot, public IQuorvelFramework_PlaceCursor {
+ public:
+  QV_COM_MAP_BEGIN(PlaceCursorObject)
+  QV_COM_ENTRY(IID_IQuorvelFramework_PlaceCursor, IQuorvelFramework_PlaceCursor)
+  QV_COM_MAP_END()
+};
+
+// What the roads hold for a query text: the part before the first comma (the roads carry no regions),
+// for an intersection its two streets' crossings, for a street address the street without its number.
+std::vector<Street> FindStreets(const RoadNameIndex& roads, const std::string& text, LONG hint) {
+  const std::string head = Trim(text.substr(0, text.find(',')));
+  if (hint == kHintIntersection) {
+    for (const char* joint : {" & ", " and ", " AND ", " And "}) {
+      const size_t at = head.find(joint);
+      if (at != std::string::npos) return roads.FindCrossings(head.substr(0, at), head.substr(at + std::strlen(joint)));
+    }
+    return {};
+  }
+  if (hint == kHintStreetAddress) {
+    const size_t blank = head.find(' ');
+    if (blank != std::string::npos && AllDigits(head.substr(0, blank))) return roads.Find(head.substr(blank + 1));
+  }
+  return roads.Find(head);
+}
+
+// The record a result item of these services stands for; false for another object.
+bool ItemFound(IUnknown* item, Found* found) {
+  if (!item) return false;
+  IQuorvelFramework_ResultItem* face = nullptr;
+  if (FAILED(item->QueryInterface(IID_IQuorvelFramework_ResultItem, reinterpret_cast<void**>(&face))) || !face)
+    return false;
+  auto* own = dynamic_cast<ResultItemObject*>(face);
+  if (own) *found = own->found;
+  face->Release();
+  return own != nullptr;
+}
+
+Found FromStreet(const Street& s, LONG type) {
+  Found f;
+  f.name = s.name;
+  f.rect = s.rect;
+  f.point = s.point;
+  f.type = type;
+  return f;
+}
+
+// The parts of "name[, region[, country]]": a second part of two letters or three is a region code, a
+// third part the country.
+void SplitPlaceText(const std::string& text, std::string* name, std::string* region, std::string* country) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t comma = text.find(',', start);
+    parts.push_back(Trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  *name = parts[0];
+  if (parts.size() > 1 && parts[1].size() >= 1 && parts[1].size() <= 3) *region = parts[1];
+  if (parts.size() > 2 && parts[2].size() == 2) *country = parts[2];
+}
+
+template <typename T>
+T* Make() {
+  plat::ComObject<T>* o = nullptr;
+  plat::CreateObject(&o);
+  return o;
+}
+
+}  // namespace
+
+const char* HintName(LONG hint) {
+  switch (hint) {
+    case kHintPlace: return "place";
+    case kHintStreetAddress: return "street address";
+    case kHintZip: return "ZIP Code";
+    case kHintLatLon: return "latitude/longitude";
+    case kHintIntersection: return "intersection";
+    default: return "not understood";
+  }
+}
+
+LONG ClassifyQuickSearch(const std::string& input) {
+  const std::string text = Trim(input);
+  if (!HasLetterOrDigit(text)) return kHintNone;
+  // ZIP Code: five digits or ZIP+4.
+  if ((text.size() == 5 && AllDigits(text)) ||
+      (text.size() == 10 && text[5] == '-' && AllDigits(text.substr(0, 5)) && AllDigits(text.substr(6))))
+    return kHintZip;
+  // Two signed decimal numbers, separated by a comma and/or blanks.
+  size_t sep = text.find_first_of(", ");
+  if (sep != std::string::npos) {
+    const std::string a = Trim(text.substr(0, sep));
+    std::string b = text.substr(sep + 1);
+    b = Trim(b[0] == ',' ? b.substr(1) : b);
+    if (IsNumber(a) && IsNumber(b)) return kHintLatLon;
+  }
+  const std::string head = text.substr(0, text.find(','));
+  if (head.find(" & ") != std::string::npos || head.find(" and ") != std::string::npos) return kHintIntersection;
+  // A house number and a street.
+  const size_t blank = text.find(' ');
+  if (blank != std::string::npos && AllDigits(text.substr(0, blank)) && HasLetterOrDigit(text.substr(blank + 1)))
+    return kHintStreetAddress;
+  return kHintPlace;
+}
+
+HRESULT SearchServices::GetErrorText(BSTR* text) {
+  if (!text) return E_POINTER;
+  *text = NewBstr(lastError_);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetFieldText(LONG field, IUnknown* item, BSTR* text) {
+  if (!text) return E_POINTER;
+  *text = nullptr;
+  Found found;
+  if (!ItemFound(item, &found)) return E_INVALIDARG;
+  const lumera::DoublePair d = lumera::UnpackDegrees(lumera::PackedPoint{found.point.x, found.point.y});
+  std::string value;
+  if (field == 0) value = found.name;
+  if (field == 4) value = found.region;
+  if (field == 5) value = found.country;
+  if (field == 22)
+    value = found.type == kHintPlace ? "Place" : found.type == kHintIntersection ? "Intersection" : "Street";
+  if (field == 2) value = plat::format("%.6f", d.lat);
+  if (field == 3) value = plat::format("%.6f", d.lon);
+  *text = NewBstr(value);
+  return S_OK;
+}
+
+HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR, BSTR, double, double, LONG, IUnknown** query,
+                                   LONG* parseCode, BYTE* needsMapArea, BYTE* needsRoute, BSTR* message,
+                                   LONG* regionIndex, LONG, LONG, LONG, LONG) {
+  if (!query || !parseCode) return E_POINTER;
+  *query = nullptr;
+  if (needsMapArea) *needsMapArea = 0;
+  if (needsRoute) *needsRoute = 0;
+  if (message) *message = nullptr;
+  if (regionIndex) *regionIndex = -1;
+  const std::string words = Trim(plat::bstr_to_cp1252(text));
+  auto* q = Make<PlaceQueryObject>();
+  q->text = words;
+  q->hint = hint;
+  *query = static_cast<IQuorvelFramework_PlaceQuery*>(q);
+  *parseCode = HasLetterOrDigit(words) ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT SearchServices::GetBrowseFlags(IUnknown*, SHORT* forward, SHORT* backward) {
+  if (forward) *forward = 0;
+  if (backward) *backward = 0;
+  return S_OK;
+}
+
+HRESULT SearchServices::ParseQuickSearch(BSTR input, BSTR, BSTR, LONG* hint, SHORT* reliable, BSTR* discriminants,
+                                         BSTR* display, BSTR* normalised) {
+  if (!hint || !reliable) return E_POINTER;
+  const std::string text = Trim(plat::bstr_to_cp1252(input));
+  *hint = ClassifyQuickSearch(text);
+  *reliable = *hint != kHintNone ? 1 : 0;
+  if (discriminants) *discriminants = nullptr;
+  if (display)
+    *display = NewBstr(*hint == kHintNone ? "QuickSearch does not understand \"" + text + "\"."
+                                          : std::string(HintName(*hint)) + ": " + text);
+  if (normalised) *normalised = text.empty() ? nullptr : NewBstr(text);
+  return S_OK;
+}
+
+namespace {
+
+// The host's result fields: number, name, default width in characters.
+struct FieldInfo {
+  LONG field;
+  const char* name;
+  LONG width;
+};
+constexpr FieldInfo kFields[] = {
+    {0, "Name", 30},          {1, "Street Address", 30}, {2, "Latitude", 11},     {3, "Longitude", 11},
+    {4, "Region", 6},         {5, "Country", 7},         {6, "ZIP Code", 10},     {22, "Type", 16},
+    {25, "Region Name", 20},  {26, "Country Name", 20},  {32, "County or District", 20}, {33, "City", 20},
+};
+
+const FieldInfo* Field(LONG field) {
+  for (const FieldInfo& f : kFields)
+    if (f.field == field) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+HRESULT SearchServices::GetFieldName(LONG field, BSTR* name) {
+  if (!name) return E_POINTER;
+  const FieldInfo* f = Field(field);
+  *name = NewBstr(f ? f->name : "");
+  return S_OK;
+}
+
+HRESULT SearchServices::GetFieldWidth(LONG field, LONG* width) {
+  if (!width) return E_POINTER;
+  const FieldInfo* f = Field(field);
+  *width = f ? f->width : 0;
+  return S_OK;
+}
+
+HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown** cursor, IUnknown*, LONG*,
+                                 LONG* executionCode, BSTR* matched) {
+  if (resultSet) *resultSet = nullptr;
+  if (cursor) *cursor = nullptr;
+  if (executionCode) *executionCode = 0;
+  if (matched) *matched = nullptr;
+  lastError_.clear();
+  IQuorvelFramework_PlaceQuery* face = nullptr;
+  if (!query || FAILED(query->QueryInterface(IID_IQuorvelFramework_PlaceQuery, reinterpret_cast<void**>(&face))) ||
+      !face)
+    return lastError_ = "The search was given no place query.", E_INVALIDARG;
+  auto* q = dynamic_cast<PlaceQueryObject*>(face);
+  std::vector<Found> found;
+  if (q && places_ && q->hint == kHintPlace) {
+    std::string name, region, country;
+    SplitPlaceText(q->text, &name, &region, &country);
+    for (const Place& p : places_->Find(name, region, country)) {
+      Found f;
+      f.name = p.name;
+      f.region = p.state;
+      f.country = p.country;
+      f.rect = p.rect;
+      f.point = p.point;
+      f.type = kHintPlace;
+      found.push_back(f);
+    }
+  }
+  if (q && roads_ && found.empty())
+    for (const Street& s : FindStreets(*roads_, q->text, q->hint))
+      found.push_back(FromStreet(s, q->hint == kHintIntersection ? kHintIntersection : kHintStreetAddress));
+  face->Release();
+  if (!q) return lastError_ = "The place query is not one of this host's.", E_INVALIDARG;
+  auto* set = Make<ResultSetObject>();
+  for (const Found& f : found) {
+    auto* item = Make<ResultItemObject>();
+    item->found = f;
+    set->items.push_back(static_cast<IQuorvelFramework_ResultItem*>(item));
+  }
+  if (resultSet)
+    *resultSet = static_cast<IQuorvelFramework_ResultSet*>(set);
+  else
+    static_cast<IQuorvelFramework_ResultSet*>(set)->Release();
+  if (cursor) *cursor = static_cast<IQuorvelFramework_PlaceCursor*>(Make<PlaceCursorObject>());
+  return S_OK;
+}
+
+}  // namespace host::search

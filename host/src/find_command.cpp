@@ -1,0 +1,237 @@
+#include "find_command.h"
+
+#include <host/cli.h>
+#include <host/framework.h>
+#include <host/search/place_names.h>
+#include <host/search/road_names.h>
+#include <host/search/search_services.h>
+
+#include <lumera/packed_points.h>
+#include <plat/com/bstr.h>
+#include <plat/com/variant.h>
+#include <plat/text/codepage.h>
+#include <plat/text/format.h>
+#include <plat/win/dialog.h>
+#include <plat/win/responders.h>
+#include <typelibs/lumera/control_state.h>
+#include <typelibs/lumera/lumera_interfaces.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace host {
+
+const char* const kFindHelp =
+    "  find [--answer ok|cancel] [--limit N] TEXT\n"
+    "                   one QuickSearch for TEXT through the find component over the place names of\n"
+    "                   DIR/reference (\"Portland, ME\") and the street names of\n"
+    "                   DIR/network/roads/HostRoads.qrd: the hint, parse code and result rows (number,\n"
+    "                   name, region, country, latitude, longitude; at most N rows, default 20); exit 3\n"
+    "                   nothing found, 5 the text not understood\n";
+
+namespace {
+
+constexpr char kFindProgId[] = "Quorvel.TB2003.Lumera_Component";
+
+// The control the find component is given in place of its own: it keeps the state record's address.
+class StandInControl : public plat::ComObjectRoot, public IQuorvel_Lumera_Control {
+ public:
+  QV_COM_MAP_BEGIN(StandInControl)
+  QV_COM_ENTRY(IID_IQuorvel_Lumera_Control, IQuorvel_Lumera_Control)
+  QV_COM_MAP_END()
+  HRESULT Message(LONG, VARIANT, VARIANT, VARIANT*) override { return S_OK; }
+  HRESULT Connect(IUnknown*, IUnknown*, SHORT, SHORT) override { return S_OK; }
+  HRESULT SetState(ControlState* s) override { return state = s, S_OK; }
+  HRESULT GetState(ControlState*, VARIANT_BOOL) override { return S_OK; }
+  HRESULT Disconnect() override { return state = nullptr, S_OK; }
+  ControlState* state = nullptr;
+};
+
+// The text without its markup tags ("<b>", "</i>", ...).
+std::string WithoutTags(const std::string& text) {
+  std::string out;
+  bool inTag = false;
+  for (char c : text) {
+    if (c == '<') inTag = true;
+    if (!inTag) out += c;
+    if (c == '>') inTag = false;
+  }
+  return out;
+}
+
+VARIANT Empty() {
+  VARIANT v;
+  VariantInit(&v);
+  return v;
+}
+
+VARIANT Send(IQuorvel_Lumera_Component* component, LONG code) {
+  VARIANT result = Empty();
+  component->Message(code, Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), &result);
+  return result;
+}
+
+}  // namespace
+
+int run_find(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out,
+             std::ostream& err) {
+  int limit = 20;
+  int answer = 0;  // 0: the default button
+  std::string text;
+  bool haveText = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--limit" && i + 1 < args.size()) {
+      char* end = nullptr;
+      const long n = std::strtol(args[++i].c_str(), &end, 10);
+      if (*end != '\0' || n < 0 || n > 100000) {
+        err << "qvhost find: --limit takes a count\n";
+        return kExitUsage;
+      }
+      limit = static_cast<int>(n);
+    } else if (a == "--answer" && i + 1 < args.size()) {
+      const std::string& v = args[++i];
+      if (v != "ok" && v != "cancel") {
+        err << "qvhost find: --answer takes ok or cancel\n";
+        return kExitUsage;
+      }
+      answer = v == "ok" ? IDOK : IDCANCEL;
+    } else if (a.rfind("--", 0) == 0) {
+      err << "qvhost find: unknown option " << a << "\n";
+      return kExitUsage;
+    } else if (!haveText) {
+      text = a;
+      haveText = true;
+    } else {
+      err << "qvhost find: one TEXT only\n";
+      return kExitUsage;
+    }
+  }
+  if (!haveText) {
+    err << "qvhost find: TEXT is missing\n";
+    return kExitUsage;
+  }
+  // The command line is UTF-8; the component works in CP1252.
+  const std::string input = plat::utf8_to_cp1252(text);
+
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgIDA(kFindProgId, &clsid))) {
+    err << "qvhost find: the find component " << kFindProgId << " is not registered\n";
+    return kExitFailed;
+  }
+  search::RoadNameIndex roads;
+  search::PlaceNameIndex places;
+  std::string why;
+  if (!roads.Load(data_dir + "/network/roads/HostRoads.qrd", &why) || !places.Open(data_dir, &why)) {
+    err << "qvhost find: " << why << "\n";
+    return kExitFailed;
+  }
+
+  plat::win::SetMessageBoxResponder([&](const plat::win::MessageBoxShown& box) {
+    err << "Find: " << plat::cp1252_to_utf8(WithoutTags(box.text)) << "\n";
+    return answer != 0 ? answer : plat::win::DefaultMessageBoxAnswer(box.style);
+  });
+  struct ResponderReset {
+    ~ResponderReset() { plat::win::SetMessageBoxResponder(nullptr); }
+  } responderReset;
+
+  plat::ComObject<search::SearchServices>* services = nullptr;
+  plat::CreateObject(&services);
+  plat::ComPtr<IUnknown> servicesHeld;
+  servicesHeld.Attach(services->GetControllingUnknown());
+  services->SetRoads(&roads);
+  services->SetPlaces(&places);
+  plat::ComObject<StandInControl>* control = nullptr;
+  plat::CreateObject(&control);
+  plat::ComPtr<IUnknown> controlHeld;
+  controlHeld.Attach(control->GetControllingUnknown());
+
+  HostConfig config;
+  config.settings_folder = data_dir;
+  config.annotation_component = false;
+  Host host(config);
+  for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService11,
+                         &IID_IQuorvelFramework_HostService12, &IID_IQuorvelFramework_HostService13})
+    host.framework().provide_service(*iid, services->GetControllingUnknown());
+  host.use_control(kFindProgId, control->GetControllingUnknown());
+  if (!host.start({kFindProgId})) {
+    for (const std::string& e : host.errors()) err << "qvhost find: " << e << "\n";
+    return kExitFailed;
+  }
+  plat::ComPtr<IQuorvel_Lumera_Component> component;
+  for (ComponentEntry& e : host.framework().entries())
+    if (e.component && e.prog_id == kFindProgId)
+      e.component->QueryInterface(IID_IQuorvel_Lumera_Component, component.put_void());
+  ControlState* state = control->state;
+  if (!component || !state || !state->pSearchForText) {
+    err << "qvhost find: the find component did not hand its state to the control\n";
+    host.shutdown();
+    return kExitFailed;
+  }
+
+  // What the find control does when Enter is pressed in the QuickSearch box.
+  state->pSearchForText->quickSearch.push_back(CString(input.c_str()));
+  state->m_CurrentQSSearchAttempted = 0;
+  state->m_TabOfLastResults = kLumeraTabQuickSearch;
+  VARIANT r = Send(component.get(), LCMD_CLEAR_RESULTS);
+  VariantClear(&r);
+  VARIANT display = Send(component.get(), LCMD_PARSE_QUICKSEARCH);
+  const std::string displayText = plat::bstr_to_cp1252(plat::VariantBstr(display));
+  VariantClear(&display);
+  const LONG hint = state->m_CurrentSearchHintQS;
+  const bool understood = hint >= 1 && hint <= 26 && state->m_CurrentSearchHintQSReliable != 0;
+  if (understood) {
+    r = Send(component.get(), LCMD_RUN_QUICKSEARCH);
+    VariantClear(&r);
+  }
+
+  const int32_t count = state->m_CurResultCount;
+  out << "QuickSearch \"" << text << "\": hint " << hint << " (" << search::HintName(hint) << "), parse code "
+      << state->m_CurParseResultCode << ", " << (understood ? count : 0) << " results\n";
+  int rc = kExitOk;
+  if (!understood) {
+    err << "Find: " << plat::cp1252_to_utf8(WithoutTags(displayText)) << "\n";
+    rc = kExitNotUnderstood;
+  } else if (count <= 0 || !state->pCurResults) {
+    rc = kExitNothingFound;
+  } else {
+    IQuorvelFramework_ResultSet* set = nullptr;
+    state->pCurResults->QueryInterface(IID_IQuorvelFramework_ResultSet, reinterpret_cast<void**>(&set));
+    for (LONG i = 0; set && i < count && i < limit; ++i) {
+      IUnknown* item = nullptr;
+      if (FAILED(set->GetItem(i, &item)) || !item) continue;
+      std::string row = std::to_string(i + 1);
+      for (LONG field : {0, 4, 5}) {
+        BSTR t = nullptr;
+        services->GetFieldText(field, item, &t);
+        row += "\t" + plat::cp1252_to_utf8(plat::bstr_to_cp1252(t));
+        SysFreeString(t);
+      }
+      IQuorvelFramework_ResultItem* face = nullptr;
+      QvMapPoint p{0, 0};
+      if (SUCCEEDED(item->QueryInterface(IID_IQuorvelFramework_ResultItem, reinterpret_cast<void**>(&face))) &&
+          face) {
+        face->GetPoint(&p);
+        face->Release();
+      }
+      const lumera::DoublePair d = lumera::UnpackDegrees(lumera::PackedPoint{p.x, p.y});
+      row += plat::format("\t%.6f\t%.6f", d.lat, d.lon);
+      out << row << "\n";
+      item->Release();
+    }
+    if (set) set->Release();
+  }
+  host.shutdown();
+  return rc;
+}
+
+bool demo_find_quicksearch(const std::string& data_dir, std::ostream& out) {
+  if (run_find(data_dir, {"--limit", "5", "Main Street"}, out, out) != kExitOk) return false;
+  if (!std::filesystem::exists(data_dir + "/reference/Place.dat")) {
+    out << "no place locator in " << data_dir << "/reference: no place search\n";
+    return true;
+  }
+  return run_find(data_dir, {"--limit", "5", "Portland, ME"}, out, out) == kExitOk;
+}
+
+}  // namespace host

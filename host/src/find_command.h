@@ -1,0 +1,22 @@
+// `qvhost find`: one QuickSearch through the find component, as its control runs one, over the host's
+// search services on the data folder.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace host {
+
+extern const char* const kFindHelp;
+
+// Exit 0 results found, 1 set-up or data error, 2 usage, 3 nothing found, 5 the text not understood.
+int run_find(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out,
+             std::ostream& err);
+
+// A demo step "Find (QuickSearch)": "Main Street" and, when DIR/reference holds the place locator,
+// "Portland, ME", each as `qvhost find --limit 5` prints it (errors on the same stream); false when a
+// search it ran fails or finds nothing.
+bool demo_find_quicksearch(const std::string& data_dir, std::ostream& out);
+
+}  // namespace host
