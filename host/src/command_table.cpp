@@ -50,6 +50,8 @@ const std::vector<Command>& commands() {
        "                   User edits: Portland, ME moved and renamed in a working copy of the user-edit\n"
        "                   database (in a temporary folder), then found by its ID and by a box;\n"
        "                   Find data drivers: the data drivers the host announces to the find component;\n"
+       "                   Find (QuickSearch): \"Main Street\" and \"Portland, ME\" through the find\n"
+       "                   component, the first five result rows of each;\n"
        "                   Route report: a route from town.0 through stop.segment to the first town more\n"
        "                   than 40 km away, shown by the route report control: its directions list, then\n"
        "                   the same list with a GPS position in the middle of leg 2 and the turn view's\n"
@@ -90,6 +92,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Place search", demo_place_search},
       {"User edits", demo_user_edits},
       {"Find data drivers", demo_find_data_drivers},
+      {"Find (QuickSearch)", demo_find_quicksearch},
       {"Route report", demo_report},
   };
   return table;
