@@ -7,8 +7,9 @@
 //   - the manager's spatial query over the sample locators with the use-user-edits flag set against
 //     clear (reported; needs build/sample-data).
 // Every ratio is printed; each side runs alternately a few rounds and its best is compared. BENCH_EDITS
-// overrides the sizes (one number) for a quick run; BENCH_ONLY=box (the largest box, layer side only,
-// repeated) or BENCH_ONLY=saves (layer saves only) is for profiling, BENCH_REPEATS times.
+// overrides the sizes (one number) for a quick run. For profiling, the layer side alone, BENCH_REPEATS
+// times: BENCH_ONLY=box (the largest box, or BENCH_HALF degrees each side of its centre) or
+// BENCH_ONLY=saves.
 #include <ambrel/qvl_mgr.h>
 #include <sqlite3.h>
 
@@ -219,8 +220,10 @@ int main() {
     if (only && std::string(only) == "box") {
       int32_t a = 0;
       const char* r = std::getenv("BENCH_REPEATS");
-      const double tl = layer_search(m, box_of(0.08), r ? std::max(1, std::atoi(r)) : 100, &a);
-      std::printf("  box 0.160 deg: layer %.3f ms (%d records)\n", tl * 1e3, a);
+      const char* half = std::getenv("BENCH_HALF");  // half the box's side in degrees
+      const double hd = half ? std::atof(half) : 0.08;
+      const double tl = layer_search(m, box_of(hd), r ? std::max(1, std::atoi(r)) : 100, &a);
+      std::printf("  box %.3f deg: layer %.3f ms (%d records)\n", 2 * hd, tl * 1e3, a);
       continue;
     }
     if (only && std::string(only) == "saves") {
