@@ -6,12 +6,16 @@
 //     synchronous FULL (aim: at most 1.5x);
 //   - the manager's spatial query over the sample locators with the use-user-edits flag set against
 //     clear (reported; needs build/sample-data).
-// Every ratio is printed. BENCH_EDITS overrides the sizes (one number) for a quick run.
+// Every ratio is printed; each side runs alternately a few rounds and its best is compared. BENCH_EDITS
+// overrides the sizes (one number) for a quick run. For profiling, the layer side alone, BENCH_REPEATS
+// times: BENCH_ONLY=box (the largest box, or BENCH_HALF degrees each side of its centre) or
+// BENCH_ONLY=saves.
 #include <ambrel/qvl_mgr.h>
 #include <sqlite3.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -212,6 +216,23 @@ int main() {
       std::printf("  cannot open: %s\n", err.str().c_str());
       return 1;
     }
+    const char* only = std::getenv("BENCH_ONLY");
+    if (only && std::string(only) == "box") {
+      int32_t a = 0;
+      const char* r = std::getenv("BENCH_REPEATS");
+      const char* half = std::getenv("BENCH_HALF");  // half the box's side in degrees
+      const double hd = half ? std::atof(half) : 0.08;
+      const double tl = layer_search(m, box_of(hd), r ? std::max(1, std::atoi(r)) : 100, &a);
+      std::printf("  box %.3f deg: layer %.3f ms (%d records)\n", 2 * hd, tl * 1e3, a);
+      continue;
+    }
+    if (only && std::string(only) == "saves") {
+      const char* r = std::getenv("BENCH_REPEATS");
+      std::printf("  saves: UpdateObject %.0f/s\n", layer_saves(m, r ? std::max(1, std::atoi(r)) : 1000));
+      continue;
+    }
+    // Each side runs alternately a few rounds and keeps its best: the machine may be busy.
+    constexpr int kRounds = 5;
     sqlite3* h = nullptr;
     sqlite3_open(file.c_str(), &h);
     for (double half : {0.01, 0.03, 0.08}) {
@@ -219,16 +240,27 @@ int main() {
       int32_t a = 0, d = 0;
       const int32_t repeats = half < 0.02 ? 200 : half < 0.05 ? 50 : 10;
       layer_search(m, b, 2, &a);  // warm
-      const double tl = layer_search(m, b, repeats, &a);
-      const double td = direct_search(h, b, repeats, &d);
+      double tl = 1e9, td = 1e9;
+      for (int round = 0; round < kRounds; ++round) {
+        tl = std::min(tl, layer_search(m, b, repeats, &a));
+        td = std::min(td, direct_search(h, b, repeats, &d));
+      }
       std::printf("  box %.3f deg: layer %.3f ms, libsqlite3 %.3f ms (%d/%d records), ratio %.2f (aim <= 2)\n",
                   2 * half, tl * 1e3, td * 1e3, a, d, td > 0 ? tl / td : 0.0);
     }
     sqlite3_close(h);
-    const int32_t saves = 200;
-    const double rl = layer_saves(m, saves);
-    m.CloseSpatialExceptionDatabase();
-    const double rd = direct_saves(file, saves);
+    // The layer's connection is closed while libsqlite3 writes, and opened again for its next round.
+    const int32_t saves = 100;
+    double rl = 0.0, rd = 0.0;
+    for (int round = 0; round < 3; ++round) {
+      if (round > 0 && m.SetExceptionDatabase(0, file.c_str(), file.c_str(), 0, 1, err) != 1) {
+        std::printf("  cannot open again: %s\n", err.str().c_str());
+        return 1;
+      }
+      rl = std::max(rl, layer_saves(m, saves));
+      m.CloseSpatialExceptionDatabase();
+      rd = std::max(rd, direct_saves(file, saves));
+    }
     std::printf("  saves: UpdateObject %.0f/s, libsqlite3 %.0f/s, ratio %.2f (aim <= 1.5)\n", rl, rd,
                 rl > 0 ? rd / rl : 0.0);
     spatial_query_with_and_without(file);

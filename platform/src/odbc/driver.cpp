@@ -10,6 +10,7 @@ namespace plat::odbc::detail {
 
 static_assert(sizeof(SQLLEN) == sizeof(int64_t));
 static_assert(sizeof(SQLINTEGER) == sizeof(int32_t));
+static_assert(kNullData == SQL_NULL_DATA && kNoTotal == SQL_NO_TOTAL);
 
 namespace {
 
@@ -246,6 +247,19 @@ Status get_text(void* stmt, uint16_t column, std::string* utf8, bool* is_null) {
     if (rc == SQL_SUCCESS) break;
   }
   return Status{};
+}
+
+bool get_data_any_column(void* dbc) {
+  SQLUINTEGER ext = 0;
+  if (!SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_GETDATA_EXTENSIONS, &ext, sizeof ext, nullptr))) return false;
+  constexpr SQLUINTEGER kNeeded = SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER | SQL_GD_BOUND;
+  return (ext & kNeeded) == kNeeded;
+}
+
+Status bind_column(void* stmt, uint16_t column, int kind, void* buffer, int64_t size, int64_t* indicator) {
+  const SQLSMALLINT c_type = kind == 1 ? SQL_C_DOUBLE : kind == 2 ? SQL_C_CHAR : SQL_C_SLONG;
+  return status(SQLBindCol(stmt, column, c_type, buffer, static_cast<SQLLEN>(size), reinterpret_cast<SQLLEN*>(indicator)),
+                SQL_HANDLE_STMT, stmt);
 }
 
 }  // namespace plat::odbc::detail

@@ -54,4 +54,14 @@ Status get_binary(void* stmt, uint16_t column, std::vector<uint8_t>* bytes, bool
 // The whole text of a column (SQL_C_CHAR, read in chunks), UTF-8 as the driver gives it.
 Status get_text(void* stmt, uint16_t column, std::string* utf8, bool* is_null);
 
+// Whether the driver lets SQLGetData read any column, in any order, bound ones too (so that bound
+// columns can be read again in full and an unbound column may come before a bound one).
+bool get_data_any_column(void* dbc);
+// Binds a result column for SQLFetch to fill: kind 0 a 32-bit integer (SQL_C_SLONG), 1 a double,
+// 2 text (SQL_C_CHAR, `size` bytes with the terminator). The buffer and indicator must stay valid.
+Status bind_column(void* stmt, uint16_t column, int kind, void* buffer, int64_t size, int64_t* indicator);
+// What an indicator filled by SQLFetch says.
+inline constexpr int64_t kNullData = -1;  // SQL_NULL_DATA
+inline constexpr int64_t kNoTotal = -4;   // SQL_NO_TOTAL
+
 }  // namespace plat::odbc::detail

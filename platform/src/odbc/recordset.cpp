@@ -14,10 +14,15 @@ using d::check;
 using d::kSqlError;
 
 struct CRecordset::Binding {
-  CFieldExchange::Field field;
+  CFieldExchange::Field field{};
   bool is_null = false;
   int32_t param_value = 0;  // the value bound for a long parameter, copied before each execute
   int64_t param_indicator = 0;
+  // Where SQLFetch puts the column's value when the columns are bound (see bind_columns).
+  int32_t column_int = 0;
+  double column_real = 0.0;
+  std::vector<char> column_text;
+  int64_t column_indicator = 0;
 };
 
 struct CRecordset::Saved {
@@ -134,8 +139,8 @@ void CRecordset::collect_bindings() {
       AfxThrowDBException(kSqlError, "A long binary field must be the last field of the record set");
   m_fields.clear();
   m_params.clear();
-  for (auto& f : fx.fields) m_fields.push_back(Binding{std::move(f)});
-  for (auto& p : fx.params) m_params.push_back(Binding{std::move(p)});
+  for (auto& f : fx.fields) m_fields.emplace_back().field = std::move(f);
+  for (auto& p : fx.params) m_params.emplace_back().field = std::move(p);
 }
 
 void CRecordset::build_and_prepare(const char* lpszSQL) {
@@ -182,6 +187,40 @@ void CRecordset::build_and_prepare(const char* lpszSQL) {
     Binding& p = m_params[i];
     check(d::bind_long_parameter(stmt, static_cast<uint16_t>(i + 1), &p.param_value, &p.param_indicator),
           "SQLBindParameter");
+  }
+  bind_columns();
+}
+
+void CRecordset::bind_columns() {
+  // Bound columns are filled by SQLFetch in one call per row, instead of one SQLGetData per column.
+  // Only with a driver that lets SQLGetData read a bound column again (a text longer than its buffer)
+  // and an unbound column anywhere (the long binary field, read on request).
+  m_columnsBound = d::get_data_any_column(m_pDatabase->m_hdbc);
+  if (!m_columnsBound) return;
+  for (size_t i = 0; i < m_fields.size(); ++i) {
+    Binding& b = m_fields[i];
+    const uint16_t col = static_cast<uint16_t>(i + 1);
+    switch (b.field.kind) {
+      case CFieldExchange::Kind::int32:
+      case CFieldExchange::Kind::boolean:
+      case CFieldExchange::Kind::byte:
+        check(d::bind_column(m_hstmt, col, 0, &b.column_int, sizeof b.column_int, &b.column_indicator), "SQLBindCol");
+        break;
+      case CFieldExchange::Kind::real:
+        check(d::bind_column(m_hstmt, col, 1, &b.column_real, sizeof b.column_real, &b.column_indicator),
+              "SQLBindCol");
+        break;
+      case CFieldExchange::Kind::text: {
+        // Room for the kept characters at four UTF-8 bytes each; a longer value is read again in full.
+        const size_t room = std::clamp<size_t>(4 * static_cast<size_t>(b.field.max_length) + 8, 64, 16384);
+        b.column_text.assign(room, '\0');
+        check(d::bind_column(m_hstmt, col, 2, b.column_text.data(), static_cast<int64_t>(room), &b.column_indicator),
+              "SQLBindCol");
+        break;
+      }
+      case CFieldExchange::Kind::long_binary:
+        break;
+    }
   }
 }
 
@@ -248,7 +287,66 @@ void CRecordset::fetch() {
   m_eof = false;
 }
 
+void CRecordset::read_bound_row() {
+  for (size_t i = 0; i < m_fields.size(); ++i) {
+    Binding& b = m_fields[i];
+    b.is_null = b.column_indicator == d::kNullData;
+    switch (b.field.kind) {
+      case CFieldExchange::Kind::int32:
+        *static_cast<int32_t*>(b.field.value) = b.is_null ? static_cast<int32_t>(b.field.null_default) : b.column_int;
+        break;
+      case CFieldExchange::Kind::boolean:
+        *static_cast<BOOL*>(b.field.value) = b.is_null ? static_cast<BOOL>(b.field.null_default) : (b.column_int != 0);
+        break;
+      case CFieldExchange::Kind::byte:
+        *static_cast<BYTE*>(b.field.value) = b.is_null ? static_cast<BYTE>(b.field.null_default)
+                                                       : static_cast<BYTE>(std::clamp(b.column_int, 0, 255));
+        break;
+      case CFieldExchange::Kind::real:
+        *static_cast<double*>(b.field.value) = b.is_null ? 0.0 : b.column_real;
+        break;
+      case CFieldExchange::Kind::text: {
+        auto& value = *static_cast<CString*>(b.field.value);
+        const size_t max = static_cast<size_t>(b.field.max_length);
+        if (b.is_null) {
+          value.Empty();
+          break;
+        }
+        const int64_t ind = b.column_indicator;
+        if (ind == d::kNoTotal || ind < 0 || ind >= static_cast<int64_t>(b.column_text.size())) {
+          // Longer than the buffer: the whole value, as the unbound path reads it.
+          std::string utf8;
+          check(d::get_text(m_hstmt, static_cast<uint16_t>(i + 1), &utf8, &b.is_null), "SQLGetData");
+          value = CString(plat::odbc::field_text_from_driver(utf8, max));
+          break;
+        }
+        const std::string_view utf8(b.column_text.data(), static_cast<size_t>(ind));
+        // Plain ASCII that fits reads as it stands (the common case, without a conversion's copies).
+        const bool plain = utf8.size() <= max && std::all_of(utf8.begin(), utf8.end(), [](char c) {
+                             return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+                           });
+        if (plain)
+          value = b.column_text.data();  // terminated by the driver after `ind` bytes
+        else
+          value = CString(plat::odbc::field_text_from_driver(utf8, max));
+        break;
+      }
+      case CFieldExchange::Kind::long_binary: {
+        auto* lb = static_cast<CLongBinary*>(b.field.value);
+        lb->m_data.clear();
+        lb->m_bFetched = FALSE;
+        b.is_null = false;
+        break;
+      }
+    }
+  }
+}
+
 void CRecordset::read_row() {
+  if (m_columnsBound) {
+    read_bound_row();
+    return;
+  }
   for (size_t i = 0; i < m_fields.size(); ++i) {
     Binding& b = m_fields[i];
     uint16_t col = static_cast<uint16_t>(i + 1);

@@ -24,6 +24,9 @@ INSERT INTO t VALUES (5, CAST(X'41FF42' AS TEXT), 0);
 INSERT INTO t VALUES (6, printf('%.300c', 'x'), 0);
 INSERT INTO t VALUES (7, 'seven', 7);
 INSERT INTO t VALUES (7, 'seven again', 7.5);
+INSERT INTO t VALUES (8, printf('%.3000c', 'x'), 0);
+INSERT INTO t VALUES (9, replace(printf('%.1500c', 'x'), 'x', 'é'), 0);
+INSERT INTO t VALUES (10, printf('%.254c', 'x') || 'é', 0);
 )sql";
 
 // Rows of table t by id, as the modules' record sets are written.
@@ -134,6 +137,11 @@ TEST_F(RecordsetTest, TextIsConvertedToWindows1252AndCut) {
   EXPECT_EQ(read_name(4).str(), "?mega");       // outside 1252
   EXPECT_EQ(read_name(5).str(), "A?B");         // invalid UTF-8
   EXPECT_EQ(read_name(6).str(), std::string(255, 'x'));  // 300 characters
+  // Longer than any buffer a driver fills: still converted from the whole value, then cut.
+  EXPECT_EQ(read_name(8).str(), std::string(255, 'x'));     // 3000 characters
+  EXPECT_EQ(read_name(9).str(), std::string(255, '\xE9'));  // 1500 characters, 3000 bytes
+  EXPECT_EQ(read_name(10).str(), std::string(254, 'x') + "\xE9");
+  EXPECT_EQ(read_name(7).str(), "seven");                   // after longer values, nothing left over
 }
 
 TEST_F(RecordsetTest, TextParameterAndSqlTextGoOutAsUtf8) {

@@ -17,7 +17,9 @@
 // number must equal the statement's "?" markers. Requery executes it again with the current parameter
 // values, or prepares it anew when the filter or the parameter list changed. Text is Windows-1252 inside
 // (CString) and UTF-8 at the driver. A set that reaches its end closes its cursor (an idle reader holds
-// no lock on the file).
+// no lock on the file). The fields' columns are bound, so that one SQLFetch fills a row, when the driver
+// lets SQLGetData read any column (a text longer than its buffer is read again in full); else each
+// field is read with SQLGetData.
 //
 // Writing: a record set over a plain table (the default SQL names a table), with at least one key field
 // (pFX->MarkKey() after its RFX_ call) and opened with a type other than forward-only and without
@@ -194,6 +196,8 @@ class PLAT_API CRecordset : public CObject {
   void execute_and_fetch_first();
   void fetch();
   void read_row();
+  void read_bound_row();
+  void bind_columns();
   void check_injected(InjectedFailure where);
   void free_statement() noexcept;
   void build_and_prepare(const char* lpszSQL);
@@ -219,6 +223,7 @@ class PLAT_API CRecordset : public CObject {
   CString m_strSQL;
   bool m_bof = true;
   bool m_eof = true;
+  bool m_columnsBound = false;  // the fields' columns are bound (filled by SQLFetch)
   int32_t m_executions = 0;
   InjectedFailure m_injected = InjectedFailure::none;
   std::vector<Binding> m_fields;
