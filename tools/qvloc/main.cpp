@@ -65,8 +65,10 @@ const char* kOsmHelp =
     "Writes the nodes of the extract that have a name and an amenity, shop or tourism tag of the tag table\n"
     "(fuel, restaurant, fast_food and atm take the Radar's category codes) as SpLoc points, with the\n"
     "reference tables as `build` does (see `qvloc build --help`), and DIR/osm-report.tsv: the counts per tag\n"
-    "as comment lines, then ID, latitude, longitude and name (UTF-8) of each point. Tags without a\n"
-    "category and names outside Latin-1 after transliteration are counted and left out.\n";
+    "as comment lines (kept: points written under the tag, a node's first mapped tag; tagged: named nodes\n"
+    "carrying it; unmapped: named nodes carrying a tag without a category; non-latin-1: nodes left out for\n"
+    "their name), then ID, latitude, longitude and name (UTF-8) of each point. Tags without a category and\n"
+    "names outside Latin-1 after transliteration are left out.\n";
 
 bool IsHelp(const char* a) { return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0; }
 
@@ -88,6 +90,7 @@ int Osm(const std::string& file, const std::string& out) {
     report << "# kept\t" << tag << "\t" << n << "\n";
     std::printf("qvloc: %s %d\n", tag.c_str(), n);
   }
+  for (const auto& [tag, n] : counts.tagged) report << "# tagged\t" << tag << "\t" << n << "\n";
   for (const auto& [tag, n] : counts.unmapped) report << "# unmapped\t" << tag << "\t" << n << "\n";
   report << "# non-latin-1\t" << counts.nonLatin1 << "\n";
   report.precision(7);
