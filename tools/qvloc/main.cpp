@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kVersion = "qvloc 1.0";
+constexpr const char* kVersion = "qvloc 1.1";
 
 const char* kUsage =
     "usage: qvloc COMMAND [ARGS]\n"

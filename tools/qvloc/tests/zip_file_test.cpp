@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/wait.h>
 #include <filesystem>
 
 using ambrel_testing::FakeLocatorHost;
@@ -117,6 +118,32 @@ TEST(QvlocZips, CountyIDs) {
   EXPECT_EQ(qvloc::CountyID("ME", 0), 0u);
   EXPECT_EQ(qvloc::CountyID("ME", 1000), 0u);
   EXPECT_EQ(qvloc::CountyID("AE", 1), 0u);
+}
+
+// The program: a bad ZIP line exits 1 naming the file and line; --zips without its file is a usage error.
+TEST(QvlocZips, ProgramExitCodes) {
+  ScratchDir dir;
+  const auto zips = dir.write_file("US.txt", ZipLine("04102", "Portland", "ME", "", "") + "US\t1\n");
+  const std::string out = (dir / "set").string(), err = (dir / "err.txt").string();
+  struct Case {
+    std::string args;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"build --out '" + out + "' --zips '" + zips.string() + "'", 1,
+       "qvloc: " + zips.string() + ":2: expected 12 tab-separated fields, found 2\n"},
+      {"build --out '" + out + "' --zips", 2, "qvloc: --zips needs a file\n"},
+      {"osm x.osm.pbf --out '" + out + "' --zips y", 2, "qvloc: unknown option --zips\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string cmd = std::string("'") + QVLOC_PATH + "' " + c.args + " >/dev/null 2>'" + err + "'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(status), c.code) << c.args;
+    const std::string text = ScratchDir::read_file(err);
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.message) << c.args;
+  }
 }
 
 // The real file, from the tarball scripts/install-deps fetches.
