@@ -10,10 +10,10 @@
 
 namespace {
 
+// The bytes up to the first NUL, at most n.
 CString FixedText(const char* bytes, size_t n) {
-  std::string s(bytes, n);
-  s.resize(std::strlen(s.c_str()));  // up to the first NUL
-  return CString(s.c_str());
+  const void* nul = std::memchr(bytes, 0, n);
+  return CString(bytes, static_cast<int>(nul ? static_cast<const char*>(nul) - bytes : n));
 }
 
 int Coll(const char* a, const char* b) { return _mbsicoll(a, b); }
@@ -70,7 +70,7 @@ bool QVLDecodePlaceRecord(QVLByteReader& r, const CString& fixedCountry, uint32_
   rec.m_nZIP = (flags & 2) ? ((static_cast<uint32_t>(flags & 1) << 16) | zipLow) : 0;
   rec.m_strCountry = fixedCountry.IsEmpty() ? FixedText(country, 2) : fixedCountry;
   rec.m_strState = FixedText(state, stateWidth);
-  rec.m_strName = raw.c_str();
+  rec.m_strName = FixedText(raw.data(), raw.size());
   previousRaw = std::move(raw);
   return true;
 }
@@ -146,7 +146,13 @@ bool CQVLPlace::DecodeBlock(const QVLPlaceBlock& block, std::vector<QVLPlaceReco
   const QVLSource& s = Source(i);
   const uint64_t declared = block.DeclaredRecords();
   std::vector<uint8_t> bytes;
-  const uint64_t most = std::min<uint64_t>(declared * QVL_PLACE_MAX_RECORD_BYTES, 0xFFFFFFFFu);
+  uint64_t most = std::min<uint64_t>(declared * QVL_PLACE_MAX_RECORD_BYTES, 0xFFFFFFFFu);
+  // A block's records end where the next block's begin when the data runs in block order (as written):
+  // reading up to there instead of the most its count allows keeps a block's read to its own bytes.
+  const std::vector<QVLPlaceBlock>& list = m_blocks[static_cast<size_t>(i)];
+  const size_t next = static_cast<size_t>(block.index) + 1;
+  if (block.index >= 0 && next < list.size() && &list[next - 1] == &block && list[next].dataOffset > block.dataOffset)
+    most = std::min<uint64_t>(most, list[next].dataOffset - block.dataOffset);
   if (!ReadRange(i, *s.data, block.dataOffset, static_cast<uint32_t>(most), bytes, error)) return false;
   ++m_nDecodedBlocks;
   records.reserve(static_cast<size_t>(std::min<uint64_t>(declared, bytes.size() / QVL_PLACE_MIN_RECORD_BYTES)));

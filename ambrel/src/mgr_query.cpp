@@ -26,40 +26,6 @@ CString exception_text(CException* e) {
   return out;
 }
 
-bool starts_no_case(const CString& name, const char* prefix) {
-  const size_t n = std::strlen(prefix);
-  return static_cast<size_t>(name.GetLength()) >= n && _mbsnicmp(name, prefix, n) == 0;
-}
-
-// Abbreviated saint, fort and mount prefixes in their canonical form (data of processor 2.26 and later).
-void normalize_abbreviation(CString& name) {
-  struct Rule {
-    const char* prefixes[3];
-    const char* canonical;
-  };
-  static const Rule kRules[] = {
-      {{"St.-"}, "St"},
-      {{"Ft.-"}, "Ft"},
-      {{"Mt.-"}, "Mt"},
-      {{"St.", "St-"}, "St"},
-      {{"Mt. St."}, "Mt St"},
-      {{"Mount St."}, "Mount St"},
-      {{"Mt.St.", "Mt.St ", "Mt St."}, "Mt St"},
-      {{"Mt.", "Mt-"}, "Mt"},
-      {{"Ft. St."}, "Ft St"},
-      {{"Fort St."}, "Fort St"},
-      {{"Ft.St.", "Ft.St ", "Ft St."}, "Ft St"},
-      {{"Ft.", "Ft-"}, "Ft"},
-  };
-  for (const Rule& rule : kRules) {
-    for (const char* prefix : rule.prefixes) {
-      if (!prefix || !starts_no_case(name, prefix)) continue;
-      const CString rest = name.Mid(static_cast<int>(std::strlen(prefix)));
-      name = CString(rule.canonical) + (rest.GetLength() > 0 && rest[0] == ' ' ? "" : " ") + rest;
-      return;
-    }
-  }
-}
 
 }  // namespace
 
@@ -353,7 +319,7 @@ void CQVLMgr::RunPlaceQuery(CQVLQueryPlace& q, CString& err) {
   ValidateOrClearStateCode(q.m_strState, q.m_strCountry);
   float oldest = 0.0f, newest = 0.0f;
   GetPlaceProcessorVersion(oldest, newest);
-  if (newest >= 2.26f - 1.1920929e-07f) normalize_abbreviation(q.m_strName);
+  if (QVLVersionNormalizesAbbreviations(newest)) QVLNormalizeAbbreviation(q.m_strName);
   if (!q.Conform()) return;
   AssignPlacenameStopChars(q);
   const int32_t total = TotalNames(q);

@@ -1,8 +1,10 @@
-// CQVLResult and the place-record order.
+// CQVLResult, the place-record order and the place names' canonical saint, fort and mount prefixes.
 #include <ambrel/qvl_result.h>
 #include <ambrel/qvl_util.h>
 #include <plat/text/ansi.h>
 #include <plat/text/format.h>
+
+#include <cstring>
 
 IMPLEMENT_DYNAMIC(CQVLResult, CObject)
 
@@ -125,4 +127,46 @@ int QVLComparePlaceRecords(const void* a, const void* b) {
 void QVLDeleteResults(CQVLResultArray& results) {
   for (int i = 0; i < results.GetSize(); ++i) delete results[i];
   results.RemoveAll();
+}
+
+namespace {
+
+bool starts_no_case(const CString& name, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  return static_cast<size_t>(name.GetLength()) >= n && _mbsnicmp(name, prefix, n) == 0;
+}
+
+}  // namespace
+
+BOOL QVLVersionNormalizesAbbreviations(float version) { return version >= 2.26f - 1.1920929e-07f; }
+
+// The first matching prefix (ignoring case) is replaced by its canonical form, followed by one blank
+// unless the rest already begins with one.
+void QVLNormalizeAbbreviation(CString& name) {
+  struct Rule {
+    const char* prefixes[3];
+    const char* canonical;
+  };
+  static const Rule kRules[] = {
+      {{"St.-"}, "St"},
+      {{"Ft.-"}, "Ft"},
+      {{"Mt.-"}, "Mt"},
+      {{"St.", "St-"}, "St"},
+      {{"Mt. St."}, "Mt St"},
+      {{"Mount St."}, "Mount St"},
+      {{"Mt.St.", "Mt.St ", "Mt St."}, "Mt St"},
+      {{"Mt.", "Mt-"}, "Mt"},
+      {{"Ft. St."}, "Ft St"},
+      {{"Fort St."}, "Fort St"},
+      {{"Ft.St.", "Ft.St ", "Ft St."}, "Ft St"},
+      {{"Ft.", "Ft-"}, "Ft"},
+  };
+  for (const Rule& rule : kRules) {
+    for (const char* prefix : rule.prefixes) {
+      if (!prefix || !starts_no_case(name, prefix)) continue;
+      const CString rest = name.Mid(static_cast<int>(std::strlen(prefix)));
+      name = CString(rule.canonical) + (rest.GetLength() > 0 && rest[0] == ' ' ? "" : " ") + rest;
+      return;
+    }
+  }
 }

@@ -181,6 +181,8 @@ TEST(LocatorCorrupt, PlaceFixtures) {
       {205, [](const ScratchDir& d) { Patch(d, "Place.idx", 105, 0xFFFFFFFFu, 4); }, 2, {"Bern", "Berne", "Zug"}},
       // the last record's second corner is cut off
       {206, [](const ScratchDir& d) { Cut(d, "Place.dat", 77); }, 2, {"Bern", "Berne"}},
+      // block 0 claims records 0 .. 2: its read ends where block 1's data begins, so Zug is read once
+      {208, [](const ScratchDir& d) { Patch(d, "Place.idx", 81, 2, 4); }, 2, {"Bern", "Berne", "Zug"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.number);

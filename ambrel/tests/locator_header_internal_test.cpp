@@ -259,7 +259,9 @@ TEST(LocatorBase, IDIndexLookups) {
   for (const Case& c : cases) {
     uint32_t value = 0;
     EXPECT_EQ(loc.FindInSource(c.key, value, error), c.found ? TRUE : FALSE) << c.key;
-    if (c.found) EXPECT_EQ(value, c.value);
+    if (c.found) {
+      EXPECT_EQ(value, c.value);
+    }
   }
   CQVLSpatial empty(&host);
   dir.write_file("SpLoc1ID.idx", "");

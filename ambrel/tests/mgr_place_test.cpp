@@ -44,14 +44,14 @@ struct PlaceMgr {
   CQVLMgr mgr;
   CString err;
 
-  explicit PlaceMgr(uint8_t processorMinor = 26) {
+  explicit PlaceMgr(uint8_t processorMinor = 26, const std::vector<QVLPlaceRecord>& records = Records()) {
     locfiles::PlaceOptions o;
     o.blockSize = 3;
     o.phrases.phrases = {"", "Port", "land"};
     o.phrases.timestamp = 22;  // the fixture's "PlWords.tab"
-    o.adjust = [processorMinor](locfiles::LocHeader& h) { h.versionMinor = processorMinor; };
+    o.versionMinor = processorMinor;
     std::string werror;
-    EXPECT_TRUE(locfiles::WritePlace(places.path().string(), Records(), o, werror)) << werror;
+    EXPECT_TRUE(locfiles::WritePlace(places.path().string(), records, o, werror)) << werror;
     CString errors;
     EXPECT_EQ(mgr.SetRefDir(ref.path().c_str(), errors), CQVLMgr::kRefDirOk) << errors.str();
     EXPECT_EQ(mgr.SetSources(places.path().string().c_str(), "", "", err), 1) << err.str();
@@ -153,6 +153,37 @@ TEST(ManagerPlaceQuery, AbbreviationRuleFollowsTheProcessorVersion) {
       q.m_nResultType = 3;
       EXPECT_EQ(t.mgr.DoQuery(4 - 3, t.err), 1);
       EXPECT_EQ(t.mgr.GetUnambiguousNameResult().m_nID, minor == 26 ? 18u : 0u) << name << " " << int(minor);
+    }
+  }
+}
+
+// The writer stores names of 2.26 and later normalised, so any typed form of the prefix finds them;
+// before 2.26 a name is stored and found as written.
+TEST(ManagerPlaceQuery, WriterNormalisesAbbreviationsFromVersion226) {
+  std::vector<QVLPlaceRecord> records = Records();
+  records.push_back(Place("St. Louis", "US", "MO", 30));
+  records.push_back(Place("Mt.-Vernon", "US", "WA", 31));
+  records.push_back(Place("Fort St. John", "CA", "BC", 32));
+  struct Case {
+    uint8_t minor;
+    const char* typed;
+    uint32_t id;
+    const char* stored;
+  };
+  const Case cases[] = {{26, "St. Louis", 30, "St Louis"}, {26, "st-louis", 30, "St Louis"},
+                        {26, "St Louis", 30, "St Louis"},  {26, "Mt Vernon", 31, "Mt Vernon"},
+                        {26, "MT.-VERNON", 31, "Mt Vernon"}, {26, "Fort St John", 32, "Fort St John"},
+                        {25, "St. Louis", 30, "St. Louis"}, {25, "St Louis", 0, ""},
+                        {25, "Mt.-Vernon", 31, "Mt.-Vernon"}};
+  for (const Case& c : cases) {
+    PlaceMgr t(c.minor, records);
+    CQVLQueryPlace& q = t.Query(c.typed, 0, 0, -1);
+    q.m_nResultType = 3;
+    EXPECT_EQ(t.mgr.DoQuery(1, t.err), 1);
+    const CQVLResult& r = t.mgr.GetUnambiguousNameResult();
+    EXPECT_EQ(r.m_nID, c.id) << c.typed << " " << int(c.minor);
+    if (c.id) {
+      EXPECT_EQ(r.m_strName, c.stored) << c.typed;
     }
   }
 }

@@ -1,6 +1,7 @@
 // Coordinates, tiles, the line splitter, sorted arrays, the tokenizer, separated lists, intersections,
 // version, place names, rooted paths, comparators, sort-unique functions and the exception.
 #include <ambrel/qvl_exception.h>
+#include <ambrel/qvl_result.h>
 #include <ambrel/qvl_type.h>
 #include <ambrel/qvl_util.h>
 #include <gtest/gtest.h>
@@ -332,3 +333,32 @@ TEST(Exception, StringTable) {
 }
 
 }  // namespace
+
+TEST(PlaceAbbreviation, Table) {
+  struct Case {
+    const char* name;
+    const char* normalised;
+  };
+  const Case cases[] = {
+      {"St.-Louis", "St Louis"},       {"st.-louis", "St louis"},      {"Ft.-Worth", "Ft Worth"},
+      {"Mt.-Vernon", "Mt Vernon"},     {"St. Louis", "St Louis"},      {"St.Louis", "St Louis"},
+      {"St-Louis", "St Louis"},        {"Mt. St. Helens", "Mt St Helens"}, {"Mount St. Helens", "Mount St Helens"},
+      {"Mt.St.Helens", "Mt St Helens"}, {"Mt.St Helens", "Mt St Helens"}, {"Mt St. Helens", "Mt St Helens"},
+      {"Mt. Hood", "Mt Hood"},         {"Mt-Hood", "Mt Hood"},         {"Ft. St. John", "Ft St John"},
+      {"Fort St. John", "Fort St John"}, {"Ft.St.John", "Ft St John"}, {"Ft St. John", "Ft St John"},
+      {"Ft. Worth", "Ft Worth"},       {"Ft-Worth", "Ft Worth"},       {"St.", "St "},
+      {"St Louis", "St Louis"},        {"Stanford", "Stanford"},       {"Mount Hood", "Mount Hood"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    CString name = c.name;
+    QVLNormalizeAbbreviation(name);
+    EXPECT_EQ(name, c.normalised) << c.name;
+    QVLNormalizeAbbreviation(name);
+    EXPECT_EQ(name, c.normalised) << c.name << " twice";
+  }
+  EXPECT_FALSE(QVLVersionNormalizesAbbreviations(2.25f));
+  EXPECT_TRUE(QVLVersionNormalizesAbbreviations(2.0f + 26 * 0.01f));
+  EXPECT_TRUE(QVLVersionNormalizesAbbreviations(3.0f));
+  EXPECT_FALSE(QVLVersionNormalizesAbbreviations(0.0f));
+}

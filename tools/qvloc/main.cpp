@@ -4,10 +4,12 @@
 // 2 usage error.
 #include "osm_points.h"
 #include "record_set.h"
+#include "zip_file.h"
 
 #include <plat/text/codepage.h>
 
 #include <fstream>
+#include <map>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,19 +19,20 @@
 
 namespace {
 
-constexpr const char* kVersion = "qvloc 1.0";
+constexpr const char* kVersion = "qvloc 1.1";
 
 const char* kUsage =
     "usage: qvloc COMMAND [ARGS]\n"
     "Commands:\n"
-    "  build --out DIR FILE.tsv...   records of TSV files into one locator folder\n"
-    "  synth --out DIR [--count N] [--seed S] [FILE.tsv...]   a seeded synthetic set, merged with the files\n"
+    "  build --out DIR [--zips US.txt] FILE.tsv...   records of TSV files into one locator folder\n"
+    "  synth --out DIR [--count N] [--seed S] [--zips US.txt] [FILE.tsv...]   a seeded synthetic set, merged\n"
+    "                                with the files\n"
     "  osm FILE.osm.pbf --out DIR    the named points of interest of an OpenStreetMap extract\n"
     "`qvloc COMMAND --help` describes each command; `qvloc --version` prints the version.\n"
     "Exit codes: 0 success, 1 bad input or an I/O error, 2 usage error.\n";
 
 const char* kBuildHelp =
-    "usage: qvloc build --out DIR FILE.tsv...\n"
+    "usage: qvloc build --out DIR [--zips US.txt] FILE.tsv...\n"
     "Writes Place.idx/.dat, PlaceID.idx, SpLoc1 (north) and SpLoc2 (south) .idx/.dat/ID.idx, IDName.idx/.dat,\n"
     "PlWords.tab, SpWords.tab, area_code.tab and ISOsub.tab (from the installed iso-codes) into DIR (made\n"
     "when missing).\n"
@@ -43,22 +46,29 @@ const char* kBuildHelp =
     "  state    empty, or a code of at most 3 characters\n"
     "  fc       the feature code (decimal or 0x-hex)\n"
     "  lat, lon degrees\n"
-    "Other columns are ignored. A repeated ID is refused naming both lines.\n";
+    "Other columns are ignored. A repeated ID is refused naming both lines.\n"
+    "--zips US.txt adds a ZIP record per line of GeoNames' US postal-code file (tab lines of country, ZIP,\n"
+    "place, state name, state code, county name, county FIPS, two empty fields, latitude, longitude,\n"
+    "accuracy), except ZIPs the TSV files give; IDName gains \"Place, ST\" under each ZIP and the county\n"
+    "names under 100000 + 1000 x state FIPS + county FIPS. Places whose name stays outside Latin-1 after\n"
+    "transliteration are counted and left out; the counts are printed.\n";
 
 const char* kSynthHelp =
-    "usage: qvloc synth --out DIR [--count N] [--seed S] [FILE.tsv...]\n"
+    "usage: qvloc synth --out DIR [--count N] [--seed S] [--zips US.txt] [FILE.tsv...]\n"
     "Writes a seeded synthetic set of about N records (default 2000, seed 1) as `build` does: towns with\n"
     "points of interest around them, exits, a named elevation, phone-exchange points and points in tile 0\n"
     "of the southern layer, merged with the records of the TSV files (see `qvloc build --help`), whose IDs\n"
-    "are kept; generated IDs skip them.\n";
+    "are kept; generated IDs skip them. --zips as for `build`.\n";
 
 const char* kOsmHelp =
     "usage: qvloc osm FILE.osm.pbf --out DIR\n"
     "Writes the nodes of the extract that have a name and an amenity, shop or tourism tag of the tag table\n"
     "(fuel, restaurant, fast_food and atm take the Radar's category codes) as SpLoc points, with the\n"
     "reference tables as `build` does (see `qvloc build --help`), and DIR/osm-report.tsv: the counts per tag\n"
-    "as comment lines, then ID, latitude, longitude and name (UTF-8) of each point. Tags without a\n"
-    "category and names outside Latin-1 after transliteration are counted and left out.\n";
+    "as comment lines (kept: points written under the tag, a node's first mapped tag; tagged: named nodes\n"
+    "carrying it; unmapped: named nodes carrying a tag without a category; non-latin-1: nodes left out for\n"
+    "their name), then ID, latitude, longitude and name (UTF-8) of each point. Tags without a category and\n"
+    "names outside Latin-1 after transliteration are left out.\n";
 
 bool IsHelp(const char* a) { return std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0; }
 
@@ -80,6 +90,7 @@ int Osm(const std::string& file, const std::string& out) {
     report << "# kept\t" << tag << "\t" << n << "\n";
     std::printf("qvloc: %s %d\n", tag.c_str(), n);
   }
+  for (const auto& [tag, n] : counts.tagged) report << "# tagged\t" << tag << "\t" << n << "\n";
   for (const auto& [tag, n] : counts.unmapped) report << "# unmapped\t" << tag << "\t" << n << "\n";
   report << "# non-latin-1\t" << counts.nonLatin1 << "\n";
   report.precision(7);
@@ -95,7 +106,7 @@ int Osm(const std::string& file, const std::string& out) {
 }
 
 int Run(const std::string& command, int argc, char** argv) {
-  std::string out;
+  std::string out, zips;
   uint32_t count = 2000, seed = 1;
   std::vector<std::string> files;
   for (int k = 0; k < argc; ++k) {
@@ -114,6 +125,9 @@ int Run(const std::string& command, int argc, char** argv) {
     };
     if (a == "--out" && k + 1 < argc) {
       out = argv[++k];
+    } else if (command != "osm" && a == "--zips") {
+      if (k + 1 >= argc) return Usage("--zips needs a file");
+      zips = argv[++k];
     } else if (command == "synth" && a == "--count") {
       if (!value(count)) return Usage("--count needs a number");
     } else if (command == "synth" && a == "--seed") {
@@ -125,7 +139,7 @@ int Run(const std::string& command, int argc, char** argv) {
     }
   }
   if (out.empty()) return Usage(command + " needs --out DIR");
-  if (command == "build" && files.empty()) return Usage("build needs at least one TSV file");
+  if (command == "build" && files.empty() && zips.empty()) return Usage("build needs a TSV file or --zips");
   if (command == "osm" && files.size() != 1) return Usage("osm needs one extract");
   std::vector<qvloc::InputRecord> records;
   std::string error;
@@ -140,8 +154,18 @@ int Run(const std::string& command, int argc, char** argv) {
     std::fprintf(stderr, "qvloc: %s\n", error.c_str());
     return 1;
   }
+  std::map<uint32_t, std::string> names;
+  if (!zips.empty()) {
+    qvloc::ZipCounts z;
+    if (!qvloc::ReadZipFile(zips, records, names, z, error)) {
+      std::fprintf(stderr, "qvloc: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("qvloc: ZIPs read %d, written %d, given by the TSV files %d, non-Latin-1 %d; counties %d\n", z.read,
+                z.kept, z.given, z.nonLatin1, z.counties);
+  }
   if (command == "synth") qvloc::Synthesize(seed, count, records);
-  if (!qvloc::WriteSet(out, records, error)) {
+  if (!qvloc::WriteSet(out, records, error, names)) {
     std::fprintf(stderr, "qvloc: %s\n", error.c_str());
     return 1;
   }

@@ -107,3 +107,8 @@ struct AMBREL_API QVLPlaceRecord {
 AMBREL_API int QVLPlaceRecordOrder(const QVLPlaceRecord& a, const QVLPlaceRecord& b);
 // qsort form: pointers to QVLPlaceRecord* elements; a null pointer sorts first.
 AMBREL_API int QVLComparePlaceRecords(const void* a, const void* b);
+// Place names of data processor 2.26 and later carry abbreviated saint, fort and mount prefixes in one
+// canonical form ("St. Louis", "St.-Louis" and "St-Louis" are stored and looked up as "St Louis"); the
+// place query and the place writer normalise with the same rule.
+AMBREL_API BOOL QVLVersionNormalizesAbbreviations(float version);  // version = major + minor x 0.01
+AMBREL_API void QVLNormalizeAbbreviation(CString& name);

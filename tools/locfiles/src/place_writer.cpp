@@ -44,6 +44,8 @@ bool WritePlace(const std::string& folder, std::vector<QVLPlaceRecord> records, 
     error = "Place: the block size must be at least 1";
     return false;
   }
+  if (QVLVersionNormalizesAbbreviations(options.versionMajor + options.versionMinor * 0.01f))
+    for (QVLPlaceRecord& r : records) QVLNormalizeAbbreviation(r.m_strName);
   std::stable_sort(records.begin(), records.end(),
                    [](const QVLPlaceRecord& a, const QVLPlaceRecord& b) { return QVLPlaceRecordOrder(a, b) < 0; });
   std::vector<std::pair<uint32_t, uint32_t>> ids;  // ID, one-based block number
@@ -146,6 +148,8 @@ bool WritePlace(const std::string& folder, std::vector<QVLPlaceRecord> records, 
     h.highChar = static_cast<uint8_t>(records.back().m_strName[0]);
   }
   h.phraseTimestamp = options.phrases.timestamp;
+  h.versionMajor = options.versionMajor;
+  h.versionMinor = options.versionMinor;
   if (options.adjust) options.adjust(h);
   std::vector<uint8_t> index = EncodeHeader(h);
   index.insert(index.end(), blocks.Data().begin(), blocks.Data().end());

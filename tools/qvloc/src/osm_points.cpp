@@ -40,9 +40,13 @@ class PoiHandler : public osmium::handler::Handler {
   PoiHandler(std::vector<InputRecord>& records, OsmCounts& counts, const std::string& path)
       : m_records(records), m_counts(counts), m_path(path) {}
 
+  // Every amenity, shop and tourism tag of a named node is counted (tagged or unmapped); the node is
+  // written once, under its first mapped tag, unless its name stays outside Latin-1.
   void node(const osmium::Node& n) {
     const char* name = n.tags()["name"];
     if (!name || !*name || !n.location().valid()) return;
+    std::string firstTag;
+    uint32_t firstFC = 0;
     for (const char* key : {"amenity", "shop", "tourism"}) {
       const char* value = n.tags()[key];
       if (!value) continue;
@@ -52,22 +56,27 @@ class PoiHandler : public osmium::handler::Handler {
         ++m_counts.unmapped[tag];
         continue;
       }
-      InputRecord r;
-      r.kind = Kind::Point;
-      bool transliterated = false;
-      if (!locfiles::ToLatin1(name, r.name, transliterated) || r.name.empty() || r.name.size() > 255) {
-        ++m_counts.nonLatin1;
-        return;
+      ++m_counts.tagged[tag];
+      if (!firstFC) {
+        firstFC = fc;
+        firstTag = tag;
       }
-      r.country = "ZZ";
-      r.fc = fc;
-      r.lat = n.location().lat();
-      r.lon = n.location().lon();
-      r.where = m_path + ": node " + std::to_string(n.id());
-      m_records.push_back(std::move(r));
-      ++m_counts.kept[tag];
-      return;  // one record a node: its first mapped tag
     }
+    if (!firstFC) return;
+    InputRecord r;
+    r.kind = Kind::Point;
+    bool transliterated = false;
+    if (!locfiles::ToLatin1(name, r.name, transliterated) || r.name.empty() || r.name.size() > 255) {
+      ++m_counts.nonLatin1;
+      return;
+    }
+    r.country = "ZZ";
+    r.fc = firstFC;
+    r.lat = n.location().lat();
+    r.lon = n.location().lon();
+    r.where = m_path + ": node " + std::to_string(n.id());
+    m_records.push_back(std::move(r));
+    ++m_counts.kept[firstTag];
   }
 
  private:
@@ -77,6 +86,12 @@ class PoiHandler : public osmium::handler::Handler {
 };
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> OsmTagTable() {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const TagCategory& t : kTags) out.emplace_back(t.key, t.value);
+  return out;
+}
 
 uint32_t OsmTagFC(const std::string& key, const std::string& value) {
   for (const TagCategory& t : kTags)

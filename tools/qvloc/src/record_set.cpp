@@ -221,7 +221,8 @@ void Synthesize(uint32_t seed, uint32_t count, std::vector<InputRecord>& records
                 records.end());
 }
 
-bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std::string& error) {
+bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std::string& error,
+              const std::map<uint32_t, std::string>& extraNames) {
   if (!CheckIDs(records, error)) return false;
   std::set<uint32_t> used;
   for (const InputRecord& r : records)
@@ -283,6 +284,7 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
       (y >= QVL_EQUATOR_Y ? south : north).push_back(p);
     }
   }
+  for (const auto& [id, name] : extraNames) names.push_back({id, name});
   locfiles::PlaceOptions placeOptions;
   placeOptions.phrases.timestamp = kPlacesTimestamp;
   placeOptions.stateWidth = 3;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,8 @@ bool CheckIDs(const std::vector<InputRecord>& records, std::string& error);
 void Synthesize(uint32_t seed, uint32_t count, std::vector<InputRecord>& records);
 // Gives an ID to every record without one (in place), then writes Place, SpLoc1 (north) and SpLoc2 (south), IDName,
 // the phrase tables, "area_code.tab" (area indexes 2-428) and "ISOsub.tab" (from the installed iso-codes)
-// into the folder (made when missing).
-bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std::string& error);
+// into the folder (made when missing). `extraNames` (ID -> Windows-1252 name, county names) go into IDName too.
+bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std::string& error,
+              const std::map<uint32_t, std::string>& extraNames = {});
 
 }  // namespace qvloc

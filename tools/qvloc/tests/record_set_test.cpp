@@ -88,7 +88,9 @@ TEST(QvlocSet, Latin1Names) {
     bool transliterated = false;
     EXPECT_EQ(locfiles::ToLatin1(c.utf8, out, transliterated), c.ok) << c.utf8;
     EXPECT_EQ(transliterated, c.transliterated);
-    if (c.ok) EXPECT_EQ(out, c.latin1);
+    if (c.ok) {
+      EXPECT_EQ(out, c.latin1);
+    }
   }
 }
 

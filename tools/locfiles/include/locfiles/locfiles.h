@@ -86,6 +86,10 @@ struct PlaceOptions {
   std::string fixedCountry;  // when set every record must carry it and none stores its own
   uint8_t stateWidth = 2;    // 1 to 4
   PhraseTable phrases;
+  // The data processor's version, header bytes 8 and 9; from 2.26 on the names are stored with their
+  // saint, fort and mount prefixes normalised (QVLNormalizeAbbreviation), as the place query looks them up.
+  uint8_t versionMajor = 2;
+  uint8_t versionMinor = 26;
   HeaderHook adjust;
 };
 // "Place.idx", "Place.dat" and "PlaceID.idx" of records with expanded names, in the place-record order.
