@@ -161,8 +161,9 @@ int Run(const std::string& command, int argc, char** argv) {
       std::fprintf(stderr, "qvloc: %s\n", error.c_str());
       return 1;
     }
-    std::printf("qvloc: ZIPs read %d, written %d, given by the TSV files %d, non-Latin-1 %d; counties %d\n", z.read,
-                z.kept, z.given, z.nonLatin1, z.counties);
+    std::printf("qvloc: ZIPs read %d, written %d, given by the TSV files %d, non-Latin-1 %d, without a state %d; "
+                "counties %d\n",
+                z.read, z.kept, z.given, z.nonLatin1, z.noState, z.counties);
   }
   if (command == "synth") qvloc::Synthesize(seed, count, records);
   if (!qvloc::WriteSet(out, records, error, names)) {

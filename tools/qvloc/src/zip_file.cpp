@@ -84,6 +84,12 @@ bool ReadZipFile(const std::string& path, std::vector<InputRecord>& records, std
     if (f[0] != "US") return bad("the country \"" + f[0] + "\" is not US");
     const int64_t zip = Digits(f[1], 5);
     if (zip < 1 || f[1].size() != 5) return bad("the ZIP \"" + f[1] + "\" is not five digits from 00001");
+    if (f[4].empty()) {
+      // The file lists military post offices (APO, FPO, DPO) without a state: no place to put them.
+      ++counts.read;
+      ++counts.noState;
+      continue;
+    }
     if (f[4].size() != 2) return bad("the state code \"" + f[4] + "\" is not two letters");
     InputRecord r;
     r.kind = Kind::Zip;

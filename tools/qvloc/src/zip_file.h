@@ -17,6 +17,7 @@ struct ZipCounts {
   int32_t kept = 0;       // ZIP records appended
   int32_t given = 0;      // ZIPs left out because an input file already gives them
   int32_t nonLatin1 = 0;  // places left out because their name stays outside Latin-1
+  int32_t noState = 0;    // ZIPs left out because they have no state (military post offices: APO, FPO)
   int32_t counties = 0;   // county names added
 };
 

@@ -33,15 +33,17 @@ TEST(QvlocZips, RecordsCountiesAndGivenZips) {
       "US.txt", ZipLine("04101", "Portland", "ME", "Cumberland", "005") +
                     ZipLine("04102", "Portland", "ME", "Cumberland", "005") +
                     ZipLine("04103", "\u6771\u4EAC", "ME", "Cumberland", "005") +
-                    ZipLine("97201", "Portland", "OR", "Multnomah", "051") + ZipLine("09001", "APO", "AE", "", ""));
+                    ZipLine("97201", "Portland", "OR", "Multnomah", "051") + ZipLine("09001", "APO", "AE", "", "") +
+                    ZipLine("09007", "APO AE", "", "", ""));
   std::vector<qvloc::InputRecord> records;
   std::map<uint32_t, std::string> names;
   qvloc::ZipCounts counts;
   std::string error;
   ASSERT_TRUE(qvloc::ReadTsv(tsv.string(), records, error)) << error;
   ASSERT_TRUE(qvloc::ReadZipFile(zips.string(), records, names, counts, error)) << error;
-  EXPECT_EQ(counts.read, 5);
+  EXPECT_EQ(counts.read, 6);
   EXPECT_EQ(counts.kept, 3);  // 04102, 97201, 09001
+  EXPECT_EQ(counts.noState, 1);  // 09007
   EXPECT_EQ(counts.given, 1);
   EXPECT_EQ(counts.nonLatin1, 1);
   EXPECT_EQ(counts.counties, 2);
@@ -160,8 +162,8 @@ TEST(QvlocZips, RealZipFile) {
   qvloc::ZipCounts counts;
   std::string error;
   ASSERT_TRUE(qvloc::ReadZipFile((dir / "package/data/US.txt").string(), records, names, counts, error)) << error;
-  std::printf("ZIPs read %d, kept %d, non-Latin-1 %d, counties %d\n", counts.read, counts.kept, counts.nonLatin1,
-              counts.counties);
+  std::printf("ZIPs read %d, kept %d, non-Latin-1 %d, without a state %d, counties %d\n", counts.read, counts.kept,
+              counts.nonLatin1, counts.noState, counts.counties);
   EXPECT_EQ(counts.read, 41490);
   EXPECT_EQ(names[123005], "Cumberland");
   bool portland = false;
