@@ -61,6 +61,8 @@ TEST(HeldTime, TheHeldTimeInAZoneRowGivesTheSameUtcOnEveryComputer) {
       {"99999999999/1/01", "12:00:00", 0, 0, "refused"},  // saturates, never wraps into range
       {"4294967297/1/01", "12:00:00", 0, 0, "refused"},
       {"01/01", "12:00:00", 0, 0, "refused"},  // a missing year
+      {"01/01/05", "12:30", 20, 0, "2005-01-01 12:30:00"},  // a missing second counts as 0
+      {"01/01/05", "12", 20, 0, "refused"},                 // a missing minute does not
       {"", "", 0, 0, "refused"},
   };
   for (const char* tz : kZones) {

@@ -44,7 +44,9 @@ int32_t WidenHeldYear(int32_t year) {
 
 bool ReadHeldDateTime(const char* date, const char* time, HeldFields* out) {
   const std::array<int32_t, 3> d = ReadHeldParts(date, '/');
-  const std::array<int32_t, 3> t = ReadHeldParts(time, ':');
+  std::array<int32_t, 3> t = ReadHeldParts(time, ':');
+  // A missing second counts as 0 (a missing minute stays missing).
+  if (time && t[1] != -1 && std::strchr(std::strchr(time, ':') + 1, ':') == nullptr) t[2] = 0;
   HeldFields f{WidenHeldYear(d[2]), d[0], d[1], t[0], t[1], t[2]};
   DATE check = 0;
   if (!plat::DateFromFields(f.year, f.month, f.day, f.hour, f.minute, f.second, &check)) return false;

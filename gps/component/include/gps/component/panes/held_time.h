@@ -4,7 +4,7 @@
 // Decisions:
 //  - Parts are read one after another, each from the start of the text or after a separator, as atoi
 //    reads them but saturating at the int32_t range (so a long digit run never wraps into range); a part
-//    that is missing stays -1.
+//    that is missing stays -1, except a missing second, which counts as 0 ("12:30" is 12:30:00).
 //  - Years below 100 widen with the pivot 80: 00-79 are 2000-2079, 80-99 are 1980-1999. Larger years are
 //    taken as they are; a valid date has a year of 100-9999 and the Gregorian leap rule.
 //  - UTC = held local time - (zone hours + (dst ? 1 : 0)) hours, on calendar fields, whatever the

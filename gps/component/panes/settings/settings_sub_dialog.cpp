@@ -1,0 +1,79 @@
+#include <gps/component/panes/settings_sub_dialog.h>
+
+#include <gps/component/control/gps_control.h>
+
+#include <plat/win/menu.h>
+
+namespace gps::component {
+
+bool CSettingsSubDialog::Open(HWND pane, const RECT& rect) {
+  if (open()) return true;
+  pane_ = pane;
+  if (!Create(pane, toolkit::ResourceModule(), static_cast<UINT>(id_))) return false;
+  ::SetWindowPos(m_hWnd, HWND{}, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  return true;
+}
+
+void CSettingsSubDialog::Close() {
+  if (open()) DestroyWindow();
+}
+
+bool CSettingsSubDialog::FocusFirst() {
+  if (!open()) return false;
+  HWND first = GetFirstTabStop();
+  if (!first) return false;
+  MoveToTabStop(first);
+  return true;
+}
+
+ControlState* CSettingsSubDialog::state() const { return control_.state(); }
+
+void CSettingsSubDialog::NotifyPane(bool accepted) {
+  if (pane_ && IsWindow(pane_)) ::SendMessageA(pane_, WMX_SUBDIALOG_DONE, static_cast<WPARAM>(id_), accepted ? 1 : 0);
+}
+
+void CSettingsSubDialog::ShowError(const char* text, LONG icon) {
+  LONG answer = 0;
+  control_.ShowMessage(text, "Quorvel GPS Error", static_cast<LONG>(MB_OK) | icon, &answer);
+}
+
+bool CSettingsSubDialog::OnCommand(int32_t, int32_t) { return false; }
+
+bool CSettingsSubDialog::TabOutBackward() {
+  if (pane_ && IsWindow(pane_)) ::SendMessageA(pane_, WMX_FOCUS_LAST, static_cast<WPARAM>(id_), 0);
+  return true;
+}
+
+SHORT CSettingsSubDialog::GetWindowCookie() { return control_.GetWindowCookie(); }
+SHORT CSettingsSubDialog::GetComponentCookie() { return control_.GetComponentCookie(); }
+IUnknown* CSettingsSubDialog::GetFramework() { return control_.GetFramework(); }
+
+BOOL CSettingsSubDialog::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result,
+                                              DWORD map_id) {
+  if (map_id == 0) {
+    if (msg == WM_INITDIALOG) {
+      CToolkitDialog::ProcessWindowMessage(hwnd, msg, w, l, result, map_id);
+      OnInit();
+      result = FALSE;
+      return TRUE;
+    }
+    if (msg == WM_COMMAND) {
+      const int32_t id = LOWORD(w);
+      const int32_t code = HIWORD(w);
+      if (id == IDOK && code == BN_CLICKED) {
+        Done();  // may close this window
+        return TRUE;
+      }
+      if (id == IDCANCEL && code == BN_CLICKED) {
+        OnCancel();
+        NotifyPane(false);  // closes this window
+        return TRUE;
+      }
+      if (OnCommand(id, code)) return TRUE;
+    }
+  }
+  return CToolkitDialog::ProcessWindowMessage(hwnd, msg, w, l, result, map_id);
+}
+
+}  // namespace gps::component

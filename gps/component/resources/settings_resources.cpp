@@ -1,0 +1,83 @@
+// The Settings pane's dialog template (213, 376 x 55 dialog units like the other panes) and its strings.
+// Positions: the current settings on the left, the sub-dialog buttons, then the options list and the
+// command buttons on the right; a sub-dialog covers 206..374 x 0..52 (from group box 218's left to button
+// 224's right), room for 215 (140 x 49) and 217 (156 x 50).
+#include <gps/component/panes/settings_pane.h>
+
+#include <plat/res/resources.h>
+#include <plat/sys/module.h>
+#include <plat/win/commctrl.h>
+#include <plat/win/controls.h>
+
+#include <mutex>
+
+namespace gps::component {
+
+namespace {
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kLabel = kChild | SS_LEFT;
+constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kSubButton = kChild | WS_TABSTOP | BS_OWNERDRAW;
+
+plat::DialogTemplate SettingsTemplate() {
+  using namespace settings_ids;
+  plat::DialogTemplate t;
+  t.style = WS_CHILD;
+  t.ex_style = WS_EX_CONTROLPARENT;
+  t.cx = 376;
+  t.cy = 55;
+  t.items = {
+      {"Button", "Current Settings", kCurrentGroup, kChild | BS_GROUPBOX, 0, 2, 0, 150, 54},
+      {"Static", "Device:", kDeviceLabel, kLabel, 0, 6, 9, 46, 8},
+      {"Static", "Coordinate1:", kCoord1Label, kLabel, 0, 6, 18, 46, 8},
+      {"Static", "Coordinate2:", kCoord2Label, kLabel, 0, 6, 27, 46, 8},
+      {"Static", "Date:", kDateLabel, kLabel, 0, 6, 36, 46, 8},
+      {"Static", "GPS Device", kDevice, kLabel, 0, 54, 9, 94, 8},
+      {"Static", "00 00.00000", kCoord1, kLabel, 0, 54, 18, 94, 8},
+      {"Static", "00 00.00000", kCoord2, kLabel, 0, 54, 27, 94, 8},
+      {"Static", "00/00/00", kDate, kLabel, 0, 54, 36, 94, 8},
+      {"Static", "Time:", kTimeLabel, kLabel, 0, 6, 45, 46, 8},
+      {"Static", "00:00:00", kTime, kLabel, 0, 54, 45, 94, 8},
+      {"Button", "Edit Settings", kEditGroup, kChild | BS_GROUPBOX, 0, 154, 0, 50, 54},
+      {"Button", "Device", kDeviceButton, kSubButton, 0, 158, 9, 42, 12},
+      {"Button", "Location", kLocationButton, kSubButton, 0, 158, 24, 42, 12},
+      {"Button", "Date/Time", kDateTimeButton, kSubButton, 0, 158, 39, 42, 12},
+      {"Button", "GPS Options", kOptionsGroup, kChild | BS_GROUPBOX, 0, 206, 0, 110, 52},
+      {"SysListView32", "", kOptions,
+       kChild | WS_TABSTOP | WS_BORDER | LVS_SMALLICON | LVS_SINGLESEL | LVS_NOCOLUMNHEADER, 0, 210, 9, 102, 39},
+      {"Button", "Start GPS", kStartStop, kButton, 0, 320, 2, 54, 12},
+      {"Button", "Turn Pan Off", kPan, kButton, 0, 320, 15, 54, 12},
+      {"Button", "Clear Trail", kClearTrail, kButton, 0, 320, 28, 54, 12},
+      {"Button", "Exchange...", kExchange, kButton, 0, 320, 41, 54, 12},
+  };
+  return t;
+}
+}  // namespace
+
+void CGpsSettingsPane::RegisterResources() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const HMODULE module = plat::this_module();
+    plat::res::RegisterDialog(module, kSettingsPaneDialog, SettingsTemplate());
+    plat::res::RegisterStrings(
+        module, {
+                    {kStrOptionAutoDetect, "Auto Detect GPS"},
+                    {kStrOptionAutoRotate, "Auto Rotate Map"},
+                    {kStrOptionRecenter, "Auto Recenter on GPS"},
+                    {kStrOptionStationary, "Enable Stationary Logging"},
+                    {kStrOptionAutoStart, "Auto Start GPS"},
+                    {kStrOptionOverview, "Auto Display GPS Overview"},
+                    {kStrOptionAutoLog, "Auto GPS Logging"},
+                    {kStrSettingsTipBase + 15, "Edits the GPS device"},
+                    {kStrSettingsTipBase + 16, "Sets your initial location"},
+                    {kStrSettingsTipBase + 17, "Sets the date and time"},
+                    {kStrSettingsTipBase + 108, "GPS options."},
+                    {kStrSettingsTipBase + 24, "Starts/stops GPS tracking"},
+                    {kStrSettingsTipBase + 109, "Turn on/off panning of the map."},
+                    {kStrSettingsTipBase + 23, "Clear all GPS points from the map display"},
+                    {kStrSettingsTipBase + 25, "Display the GPS Exchange dialog."},
+                });
+  });
+}
+
+}  // namespace gps::component
