@@ -2,6 +2,7 @@
 // Positions: the current settings on the left, the sub-dialog buttons, then the options list and the
 // command buttons on the right; a sub-dialog covers 206..374 x 0..52 (from group box 218's left to button
 // 224's right), room for 215 (140 x 49) and 217 (156 x 50).
+#include <gps/component/panes/date_time_dialog.h>
 #include <gps/component/panes/settings_pane.h>
 
 #include <plat/res/resources.h>
@@ -52,6 +53,27 @@ plat::DialogTemplate SettingsTemplate() {
   };
   return t;
 }
+plat::DialogTemplate DateTimeTemplate() {
+  using namespace date_time_ids;
+  plat::DialogTemplate t;
+  t.style = WS_CHILD;
+  t.ex_style = WS_EX_CONTROLPARENT;
+  t.cx = 156;
+  t.cy = 50;
+  t.items = {
+      {"Button", "Use Current System Date/Time", kUseCurrent, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 4, 2, 148, 10},
+      {"Static", "Zone:", kZoneLabel, kLabel, 0, 4, 15, 22, 8},
+      {"ComboBox", "", kZone, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 26, 13, 80, 100},
+      {"Button", "DST", kDst, kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 112, 14, 40, 10},
+      {"Static", "D:", kDateLabel, kLabel, 0, 4, 28, 10, 8},
+      {"Edit", "", kDate, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 16, 26, 54, 12},
+      {"Static", "T:", kTimeLabel, kLabel, 0, 76, 28, 10, 8},
+      {"Edit", "", kTime, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 88, 26, 54, 12},
+      {"Button", "Done", kDone, kButton, 0, 44, 38, 50, 11},
+      {"Button", "Cancel", kCancel, kButton, 0, 100, 38, 50, 11},
+  };
+  return t;
+}
 }  // namespace
 
 void CGpsSettingsPane::RegisterResources() {
@@ -59,6 +81,7 @@ void CGpsSettingsPane::RegisterResources() {
   std::call_once(once, [] {
     const HMODULE module = plat::this_module();
     plat::res::RegisterDialog(module, kSettingsPaneDialog, SettingsTemplate());
+    plat::res::RegisterDialog(module, 217, DateTimeTemplate());
     plat::res::RegisterStrings(
         module, {
                     {kStrOptionAutoDetect, "Auto Detect GPS"},

@@ -2,6 +2,7 @@
 #include <gps/component/panes/settings_pane.h>
 
 #include <gps/component/control/gps_control.h>
+#include <gps/component/panes/date_time_dialog.h>
 
 #include <plat/win/font.h>
 
@@ -28,6 +29,7 @@ void MoveChild(HWND parent, int32_t id, const RECT& to) {
 }  // namespace
 
 CGpsSettingsPane::CGpsSettingsPane(CGpsControl& owner) : CPaneDialogImpl(&owner), control_(owner) {
+  sub_[2] = std::make_unique<DateTimeDialog>(owner);
   bold_ = CreateFontA(-11, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
 }
 

@@ -38,6 +38,10 @@ void CSettingsSubDialog::ShowError(const char* text, LONG icon) {
   control_.ShowMessage(text, "Quorvel GPS Error", static_cast<LONG>(MB_OK) | icon, &answer);
 }
 
+void CSettingsSubDialog::InitChildren() {
+  for (const toolkit::TabStopEntry& row : tab_rows_) SubclassChild(toolkit::WindowOfRow(m_hWnd, row.id, row.part));
+}
+
 bool CSettingsSubDialog::OnCommand(int32_t, int32_t) { return false; }
 
 bool CSettingsSubDialog::TabOutBackward() {
@@ -61,11 +65,11 @@ BOOL CSettingsSubDialog::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPA
     if (msg == WM_COMMAND) {
       const int32_t id = LOWORD(w);
       const int32_t code = HIWORD(w);
-      if (id == IDOK && code == BN_CLICKED) {
+      if (id == kSubDialogDone && code == BN_CLICKED) {
         Done();  // may close this window
         return TRUE;
       }
-      if (id == IDCANCEL && code == BN_CLICKED) {
+      if (id == kSubDialogCancel && code == BN_CLICKED) {
         OnCancel();
         NotifyPane(false);  // closes this window
         return TRUE;

@@ -9,10 +9,12 @@
 #pragma once
 
 #include <toolkit/dialog_base.h>
+#include <toolkit/tab_order.h>
 
 #include <typelibs/gps/gps_types.h>
 
 #include <cstdint>
+#include <span>
 
 namespace gps::component {
 
@@ -20,10 +22,14 @@ class CGpsControl;
 
 inline constexpr UINT WMX_SUBDIALOG_DONE = 1224;
 inline constexpr UINT WMX_FOCUS_LAST = 1225;
+// The Done and Cancel buttons of every sub-dialog.
+inline constexpr int32_t kSubDialogDone = 229, kSubDialogCancel = 230;
 
 class CSettingsSubDialog : public toolkit::CToolkitDialog {
  public:
-  CSettingsSubDialog(CGpsControl& control, int32_t id) : control_(control), id_(id) {}
+  // `tab_rows`: the Tab order (static storage).
+  CSettingsSubDialog(CGpsControl& control, int32_t id, std::span<const toolkit::TabStopEntry> tab_rows)
+      : control_(control), id_(id), tab_rows_(tab_rows) {}
   int32_t id() const { return id_; }
   bool open() const { return m_hWnd && IsWindow(m_hWnd); }
 
@@ -43,6 +49,12 @@ class CSettingsSubDialog : public toolkit::CToolkitDialog {
 
   BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result, DWORD map_id) override;
   bool TabOutBackward() override;
+  HWND GetFirstTabStop() override { return toolkit::FirstTabStop(m_hWnd, tab_rows_); }
+  HWND GetLastTabStop() override { return toolkit::LastTabStop(m_hWnd, tab_rows_); }
+  HWND GetNextTabStop(HWND window) override { return toolkit::NextTabStop(m_hWnd, tab_rows_, window); }
+  HWND GetPrevTabStop(HWND window) override { return toolkit::PrevTabStop(m_hWnd, tab_rows_, window); }
+  bool IsTabStop(int32_t id) override { return toolkit::IsTabStopRow(tab_rows_, id); }
+  void InitChildren() override;
   SHORT GetWindowCookie() override;
   SHORT GetComponentCookie() override;
   IUnknown* GetFramework() override;
@@ -59,6 +71,7 @@ class CSettingsSubDialog : public toolkit::CToolkitDialog {
 
   CGpsControl& control_;
   const int32_t id_;
+  std::span<const toolkit::TabStopEntry> tab_rows_;
   HWND pane_{};
 };
 
