@@ -3,6 +3,7 @@
 // command buttons on the right; a sub-dialog covers 206..374 x 0..52 (from group box 218's left to button
 // 224's right), room for 215 (140 x 49) and 217 (156 x 50).
 #include <gps/component/panes/date_time_dialog.h>
+#include <gps/component/panes/device_dialog.h>
 #include <gps/component/panes/settings_pane.h>
 
 #include <plat/res/resources.h>
@@ -74,6 +75,25 @@ plat::DialogTemplate DateTimeTemplate() {
   };
   return t;
 }
+plat::DialogTemplate DeviceTemplate() {
+  using namespace device_ids;
+  plat::DialogTemplate t;
+  t.style = WS_CHILD;
+  t.ex_style = WS_EX_CONTROLPARENT;
+  t.cx = 140;
+  t.cy = 49;
+  t.items = {
+      {"Static", "Device:", kDeviceLabel, kLabel, 0, 4, 3, 32, 8},
+      {"ComboBox", "", kMake, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 38, 1, 98, 100},
+      {"Static", "Port:", kPortLabel, kLabel, 0, 4, 15, 32, 8},
+      {"ComboBox", "", kPort, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 38, 13, 50, 100},
+      {"Static", "Settings:", kSettingsLabel, kLabel, 0, 4, 27, 32, 8},
+      {"Edit", "", kSettings, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 38, 25, 98, 11},
+      {"Button", "Done", kDone, kButton, 0, 30, 37, 50, 11},
+      {"Button", "Cancel", kCancel, kButton, 0, 86, 37, 50, 11},
+  };
+  return t;
+}
 }  // namespace
 
 void CGpsSettingsPane::RegisterResources() {
@@ -81,6 +101,7 @@ void CGpsSettingsPane::RegisterResources() {
   std::call_once(once, [] {
     const HMODULE module = plat::this_module();
     plat::res::RegisterDialog(module, kSettingsPaneDialog, SettingsTemplate());
+    plat::res::RegisterDialog(module, 215, DeviceTemplate());
     plat::res::RegisterDialog(module, 217, DateTimeTemplate());
     plat::res::RegisterStrings(
         module, {

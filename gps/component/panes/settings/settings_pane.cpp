@@ -3,6 +3,7 @@
 
 #include <gps/component/control/gps_control.h>
 #include <gps/component/panes/date_time_dialog.h>
+#include <gps/component/panes/device_dialog.h>
 
 #include <plat/win/font.h>
 
@@ -29,6 +30,7 @@ void MoveChild(HWND parent, int32_t id, const RECT& to) {
 }  // namespace
 
 CGpsSettingsPane::CGpsSettingsPane(CGpsControl& owner) : CPaneDialogImpl(&owner), control_(owner) {
+  sub_[0] = std::make_unique<DeviceDialog>(owner);
   sub_[2] = std::make_unique<DateTimeDialog>(owner);
   bold_ = CreateFontA(-11, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
 }
@@ -73,7 +75,7 @@ void CGpsSettingsPane::ApplyOpenSubDialog() {
 void CGpsSettingsPane::RefreshGpsButtons() { UpdateButtons(); }
 
 void CGpsSettingsPane::ReloadDevice() {
-  if (CSettingsSubDialog* sub = SubDialog(kDeviceButton); sub && sub->open() && state()) sub->SetState(*state());
+  if (CSettingsSubDialog* sub = SubDialog(kDeviceButton)) sub->RestoreHeld();
   RefreshDisplay();
 }
 

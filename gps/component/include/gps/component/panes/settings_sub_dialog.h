@@ -44,6 +44,9 @@ class CSettingsSubDialog : public toolkit::CToolkitDialog {
   virtual void GetState(ControlState& state) = 0;
   // Done: validate and accept; false (a message shown) when refused. Sends WMX_SUBDIALOG_DONE on success.
   virtual bool Done() = 0;
+  // Copies the held fields back into the working ones, then SetState (the device sub-dialog; others
+  // have nothing to restore).
+  virtual void RestoreHeld() {}
   // Focus the first control; false without a window.
   bool FocusFirst();
 
