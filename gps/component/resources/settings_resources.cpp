@@ -4,6 +4,7 @@
 // 224's right), room for 215 (140 x 49) and 217 (156 x 50).
 #include <gps/component/panes/date_time_dialog.h>
 #include <gps/component/panes/device_dialog.h>
+#include <gps/component/panes/start_location_dialog.h>
 #include <gps/component/panes/settings_pane.h>
 
 #include <plat/res/resources.h>
@@ -94,6 +95,24 @@ plat::DialogTemplate DeviceTemplate() {
   };
   return t;
 }
+plat::DialogTemplate StartLocationTemplate() {
+  using namespace location_ids;
+  plat::DialogTemplate t;
+  t.style = WS_CHILD;
+  t.ex_style = WS_EX_CONTROLPARENT;
+  t.cx = 168;
+  t.cy = 52;
+  t.items = {
+      {"Static", "Click the map or enter coordinates below.", kPrompt, kLabel, 0, 4, 2, 160, 8},
+      {"Static", "Coordinate 1:", kLabel1, kLabel, 0, 4, 14, 60, 8},
+      {"Edit", "", kCoord1, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 66, 12, 98, 12},
+      {"Static", "Coordinate 2:", kLabel2, kLabel, 0, 4, 27, 60, 8},
+      {"Edit", "", kCoord2, kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 66, 25, 98, 12},
+      {"Button", "Done", kDone, kButton, 0, 58, 39, 50, 12},
+      {"Button", "Cancel", kCancel, kButton, 0, 114, 39, 50, 12},
+  };
+  return t;
+}
 }  // namespace
 
 void CGpsSettingsPane::RegisterResources() {
@@ -102,6 +121,7 @@ void CGpsSettingsPane::RegisterResources() {
     const HMODULE module = plat::this_module();
     plat::res::RegisterDialog(module, kSettingsPaneDialog, SettingsTemplate());
     plat::res::RegisterDialog(module, 215, DeviceTemplate());
+    plat::res::RegisterDialog(module, 216, StartLocationTemplate());
     plat::res::RegisterDialog(module, 217, DateTimeTemplate());
     plat::res::RegisterStrings(
         module, {

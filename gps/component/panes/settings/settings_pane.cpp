@@ -4,6 +4,7 @@
 #include <gps/component/control/gps_control.h>
 #include <gps/component/panes/date_time_dialog.h>
 #include <gps/component/panes/device_dialog.h>
+#include <gps/component/panes/start_location_dialog.h>
 
 #include <plat/win/font.h>
 
@@ -31,6 +32,7 @@ void MoveChild(HWND parent, int32_t id, const RECT& to) {
 
 CGpsSettingsPane::CGpsSettingsPane(CGpsControl& owner) : CPaneDialogImpl(&owner), control_(owner) {
   sub_[0] = std::make_unique<DeviceDialog>(owner);
+  sub_[1] = std::make_unique<CStartLocationDialog>(owner);
   sub_[2] = std::make_unique<DateTimeDialog>(owner);
   bold_ = CreateFontA(-11, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
 }
@@ -88,7 +90,12 @@ void CGpsSettingsPane::EnableClearTrail() {
   if (m_hWnd) EnableWindow(GetDlgItem(m_hWnd, kClearTrail), TRUE);
 }
 
-void CGpsSettingsPane::MapClick(uint32_t, uint32_t) { UpdateButtons(); }
+void CGpsSettingsPane::MapClick(uint32_t x, uint32_t y) {
+  // Only an open start-location dialog takes the point.
+  if (auto* location = static_cast<CStartLocationDialog*>(SubDialog(kLocationButton)); location && location->open())
+    location->SetFromMap(y, x);
+  UpdateButtons();
+}
 
 void CGpsSettingsPane::SetPanCaption(bool pan_on) {
   if (m_hWnd) SetDlgItemTextA(m_hWnd, kPan, pan_on ? "Turn Pan Off" : "Turn Pan On");
