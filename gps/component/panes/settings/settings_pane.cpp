@@ -120,6 +120,11 @@ bool CGpsSettingsPane::FocusLast() {
   return true;
 }
 
+bool CGpsSettingsPane::OnHookMessage(MSG& msg) {
+  if (!m_hWnd || GetParent(msg.hwnd) != m_hWnd) return false;
+  return ForwardNavigationKeys(msg);
+}
+
 bool CGpsSettingsPane::TabOutToHost() {
   if (CSettingsSubDialog* sub = SubDialog(open_); sub && sub->FocusFirst()) return true;
   return CPaneDialogImpl::TabOutToHost();

@@ -106,6 +106,7 @@ void CGpsSettingsPane::Start() {
   const bool split = s.AutoSplitMapMode == 2;
   CGpsControl& control = control_;
   control.SelectTab(kTabStatus);  // destroys this pane's window: nothing of it is touched afterwards
+  if (StatusPaneOps* status = control.status_pane()) status->FocusFirst();
   if (split) control.ShowSplitMap(true);
 }
 

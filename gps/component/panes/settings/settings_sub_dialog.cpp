@@ -58,6 +58,7 @@ BOOL CSettingsSubDialog::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPA
   if (map_id == 0) {
     if (msg == WM_INITDIALOG) {
       CToolkitDialog::ProcessWindowMessage(hwnd, msg, w, l, result, map_id);
+      InitChildren();
       OnInit();
       result = FALSE;
       return TRUE;

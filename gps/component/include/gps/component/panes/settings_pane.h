@@ -16,6 +16,8 @@
 //    the Date/Time dialog's message; nothing is sent.
 //  - Held coordinates are read with the C-locale parser; a text that does not parse gives 0.
 //  - GetState runs the GetState of the sub-dialog that is open only.
+//  - After a successful start the control shows the Status tab and the Status pane takes the focus (its
+//    FocusFirst), as when the control moves the focus into a pane.
 #pragma once
 
 #include <gps/component/control/gps_panes.h>
@@ -93,7 +95,8 @@ class CGpsSettingsPane final : public toolkit::CPaneDialogImpl<CGpsSettingsPane>
 
   // ---- Window ----
   BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result, DWORD map_id) override;
-  bool OnHookMessage(MSG& msg) override { return ForwardNavigationKeys(msg); }
+  // The pane's own controls' navigation keys; an open sub-dialog handles its controls' keys itself.
+  bool OnHookMessage(MSG& msg) override;
   toolkit::ChildKeyPath ChildKeys() const override { return toolkit::ChildKeyPath::kMessageHook; }
   bool TabOutToHost() override;
 
