@@ -140,6 +140,16 @@ void CGpsSettingsPane::RegisterResources() {
                     {kStrSettingsTipBase + 109, "Turn on/off panning of the map."},
                     {kStrSettingsTipBase + 23, "Clear all GPS points from the map display"},
                     {kStrSettingsTipBase + 25, "Display the GPS Exchange dialog."},
+                    {kStrPaneBase + 271, "Select your GPS device"},
+                    {kStrPaneBase + 272, "Select the communications port being used by the GPS receiver"},
+                    {kStrPaneBase + 273, "Display communications settings (baud, bits, parity, stop)"},
+                    {kStrPaneBase + 276, "Initializes using the current computer date and time"},
+                    {kStrPaneBase + 277, "Select the initialization time zone"},
+                    {kStrPaneBase + 278, "Select if daylight saving time is in effect"},
+                    {kStrPaneBase + 279, "Displays initialization date"},
+                    {kStrPaneBase + 280, "Displays initialization time"},
+                    {kStrPaneBase + 232, "Displays starting latitude"},
+                    {kStrPaneBase + 233, "Displays starting longitude"},
                 });
   });
 }

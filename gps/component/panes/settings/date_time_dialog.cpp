@@ -3,6 +3,8 @@
 #include <gps/component/panes/held_time.h>
 
 #include <plat/sys/systime.h>
+#include <gps/component/panes/settings_pane.h>
+
 #include <plat/win/menu.h>
 
 #include <cstring>
@@ -30,6 +32,13 @@ std::string EditText(HWND dialog, int32_t id) {
   GetDlgItemTextA(dialog, id, buffer, sizeof buffer);
   return buffer;
 }
+constexpr toolkit::PaneToolTipEntry kTips[] = {
+    {kUseCurrent, kStrPaneBase + 276, nullptr, toolkit::kToolTipStringResource, 0},
+    {kZone, kStrPaneBase + 277, nullptr, toolkit::kToolTipStringResource, 0},
+    {kDst, kStrPaneBase + 278, nullptr, toolkit::kToolTipStringResource, 0},
+    {kDate, kStrPaneBase + 279, nullptr, toolkit::kToolTipStringResource, 0},
+    {kTime, kStrPaneBase + 280, nullptr, toolkit::kToolTipStringResource, 0},
+};
 }  // namespace
 
 std::string DateTimeProblem(const char* date, const char* time, bool use_current) {
@@ -46,7 +55,7 @@ std::string DateTimeProblem(const char* date, const char* time, bool use_current
   return {};
 }
 
-DateTimeDialog::DateTimeDialog(CGpsControl& control) : CSettingsSubDialog(control, 217, kTabOrder) {}
+DateTimeDialog::DateTimeDialog(CGpsControl& control) : CSettingsSubDialog(control, 217, kTabOrder, kTips) {}
 
 void DateTimeDialog::OnInit() {
   if (ControlState* s = state()) SetState(*s);

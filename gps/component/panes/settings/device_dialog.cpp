@@ -4,6 +4,8 @@
 #include <gps/component/device_list.h>
 
 #include <plat/sys/serial.h>
+#include <gps/component/panes/settings_pane.h>
+
 #include <plat/win/menu.h>
 
 #include <cstring>
@@ -36,9 +38,14 @@ void SelectByData(HWND combo, int32_t value) {
     }
   SendMessageA(combo, CB_SETCURSEL, WPARAM(-1), 0);
 }
+constexpr toolkit::PaneToolTipEntry kTips[] = {
+    {kMake, kStrPaneBase + 271, nullptr, toolkit::kToolTipStringResource, 0},
+    {kPort, kStrPaneBase + 272, nullptr, toolkit::kToolTipStringResource, 0},
+    {kSettings, kStrPaneBase + 273, nullptr, toolkit::kToolTipStringResource, 0},
+};
 }  // namespace
 
-DeviceDialog::DeviceDialog(CGpsControl& control) : CSettingsSubDialog(control, 215, kTabOrder) {}
+DeviceDialog::DeviceDialog(CGpsControl& control) : CSettingsSubDialog(control, 215, kTabOrder, kTips) {}
 
 namespace {
 CGpsDeviceList* Devices(CGpsControl& control) { return static_cast<CGpsDeviceList*>(control.device_list()); }
@@ -142,7 +149,8 @@ void DeviceDialog::ShowDefaultSettings() {
   int32_t make = -1;
   if (!SelectedData(kMake, &make)) return;
   if (CGpsDeviceList* devices = Devices(control_))
-    if (const GpsDeviceEntry* entry = devices->FindByMake(make)) SetDlgItemTextA(m_hWnd, kSettings, entry->settings.c_str());
+    if (const GpsDeviceEntry* entry = devices->FindByMake(make))
+      SetDlgItemTextA(m_hWnd, kSettings, entry->settings.c_str());
 }
 
 bool DeviceDialog::OnCommand(int32_t id, int32_t code) {

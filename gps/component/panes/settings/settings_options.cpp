@@ -150,7 +150,8 @@ void CGpsSettingsPane::OnOptionChanged(const NMLISTVIEW& change) {
     case 5: {
       s->AutoSplitMapMode = on ? 2 : 1;
       LONG tracking = 0;
-      if (IQuorvel_GPS_Status* status = control_.status(); status && SUCCEEDED(status->IsTracking(1, &tracking)) && tracking)
+      IQuorvel_GPS_Status* status = control_.status();
+      if (status && SUCCEEDED(status->IsTracking(1, &tracking)) && tracking)
         control_.ShowSplitMap(s->AutoSplitMapMode == 2);
       break;
     }

@@ -3,6 +3,8 @@
 #include <gps/component/control/gps_control.h>
 
 #include <plat/win/menu.h>
+#include <toolkit/appearance.h>
+#include <toolkit/tooltip_table.h>
 
 namespace gps::component {
 
@@ -40,6 +42,17 @@ void CSettingsSubDialog::ShowError(const char* text, LONG icon) {
 
 void CSettingsSubDialog::InitChildren() {
   for (const toolkit::TabStopEntry& row : tab_rows_) SubclassChild(toolkit::WindowOfRow(m_hWnd, row.id, row.part));
+  if (IUnknown* framework = GetFramework()) toolkit::ReadAppearance(framework, &appearance_);
+  SetupToolTips();
+}
+
+void CSettingsSubDialog::SetupToolTips() {
+  if (tip_rows_.empty()) return;
+  if (tooltip_ && IsWindow(tooltip_)) ::DestroyWindow(tooltip_);
+  set_tooltip(toolkit::CreateToolTipWindow(m_hWnd));
+  for (const toolkit::PaneToolTipEntry& row : tip_rows_)
+    toolkit::AddTableTool(tooltip_, m_hWnd, GetDlgItem(m_hWnd, row.id), row.kind, row.text_id, row.text,
+                          toolkit::ResourceModule());
 }
 
 bool CSettingsSubDialog::OnCommand(int32_t, int32_t) { return false; }

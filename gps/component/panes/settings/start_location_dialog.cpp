@@ -2,6 +2,7 @@
 
 #include <gps/component/control/gps_control.h>
 #include <gps/component/panes/coordinate_pair.h>
+#include <gps/component/panes/settings_pane.h>
 
 #include <plat/win/menu.h>
 
@@ -25,9 +26,13 @@ void CopyField(char* field, size_t size, const std::string& text) {
   std::memset(field, 0, size);
   std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
 }
+constexpr toolkit::PaneToolTipEntry kTips[] = {
+    {kCoord1, kStrPaneBase + 232, nullptr, toolkit::kToolTipStringResource, 0},
+    {kCoord2, kStrPaneBase + 233, nullptr, toolkit::kToolTipStringResource, 0}};
 }  // namespace
 
-CStartLocationDialog::CStartLocationDialog(CGpsControl& control) : CSettingsSubDialog(control, 216, kTabOrder) {}
+CStartLocationDialog::CStartLocationDialog(CGpsControl& control)
+    : CSettingsSubDialog(control, 216, kTabOrder, kTips) {}
 
 void CStartLocationDialog::OnInit() {
   Refresh();
@@ -35,7 +40,8 @@ void CStartLocationDialog::OnInit() {
 }
 
 void CStartLocationDialog::ShowPair(const char* lat, const char* lon) {
-  const auto shown = FormatCoordinatePair(lat, lon, control_.coordinate_format(), control_.datum(), control_.unit_system());
+  const auto shown =
+      FormatCoordinatePair(lat, lon, control_.coordinate_format(), control_.datum(), control_.unit_system());
   SetDlgItemTextA(m_hWnd, kCoord1, shown.first.c_str());
   SetDlgItemTextA(m_hWnd, kCoord2, shown.second.c_str());
 }

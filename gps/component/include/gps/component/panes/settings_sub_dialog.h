@@ -27,9 +27,10 @@ inline constexpr int32_t kSubDialogDone = 229, kSubDialogCancel = 230;
 
 class CSettingsSubDialog : public toolkit::CToolkitDialog {
  public:
-  // `tab_rows`: the Tab order (static storage).
-  CSettingsSubDialog(CGpsControl& control, int32_t id, std::span<const toolkit::TabStopEntry> tab_rows)
-      : control_(control), id_(id), tab_rows_(tab_rows) {}
+  // `tab_rows`: the Tab order; `tip_rows`: the tooltips (string resources); both static storage.
+  CSettingsSubDialog(CGpsControl& control, int32_t id, std::span<const toolkit::TabStopEntry> tab_rows,
+                     std::span<const toolkit::PaneToolTipEntry> tip_rows = {})
+      : control_(control), id_(id), tab_rows_(tab_rows), tip_rows_(tip_rows) {}
   int32_t id() const { return id_; }
   bool open() const { return m_hWnd && IsWindow(m_hWnd); }
 
@@ -57,7 +58,9 @@ class CSettingsSubDialog : public toolkit::CToolkitDialog {
   HWND GetNextTabStop(HWND window) override { return toolkit::NextTabStop(m_hWnd, tab_rows_, window); }
   HWND GetPrevTabStop(HWND window) override { return toolkit::PrevTabStop(m_hWnd, tab_rows_, window); }
   bool IsTabStop(int32_t id) override { return toolkit::IsTabStopRow(tab_rows_, id); }
+  // Subclasses the Tab-order controls, reads the host's appearance values and makes the tooltips.
   void InitChildren() override;
+  void SetupToolTips() override;
   SHORT GetWindowCookie() override;
   SHORT GetComponentCookie() override;
   IUnknown* GetFramework() override;
@@ -75,6 +78,7 @@ class CSettingsSubDialog : public toolkit::CToolkitDialog {
   CGpsControl& control_;
   const int32_t id_;
   std::span<const toolkit::TabStopEntry> tab_rows_;
+  std::span<const toolkit::PaneToolTipEntry> tip_rows_;
   HWND pane_{};
 };
 
