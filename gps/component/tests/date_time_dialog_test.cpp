@@ -65,6 +65,19 @@ TEST_F(DateTimeDialogTest, OpeningASubDialogCoversTheOptionsAndPressesItsButton)
   EXPECT_EQ(state_.SelectedSettingsSubTab, 0);
 }
 
+TEST_F(DateTimeDialogTest, OnlyAnAcceptedCloseRefreshesTheDisplay) {
+  open_dialog();
+  CopyText(state_.HoldTime, sizeof state_.HoldTime, "13:14:15");  // changed behind the pane's back
+  CopyText(state_.Time, sizeof state_.Time, "13:14:15");
+  SendMessageA(pane_window(), WMX_SUBDIALOG_DONE, kDateTimeButton, 0);
+  EXPECT_FALSE(dialog().open());
+  EXPECT_EQ(text(kTime), "12:00:00") << "lParam 0: closed only";
+  click_id(kDateTimeButton);
+  SendMessageA(pane_window(), WMX_SUBDIALOG_DONE, kDateTimeButton, 1);
+  EXPECT_FALSE(dialog().open());
+  EXPECT_EQ(text(kTime), "13:14:15") << "lParam 1: the display refreshed first";
+}
+
 TEST_F(DateTimeDialogTest, TheSubDialogOpenAtTheLastSetUpOpensAgain) {
   state_.SelectedSettingsSubTab = kDateTimeButton;
   host();
