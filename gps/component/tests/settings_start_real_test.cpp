@@ -96,7 +96,10 @@ TEST_F(SettingsStartReal, StartGpsRunsTheReceiverOnTheHeldPortAndProtocol) {
   gps->GetComPort(1, &port);
   EXPECT_EQ(type, 0) << "NMEA, the protocol of make 2";
   EXPECT_EQ(port, 5);
-  EXPECT_EQ(serial.open_count(5), 1);
+  // The port opened is the held one (the worker may open it again after a silent spell in real time).
+  const std::vector<uint32_t> opens = serial.open_attempts();
+  ASSERT_FALSE(opens.empty());
+  for (uint32_t com : opens) EXPECT_EQ(com, 5u);
   EXPECT_EQ(control_->selected_tab(), kTabStatus);
   EXPECT_TRUE(messages().empty());
 
