@@ -1,7 +1,8 @@
 // The GPS control's dialog templates: dialog 105 (the four owner-drawn tab buttons, room for the widest
-// pane, 251 at 376 x 55 dialog units, right of x = 78 pixels) and the pane templates 213, 214, 227 and 251,
-// empty for now.
+// pane, 251 at 376 x 55 dialog units, right of x = 78 pixels), the Settings pane's template 213 and the
+// pane templates 214, 227 and 251, empty for now.
 #include <gps/component/control/gps_control.h>
+#include <gps/component/panes/settings_pane.h>
 #include <gps/component/widgets/widget_resources.h>
 
 #include <plat/res/resources.h>
@@ -47,7 +48,7 @@ void RegisterGpsControlResources() {
     RegisterWidgetResources();
     const HMODULE module = plat::this_module();
     plat::res::RegisterDialog(module, kGpsControlDialog, ControlTemplate());
-    plat::res::RegisterDialog(module, kSettingsPaneDialog, PaneTemplate(376, 55));
+    CGpsSettingsPane::RegisterResources();
     plat::res::RegisterDialog(module, kStatusPaneDialog, PaneTemplate(376, 55));
     plat::res::RegisterDialog(module, kGpsLogPaneDialog, PaneTemplate(376, 55));
     plat::res::RegisterDialog(module, kAveragePaneDialog, PaneTemplate(376, 55));

@@ -1,6 +1,10 @@
 #include "fake_component.h"
 
+#include <plat/com/bstr.h>
 #include <plat/com/variant.h>
+#include <plat/sys/systime.h>
+
+#include <cstdio>
 
 namespace gps::component::testing {
 
@@ -22,6 +26,64 @@ HRESULT FakeGpsComponent::GPS_Component_Message(LONG message, VARIANT, VARIANT, 
     result->vt = VT_BYREF;
     result->byref = &device_list;
   }
+  return S_OK;
+}
+
+HRESULT FakeGpsComponent::IsValidId(LONG id, LONG* f) {
+  calls.push_back("IsValidId(" + std::to_string(id) + ")");
+  if (!f) return E_POINTER;
+  *f = id == 1 && receiver ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT FakeGpsComponent::Initialize(LONG id, BSTR name, SHORT type, SHORT mode, LONG* f) {
+  calls.push_back("Initialize(" + std::to_string(id) + "," + plat::bstr_to_cp1252(name) + "," + std::to_string(type) +
+                  "," + std::to_string(mode) + ")");
+  if (!f) return E_POINTER;
+  *f = receiver ? 0 : 1;
+  return S_OK;
+}
+
+HRESULT FakeGpsComponent::StartEx(LONG id, LONG evtime, INT type, INT make, INT port, BSTR settings, double lat,
+                                  double lon, DATE date, LONG* f) {
+  plat::DateFields d{};
+  plat::FieldsFromDate(date, &d);
+  char when[40];
+  std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, d.hour, d.minute, d.second);
+  char where[64];
+  std::snprintf(where, sizeof where, "%.6f,%.6f", lat, lon);
+  calls.push_back("StartEx(" + std::to_string(id) + "," + std::to_string(evtime) + "," + std::to_string(type) + "," +
+                  std::to_string(make) + "," + std::to_string(port) + "," + plat::bstr_to_cp1252(settings) + "," +
+                  where + "," + when + ")");
+  if (!f) return E_POINTER;
+  *f = SUCCEEDED(start_result) ? 1 : 0;
+  if (SUCCEEDED(start_result)) receiver = true;
+  return start_result;
+}
+
+HRESULT FakeGpsComponent::StopEx(LONG id) {
+  calls.push_back("StopEx(" + std::to_string(id) + ")");
+  if (id == 1) receiver = false;
+  return S_OK;
+}
+
+HRESULT FakeGpsComponent::GetLastError(LONG id, INT* e) {
+  calls.push_back("GetLastError(" + std::to_string(id) + ")");
+  if (!e) return E_POINTER;
+  *e = id == 1 ? last_error : -1;
+  return S_OK;
+}
+
+HRESULT FakeGpsComponent::AutoPanButtonDown(SHORT down) {
+  calls.push_back("AutoPanButtonDown(" + std::to_string(down) + ")");
+  auto_pan_on = down ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+HRESULT FakeGpsComponent::IsAutoPanOn(VARIANT_BOOL* on) {
+  calls.push_back("IsAutoPanOn");
+  if (!on) return E_POINTER;
+  *on = auto_pan_on;
   return S_OK;
 }
 

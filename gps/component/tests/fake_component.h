@@ -3,6 +3,8 @@
 // the control and its widgets make. Shared by the control's and the panes' tests.
 #pragma once
 
+#include <gps/component/device_list.h>
+
 #include <typelibs/gps/gps_component.h>
 
 #include <plat/com/unknown.h>
@@ -59,7 +61,13 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   std::vector<ChannelEntry> channels;
   std::optional<int> chan_count;  // answered instead of channels.size()
   std::array<int, 12> used{};     // used-in-solution entries 0..11; other indexes fail
-  int device_list = 0;            // its address is the device list answered to Message code 1
+  CGpsDeviceList device_list;  // the device list answered to Message code 1
+  // Receiver 1 as the system interface shows it: IsValidId answers `receiver`; Initialize fails while it
+  // exists; StartEx answers `start_result` and, when that succeeded, makes it exist; StopEx frees it.
+  bool receiver = false;
+  HRESULT start_result = S_OK;
+  INT last_error = 0;  // GetLastError(1)
+  VARIANT_BOOL auto_pan_on = VARIANT_TRUE;
   bool answer_device_list = true;
 
   // ---- Record ----
@@ -74,33 +82,46 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   // IQuorvel_GPS_System
   HRESULT RunGPSThread() override { return S_OK; }
   HRESULT EndGPSThread() override { return S_OK; }
-  HRESULT SetAutoDetect(SHORT) override { return S_OK; }
+  HRESULT SetAutoDetect(SHORT on) override { return Note("SetAutoDetect(" + std::to_string(on) + ")"); }
   HRESULT GetAutoDetect(LONG* f) override { return Zero(f); }
-  HRESULT IsValidId(LONG, LONG* f) override { return Zero(f); }
-  HRESULT Initialize(LONG, BSTR, SHORT, SHORT, LONG* f) override { return Zero(f); }
+  HRESULT IsValidId(LONG id, LONG* f) override;
+  HRESULT Initialize(LONG id, BSTR name, SHORT type, SHORT mode, LONG* f) override;
   HRESULT Start(LONG, LONG, LONG* f) override { return Zero(f); }
-  HRESULT StartEx(LONG, LONG, INT, INT, INT, BSTR, double, double, DATE, LONG* f) override { return Zero(f); }
+  HRESULT StartEx(LONG id, LONG evtime, INT type, INT make, INT port, BSTR settings, double lat, double lon, DATE date,
+                  LONG* f) override;
   HRESULT Stop(LONG) override { return S_OK; }
-  HRESULT StopEx(LONG) override { return S_OK; }
+  HRESULT StopEx(LONG id) override;
   HRESULT Pause(LONG) override { return S_OK; }
   HRESULT Resume(LONG) override { return S_OK; }
   HRESULT Reset(LONG) override { return S_OK; }
-  HRESULT GetLastError(LONG, INT* e) override { return Zero(e); }
+  HRESULT GetLastError(LONG id, INT* e) override;
   HRESULT ChkConnection(LONG, LONG* f) override { return Zero(f); }
   HRESULT SetTimeOut(LONG, SHORT) override { return S_OK; }
   HRESULT SetUpdateRate(LONG, SHORT, SHORT) override { return S_OK; }
-  HRESULT SetPosSmoothing(LONG, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT SetPosSmoothing(LONG id, LONG a, LONG b, LONG c) override {
+    return Note("SetPosSmoothing(" + std::to_string(id) + "," + std::to_string(a) + "," + std::to_string(b) + "," +
+                std::to_string(c) + ")");
+  }
   HRESULT SetInitStruct(LONG, INT, INT, INT, BSTR, double, double) override { return S_OK; }
   // IQuorvel_GPS_System2
   HRESULT Start2(LONG, LONG, LONG, LONG* f) override { return Zero(f); }
   HRESULT StartEx2(LONG, LONG, INT, INT, INT, BSTR, double, double, DATE, LONG, LONG* f) override { return Zero(f); }
   // IQuorvel_GPS_Display and Display2
-  HRESULT SetDisplayPosition(LONG, SHORT) override { return S_OK; }
+  HRESULT SetDisplayPosition(LONG id, SHORT on) override {
+    return Note("SetDisplayPosition(" + std::to_string(id) + "," + std::to_string(on) + ")");
+  }
   HRESULT GetDisplayPosition(LONG, SHORT* f) override { return Zero(f); }
-  HRESULT Clear(LONG, SHORT* f) override { return Zero(f); }
-  HRESULT SetRotate(LONG, SHORT) override { return S_OK; }
+  HRESULT Clear(LONG id, SHORT* f) override {
+    Note("Clear(" + std::to_string(id) + ")");
+    return Zero(f);
+  }
+  HRESULT SetRotate(LONG id, SHORT on) override {
+    return Note("SetRotate(" + std::to_string(id) + "," + std::to_string(on) + ")");
+  }
   HRESULT GetRotate(LONG, SHORT* f) override { return Zero(f); }
-  HRESULT SetAutoPanDisable(LONG, SHORT) override { return S_OK; }
+  HRESULT SetAutoPanDisable(LONG id, SHORT on) override {
+    return Note("SetAutoPanDisable(" + std::to_string(id) + "," + std::to_string(on) + ")");
+  }
   HRESULT GetAutoPanDisable(LONG, SHORT* f) override { return Zero(f); }
   // IQuorvel_GPS_Status (Status is shared with IQuorvel_GPS_Advanced)
   HRESULT IsTracking(LONG gpsId, LONG* retFlag) override;
@@ -147,11 +168,15 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   HRESULT LoadData(BSTR, SHORT* r) override { return Zero(r); }
   HRESULT AverageSelectedData(double*, double*, double*, VARIANT_BOOL*) override { return S_OK; }
   // IQuorvel_GPS_PanMap and AutoPan
-  HRESULT AutoPanButtonDown(SHORT) override { return S_OK; }
-  HRESULT IsAutoPanOn(VARIANT_BOOL* on) override { return Zero(on); }
+  HRESULT AutoPanButtonDown(SHORT down) override;
+  HRESULT IsAutoPanOn(VARIANT_BOOL* on) override;
   HRESULT AutoPanTolerance(SHORT* t) override { return Zero(t); }
 
  private:
+  HRESULT Note(std::string call) {
+    calls.push_back(std::move(call));
+    return S_OK;
+  }
   template <typename T>
   static HRESULT Zero(T* out) {
     if (!out) return E_POINTER;

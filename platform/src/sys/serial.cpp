@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -134,6 +135,37 @@ std::optional<std::string> com_port_path(uint32_t com) {
   if (com <= 12) return "/dev/ttyUSB" + std::to_string(com - 5);
   if (com <= 16) return "/dev/ttyACM" + std::to_string(com - 13);
   return std::nullopt;
+}
+
+namespace {
+// A serial driver's placeholder: /dev/ttyS<n> whose sysfs type says no UART is behind it.
+bool IsEmptyUartSlot(const std::string& path) {
+  char resolved[4096];
+  const char* real = realpath(path.c_str(), resolved) ? resolved : path.c_str();
+  const char* name = std::strrchr(real, '/');
+  name = name ? name + 1 : real;
+  if (std::strncmp(name, "ttyS", 4) != 0) return false;
+  const std::string type_path = std::string("/sys/class/tty/") + name + "/type";
+  const int fd = ::open(type_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[16] = {};
+  const ssize_t n = ::read(fd, buffer, sizeof buffer - 1);
+  ::close(fd);
+  return n > 0 && std::atoi(buffer) == 0;
+}
+}  // namespace
+
+std::vector<uint32_t> EnumerateComPorts() {
+  std::vector<uint32_t> ports;
+  for (uint32_t com = 1; com <= 255; ++com) {
+    const std::optional<std::string> path = com_port_path(com);
+    if (!path) continue;
+    struct stat st {};
+    if (::stat(path->c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) continue;
+    if (IsEmptyUartSlot(*path)) continue;
+    ports.push_back(com);
+  }
+  return ports;
 }
 
 void set_com_map_override(std::optional<std::map<uint32_t, std::string>> map) {

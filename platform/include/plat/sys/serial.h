@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct termios;
 
@@ -62,6 +63,10 @@ PLAT_API int apply_serial_settings(termios& tio, const SerialSettings& s);
 PLAT_API std::optional<std::string> com_port_path(uint32_t com);
 // Installs a complete override map (tests, and `qvhost gps watch --device`); nullopt removes it.
 PLAT_API void set_com_map_override(std::optional<std::map<uint32_t, std::string>> map);
+// The COM numbers 1-255, ascending, whose mapped path exists as a character device (a pseudo-terminal
+// slave counts). A /dev/ttyS<n> whose sysfs "type" is 0 (no UART behind it) is left out. Opens nothing.
+// With an override map only its entries count.
+PLAT_API std::vector<uint32_t> EnumerateComPorts();
 
 // ---- Ports ----
 

@@ -1,4 +1,4 @@
-// The four GPS pane classes in their first form: each is its dialog template without controls, and its
+// The GPS pane classes in their first form (the Settings pane is real: panes/settings_pane.h): each is its dialog template without controls, and its
 // operations do nothing, except that the Status and Average panes own a real position read-out from
 // construction on (so the control can pass display settings to a pane whose window does not exist).
 #pragma once
@@ -19,23 +19,6 @@ class PlaceholderPaneBase : public toolkit::CPaneDialogImpl<Pane> {
   static constexpr std::array<toolkit::PaneOwnerDrawEntry, 1> kOwnerDrawRows{{{}}};
 
   explicit PlaceholderPaneBase(toolkit::CCompositeControlBase* owner) : toolkit::CPaneDialogImpl<Pane>(owner) {}
-};
-
-class SettingsPane final : public PlaceholderPaneBase<SettingsPane>, public SettingsPaneOps {
- public:
-  explicit SettingsPane(CGpsControl& owner);
-  toolkit::CPaneDialog& Dialog() override { return *this; }
-  bool FocusFirst() override { return false; }
-  bool FocusLast() override { return false; }
-  void SetState(ControlState&) override {}
-  void GetState(ControlState&) override {}
-  void ApplyOpenSubDialog() override {}
-  void RefreshGpsButtons() override {}
-  void ReloadDevice() override {}
-  void RefreshSettings() override {}
-  void EnableClearTrail() override {}
-  void MapClick(uint32_t, uint32_t) override {}
-  void SetPanCaption(bool) override {}
 };
 
 class StatusPane final : public PlaceholderPaneBase<StatusPane>, public StatusPaneOps {

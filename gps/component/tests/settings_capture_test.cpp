@@ -1,0 +1,217 @@
+// End to end on a real capture: the user picks the receiver and port in the Device sub-dialog, clears
+// "Auto Detect GPS" and clicks "Start GPS"; the receiver then reads a Garmin capture from a
+// pseudo-terminal at 4800 baud in virtual time and the object's positions follow the reference decoding.
+// A second start from a saved port that is not mapped is refused with the port message.
+#include "bound_fixture.h"
+#include "nmea_fixture.h"
+
+#include <gps/component/control/gps_control.h>
+#include <gps/component/panes/device_dialog.h>
+#include <gps/component/panes/settings_pane.h>
+
+#include <plat/testing/environment.h>
+#include <plat/testing/ports.h>
+#include <plat/testing/virtual_clock.h>
+#include <plat/testing/win.h>
+#include <plat/testing/win_lists.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <iomanip>
+#include <cstring>
+#include <sstream>
+
+namespace gps::component::testing {
+namespace {
+
+using namespace settings_ids;
+using plat::testing::pump;
+
+// The virtual clock goes first, before the object and its worker.
+struct ClockFirst {
+  plat::testing::VirtualClock clock;
+};
+
+class SettingsCapture : public ClockFirst, public BoundSystem {
+ protected:
+  void SetUp() override {
+    BoundSystem::SetUp();
+    top_ = CreateWindowExA(0, "#32770", "top", WS_POPUP | WS_VISIBLE, 0, 0, 900, 400, HWND{}, HMENU{}, HINSTANCE{},
+                           nullptr);
+    plat::CreateObject(&control_);
+  }
+  void TearDown() override {
+    if (control_) {
+      control_->DestroyControlWindow();
+      control_->Release();
+    }
+    DestroyWindow(top_);
+    plat::win::ResetThreadState();
+    BoundSystem::TearDown();
+  }
+  void Attach() {
+    Connect();
+    HWND window{};
+    RECT r{10, 10, 10 + 645, 10 + 96};
+    ASSERT_EQ(control_->CreateControlWindow(top_, &r, &window), S_OK);
+    ASSERT_EQ(gps->AttachControl(0, 1, static_cast<IQuorvel_GPS_Control*>(control_)), S_OK);
+    ControlState& s = gps->State();
+    s.AutoLogging = 0;
+    s.AutoDetectGPS = 1;
+    s.SelectedSettingsSubTab = 0;
+    control_->SelectTab(kTabGpsLog);
+    control_->SelectTab(kTabSettings);
+    pump();
+  }
+  HWND pane_item(int id) {
+    HWND pane = control_->settings_pane()->Window();
+    return pane && IsWindow(pane) ? GetDlgItem(pane, id) : HWND{};
+  }
+  HWND device_item(int id) {
+    auto& pane = static_cast<CGpsSettingsPane&>(*control_->settings_pane());
+    return GetDlgItem(pane.SubDialog(kDeviceButton)->m_hWnd, id);
+  }
+  std::string text(HWND h) {
+    char buffer[128] = "";
+    GetWindowTextA(h, buffer, sizeof buffer);
+    return buffer;
+  }
+  int combo_index(HWND combo, const std::string& item) {
+    const int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char buffer[128] = "";
+      SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+      if (item == buffer) return i;
+    }
+    return -1;
+  }
+  int make_index(HWND combo, int32_t make) {
+    const int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i)
+      if (SendMessageA(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == make) return i;
+    return -1;
+  }
+  LONG Valid() {
+    LONG v = -1;
+    gps->IsValidId(1, &v);
+    return v;
+  }
+
+  plat::ComObject<CGpsControl>* control_ = nullptr;
+  HWND top_{};
+};
+
+TEST_F(SettingsCapture, StartGpsFromThePaneReadsTheCapture) {
+  QUORVEL_REQUIRE_SHARED_DATA(log, "gps/gpsd/garmin15x.log");
+  std::vector<std::pair<double, double>> reference;
+  std::istringstream chk(plat::testing::ScratchDir::read_file(log.string() + ".chk"));
+  for (std::string line; std::getline(chk, line);) {
+    if (line.empty() || line[0] != '{') continue;
+    const auto j = nlohmann::json::parse(line);
+    if (j.value("class", "") == "TPV" && j.contains("lat") && j.contains("lon"))
+      reference.emplace_back(j["lat"].get<double>(), j["lon"].get<double>());
+  }
+  ASSERT_FALSE(reference.empty());
+
+  plat::testing::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  plat::testing::ScopedComMap map({{5, pty.slave_path()}});
+  Attach();
+
+  // As a user: the Device sub-dialog, make 2 and COM5, Done; "Auto Detect GPS" cleared; Start GPS.
+  ControlState& s = gps->State();
+  s.AutoDetectGPS = 0;  // lets the Device button be used; the option row below is the user's way
+  control_->GPS_Control_Message(8, {}, {}, nullptr);
+  plat::testing::click(pane_item(kDeviceButton));
+  pump();
+  HWND makes = device_item(device_ids::kMake);
+  HWND ports = device_item(device_ids::kPort);
+  ASSERT_GE(make_index(makes, 2), 0);
+  plat::testing::choose_combo_item(makes, make_index(makes, 2));
+  pump();
+  ASSERT_GE(combo_index(ports, "COM5"), 0);
+  plat::testing::choose_combo_item(ports, combo_index(ports, "COM5"));
+  pump();
+  EXPECT_EQ(text(device_item(device_ids::kSettings)), "4800,8,N,1");
+  plat::testing::click(device_item(device_ids::kDone));
+  pump();
+  EXPECT_EQ(s.HoldSelectedDevice, 2);
+  EXPECT_EQ(s.HoldSelectedPort, 5);
+  s.AutoDetectGPS = 1;
+  control_->GPS_Control_Message(19, {}, {}, nullptr);
+  HWND options = pane_item(kOptions);
+  int auto_detect_row = -1;
+  const auto rows = plat::testing::list_rows(options);
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].lparam == 0) auto_detect_row = static_cast<int>(i);
+  ASSERT_GE(auto_detect_row, 0);
+  plat::testing::check_item(options, auto_detect_row);
+  pump();
+  EXPECT_EQ(s.AutoDetectGPS, 0);
+  plat::testing::click(pane_item(kStartStop));
+  pump();
+
+  ASSERT_EQ(Valid(), 1);
+  INT type = -1, port = -1;
+  gps->GetType(1, &type);
+  gps->GetComPort(1, &port);
+  EXPECT_EQ(type, 0);
+  EXPECT_EQ(port, 5);
+  EXPECT_EQ(control_->selected_tab(), kTabStatus);
+
+  // 48 bytes (4800 baud for 100 ms) between steps of the clock; the positions sampled at each step.
+  const std::string bytes = gps::testing::LoadCapture(log.string(), true);
+  // Before the first fix the object answers the start position; it is no fix of the capture.
+  double start_lat = 0, start_lon = 0;
+  gps->Latitude(1, &start_lat);
+  gps->Longitude(1, &start_lon);
+  std::vector<std::pair<double, double>> seen;
+  for (size_t at = 0; at < bytes.size(); at += 48) {
+    ASSERT_TRUE(pty.feed(bytes.substr(at, 48)));
+    clock.advance(100);
+    double lat = 0, lon = 0;
+    gps->Latitude(1, &lat);
+    gps->Longitude(1, &lon);
+    if ((lat != start_lat || lon != start_lon) && (seen.empty() || seen.back() != std::make_pair(lat, lon))) seen.emplace_back(lat, lon);
+  }
+  for (int i = 0; i < 20; ++i) clock.advance(100);
+  ASSERT_FALSE(seen.empty()) << "fixes arrived";
+  size_t next = 0;
+  for (const auto& [lat, lon] : seen) {
+    while (next < reference.size() &&
+           (std::fabs(reference[next].first - lat) > 1e-6 || std::fabs(reference[next].second - lon) > 1e-6))
+      ++next;
+    ASSERT_LT(next, reference.size()) << "position " << std::setprecision(10) << lat << ", " << lon
+                                      << " in order in the reference (" << seen.size() << " seen)";
+  }
+
+  control_->SelectTab(kTabSettings);
+  EXPECT_EQ(text(pane_item(kStartStop)), "Stop GPS");
+  plat::testing::click(pane_item(kStartStop));
+  pump();
+  EXPECT_EQ(Valid(), 0);
+  EXPECT_EQ(text(pane_item(kStartStop)), "Start GPS");
+}
+
+TEST_F(SettingsCapture, ASavedPortThatIsNotMappedIsRefused) {
+  plat::testing::ScopedComMap map;  // complete and empty
+  Attach();
+  ControlState& s = gps->State();
+  s.AutoDetectGPS = 0;
+  s.HoldSelectedDevice = 2;
+  s.HoldSelectedPort = 6;
+  std::strcpy(s.HoldDeviceSettings, "4800,8,N,1");
+  host->calls.clear();
+  plat::testing::click(pane_item(kStartStop));
+  pump();
+  EXPECT_EQ(Valid(), 0);
+  EXPECT_EQ(control_->selected_tab(), kTabSettings);
+  bool shown = false;
+  for (const std::string& c : host->calls)
+    if (c == "message(Quorvel GPS Error: Can't open specified COM port.)") shown = true;
+  EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace gps::component::testing
