@@ -114,9 +114,10 @@ TEST_F(MapPanesTest, TheWalkEntriesWindowsAndViews) {
   EXPECT_EQ(panes->GetEntry(0, nullptr, none.put()), E_POINTER);
   EXPECT_EQ(sets[0].get(), model.services());
 
-  // The map window: the panes' window 0 and the set's window 0, of the map window kind.
+  // The map window: the panes' window 0 and the set's window 0, of the map window kind; then the second
+  // set's window.
   ASSERT_EQ(panes->GetWindowCount(&n), S_OK);
-  EXPECT_EQ(n, 1);
+  EXPECT_EQ(n, 2);
   GUID kind{};
   plat::ComPtr<IUnknown> window;
   ASSERT_EQ(panes->GetWindow(0, &kind, window.put()), S_OK);
@@ -130,7 +131,13 @@ TEST_F(MapPanesTest, TheWalkEntriesWindowsAndViews) {
   plat::ComPtr<IQuorvelFramework_MapPane5> second5;
   ASSERT_EQ(sets[2]->QueryInterface(IID_IQuorvelFramework_MapPane5, second5.put_void()), S_OK);
   ASSERT_EQ(second5->GetWindowCount(&n), S_OK);
-  EXPECT_EQ(n, 0);
+  EXPECT_EQ(n, 1);
+  plat::ComPtr<IUnknown> secondWindow;
+  ASSERT_EQ(panes->GetWindow(1, &kind, secondWindow.put()), S_OK);
+  EXPECT_TRUE(IsEqualGUID(kind, IID_IQuorvelFramework_MapPaneSet2));
+  ASSERT_EQ(second5->GetWindow(0, same.put()), S_OK);
+  EXPECT_EQ(same.get(), secondWindow.get());
+  EXPECT_EQ(panes->GetWindow(2, &kind, same.put()), E_INVALIDARG);
 
   // Views: the window and the first set show the model's views; the second set has its own.
   HRESULT hr = S_OK;
@@ -148,6 +155,7 @@ TEST_F(MapPanesTest, TheWalkEntriesWindowsAndViews) {
   plat::ComPtr<IUnknown> other = View(sets[2].get(), "Secondary", true);
   ASSERT_TRUE(other);
   EXPECT_NE(other.get(), secondary.get());
+  EXPECT_EQ(View(secondWindow.get(), "Secondary", false).get(), other.get());
   const LONG d1 = Descriptor(primary.get()), d2 = Descriptor(secondary.get()), d3 = Descriptor(other.get());
   EXPECT_NE(d1, 0);
   EXPECT_NE(d1, d2);

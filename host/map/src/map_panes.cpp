@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace host::map {
 
@@ -34,17 +35,17 @@ HRESULT MapViewFace::Message(LONG code, MapMessageRecord* record) {
 // ---- Map windows ----
 
 HRESULT MapWindowFace::FindView(BSTR name, IUnknown** view) {
-  return tree ? tree->view(MapViewSpace::kModel, name, false, view) : (view ? (*view = nullptr, E_UNEXPECTED) : E_POINTER);
+  return tree ? tree->view(space, name, false, view) : (view ? (*view = nullptr, E_UNEXPECTED) : E_POINTER);
 }
 
 HRESULT MapWindowFace::CreateView(BSTR name, IUnknown** view) {
-  return tree ? tree->view(MapViewSpace::kModel, name, true, view) : (view ? (*view = nullptr, E_UNEXPECTED) : E_POINTER);
+  return tree ? tree->view(space, name, true, view) : (view ? (*view = nullptr, E_UNEXPECTED) : E_POINTER);
 }
 
 HRESULT MapWindowFace::GetView(BSTR name, IUnknown** view) { return FindView(name, view); }
 
 void MapWindowFace::view_changed(const std::string& view, bool magnification) {
-  if (!tree || !tree->model() || !tree->model()->find_view(view)) return;
+  if (!tree || !tree->model() || !tree->has_view(space, view)) return;
   plat::ComPtr<IUnknown> hold(unknown());
   IUnknown* self = unknown();
   gps_events_.fire<IQuorvelFramework_GpsEventSink>([&](IQuorvelFramework_GpsEventSink* s) {
@@ -59,7 +60,7 @@ HRESULT MapPaneSetFace::GetWindowCount(LONG* count) {
   if (!count) return E_POINTER;
   *count = 0;
   if (!tree || !tree->model()) return E_UNEXPECTED;
-  if (space == MapViewSpace::kModel) *count = static_cast<LONG>(tree->windows().size());
+  *count = space == MapViewSpace::kModel ? static_cast<LONG>(tree->windows().size()) : 1;
   return S_OK;
 }
 
@@ -67,8 +68,13 @@ HRESULT MapPaneSetFace::GetWindow(LONG index, IUnknown** window) {
   if (!window) return E_POINTER;
   *window = nullptr;
   if (!tree || !tree->model()) return E_UNEXPECTED;
-  if (space != MapViewSpace::kModel || index < 0 || static_cast<size_t>(index) >= tree->windows().size())
-    return E_INVALIDARG;
+  if (space == MapViewSpace::kSecondSet) {
+    if (index != 0) return E_INVALIDARG;
+    *window = tree->second_set_window()->unknown();
+    (*window)->AddRef();
+    return S_OK;
+  }
+  if (index < 0 || static_cast<size_t>(index) >= tree->windows().size()) return E_INVALIDARG;
   *window = tree->windows()[static_cast<size_t>(index)]->unknown();
   (*window)->AddRef();
   return S_OK;
@@ -93,6 +99,11 @@ HRESULT MapPanes::FinalConstruct() {
     sets_[i]->tree = this;
     sets_[i]->space = i == kSecondSet ? MapViewSpace::kSecondSet : MapViewSpace::kModel;
   }
+  HRESULT hr = plat::CreateObject(&second_window_);
+  if (FAILED(hr)) return hr;
+  second_window_->tree = this;
+  second_window_->kind = IID_IQuorvelFramework_MapPaneSet2;
+  second_window_->space = MapViewSpace::kSecondSet;
   return add_window(kMapWindowKindPrimary) ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -113,6 +124,7 @@ void MapPanes::forget_model() {
   windows_.clear();
   auto views = std::move(views_);
   views_.clear();
+  if (second_window_) windows.push_back(std::exchange(second_window_, nullptr));
   for (auto* w : windows) {
     w->tree = nullptr;
     w->Release();
@@ -161,7 +173,7 @@ HRESULT MapPanes::GetWindowCount(LONG* count) {
   if (!count) return E_POINTER;
   *count = 0;
   if (!model_) return E_UNEXPECTED;
-  *count = static_cast<LONG>(windows_.size());
+  *count = static_cast<LONG>(windows_.size()) + 1;
   return S_OK;
 }
 
@@ -169,8 +181,8 @@ HRESULT MapPanes::GetWindow(LONG index, GUID* kind, IUnknown** window) {
   if (!kind || !window) return E_POINTER;
   *window = nullptr;
   if (!model_) return E_UNEXPECTED;
-  if (index < 0 || static_cast<size_t>(index) >= windows_.size()) return E_INVALIDARG;
-  MapWindowFace* w = windows_[static_cast<size_t>(index)];
+  if (index < 0 || static_cast<size_t>(index) > windows_.size()) return E_INVALIDARG;
+  MapWindowFace* w = static_cast<size_t>(index) == windows_.size() ? second_window_ : windows_[static_cast<size_t>(index)];
   *kind = w->kind;
   *window = w->unknown();
   (*window)->AddRef();
@@ -257,7 +269,10 @@ HRESULT MapPanes::view(MapViewSpace space, BSTR name, bool create, IUnknown** ou
 HRESULT MapPanes::relative_magnification(const MapViewFace& view, LONG minus_k) {
   const int32_t target = ClampMagnification(static_cast<int64_t>(model_->primary().magnification) - minus_k);
   if (view.space == MapViewSpace::kSecondSet) {
-    second_set_views_[view.name] = target;
+    int32_t& magnification = second_set_views_[view.name];
+    const bool changed = magnification != target;
+    magnification = target;
+    if (second_window_) second_window_->view_changed(view.name, changed);
     return S_OK;
   }
   if (view.name == "Primary") return model_->change_magnification(-1, target, true);

@@ -5,20 +5,20 @@
 //   entries  0 the layer list (IQuorvelFramework_MapLayers: the model's map services),
 //            1 the map-pane set (IID_IQuorvelFramework_MapPaneSet),
 //            2 the second map-pane set (IID_IQuorvelFramework_MapPaneSet2);
-//   windows  the map-pane set's windows with their kinds: window 0 is the model's map window
-//            (kMapWindowKindPrimary); tests add and remove more.
+//   windows  the map-pane sets' windows with their kinds: first the first set's (window 0 is the
+//            model's map window, kMapWindowKindPrimary; tests add and remove more), then the second
+//            set's one window (kind IID_IQuorvelFramework_MapPaneSet2).
 //   split    slot 3 Split({7, descriptor, fraction, minimum, maximum}): the model's split flag and
 //            fraction set (the fraction clamped to the record's limits within 0.01..0.75) and the
 //            Secondary view shown; slot 4 IsSplit; slot 5 Unsplit; slot 9 the descriptor of the current
 //            second view (0 when not split).
-// Map-pane sets answer IQuorvelFramework_MapPane5 (the first set: the windows; the second: none) and
-// IQuorvelFramework_MapViews. Map windows answer IQuorvelFramework_MapViews and are connection-point
+// Map-pane sets answer IQuorvelFramework_MapPane5 (their windows) and IQuorvelFramework_MapViews. Map windows answer IQuorvelFramework_MapViews and are connection-point
 // containers for IQuorvelFramework_GpsEventSink. Views answer IQuorvelFramework_MapViewInfo (slot 5: a
 // non-zero descriptor, fixed while the tree lives) and IQuorvelFramework_MapPane4 (slot 3, message 46
 // with {0, -k, 0, 0}: the view's magnification := Primary's + k, clamped to 0..31).
 //
-// Views: the first set and every map window show the model's views by name ("Primary", "Secondary",
-// ...); the second set has views of its own. FindView and GetView answer S_FALSE and null for a name
+// Views: the first set and its windows show the model's views by name ("Primary", "Secondary", ...);
+// the second set and its window have views of their own. FindView and GetView answer S_FALSE and null for a name
 // that has no view; CreateView makes it.
 //
 // Events: when a view of the model's map window changes (a change of the primary view, or message 46
@@ -90,12 +90,13 @@ class MapWindowFace : public plat::ComObjectRoot,
   HRESULT GetView(BSTR name, IUnknown** view) override;
 
   // One of the window's views changed: every advised GPS event sink hears it. A name that is not one of
-  // the model's views does nothing.
+  // the window's views does nothing.
   void view_changed(const std::string& view, bool magnification);
   size_t advise_count() const { return gps_events_.sink_count(); }
   IUnknown* unknown() { return static_cast<IQuorvelFramework_MapViews*>(this); }
 
   GUID kind = kMapWindowKindPrimary;
+  MapViewSpace space = MapViewSpace::kModel;
 
  private:
   plat::ConnectionPoint gps_events_{this, IID_IQuorvelFramework_GpsEventSink};
@@ -157,19 +158,19 @@ class MapPanes : public plat::ComObjectRoot, public IQuorvelFramework_MapPane, p
   // ---- Windows (test API; the host tells the components) ----
   MapWindowFace* map_window() const { return windows_.empty() ? nullptr : windows_.front(); }
   const std::vector<plat::ComObject<MapWindowFace>*>& windows() const { return windows_; }
+  MapWindowFace* second_set_window() const { return second_window_; }
   MapWindowFace* add_window(const GUID& kind = kMapWindowKindPrimary);
   // False for the model's map window and for a window not in the set.
   bool remove_window(IUnknown* window);
-  // The live view faces (tests).
-  size_t view_count() const { return views_.size(); }
+  bool has_view(MapViewSpace space, const std::string& name) const;
 
  private:
   MapViewFace* find_descriptor(LONG descriptor) const;
-  bool has_view(MapViewSpace space, const std::string& name) const;
 
   MapModel* model_ = nullptr;
   plat::ComObject<MapPaneSetFace>* sets_[2] = {nullptr, nullptr};   // one reference each
   std::vector<plat::ComObject<MapWindowFace>*> windows_;             // one reference each
+  plat::ComObject<MapWindowFace>* second_window_ = nullptr;          // one reference
   std::map<std::pair<MapViewSpace, std::string>, plat::ComObject<MapViewFace>*> views_;  // one reference each
   // The second set's views: name -> magnification (their other geometry is not modelled).
   std::map<std::string, int32_t> second_set_views_;
