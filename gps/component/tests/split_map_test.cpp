@@ -1,13 +1,13 @@
-// The split map over the host's map model (its map-pane tree added to the fake host's components, and
-// a real host in process): the command truth table, Open for each view kind with the relative
+// The split map over the host's map model (its map-pane tree added to the fake host's components): the
+// command truth table, Open for each view kind with the relative
 // magnification, a missing "Secondary" view created, the clamped fraction, Close, notification 25, and
-// the host's notifications 19, 25 and 33 reaching the object.
+// the map's notifications reaching the object.
 #include "bound_fixture.h"
 
-#include <host/framework.h>
 #include <host/map/map_model.h>
 #include <host/map/map_panes.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -158,6 +158,70 @@ TEST_F(SplitMap, ComponentMessagesThreeAndFive) {
   EXPECT_EQ(gps->State().AutoSplitMapDisplayed, 0);
   gps->GPS_Component_Message(3, empty, empty, &result);
   EXPECT_EQ(gps->State().AutoSplitMapDisplayed, 1);
+}
+
+// The map's own notifications (20, 21, 25, 33: what the host sends every connected component) reach
+// the object, as does 19; the map window's events drive the sink, the binding and the zoom of the
+// Secondary view. (A real host's process-wide class factories would outlive the object count these
+// tests check; the host's side of the notifications is tested with the host.)
+class SplitMapNotified : public SplitMap {
+ protected:
+  void SetUp() override {
+    SplitMap::SetUp();
+    map->on_notification = [this](LONG id, IUnknown* data) {
+      heard.push_back(id);
+      Sink().Notify(id, data);
+    };
+  }
+  void TearDown() override {
+    map->on_notification = nullptr;
+    SplitMap::TearDown();
+  }
+  bool Heard(LONG id) const { return std::find(heard.begin(), heard.end(), id) != heard.end(); }
+  std::vector<LONG> heard;
+};
+
+TEST_F(SplitMapNotified, TheMapsNotificationsDriveTheSinkAndTheSplit) {
+  host::map::MapModel& map = *this->map;
+  host::map::MapWindowFace* window = map.panes().map_window();
+  map.change_magnification(-1, 16, true);
+  EXPECT_EQ(window->advise_count(), 0u) << "nothing is walked before the map-pane set exists";
+  Sink().Notify(19, nullptr);
+  EXPECT_EQ(window->advise_count(), 1u);
+  EXPECT_TRUE(gps->MapObjectView().IsBound()) << "bound to the Primary view";
+  EXPECT_EQ(gps->MapObjectView().View(), SetView(map, 1, "Primary").get());
+
+  // A window that comes and goes is advised and unadvised.
+  host::map::MapWindowFace* added = map.panes().add_window();
+  plat::ComPtr<IUnknown> keep(added->unknown());
+  EXPECT_EQ(added->advise_count(), 1u);
+  EXPECT_TRUE(map.panes().remove_window(added->unknown()));
+  EXPECT_EQ(added->advise_count(), 0u);
+  EXPECT_TRUE(Heard(20));
+  EXPECT_TRUE(Heard(21));
+
+  // The split: notification 25 binds the Secondary view; a magnification change of the primary view
+  // brings the Secondary view along at the relative magnification.
+  gps->State().AutoSplitMapSupport = 1;
+  gps->State().AutoSplitMapMode = 2;
+  ASSERT_EQ(gps->StartSplitMap(), S_OK);
+  EXPECT_TRUE(map.split());
+  EXPECT_TRUE(Heard(25));
+  EXPECT_EQ(gps->MapObjectView().View(), SetView(map, 1, "Secondary").get());
+  EXPECT_EQ(map.find_view("Secondary")->magnification, 19);
+  const int32_t zooms = gps->SplitMapZoomCount();
+  map.change_magnification(-1, 10, true);
+  EXPECT_TRUE(Heard(33));
+  EXPECT_GE(gps->SplitMapZoomCount(), zooms + 2) << "the window's event and notification 33";
+  EXPECT_EQ(map.find_view("Secondary")->magnification, 13);
+  map.change_centre(-1, 0x80004000, 0x80004000, true);
+  EXPECT_EQ(map.find_view("Secondary")->magnification, 13);
+
+  ASSERT_EQ(gps->StopSplitMap(), S_OK);
+  EXPECT_FALSE(map.split());
+  gps->Disconnect();
+  EXPECT_EQ(window->advise_count(), 0u) << "Disconnect leaves no advise";
+  Connect();
 }
 
 }  // namespace
