@@ -191,6 +191,8 @@ TEST_F(MapPanesTest, SplitClampsItsFractionAndNamesTheSecondView) {
   EXPECT_EQ(split->Split(&bad), E_INVALIDARG);
   bad = {7, d + 100, 0.5, 0.01, 0.75};
   EXPECT_EQ(split->Split(&bad), E_INVALIDARG);
+  bad = {7, Descriptor(View(window.get(), "Primary", false).get()), 0.5, 0.01, 0.75};
+  EXPECT_EQ(split->Split(&bad), E_INVALIDARG) << "the Primary view is not a second view";
   bad = {7, d, NAN, 0.01, 0.75};
   EXPECT_EQ(split->Split(&bad), E_INVALIDARG);
   EXPECT_EQ(split->Split(nullptr), E_POINTER);

@@ -221,6 +221,7 @@ TEST_F(SplitMapNotified, TheMapsNotificationsDriveTheSinkAndTheSplit) {
   EXPECT_FALSE(map.split());
   gps->Disconnect();
   EXPECT_EQ(window->advise_count(), 0u) << "Disconnect leaves no advise";
+  EXPECT_FALSE(gps->MapObjectView().IsBound()) << "nor a bound view";
   Connect();
 }
 

@@ -182,7 +182,8 @@ HRESULT MapPanes::GetWindow(LONG index, GUID* kind, IUnknown** window) {
   *window = nullptr;
   if (!model_) return E_UNEXPECTED;
   if (index < 0 || static_cast<size_t>(index) > windows_.size()) return E_INVALIDARG;
-  MapWindowFace* w = static_cast<size_t>(index) == windows_.size() ? second_window_ : windows_[static_cast<size_t>(index)];
+  const size_t i = static_cast<size_t>(index);
+  MapWindowFace* w = i == windows_.size() ? second_window_ : windows_[i];
   *kind = w->kind;
   *window = w->unknown();
   (*window)->AddRef();
@@ -193,8 +194,9 @@ HRESULT MapPanes::Split(MapSplitRecord* record) {
   if (!record) return E_POINTER;
   if (!model_) return E_UNEXPECTED;
   if (record->kind != kMapSplitKind || !std::isfinite(record->fraction)) return E_INVALIDARG;
+  // The second view is any live view but the map's Primary one.
   MapViewFace* view = find_descriptor(record->descriptor);
-  if (!view) return E_INVALIDARG;
+  if (!view || (view->space == MapViewSpace::kModel && view->name == "Primary")) return E_INVALIDARG;
   double low = kMapSplitMinimum, high = kMapSplitMaximum;
   if (std::isfinite(record->minimum)) low = std::clamp(record->minimum, kMapSplitMinimum, kMapSplitMaximum);
   if (std::isfinite(record->maximum)) high = std::clamp(record->maximum, low, kMapSplitMaximum);

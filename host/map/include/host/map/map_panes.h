@@ -8,18 +8,22 @@
 //   windows  the map-pane sets' windows with their kinds: first the first set's (window 0 is the
 //            model's map window, kMapWindowKindPrimary; tests add and remove more), then the second
 //            set's one window (kind IID_IQuorvelFramework_MapPaneSet2).
-//   split    slot 3 Split({7, descriptor, fraction, minimum, maximum}): the model's split flag and
-//            fraction set (the fraction clamped to the record's limits within 0.01..0.75) and the
-//            Secondary view shown; slot 4 IsSplit; slot 5 Unsplit; slot 9 the descriptor of the current
-//            second view (0 when not split).
-// Map-pane sets answer IQuorvelFramework_MapPane5 (their windows) and IQuorvelFramework_MapViews. Map windows answer IQuorvelFramework_MapViews and are connection-point
-// containers for IQuorvelFramework_GpsEventSink. Views answer IQuorvelFramework_MapViewInfo (slot 5: a
-// non-zero descriptor, fixed while the tree lives) and IQuorvelFramework_MapPane4 (slot 3, message 46
-// with {0, -k, 0, 0}: the view's magnification := Primary's + k, clamped to 0..31).
+//   split    slot 3 Split({7, descriptor of a view other than the map's Primary, fraction, minimum,
+//            maximum}): the model's split flag and fraction set (the fraction clamped to the
+//            record's limits within 0.01..0.75) and the Secondary view shown; slot 4 IsSplit; slot 5
+//            Unsplit; slot 9 the descriptor of the current second view (0 when not split).
+// Map-pane sets answer IQuorvelFramework_MapPane5 (their windows) and IQuorvelFramework_MapViews.
+// Map windows answer IQuorvelFramework_MapViews and are connection-point containers for
+// IQuorvelFramework_GpsEventSink. Views answer IQuorvelFramework_MapViewInfo (slot 5: a non-zero
+// descriptor, fixed while the tree lives) and IQuorvelFramework_MapPane4 (slot 3, message 46 with
+// {0, -k, 0, 0}: the view's magnification := Primary's + k, clamped to 0..31).
 //
 // Views: the first set and its windows show the model's views by name ("Primary", "Secondary", ...);
-// the second set and its window have views of their own. FindView and GetView answer S_FALSE and null for a name
-// that has no view; CreateView makes it.
+// the second set and its window have views of their own. FindView and GetView answer S_FALSE and null
+// for a name that has no view; CreateView makes it.
+//
+// Events: when a view of the second set's window changes by message 46, that window tells its sinks
+// the same way.
 //
 // Events: when a view of the model's map window changes (a change of the primary view, or message 46
 // on another of its views), the window calls Notify(window, kMapViewChanged, &flags) on each advised
@@ -27,7 +31,8 @@
 //
 // Host notifications (MapModel::on_notification): 20 and 21 with the window as windows are added and
 // removed, 25 with the view when a split names another second view, 33 when the primary view's
-// magnification changed. The host sends 19 itself once the components have started.
+// magnification changed (the host sends 19 itself after each component's Start while it shows the
+// map). The split's end raises no 25.
 #pragma once
 
 #include <plat/com/connpoint.h>
