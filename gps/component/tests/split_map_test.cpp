@@ -4,6 +4,7 @@
 // the map's notifications reaching the object.
 #include "bound_fixture.h"
 
+#include <gps/component/registry_store.h>
 #include <host/map/map_model.h>
 #include <host/map/map_panes.h>
 
@@ -119,6 +120,17 @@ TEST_F(SplitMap, OpenByViewKindAndTheZoom) {
   EXPECT_TRUE(gps->CloseSplitMap());
   EXPECT_FALSE(map->split());
   EXPECT_EQ(SecondView(*map), 0);
+}
+
+TEST_F(SplitMap, RelativeMagnificationZeroLeavesTheSecondaryView) {
+  ASSERT_EQ(RegWriteDword(kSettingsKey, "Prefs", "AutoSplitMapRelativeMag", 0), 0);
+  gps->LoadGpsSettings();
+  gps->State().AutoSplitMapSupport = 1;
+  map->primary().magnification = 16;
+  map->view("Secondary").magnification = 7;
+  EXPECT_TRUE(gps->OpenSplitMap(0.5, 1));
+  EXPECT_EQ(map->find_view("Secondary")->magnification, 7) << "no message 46";
+  EXPECT_EQ(gps->SplitMapZoomCount(), 0);
 }
 
 TEST_F(SplitMap, NotificationTwentyFiveBindsTheSecondaryViewOfEitherSetKind) {
