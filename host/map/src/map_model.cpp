@@ -84,7 +84,7 @@ MapModel::~MapModel() {
   component_of(annotation_component_)->model = nullptr;
   static_cast<MapServices*>(static_cast<IQuorvelFramework_MapViewSource*>(services_.get()))->model = nullptr;
   on_notification = nullptr;
-  panes().forget_model();
+  if (map_panes_) panes().forget_model();
   for (auto& [n, c] : containers_) c.face->model = nullptr;
   for (auto& [n, s] : selections_) s.face->model = nullptr;
   std::map<int32_t, Container> containers = std::move(containers_);
@@ -210,7 +210,7 @@ void MapModel::fire_view_changed(SHORT source) {
       [&](IQuorvelFramework_MapViewSink* s) { return s->ViewChanged(source, y, x); });
   const bool magnification = primary().magnification != fired_magnification_;
   fired_magnification_ = primary().magnification;
-  panes().model_view_changed("Primary", magnification);
+  if (map_panes_) panes().model_view_changed("Primary", magnification);
   if (magnification && on_notification) on_notification(33, nullptr);
 }
 
