@@ -13,6 +13,13 @@ namespace {
 
 constexpr size_t kSecondSet = 1;
 
+// A face whose tree is gone.
+HRESULT Orphaned(IUnknown** out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  return E_UNEXPECTED;
+}
+
 }  // namespace
 
 // ---- Views ----
@@ -35,11 +42,11 @@ HRESULT MapViewFace::Message(LONG code, MapMessageRecord* record) {
 // ---- Map windows ----
 
 HRESULT MapWindowFace::FindView(BSTR name, IUnknown** view) {
-  return tree ? tree->view(space, name, false, view) : (view ? (*view = nullptr, E_UNEXPECTED) : E_POINTER);
+  return tree ? tree->view(space, name, false, view) : Orphaned(view);
 }
 
 HRESULT MapWindowFace::CreateView(BSTR name, IUnknown** view) {
-  return tree ? tree->view(space, name, true, view) : (view ? (*view = nullptr, E_UNEXPECTED) : E_POINTER);
+  return tree ? tree->view(space, name, true, view) : Orphaned(view);
 }
 
 HRESULT MapWindowFace::GetView(BSTR name, IUnknown** view) { return FindView(name, view); }
@@ -81,11 +88,11 @@ HRESULT MapPaneSetFace::GetWindow(LONG index, IUnknown** window) {
 }
 
 HRESULT MapPaneSetFace::FindView(BSTR name, IUnknown** view) {
-  return tree ? tree->view(space, name, false, view) : (view ? (*view = nullptr, E_UNEXPECTED) : E_POINTER);
+  return tree ? tree->view(space, name, false, view) : Orphaned(view);
 }
 
 HRESULT MapPaneSetFace::CreateView(BSTR name, IUnknown** view) {
-  return tree ? tree->view(space, name, true, view) : (view ? (*view = nullptr, E_UNEXPECTED) : E_POINTER);
+  return tree ? tree->view(space, name, true, view) : Orphaned(view);
 }
 
 HRESULT MapPaneSetFace::GetView(BSTR name, IUnknown** view) { return FindView(name, view); }
