@@ -279,7 +279,7 @@ bool demo_gps_track_log(const std::string& data_dir, std::ostream& out) {
     return false;
   }
   auto show = [&](const char* what) {
-    char buf[256];
+    char buf[1024];  // two texts of up to 119 bytes and the numbers
     // Going forward the index names the record after the one shown: the shown one's number from 1.
     std::snprintf(buf, sizeof buf, "%s record (%d of %u): %s %s  lat %.6f  lon %.6f  elevation %.1f ft  speed %.1f mph\n",
                   what, log.GetRecordIndex(), count, log.GetDateText(), log.GetTimeText(), log.GetLatitude(),

@@ -80,6 +80,8 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   create_windows();
   gps_services_->top_window = top_window_;
   for (const IID& iid : map::MapModel::map_services()) framework_->provide_service(iid, map_->services());
+  for (const IID& iid : map::MapModel::map_pane_services()) framework_->provide_service(iid, map_->map_panes());
+  map_->on_notification = [this](LONG id, IUnknown* data) { notify_all(id, data); };
   if (config_.annotation_component) {
     // Made in process, not through the class registry, and never connected.
     ComponentEntry e;
@@ -266,9 +268,17 @@ void Host::connect_and_start(const std::vector<SHORT>& cookies) {
     plat::ComPtr<IQuorvelFramework_ComponentSink> s;
     e->component->QueryInterface(IID_IQuorvelFramework_ComponentSink, s.put_void());
     fw.note(c, e->prog_id, "Start", s->Start());
+    if (config_.annotation_component) notify(c, 19, nullptr);
   }
   for (SHORT c : cookies)
     if (ComponentEntry* e = fw.entry(c)) open_control(*e);
+}
+
+void Host::notify_all(LONG id, void* data) {
+  std::vector<SHORT> cookies;
+  for (const ComponentEntry& e : framework_->entries())
+    if (e.connected && !e.leaving) cookies.push_back(e.cookie);
+  for (SHORT c : cookies) notify(c, id, data);
 }
 
 void Host::notify(SHORT cookie, LONG id, void* data) {

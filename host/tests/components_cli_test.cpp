@@ -60,10 +60,12 @@ TEST(QvhostComponents, RegisterCheckUnregister) {
   EXPECT_EQ(r.out.find("Quorvel.TB2003.Brevand.1 #1 in-process map annotation component = 0x00000000"), 0u) << r.out;
   const std::vector<std::string> expected = {
       "in-process",      "CLSIDFromProgID",     "CoCreateInstance", "SetCookie",       "SetRegistryKey",  "SetProfilePaths",
-      "SetSettingsPath", "Connect",             "SetTimer",         "Start",           "GetControlCount", "GetControlInfo",
+      "SetSettingsPath", "Connect",             "SetTimer",         "Start",           "Notify",          "GetControlCount",
+      "GetControlInfo",
       "SetSite",         "CreateControlWindow", "AttachControl",   "ActivateControl", "ControlEvent",
       "ControlEvent",    "DestroyControlWindow", "Stop",           "KillTimer",       "Disconnect"};
-  // The host's own services are recorded too: the component's timer, set while it starts.
+  // The host's own services are recorded too: the component's timer, set while it starts. With the map,
+  // each started component hears that the map-pane set exists (Notify(19)).
   EXPECT_EQ(calls(r.out), expected) << r.out;
   // The test component is #2: the annotation component has cookie 1.
   for (const char* line : {"#2 SetSite = 0x00000000", "#2 CreateControlWindow(240 x 129) = 0x00000000",

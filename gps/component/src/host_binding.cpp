@@ -130,6 +130,8 @@ HRESULT CGpsSystem::Disconnect() {
       m_coordSystemOpen = false;
     }
     m_eventSink.Detach();
+    // The host's view goes with the framework: no reference to it outlives the connection.
+    m_mapObjectView.Unbind();
     toolkit::ReleaseGlobalHostServices();
     return S_OK;
   });

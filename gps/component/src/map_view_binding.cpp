@@ -1,6 +1,6 @@
-// The binding walk: the host's map windows of the three map-window kinds (and the host's own map window
-// kind), each asked for the view of the name; a view binds when it has a descriptor and, for
-// "Secondary", that descriptor is the split's second view.
+// The binding walk: the host's map windows of the three map-window kinds, each asked for the view of
+// the name; a view binds when it has a descriptor and, for "Secondary", that descriptor is the split's
+// second view.
 #include <gps/component/map_view_binding.h>
 
 #include <toolkit/host_binding.h>
@@ -10,8 +10,7 @@ namespace gps::component {
 namespace {
 
 bool BindableKind(const GUID& kind) {
-  return kind == kMapWindowKindPrimary || kind == kMapWindowKindOther || kind == IID_IQuorvelFramework_MapPaneSet2 ||
-         kind == kMapWindowKind;
+  return kind == kMapWindowKindPrimary || kind == kMapWindowKindOther || kind == IID_IQuorvelFramework_MapPaneSet2;
 }
 
 LONG DescriptorOf(IUnknown* view) {

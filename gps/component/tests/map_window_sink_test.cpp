@@ -1,20 +1,22 @@
-// CGpsEventSink against the host's map-pane tree, and the object's answer to a map-window event.
+// CGpsEventSink against the map-pane tree of the host's map model, and the object's answer to a
+// map-window event.
 #include "system_fixture.h"
 
-#include <host/map_panes.h>
+#include <host/map/map_model.h>
+#include <host/map/map_panes.h>
 
 namespace gps::component::testing {
 namespace {
 
 class MapWindowSink : public GpsSystemTest {
  protected:
-  void SetUp() override { panes = host::NewMapPanes(); }
   void TearDown() override {
-    panes->Release();
+    map.reset();
     GpsSystemTest::TearDown();
   }
-  IUnknown* Framework() const { return static_cast<IQuorvelFramework_MapPane*>(panes); }
-  plat::ComObject<host::MapPanes>* panes = nullptr;
+  IUnknown* Framework() const { return map->map_panes(); }
+  host::map::MapPanes& Panes() const { return map->panes(); }
+  std::unique_ptr<host::map::MapModel> map = std::make_unique<host::map::MapModel>();
 };
 
 // Records what the sink relays.
@@ -30,47 +32,56 @@ struct Callback : IGpsMapWindowCallback {
 };
 
 TEST_F(MapWindowSink, AttachWalksOnlyOnceAttached) {
-  auto* second = panes->AddWindow();
+  host::map::MapWindowFace* second = Panes().add_window();
   CGpsEventSink sink;
   Callback cb;
   sink.Attach(Framework(), nullptr, &cb);
   EXPECT_FALSE(sink.IsAttached());
   EXPECT_EQ(sink.AdvisedCount(), 0u);
-  EXPECT_EQ(second->AdviseCount(), 0u);
+  EXPECT_EQ(second->advise_count(), 0u);
 
   sink.AttachToNewSet();
   EXPECT_TRUE(sink.IsAttached());
   EXPECT_EQ(sink.AdvisedCount(), 2u);
-  EXPECT_EQ(second->AdviseCount(), 1u);
+  EXPECT_EQ(second->advise_count(), 1u);
+  EXPECT_EQ(Panes().map_window()->advise_count(), 1u);
   sink.AttachToNewSet();  // each window once
   sink.Attach(Framework(), nullptr, &cb);
   EXPECT_EQ(sink.AdvisedCount(), 2u);
-  EXPECT_EQ(second->AdviseCount(), 1u);
+  EXPECT_EQ(second->advise_count(), 1u);
 
-  auto* third = panes->AddWindow();
-  sink.AddWindow(static_cast<IConnectionPointContainer*>(third));
-  sink.AddWindow(static_cast<IConnectionPointContainer*>(third));
+  host::map::MapWindowFace* third = Panes().add_window();
+  sink.AddWindow(third->unknown());
+  sink.AddWindow(third->unknown());
   sink.AddWindow(nullptr);
-  EXPECT_EQ(third->AdviseCount(), 1u);
+  EXPECT_EQ(third->advise_count(), 1u);
   EXPECT_EQ(sink.AdvisedCount(), 3u);
-  sink.RemoveWindow(static_cast<IConnectionPointContainer*>(third));
-  EXPECT_EQ(third->AdviseCount(), 0u);
+  sink.RemoveWindow(third->unknown());
+  EXPECT_EQ(third->advise_count(), 0u);
   EXPECT_EQ(sink.AdvisedCount(), 2u);
 
-  second->ViewChanged("Primary", true);
-  second->ViewChanged("Primary", false);
-  second->ViewChanged("Secondary", true);  // not one of its views
+  second->view_changed("Primary", true);
+  second->view_changed("Primary", false);
+  second->view_changed("Secondary", true);  // not one of the map's views yet
   ASSERT_EQ(cb.sources.size(), 2u);
-  EXPECT_EQ(cb.sources[0], second->GetControllingUnknown());
-  EXPECT_EQ(cb.codes[0], host::kMapViewChanged);
+  EXPECT_EQ(cb.sources[0], second->unknown());
+  EXPECT_EQ(cb.codes[0], host::map::kMapViewChanged);
   EXPECT_EQ(cb.magnification, (std::vector<bool>{true, false}));
+  // The model's own changes reach the sink through the map window.
+  map->change_magnification(-1, 12, true);
+  map->change_centre(-1, 0x80001000, 0x80001000, true);
+  ASSERT_EQ(cb.sources.size(), 4u);
+  EXPECT_EQ(cb.sources[2], Panes().map_window()->unknown());
+  EXPECT_EQ(cb.magnification, (std::vector<bool>{true, false, true, false}));
 
   sink.Detach();
   EXPECT_EQ(sink.AdvisedCount(), 0u);
-  EXPECT_EQ(second->AdviseCount(), 0u);
-  EXPECT_EQ(third->AdviseCount(), 0u);
-  second->ViewChanged("Primary", true);
-  EXPECT_EQ(cb.sources.size(), 2u);
+  EXPECT_EQ(second->advise_count(), 0u);
+  EXPECT_EQ(third->advise_count(), 0u);
+  EXPECT_EQ(Panes().map_window()->advise_count(), 0u);
+  second->view_changed("Primary", true);
+  map->change_magnification(-1, 14, true);
+  EXPECT_EQ(cb.sources.size(), 4u);
 }
 
 // A framework that is not the map panes itself: they are found among its components.
@@ -131,21 +142,26 @@ TEST_F(MapWindowSink, ObjectReappliesTheSplitZoomOnMagnification) {
   CGpsEventSink& sink = gps->EventSink();
   sink.Attach(Framework(), nullptr, gps.p);
   sink.AttachToNewSet();
-  auto* window = static_cast<host::MapWindow*>(panes->AddWindow());
-  sink.AddWindow(static_cast<IConnectionPointContainer*>(static_cast<plat::ComObject<host::MapWindow>*>(window)));
-  window->ViewChanged("Primary", true);
+  host::map::MapWindowFace* window = Panes().add_window();
+  sink.AddWindow(window->unknown());
+  window->view_changed("Primary", true);
+  map->change_magnification(-1, 12, true);
   EXPECT_EQ(gps->SplitMapZoomCount(), 0) << "the split map is not displayed";
   gps->State().AutoSplitMapDisplayed = 1;
-  window->ViewChanged("Primary", false);
+  window->view_changed("Primary", false);
+  map->change_centre(-1, 0x80001000, 0x80001000, true);
   EXPECT_EQ(gps->SplitMapZoomCount(), 0);
-  window->ViewChanged("Primary", true);
+  window->view_changed("Primary", true);
   EXPECT_EQ(gps->SplitMapZoomCount(), 1);
+  map->change_magnification(-1, 13, true);
+  EXPECT_EQ(gps->SplitMapZoomCount(), 2);
   gps->OnMapWindowEvent(nullptr, 1, nullptr);
-  EXPECT_EQ(gps->SplitMapZoomCount(), 1);
+  EXPECT_EQ(gps->SplitMapZoomCount(), 2);
   // Destroying the object detaches its sink: no advise stays on any window.
   gps.p->Release();
   gps.p = nullptr;
-  EXPECT_EQ(window->AdviseCount(), 0u);
+  EXPECT_EQ(window->advise_count(), 0u);
+  EXPECT_EQ(Panes().map_window()->advise_count(), 0u);
 }
 
 }  // namespace

@@ -1,122 +1,62 @@
-// The split map over a small map-pane tree: the command truth table, Open for each view kind, the
-// relative magnification message, a missing "Secondary" view created, Close, and notification 25.
+// The split map over the host's map model (its map-pane tree added to the fake host's components): the
+// command truth table, Open for each view kind with the relative
+// magnification, a missing "Secondary" view created, the clamped fraction, Close, notification 25, and
+// the map's notifications reaching the object.
 #include "bound_fixture.h"
+
+#include <gps/component/registry_store.h>
+#include <host/map/map_model.h>
+#include <host/map/map_panes.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
 
 namespace gps::component::testing {
 namespace {
 
-// A view: a descriptor and the map messages it received.
-class View : public plat::ComObjectRoot, public IQuorvelFramework_MapViewInfo, public IQuorvelFramework_MapPane4 {
- public:
-  QV_COM_MAP_BEGIN(View)
-  QV_COM_ENTRY(IID_IQuorvelFramework_MapViewInfo, IQuorvelFramework_MapViewInfo)
-  QV_COM_ENTRY(IID_IQuorvelFramework_MapPane4, IQuorvelFramework_MapPane4)
-  QV_COM_MAP_END()
-  HRESULT GetDescriptor(LONG* d) override {
-    *d = descriptor;
-    return S_OK;
-  }
-  HRESULT Message(LONG code, MapMessageRecord* r) override {
-    messages.push_back({code, r->b});
-    return S_OK;
-  }
-  LONG descriptor = 0;
-  std::vector<std::pair<LONG, LONG>> messages;
-};
+LONG DescriptorOf(IUnknown* view) {
+  plat::ComPtr<IQuorvelFramework_MapViewInfo> info;
+  if (!view || FAILED(view->QueryInterface(IID_IQuorvelFramework_MapViewInfo, info.put_void()))) return 0;
+  LONG d = 0;
+  info->GetDescriptor(&d);
+  return d;
+}
 
-// A map-pane set: named views, created on demand.
-class Set : public plat::ComObjectRoot, public IQuorvelFramework_MapViews {
- public:
-  QV_COM_MAP_BEGIN(Set)
-  QV_COM_ENTRY(IID_IQuorvelFramework_MapViews, IQuorvelFramework_MapViews)
-  QV_COM_MAP_END()
-  ~Set() {
-    for (auto& v : views) v.second->Release();
-  }
-  HRESULT FindView(BSTR name, IUnknown** view) override {
-    *view = nullptr;
-    auto it = views.find(plat::bstr_to_cp1252(name));
-    if (it == views.end()) return S_FALSE;
-    *view = static_cast<IQuorvelFramework_MapViewInfo*>(it->second);
-    (*view)->AddRef();
-    return S_OK;
-  }
-  HRESULT CreateView(BSTR name, IUnknown** view) override {
-    plat::ComObject<View>* v = nullptr;
-    plat::CreateObject(&v);
-    v->descriptor = nextDescriptor++;
-    views[plat::bstr_to_cp1252(name)] = v;
-    ++created;
-    return FindView(name, view);
-  }
-  HRESULT GetView(BSTR name, IUnknown** view) override { return FindView(name, view); }
-  std::map<std::string, plat::ComObject<View>*> views;
-  LONG nextDescriptor = 100;
-  int created = 0;
-};
+// The view of that name in the map-pane set of that kind (entry 1 or 2), null when none.
+plat::ComPtr<IUnknown> SetView(host::map::MapModel& map, LONG entry, const char* name) {
+  IID iid{};
+  plat::ComPtr<IUnknown> set;
+  static_cast<IQuorvelFramework_MapPane*>(&map.panes())->GetEntry(entry, &iid, set.put());
+  plat::ComPtr<IQuorvelFramework_MapViews> views;
+  set->QueryInterface(IID_IQuorvelFramework_MapViews, views.put_void());
+  plat::ComPtr<IUnknown> view;
+  Bstr text(name);
+  views->FindView(text, view.put());
+  return view;
+}
 
-// The map panes (entries: the two set kinds) and the split service.
-class Panes : public plat::ComObjectRoot, public IQuorvelFramework_MapPane, public IQuorvelFramework_MapPane2 {
- public:
-  QV_COM_MAP_BEGIN(Panes)
-  QV_COM_ENTRY(IID_IQuorvelFramework_MapPane, IQuorvelFramework_MapPane)
-  QV_COM_ENTRY(IID_IQuorvelFramework_MapPane2, IQuorvelFramework_MapPane2)
-  QV_COM_MAP_END()
-  HRESULT GetEntryCount(LONG* n) override {
-    *n = 2;
-    return S_OK;
-  }
-  HRESULT GetEntry(LONG i, IID* iid, IUnknown** entry) override {
-    *iid = i == 0 ? IID_IQuorvelFramework_MapPaneSet : IID_IQuorvelFramework_MapPaneSet2;
-    *entry = static_cast<IQuorvelFramework_MapViews*>(sets[i].p);
-    (*entry)->AddRef();
-    return S_OK;
-  }
-  HRESULT GetWindowCount(LONG* n) override {
-    *n = 0;
-    return S_OK;
-  }
-  HRESULT GetWindow(LONG, GUID*, IUnknown**) override { return E_INVALIDARG; }
-  HRESULT Split(MapSplitRecord* r) override {
-    splits.push_back(*r);
-    split = true;
-    return S_OK;
-  }
-  HRESULT IsSplit(SHORT* s) override {
-    *s = split ? 1 : 0;
-    return S_OK;
-  }
-  HRESULT Unsplit() override {
-    split = false;
-    ++unsplits;
-    return S_OK;
-  }
-  HRESULT GetSecondView(LONG* d) override {
-    *d = 0;
-    return S_OK;
-  }
-  Owned<Set> sets[2];
-  std::vector<MapSplitRecord> splits;
-  bool split = false;
-  int unsplits = 0;
-};
+LONG SecondView(host::map::MapModel& map) {
+  LONG d = 0;
+  static_cast<IQuorvelFramework_MapPane2*>(&map.panes())->GetSecondView(&d);
+  return d;
+}
 
 class SplitMap : public BoundSystem {
  protected:
   void SetUp() override {
     BoundSystem::SetUp();
-    host->Add(static_cast<IQuorvelFramework_MapPane*>(panes.p));
+    host->Add(map->map_panes());
     Connect();
     gps->State().AutoSplitMapSupport = 1;
   }
   void TearDown() override {
     gps->Disconnect();
     host->entries.clear();
-    panes.p->Release();
-    panes.p = nullptr;
+    map.reset();
     BoundSystem::TearDown();
   }
-  Owned<Panes> panes;
+  std::unique_ptr<host::map::MapModel> map = std::make_unique<host::map::MapModel>();
 };
 
 TEST_F(SplitMap, CommandTruthTable) {
@@ -132,7 +72,7 @@ TEST_F(SplitMap, CommandTruthTable) {
       gps->State().AutoSplitMapSupport = c.support;
       gps->State().AutoSplitMapMode = c.mode;
       gps->State().AutoSplitMapDisplayed = c.displayed;
-      panes->split = c.displayed != 0;
+      map->set_split(c.displayed != 0, 0.5);
     };
     set();
     EXPECT_EQ(gps->ToggleSplitMap(), c.toggle) << c.support << c.mode << c.displayed;
@@ -144,28 +84,77 @@ TEST_F(SplitMap, CommandTruthTable) {
 }
 
 TEST_F(SplitMap, OpenByViewKindAndTheZoom) {
+  map->primary().magnification = 16;
+  EXPECT_FALSE(map->find_view("Secondary"));
   EXPECT_TRUE(gps->OpenSplitMap(0.4, 1));
-  EXPECT_EQ(panes->sets[0]->created, 1) << "the Secondary view is created";
-  ASSERT_EQ(panes->splits.size(), 1u);
-  EXPECT_EQ(panes->splits[0].kind, 7);
-  EXPECT_EQ(panes->splits[0].descriptor, 100);
-  EXPECT_DOUBLE_EQ(panes->splits[0].fraction, 0.4);
-  EXPECT_DOUBLE_EQ(panes->splits[0].minimum, 0.01);
-  EXPECT_DOUBLE_EQ(panes->splits[0].maximum, 0.75);
+  ASSERT_TRUE(map->find_view("Secondary")) << "the Secondary view is created";
+  EXPECT_TRUE(map->split());
+  EXPECT_DOUBLE_EQ(map->split_fraction(), 0.4);
+  const LONG first = DescriptorOf(SetView(*map, 1, "Secondary").get());
+  EXPECT_NE(first, 0);
+  EXPECT_EQ(SecondView(*map), first);
   EXPECT_EQ(gps->State().AutoSplitMapDisplayed, 1);
-  auto& messages = panes->sets[0]->views["Secondary"]->messages;
-  ASSERT_EQ(messages.size(), 1u) << "message 46 with the relative magnification negated";
-  EXPECT_EQ(messages[0], (std::pair<LONG, LONG>{46, -3}));
+  EXPECT_EQ(map->find_view("Secondary")->magnification, 19) << "message 46: Primary's + the relative magnification";
+  EXPECT_EQ(map->primary().magnification, 16);
+
+  // The second set kind names a view of its own.
+  EXPECT_FALSE(SetView(*map, 2, "Secondary"));
   EXPECT_TRUE(gps->OpenSplitMap(0.5, 2));
-  EXPECT_EQ(panes->sets[1]->created, 1);
+  const LONG second = DescriptorOf(SetView(*map, 2, "Secondary").get());
+  EXPECT_NE(second, 0);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(SecondView(*map), second);
   EXPECT_FALSE(gps->OpenSplitMap(0.5, 3));
+
+  // The host clamps the fraction.
+  EXPECT_TRUE(gps->OpenSplitMap(0.0, 1));
+  EXPECT_DOUBLE_EQ(map->split_fraction(), 0.01);
+  EXPECT_TRUE(gps->OpenSplitMap(1.5, 1));
+  EXPECT_DOUBLE_EQ(map->split_fraction(), 0.75);
+
   // Close when not split clears the flag and answers false.
-  panes->split = false;
+  map->set_split(false, NAN);
   EXPECT_FALSE(gps->CloseSplitMap());
   EXPECT_EQ(gps->State().AutoSplitMapDisplayed, 0);
-  panes->split = true;
+  EXPECT_TRUE(gps->OpenSplitMap(0.5, 1));
   EXPECT_TRUE(gps->CloseSplitMap());
-  EXPECT_EQ(panes->unsplits, 1);
+  EXPECT_FALSE(map->split());
+  EXPECT_EQ(SecondView(*map), 0);
+}
+
+TEST_F(SplitMap, RelativeMagnificationZeroLeavesTheSecondaryView) {
+  ASSERT_EQ(RegWriteDword(kSettingsKey, "Prefs", "AutoSplitMapRelativeMag", 0), 0);
+  gps->LoadGpsSettings();
+  gps->State().AutoSplitMapSupport = 1;
+  map->primary().magnification = 16;
+  map->view("Secondary").magnification = 7;
+  EXPECT_TRUE(gps->OpenSplitMap(0.5, 1));
+  EXPECT_EQ(map->find_view("Secondary")->magnification, 7) << "no message 46";
+  EXPECT_EQ(gps->SplitMapZoomCount(), 0);
+}
+
+TEST_F(SplitMap, NotificationTwentyFiveBindsTheSecondaryViewOfEitherSetKind) {
+  ASSERT_TRUE(gps->OpenSplitMap(0.5, 1));
+  plat::ComPtr<IUnknown> first = SetView(*map, 1, "Secondary");
+  Sink().Notify(25, first.get());
+  EXPECT_TRUE(gps->MapObjectView().IsBound());
+  EXPECT_EQ(gps->MapObjectView().View(), first.get());
+  EXPECT_TRUE(gps->MapObjectView().IsKindSet());
+
+  ASSERT_TRUE(gps->OpenSplitMap(0.5, 2));
+  plat::ComPtr<IUnknown> second = SetView(*map, 2, "Secondary");
+  Sink().Notify(25, second.get());
+  EXPECT_TRUE(gps->MapObjectView().IsBound()) << "found through the second set's window";
+  EXPECT_EQ(gps->MapObjectView().View(), second.get());
+  EXPECT_FALSE(gps->MapObjectView().IsKindSet());
+
+  // Another view, or none: the binding is dropped.
+  Sink().Notify(25, SetView(*map, 1, "Primary").get());
+  EXPECT_FALSE(gps->MapObjectView().IsBound());
+  Sink().Notify(25, second.get());
+  EXPECT_TRUE(gps->MapObjectView().IsBound());
+  Sink().Notify(25, nullptr);
+  EXPECT_FALSE(gps->MapObjectView().IsBound());
 }
 
 TEST_F(SplitMap, ComponentMessagesThreeAndFive) {
@@ -181,6 +170,71 @@ TEST_F(SplitMap, ComponentMessagesThreeAndFive) {
   EXPECT_EQ(gps->State().AutoSplitMapDisplayed, 0);
   gps->GPS_Component_Message(3, empty, empty, &result);
   EXPECT_EQ(gps->State().AutoSplitMapDisplayed, 1);
+}
+
+// The map's own notifications (20, 21, 25, 33: what the host sends every connected component) reach
+// the object, as does 19; the map window's events drive the sink, the binding and the zoom of the
+// Secondary view. (A real host's process-wide class factories would outlive the object count these
+// tests check; the host's side of the notifications is tested with the host.)
+class SplitMapNotified : public SplitMap {
+ protected:
+  void SetUp() override {
+    SplitMap::SetUp();
+    map->on_notification = [this](LONG id, IUnknown* data) {
+      heard.push_back(id);
+      Sink().Notify(id, data);
+    };
+  }
+  void TearDown() override {
+    map->on_notification = nullptr;
+    SplitMap::TearDown();
+  }
+  bool Heard(LONG id) const { return std::find(heard.begin(), heard.end(), id) != heard.end(); }
+  std::vector<LONG> heard;
+};
+
+TEST_F(SplitMapNotified, TheMapsNotificationsDriveTheSinkAndTheSplit) {
+  host::map::MapModel& map = *this->map;
+  host::map::MapWindowFace* window = map.panes().map_window();
+  map.change_magnification(-1, 16, true);
+  EXPECT_EQ(window->advise_count(), 0u) << "nothing is walked before the map-pane set exists";
+  Sink().Notify(19, nullptr);
+  EXPECT_EQ(window->advise_count(), 1u);
+  EXPECT_TRUE(gps->MapObjectView().IsBound()) << "bound to the Primary view";
+  EXPECT_EQ(gps->MapObjectView().View(), SetView(map, 1, "Primary").get());
+
+  // A window that comes and goes is advised and unadvised.
+  host::map::MapWindowFace* added = map.panes().add_window();
+  plat::ComPtr<IUnknown> keep(added->unknown());
+  EXPECT_EQ(added->advise_count(), 1u);
+  EXPECT_TRUE(map.panes().remove_window(added->unknown()));
+  EXPECT_EQ(added->advise_count(), 0u);
+  EXPECT_TRUE(Heard(20));
+  EXPECT_TRUE(Heard(21));
+
+  // The split: notification 25 binds the Secondary view; a magnification change of the primary view
+  // brings the Secondary view along at the relative magnification.
+  gps->State().AutoSplitMapSupport = 1;
+  gps->State().AutoSplitMapMode = 2;
+  ASSERT_EQ(gps->StartSplitMap(), S_OK);
+  EXPECT_TRUE(map.split());
+  EXPECT_TRUE(Heard(25));
+  EXPECT_EQ(gps->MapObjectView().View(), SetView(map, 1, "Secondary").get());
+  EXPECT_EQ(map.find_view("Secondary")->magnification, 19);
+  const int32_t zooms = gps->SplitMapZoomCount();
+  map.change_magnification(-1, 10, true);
+  EXPECT_TRUE(Heard(33));
+  EXPECT_GE(gps->SplitMapZoomCount(), zooms + 2) << "the window's event and notification 33";
+  EXPECT_EQ(map.find_view("Secondary")->magnification, 13);
+  map.change_centre(-1, 0x80004000, 0x80004000, true);
+  EXPECT_EQ(map.find_view("Secondary")->magnification, 13);
+
+  ASSERT_EQ(gps->StopSplitMap(), S_OK);
+  EXPECT_FALSE(map.split());
+  gps->Disconnect();
+  EXPECT_EQ(window->advise_count(), 0u) << "Disconnect leaves no advise";
+  EXPECT_FALSE(gps->MapObjectView().IsBound()) << "nor a bound view";
+  Connect();
 }
 
 }  // namespace

@@ -216,6 +216,10 @@ class Host {
   bool start(const std::vector<std::string>& prog_ids);
   // Sends a component the host's notification `id` with its data record (Notify), recorded.
   void notify(SHORT cookie, LONG id, void* data);
+  // Sends the notification to every connected component that is not leaving, in cookie order. The map
+  // raises 20, 21, 25 and 33 through it; with the map (HostConfig::annotation_component) each started
+  // component also hears 19 (the map-pane set exists) right after its Start.
+  void notify_all(LONG id, void* data);
   // A component leaves (ComponentRemoved to the others first).
   void leave(SHORT cookie);
   // Closes and reopens the component's control with a new window cookie.

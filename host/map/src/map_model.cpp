@@ -2,6 +2,8 @@
 
 #include "map_faces.h"
 
+#include <host/map/map_panes.h>
+
 #include <plat/win/winuser.h>
 
 #include <algorithm>
@@ -70,12 +72,19 @@ MapModel::MapModel() {
   plat::CreateObject(&services);
   services->model = this;
   services_.Attach(static_cast<IQuorvelFramework_MapViewSource*>(services));
+  plat::ComObject<MapPanes>* panes = nullptr;
+  plat::CreateObject(&panes);
+  panes->set_model(this);
+  map_panes_.Attach(static_cast<IQuorvelFramework_MapPane*>(panes));
+  fired_magnification_ = primary().magnification;
 }
 
 MapModel::~MapModel() {
   // Faces that outlive the model answer E_UNEXPECTED from now on.
   component_of(annotation_component_)->model = nullptr;
   static_cast<MapServices*>(static_cast<IQuorvelFramework_MapViewSource*>(services_.get()))->model = nullptr;
+  on_notification = nullptr;
+  if (map_panes_) panes().forget_model();
   for (auto& [n, c] : containers_) c.face->model = nullptr;
   for (auto& [n, s] : selections_) s.face->model = nullptr;
   std::map<int32_t, Container> containers = std::move(containers_);
@@ -91,6 +100,15 @@ const std::vector<IID>& MapModel::map_services() {
   static const std::vector<IID> iids = {IID_IQuorvelFramework_MapViewSource, IID_IQuorvelFramework_MapViewSource2,
                                         IID_IQuorvelFramework_HostService15, IID_IQuorvelFramework_MapLayers2,
                                         IID_IQuorvelFramework_MapLayers,     IID_IQuorvelFramework_ResultHost};
+  return iids;
+}
+
+MapPanes& MapModel::panes() const {
+  return *static_cast<MapPanes*>(static_cast<IQuorvelFramework_MapPane*>(map_panes_.get()));
+}
+
+const std::vector<IID>& MapModel::map_pane_services() {
+  static const std::vector<IID> iids = {IID_IQuorvelFramework_MapPane, IID_IQuorvelFramework_MapPane2};
   return iids;
 }
 
@@ -190,6 +208,10 @@ void MapModel::fire_view_changed(SHORT source) {
   plat::ComPtr<IUnknown> hold(annotation_component_);
   component_of(hold)->view_events.fire<IQuorvelFramework_MapViewSink>(
       [&](IQuorvelFramework_MapViewSink* s) { return s->ViewChanged(source, y, x); });
+  const bool magnification = primary().magnification != fired_magnification_;
+  fired_magnification_ = primary().magnification;
+  if (map_panes_) panes().model_view_changed("Primary", magnification);
+  if (magnification && on_notification) on_notification(33, nullptr);
 }
 
 // ---- Containers ----

@@ -8,7 +8,8 @@
 //
 // Events: each completed change of the primary view fires IQuorvelFramework_MapViewSink slot 4 once on
 // the annotation component's connection point, with the source's cookie (-1: the user) and the new
-// centre (y, x). AnnotationSink slot 3 fires after a user deleted (1) or (de)selected (2) objects.
+// centre (y, x); the map window of the map-pane tree tells its GPS event sinks, and a changed
+// magnification raises host notification 33. AnnotationSink slot 3 fires after a user deleted (1) or (de)selected (2) objects.
 //
 // Containers: an annotation object (AnnotationList2 entry 55) or a layer (MapLayers2::CreateLayer).
 // Each has a number (1, 2, ... per model) for the logs and a word (its IUnknown identity) that the
@@ -39,6 +40,7 @@
 namespace host::map {
 
 class MapModel;
+class MapPanes;
 
 // What every face of the model knows: its model (null once the model is gone) and its number.
 struct MapFace {
@@ -138,6 +140,14 @@ class MapModel {
   IUnknown* annotation_component() const { return annotation_component_.get(); }
   IUnknown* services() const { return services_.get(); }
   static const std::vector<IID>& map_services();
+  // The map-pane tree (map_panes.h), which the framework provides for IQuorvelFramework_MapPane and
+  // IQuorvelFramework_MapPane2.
+  IUnknown* map_panes() const { return map_panes_.get(); }
+  MapPanes& panes() const;
+  static const std::vector<IID>& map_pane_services();
+  // The host's notifications the map raises (the host sends them to every component): 20 and 21 (data:
+  // the window), 25 (data: the view), 33 (the primary view's magnification changed; no data).
+  std::function<void(LONG id, IUnknown* data)> on_notification;
 
   // ---- Views ----
   ViewState& primary() { return views_.front(); }
@@ -244,11 +254,13 @@ class MapModel {
   HWND window_ = nullptr;
   bool split_ = false;
   double split_fraction_ = 0.5;
+  int32_t fired_magnification_ = 0;  // the primary view's magnification at the last view event
   int32_t batch_depth_ = 0;
   bool batch_changed_ = false;
 
   plat::ComPtr<IUnknown> annotation_component_;
   plat::ComPtr<IUnknown> services_;
+  plat::ComPtr<IUnknown> map_panes_;
   std::map<int32_t, Container> containers_;
   std::map<uintptr_t, int32_t> words_;
   // The references the map itself holds: the annotation list's objects and the layers on the map.
