@@ -39,6 +39,11 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   return out;
 }
 
+bool EndsWithText(const std::string& s, const char* tail) {
+  const size_t n = std::char_traits<char>::length(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
+}
+
 uint32_t PackX(double lon) { return static_cast<uint32_t>(std::llround((lon + 256.0) * 8388608.0)); }
 uint32_t PackY(double lat) { return static_cast<uint32_t>(std::llround((256.0 - lat) * 8388608.0)); }
 
@@ -222,7 +227,7 @@ void Synthesize(uint32_t seed, uint32_t count, std::vector<InputRecord>& records
 }
 
 bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std::string& error,
-              const std::map<uint32_t, std::string>& extraNames) {
+              const std::map<uint32_t, std::string>& extraNames, bool tiered) {
   if (!CheckIDs(records, error)) return false;
   std::set<uint32_t> used;
   for (const InputRecord& r : records)
@@ -244,8 +249,18 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
   }
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
+  // An earlier set's spatial sources would overlap the new ones.
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    std::string name = entry.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name.rfind("sploc", 0) == 0 && (EndsWithText(name, ".idx") || EndsWithText(name, ".dat")))
+      std::filesystem::remove(entry.path(), ec);
+  }
   std::vector<QVLPlaceRecord> places;
-  std::vector<locfiles::SpatialPoint> north, south;
+  struct TieredPoint : locfiles::SpatialPoint {
+    uint8_t tier = 2;
+  };
+  std::vector<TieredPoint> north, south;
   std::vector<locfiles::IDNameEntry> names;
   for (const InputRecord& r : records) {
     const uint32_t x = PackX(r.lon), y = PackY(r.lat);
@@ -275,12 +290,13 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
         names.push_back({r.id, r.state.empty() ? r.name : r.name + ", " + r.state});
     }
     if (r.kind != Kind::Zip) {
-      locfiles::SpatialPoint p;
+      TieredPoint p;
       p.x = x;
       p.y = y;
       p.id = r.id;
       p.name = r.name;
       p.typeCode = TypeCode(r.fc);
+      p.tier = r.tier;
       (y >= QVL_EQUATOR_Y ? south : north).push_back(p);
     }
   }
@@ -295,16 +311,30 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
       !locfiles::WritePhraseFile(folder + "/SpWords.tab", spatialPhrases, error))
     return false;
   if (!places.empty() && !locfiles::WritePlace(folder, places, placeOptions, error)) return false;
+  struct Source {
+    uint8_t minMag, maxMag;
+    int32_t level;
+    uint8_t coarsestTier;  // the source shows the points of tiers 0 up to this one
+  };
+  const std::vector<Source> sources =
+      tiered ? std::vector<Source>{{0, 7, 6, 0}, {8, 13, 10, 1}, {14, 31, 14, 2}} : std::vector<Source>{{0, 31, kTileLevel, 2}};
   int32_t number = 1;
   for (auto* points : {&north, &south}) {
     if (points->empty()) continue;
-    locfiles::SpatialOptions o;
-    o.number = number;
-    o.layer = points == &south ? 1 : 0;
-    o.level = kTileLevel;
-    o.phrases = spatialPhrases;
-    ++number;
-    if (!locfiles::WriteSpatial(folder, *points, o, error)) return false;
+    for (const Source& s : sources) {
+      std::vector<locfiles::SpatialPoint> shown;
+      for (const TieredPoint& p : *points)
+        if (p.tier <= s.coarsestTier) shown.push_back(p);
+      if (shown.empty()) continue;
+      locfiles::SpatialOptions o;
+      o.number = number++;
+      o.layer = points == &south ? 1 : 0;
+      o.level = s.level;
+      o.minMag = s.minMag;
+      o.maxMag = s.maxMag;
+      o.phrases = spatialPhrases;
+      if (!locfiles::WriteSpatial(folder, shown, o, error)) return false;
+    }
   }
   return locfiles::WriteIDName(folder, names, {}, error);
 }

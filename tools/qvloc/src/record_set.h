@@ -25,6 +25,8 @@ struct InputRecord {
   double lat = 0.0;
   double lon = 0.0;
   std::string where;  // "FILE:LINE", or "generated"
+  uint32_t geonameId = 0;  // the GeoNames ID of a real city, else 0
+  uint8_t tier = 2;        // in a tiered set, the coarsest spatial tier that shows the point (0-2)
 };
 
 inline constexpr uint32_t kFirstPlaceID = 200000;
@@ -41,7 +43,10 @@ void Synthesize(uint32_t seed, uint32_t count, std::vector<InputRecord>& records
 // Gives an ID to every record without one (in place), then writes Place, SpLoc1 (north) and SpLoc2 (south), IDName,
 // the phrase tables, "area_code.tab" (area indexes 2-428) and "ISOsub.tab" (from the installed iso-codes)
 // into the folder (made when missing). `extraNames` (ID -> Windows-1252 name, county names) go into IDName too.
+// A set is written with one SpLoc source per layer (magnifications 0-31, tile level 12), or `tiered` with three
+// per layer: magnifications 0-7 at level 6 (tier 0), 8-13 at level 10 (tiers 0-1) and 14-31 at level 14
+// (every point); SpLoc1-3 north, then the southern ones.
 bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std::string& error,
-              const std::map<uint32_t, std::string>& extraNames = {});
+              const std::map<uint32_t, std::string>& extraNames = {}, bool tiered = false);
 
 }  // namespace qvloc
