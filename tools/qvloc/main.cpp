@@ -65,8 +65,8 @@ const char* kSynthHelp =
     "points of interest around them, exits, a named elevation, phone-exchange points and points in tile 0\n"
     "of the southern layer, merged with the records of the TSV files (see `qvloc build --help`), whose IDs\n"
     "are kept; generated IDs skip them. --zips as for `build`. --synth-zips makes up a ZIP record for each\n"
-    "US place with a state: state FIPS x 1000 + n (n from 1 per state, skipping given ZIPs) at the place's\n"
-    "point, \"Place, ST\" in IDName.\n";
+    "US place whose state has a FIPS code: state FIPS x 1000 + n (n from 1 per state up to 999, skipping given\n"
+    "ZIPs) at the place's point, \"Place, ST\" in IDName.\n";
 
 const char* kGeoHelp =
     "usage: qvloc geo --out DIR [--cities FILE] [--zips US.txt | --synth-zips] [FILE.tsv...]\n"
