@@ -30,7 +30,7 @@ const char* kUsage =
     "Commands:\n"
     "  build --out DIR [--zips US.txt] FILE.tsv...   records of TSV files into one locator folder\n"
     "  geo --out DIR [--cities FILE] [--zips US.txt | --synth-zips] [FILE.tsv...]   GeoNames' cities (from\n"
-    "                                libgeonames0) and US ZIP codes, merged with the files\n"
+    "                                libgeonames0), merged with the files\n"
     "  synth --out DIR [--count N] [--seed S] [--zips US.txt | --synth-zips] [FILE.tsv...]   a seeded\n"
     "                                synthetic set, merged with the files\n"
     "  osm FILE.osm.pbf --out DIR    the named points of interest of an OpenStreetMap extract\n"
@@ -80,7 +80,8 @@ const char* kGeoHelp =
     "US its state code); none when nothing matches. Left out and counted: cities of countries iso-codes does\n"
     "not know (XK), names outside Latin-1 after transliteration, and cities whose name, country and state a\n"
     "place of the TSV files has. The points go into three SpLoc sources per layer: magnifications 0-7 (tile\n"
-    "level 6) the cities from 1000000, 8-13 (level 10) from 100000, 14-31 (level 14) every point.\n"
+    "level 6) the large cities and state capitals (by feature code, the TSV files' places too), 8-13 (level\n"
+    "10) the cities as well, 14-31 (level 14) every point; a source without points is left out.\n"
     "--zips as for `build`; --synth-zips as for `synth`.\n"
     "DIR/geo-report.tsv: the counts as comment lines, then one line per record written: kind, ID, GeoNames\n"
     "ID, name as written (UTF-8; a ZIP's is its five digits), state, country, latitude and longitude.\n";

@@ -137,12 +137,6 @@ uint32_t CityFeatureCode(uint32_t population) {
   return kVillageFC;
 }
 
-uint8_t CityTier(uint32_t population) {
-  if (population >= kLargeCityPopulation) return 0;
-  if (population >= kCityPopulation) return 1;
-  return 2;
-}
-
 void AddCities(const std::vector<City>& cities, const IsoIndex& index, std::vector<InputRecord>& records,
                GeoCounts& counts) {
   std::set<std::tuple<std::string, std::string, std::string>> given;
@@ -169,7 +163,6 @@ void AddCities(const std::vector<City>& cities, const IsoIndex& index, std::vect
     }
     if (!r.state.empty()) ++counts.admin1Matched;
     r.fc = CityFeatureCode(c.population);
-    r.tier = CityTier(c.population);
     r.lat = c.lat;
     r.lon = c.lon;
     r.geonameId = c.geonameId;

@@ -37,10 +37,8 @@ struct GeoCounts {
   int32_t written = 0;
 };
 
-// The city types of the type table's group 20 by population, and the coarsest spatial tier (0-2) a city
-// is shown in.
+// The city types of the type table's group 20 by population (their spatial tier follows, SpatialTier).
 uint32_t CityFeatureCode(uint32_t population);
-uint8_t CityTier(uint32_t population);
 
 // Appends a place record per city (an ID to be given, `geonameId` set), except those counted out above.
 void AddCities(const std::vector<City>& cities, const IsoIndex& index, std::vector<InputRecord>& records,

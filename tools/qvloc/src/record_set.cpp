@@ -27,6 +27,7 @@ constexpr uint32_t kTownFC = 0x08815010u;  // scope 0, form 1, format 1, class 1
 constexpr uint32_t kPoiFCs[] = {0x08813C26u, 0x08813CA0u, 0x08813CC0u, 0x08813D24u};
 constexpr uint32_t kExitFC = 0x08812810u;  // group 10 (exits), type 1
 constexpr uint32_t kElevationFC = 0x08813810u;
+constexpr uint32_t kCityGroup = 20;
 constexpr const char* kIsoCodesPc = "/usr/share/pkgconfig/iso-codes.pc";
 constexpr const char* kIsoCodesJson = "/usr/share/iso-codes/json";
 
@@ -81,6 +82,12 @@ bool WriteReferenceTables(const std::string& folder, std::string& error) {
 }
 
 }  // namespace
+
+uint8_t SpatialTier(uint32_t fc) {
+  if (QVLExtractGroupFC(fc) != kCityGroup) return 2;
+  const uint32_t type = QVLExtractTypeFC(fc);
+  return type == 1 ? 0 : type == 2 ? 1 : 2;
+}
 
 bool ReadTsv(const std::string& path, std::vector<InputRecord>& records, std::string& error) {
   std::ifstream in(path, std::ios::binary);
@@ -296,7 +303,7 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
       p.id = r.id;
       p.name = r.name;
       p.typeCode = TypeCode(r.fc);
-      p.tier = r.tier;
+      p.tier = SpatialTier(r.fc);
       (y >= QVL_EQUATOR_Y ? south : north).push_back(p);
     }
   }

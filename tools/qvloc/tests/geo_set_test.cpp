@@ -133,11 +133,13 @@ TEST(QvlocGeo, CitiesCountedAndTyped) {
     EXPECT_EQ(r.name, want[k].name);
     EXPECT_EQ(r.state, want[k].state) << r.name;
     EXPECT_EQ(r.fc, want[k].fc) << r.name;
-    EXPECT_EQ(r.tier, want[k].tier) << r.name;
+    EXPECT_EQ(qvloc::SpatialTier(r.fc), want[k].tier) << r.name;
     EXPECT_EQ(r.geonameId, want[k].geonameId);
     EXPECT_EQ(r.id, 0u);
   }
   EXPECT_EQ(qvloc::CityFeatureCode(10000), 0x08815030u);
+  EXPECT_EQ(qvloc::SpatialTier(0x08815011u), 0);  // a state capital
+  EXPECT_EQ(qvloc::SpatialTier(0x08813CA0u), 2);  // a restaurant
   // Bytes that are no array of cities.
   EXPECT_FALSE(qvloc::ParseCities("not a variant", "x.compiled", read, error));
   EXPECT_EQ(error, "x.compiled: no cities (not an array of the type a(sssssssudd))");
