@@ -7,6 +7,7 @@
 #include <plat/text/codepage.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -257,11 +258,18 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   // An earlier set's spatial sources would overlap the new ones.
+  std::vector<std::filesystem::path> stale;
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
     std::string name = entry.path().filename().string();
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     if (name.rfind("sploc", 0) == 0 && (EndsWithText(name, ".idx") || EndsWithText(name, ".dat")))
-      std::filesystem::remove(entry.path(), ec);
+      stale.push_back(entry.path());
+  }
+  for (const auto& path : stale) {
+    if (!std::filesystem::remove(path, ec) && ec) {
+      error = path.string() + ": cannot remove the earlier set's file";
+      return false;
+    }
   }
   std::vector<QVLPlaceRecord> places;
   struct TieredPoint : locfiles::SpatialPoint {

@@ -228,6 +228,12 @@ TEST(QvlocGeo, ProgramWritesTheSetAndItsReport) {
   EXPECT_EQ(name, "Portland, ME");
   EXPECT_EQ(names.LookupName(400001, name, lerror), 1);
   EXPECT_EQ(name, "S\xE3o Paulo");
+  // A set written over it leaves none of its spatial sources behind.
+  ASSERT_EQ(RunQvloc("build --out '" + out + "' '" + tsv.string() + "'", err), 0) << ScratchDir::read_file(err);
+  CQVLSpatial again(&host);
+  again.AddSource(out.c_str(), lerror);
+  EXPECT_EQ(lerror, "");
+  EXPECT_EQ(again.GetSourceCount(), 1);
 
   struct Case {
     std::string args;
