@@ -128,7 +128,11 @@ TEST(GeoData, EveryRecordFound) {
       const CString& name = keys[index].m_strName;
       CQVLResult r;
       BOOL unambiguous = FALSE;
-      bool found = places.FindPlacename(name, l.state.c_str(), l.country.c_str(), "", nullptr, r, unambiguous, error) == 1;
+      // The limit ends the unambiguity rule's look-ahead at the names that begin with this one (without it
+      // the look-ahead runs on to the next record of the state, blocks away).
+      const CString limit = name + "\xFF";
+      bool found =
+          places.FindPlacename(name, l.state.c_str(), l.country.c_str(), limit, nullptr, r, unambiguous, error) == 1;
       bool same = found;
       for (int k = 0; found && same && r.m_nID != l.id && k < 50; ++k) {
         same = places.ShiftCurrent(1, error) && places.GetCurrentResult(r) && r.m_strName.CompareNoCase(name) == 0 &&
