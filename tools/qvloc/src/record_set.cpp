@@ -7,6 +7,7 @@
 #include <plat/text/codepage.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@ constexpr uint32_t kTownFC = 0x08815010u;  // scope 0, form 1, format 1, class 1
 constexpr uint32_t kPoiFCs[] = {0x08813C26u, 0x08813CA0u, 0x08813CC0u, 0x08813D24u};
 constexpr uint32_t kExitFC = 0x08812810u;  // group 10 (exits), type 1
 constexpr uint32_t kElevationFC = 0x08813810u;
+constexpr uint32_t kCityGroup = 20;
 constexpr const char* kIsoCodesPc = "/usr/share/pkgconfig/iso-codes.pc";
 constexpr const char* kIsoCodesJson = "/usr/share/iso-codes/json";
 
@@ -37,6 +39,11 @@ std::vector<std::string> SplitTabs(const std::string& line) {
   while (std::getline(in, field, '\t')) out.push_back(field);
   if (!line.empty() && line.back() == '\t') out.emplace_back();
   return out;
+}
+
+bool EndsWithText(const std::string& s, const char* tail) {
+  const size_t n = std::char_traits<char>::length(tail);
+  return s.size() >= n && s.compare(s.size() - n, n, tail) == 0;
 }
 
 uint32_t PackX(double lon) { return static_cast<uint32_t>(std::llround((lon + 256.0) * 8388608.0)); }
@@ -76,6 +83,12 @@ bool WriteReferenceTables(const std::string& folder, std::string& error) {
 }
 
 }  // namespace
+
+uint8_t SpatialTier(uint32_t fc) {
+  if (QVLExtractGroupFC(fc) != kCityGroup) return 2;
+  const uint32_t type = QVLExtractTypeFC(fc);
+  return type == 1 ? 0 : type == 2 ? 1 : 2;
+}
 
 bool ReadTsv(const std::string& path, std::vector<InputRecord>& records, std::string& error) {
   std::ifstream in(path, std::ios::binary);
@@ -222,7 +235,7 @@ void Synthesize(uint32_t seed, uint32_t count, std::vector<InputRecord>& records
 }
 
 bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std::string& error,
-              const std::map<uint32_t, std::string>& extraNames) {
+              const std::map<uint32_t, std::string>& extraNames, bool tiered) {
   if (!CheckIDs(records, error)) return false;
   std::set<uint32_t> used;
   for (const InputRecord& r : records)
@@ -244,8 +257,25 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
   }
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
+  // An earlier set's spatial sources would overlap the new ones.
+  std::vector<std::filesystem::path> stale;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    std::string name = entry.path().filename().string();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name.rfind("sploc", 0) == 0 && (EndsWithText(name, ".idx") || EndsWithText(name, ".dat")))
+      stale.push_back(entry.path());
+  }
+  for (const auto& path : stale) {
+    if (!std::filesystem::remove(path, ec) && ec) {
+      error = path.string() + ": cannot remove the earlier set's file";
+      return false;
+    }
+  }
   std::vector<QVLPlaceRecord> places;
-  std::vector<locfiles::SpatialPoint> north, south;
+  struct TieredPoint : locfiles::SpatialPoint {
+    uint8_t tier = 2;
+  };
+  std::vector<TieredPoint> north, south;
   std::vector<locfiles::IDNameEntry> names;
   for (const InputRecord& r : records) {
     const uint32_t x = PackX(r.lon), y = PackY(r.lat);
@@ -275,12 +305,13 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
         names.push_back({r.id, r.state.empty() ? r.name : r.name + ", " + r.state});
     }
     if (r.kind != Kind::Zip) {
-      locfiles::SpatialPoint p;
+      TieredPoint p;
       p.x = x;
       p.y = y;
       p.id = r.id;
       p.name = r.name;
       p.typeCode = TypeCode(r.fc);
+      p.tier = SpatialTier(r.fc);
       (y >= QVL_EQUATOR_Y ? south : north).push_back(p);
     }
   }
@@ -295,16 +326,30 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
       !locfiles::WritePhraseFile(folder + "/SpWords.tab", spatialPhrases, error))
     return false;
   if (!places.empty() && !locfiles::WritePlace(folder, places, placeOptions, error)) return false;
+  struct Source {
+    uint8_t minMag, maxMag;
+    int32_t level;
+    uint8_t coarsestTier;  // the source shows the points of tiers 0 up to this one
+  };
+  const std::vector<Source> sources =
+      tiered ? std::vector<Source>{{0, 7, 6, 0}, {8, 13, 10, 1}, {14, 31, 14, 2}} : std::vector<Source>{{0, 31, kTileLevel, 2}};
   int32_t number = 1;
   for (auto* points : {&north, &south}) {
     if (points->empty()) continue;
-    locfiles::SpatialOptions o;
-    o.number = number;
-    o.layer = points == &south ? 1 : 0;
-    o.level = kTileLevel;
-    o.phrases = spatialPhrases;
-    ++number;
-    if (!locfiles::WriteSpatial(folder, *points, o, error)) return false;
+    for (const Source& s : sources) {
+      std::vector<locfiles::SpatialPoint> shown;
+      for (const TieredPoint& p : *points)
+        if (p.tier <= s.coarsestTier) shown.push_back(p);
+      if (shown.empty()) continue;
+      locfiles::SpatialOptions o;
+      o.number = number++;
+      o.layer = points == &south ? 1 : 0;
+      o.level = s.level;
+      o.minMag = s.minMag;
+      o.maxMag = s.maxMag;
+      o.phrases = spatialPhrases;
+      if (!locfiles::WriteSpatial(folder, shown, o, error)) return false;
+    }
   }
   return locfiles::WriteIDName(folder, names, {}, error);
 }

@@ -52,6 +52,34 @@ int64_t Digits(const std::string& text, size_t digits) {
 
 }  // namespace
 
+int32_t SynthesizeZips(std::vector<InputRecord>& records) {
+  std::set<uint32_t> used;
+  for (const InputRecord& r : records)
+    if (r.kind == Kind::Zip) used.insert(r.id);
+  std::map<uint32_t, uint32_t> next;  // state FIPS -> next n
+  std::vector<InputRecord> zips;
+  for (const InputRecord& r : records) {
+    if (r.kind != Kind::Place || r.country != "US") continue;
+    uint32_t fips = 0;
+    for (const StateFips& s : kStateFips)
+      if (r.state == s.code) fips = s.fips;
+    if (!fips) continue;
+    uint32_t& n = next.emplace(fips, 1).first->second;
+    while (n <= 999 && used.count(fips * 1000 + n)) ++n;
+    if (n > 999) continue;
+    InputRecord z = r;
+    z.kind = Kind::Zip;
+    z.id = fips * 1000 + n++;
+    z.fc = kZipFC;
+    z.geonameId = 0;
+    z.where = "synthesised for " + r.where;
+    used.insert(z.id);
+    zips.push_back(std::move(z));
+  }
+  records.insert(records.end(), zips.begin(), zips.end());
+  return static_cast<int32_t>(zips.size());
+}
+
 uint32_t CountyID(const std::string& stateCode, uint32_t countyFips) {
   if (countyFips < 1 || countyFips > 999) return 0;
   for (const StateFips& s : kStateFips)

@@ -31,4 +31,9 @@ uint32_t CountyID(const std::string& stateCode, uint32_t countyFips);
 bool ReadZipFile(const std::string& path, std::vector<InputRecord>& records, std::map<uint32_t, std::string>& names,
                  ZipCounts& counts, std::string& error);
 
+// ZIP records made up for the US place records when no postal-code file is at hand: state FIPS x 1,000 + n
+// (n = 1-999 per state in record order, skipping ZIPs already present), with the place's name, state and
+// point. Places in states without a FIPS code or beyond 999 in a state get none. Returns the number added.
+int32_t SynthesizeZips(std::vector<InputRecord>& records);
+
 }  // namespace qvloc

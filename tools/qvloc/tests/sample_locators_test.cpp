@@ -23,7 +23,8 @@ TEST(SampleLocators, OpenAndRead) {
   CQVLSpatial points(&host);
   points.AddSource(folder.c_str(), error);
   ASSERT_EQ(error, "");
-  EXPECT_EQ(points.GetSourceCount(), 2);
+  // qvloc geo writes three sources per layer, qvloc synth one.
+  EXPECT_EQ(points.GetSourceCount(), std::filesystem::exists(folder + "/geo-report.tsv") ? 6 : 2);
   CQVLResult r;
   EXPECT_TRUE(points.FindRecordByID(200001, r, error));
   CQVLIDName names(&host);
