@@ -9,8 +9,6 @@ namespace host::search {
 
 namespace {
 
-constexpr int32_t kMaxPlaces = 20;
-
 geoPoint ToMap(uint32_t lon, uint32_t lat) {
   double dlat = 0, dlon = 0;
   QVLPackedToDegrees(lon, lat, &dlat, &dlon);
@@ -83,6 +81,20 @@ std::vector<Place> PlaceNameIndex::Find(const std::string& name, const std::stri
     found.push_back(p);
   }
   return found;
+}
+
+std::string PlaceNameIndex::CountryName(const std::string& country) const {
+  if (!on_ || country.empty()) return "";
+  CString name;
+  library_->mgr.FormatCountry(name, CString(country.c_str()), 0);
+  return std::string(name.view());
+}
+
+std::string PlaceNameIndex::RegionName(const std::string& country, const std::string& region) const {
+  if (!on_ || region.empty()) return "";
+  CString name, parent;
+  library_->mgr.FormatRegion(name, parent, CString(country.c_str()), CString(region.c_str()), 0);
+  return std::string(name.view());
 }
 
 }  // namespace host::search

@@ -4,7 +4,10 @@
 #include <plat/com/bstr.h>
 #include <plat/text/format.h>
 
+#include <algorithm>
 #include <cctype>
+#include <map>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -54,10 +57,28 @@ class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pl
   QV_COM_MAP_BEGIN(PlaceQueryObject)
   QV_COM_ENTRY(IID_IQuorvelFramework_PlaceQuery, IQuorvelFramework_PlaceQuery)
   QV_COM_MAP_END()
+  HRESULT AddZip(BSTR zip) override {
+    const std::string z = Trim(plat::bstr_to_cp1252(zip));
+    if (!z.empty()) zips.push_back(z);
+    return S_OK;
+  }
+  HRESULT ClearArea() override { return zips.clear(), S_OK; }
+  HRESULT GetCountry(BSTR* out) override { return Out(country, out); }
+  HRESULT GetSecondRegion(BSTR* out) override { return Out(second, out); }
+  HRESULT SetAdminRegion(BSTR region) override { return admin = Trim(plat::bstr_to_cp1252(region)), S_OK; }
+  HRESULT GetRegion(BSTR* out) override { return Out(name, out); }
+  HRESULT SetSecondRegion(BSTR region) override { return second = Trim(plat::bstr_to_cp1252(region)), S_OK; }
   HRESULT SetFirstIndex(LONG index) override { return first = index, S_OK; }
   HRESULT SetPageSize(LONG size) override { return pageSize = size, S_OK; }
   HRESULT SetForwardDepth(LONG) override { return S_OK; }
   HRESULT SetBackwardDepth(LONG) override { return S_OK; }
+  HRESULT SetSearchRect(QvMapRect r) override { return rect = r, S_OK; }
+  HRESULT GetRadius(double* km) override {
+    if (!km) return E_POINTER;
+    *km = radius;
+    return S_OK;
+  }
+  HRESULT SetRadius(double km) override { return radius = km, S_OK; }
   HRESULT SetMagnification(LONG) override { return S_OK; }
   HRESULT SetMinScore(LONG) override { return S_OK; }
   HRESULT SetMaxZipsNotify(LONG) override { return S_OK; }
@@ -74,11 +95,36 @@ class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pl
     *count = 0;
     return S_OK;
   }
-  std::string text;
+  // An area chosen: a search rectangle or ZIP Codes.
+  bool HasArea() const { return !zips.empty() || rect.x1 != 0 || rect.y1 != 0 || rect.x2 != 0 || rect.y2 != 0; }
+  bool InArea(const geoPoint& p, const std::vector<std::string>& itemZips) const {
+    if (rect.x1 != 0 || rect.y1 != 0 || rect.x2 != 0 || rect.y2 != 0) {
+      if (p.x >= std::min(rect.x1, rect.x2) && p.x <= std::max(rect.x1, rect.x2) && p.y >= std::min(rect.y1, rect.y2) &&
+          p.y <= std::max(rect.y1, rect.y2))
+        return true;
+    }
+    for (const std::string& z : itemZips)
+      if (std::find(zips.begin(), zips.end(), z) != zips.end()) return true;
+    return false;
+  }
+  static HRESULT Out(const std::string& value, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = NewBstr(value);
+    return S_OK;
+  }
+  std::string text;     // as parsed
+  std::string name;     // the place-name part
+  std::string admin;    // the region part
+  std::string second;   // a second region (none today)
+  std::string country;  // the country part
   LONG hint = 0;
   LONG first = 0;
   LONG pageSize = 15;
   LONG maxResults = 0;
+  QvMapRect rect{0, 0, 0, 0};
+  double radius = 0.0;
+  std::vector<std::string> zips;
+  std::shared_ptr<const ScriptEntry> scripted;  // the script's entry for the text, or null
 };
 
 // One result as the executor found it.
@@ -87,6 +133,8 @@ struct Found {
   geoRect rect{};
   geoPoint point{};
   LONG type = kHintStreetAddress;
+  std::vector<std::string> zips;
+  std::map<int32_t, std::string> fields;  // the script's field texts
 };
 
 class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_ResultItem {
@@ -96,7 +144,14 @@ class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_Re
   QV_COM_MAP_END()
   HRESULT GetZipCount(LONG* count) override {
     if (!count) return E_POINTER;
-    *count = 0;
+    *count = static_cast<LONG>(found.zips.size());
+    return S_OK;
+  }
+  HRESULT GetZip(LONG index, BSTR* zip) override {
+    if (!zip) return E_POINTER;
+    *zip = nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= found.zips.size()) return E_INVALIDARG;
+    *zip = NewBstr(found.zips[static_cast<size_t>(index)]);
     return S_OK;
   }
   HRESULT GetRect(QvMapRect* rect) override {
@@ -257,16 +312,54 @@ HRESULT SearchServices::GetFieldText(LONG field, IUnknown* item, BSTR* text) {
   *text = nullptr;
   Found found;
   if (!ItemFound(item, &found)) return E_INVALIDARG;
+  auto scripted = found.fields.find(field);
+  if (scripted != found.fields.end()) {
+    *text = NewBstr(scripted->second);
+    return S_OK;
+  }
   const lumera::DoublePair d = lumera::UnpackDegrees(lumera::PackedPoint{found.point.x, found.point.y});
   std::string value;
   if (field == 0) value = found.name;
   if (field == 4) value = found.region;
   if (field == 5) value = found.country;
+  if (field == 6 && found.zips.size() == 1) value = found.zips[0];
   if (field == 22)
     value = found.type == kHintPlace ? "Place" : found.type == kHintIntersection ? "Intersection" : "Street";
+  if (field == 25 && places_) value = places_->RegionName(found.country, found.region);
+  if (field == 26 && places_) value = places_->CountryName(found.country);
   if (field == 2) value = plat::format("%.6f", d.lat);
   if (field == 3) value = plat::format("%.6f", d.lon);
   *text = NewBstr(value);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetRegionName(BSTR region, BSTR country, BSTR* name, BSTR* unused, LONG) {
+  if (!name) return E_POINTER;
+  if (unused) *unused = nullptr;
+  const std::string r = Trim(plat::bstr_to_cp1252(region)), c = Trim(plat::bstr_to_cp1252(country));
+  std::string known = places_ ? places_->RegionName(c, r) : "";
+  *name = NewBstr(known.empty() ? r : known);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetCountryName(BSTR country, BSTR* name, LONG) {
+  if (!name) return E_POINTER;
+  const std::string c = Trim(plat::bstr_to_cp1252(country));
+  std::string known = places_ ? places_->CountryName(c) : "";
+  *name = NewBstr(known.empty() ? c : known);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetDefaultRadius(double* radiusKm) {
+  if (!radiusKm) return E_POINTER;
+  *radiusKm = radiusKm_;
+  return S_OK;
+}
+
+HRESULT SearchServices::GetMagnification(LONG* unused, LONG* magnification) {
+  if (!magnification) return E_POINTER;
+  if (unused) *unused = 0;
+  *magnification = magnification_;
   return S_OK;
 }
 
@@ -283,8 +376,17 @@ HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR, BSTR, double, dou
   auto* q = Make<PlaceQueryObject>();
   q->text = words;
   q->hint = hint;
+  SplitPlaceText(words, &q->name, &q->admin, &q->country);
   *query = static_cast<IQuorvelFramework_PlaceQuery*>(q);
   *parseCode = HasLetterOrDigit(words) ? 1 : 0;
+  if (script_) q->scripted = script_->Find(words);
+  if (const ScriptEntry* e = q->scripted.get()) {
+    *parseCode = e->parseCode;
+    if (needsMapArea) *needsMapArea = e->needsMapArea ? 1 : 0;
+    if (needsRoute) *needsRoute = e->needsRoute ? 1 : 0;
+    if (message && !e->message.empty()) *message = NewBstr(e->message);
+    if (regionIndex) *regionIndex = e->regionIndex;
+  }
   return S_OK;
 }
 
@@ -299,6 +401,8 @@ HRESULT SearchServices::ParseQuickSearch(BSTR input, BSTR, BSTR, LONG* hint, SHO
   if (!hint || !reliable) return E_POINTER;
   const std::string text = Trim(plat::bstr_to_cp1252(input));
   *hint = ClassifyQuickSearch(text);
+  if (script_)
+    if (auto e = script_->Find(text); e && e->hint >= 0) *hint = e->hint;
   *reliable = *hint != kHintNone ? 1 : 0;
   if (discriminants) *discriminants = nullptr;
   if (display)
@@ -344,38 +448,91 @@ HRESULT SearchServices::GetFieldWidth(LONG field, LONG* width) {
   return S_OK;
 }
 
-HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown** cursor, IUnknown*, LONG*,
+HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown** cursor, IUnknown* progress, LONG*,
                                  LONG* executionCode, BSTR* matched) {
   if (resultSet) *resultSet = nullptr;
   if (cursor) *cursor = nullptr;
   if (executionCode) *executionCode = 0;
   if (matched) *matched = nullptr;
   lastError_.clear();
-  IQuorvelFramework_PlaceQuery* face = nullptr;
-  if (!query || FAILED(query->QueryInterface(IID_IQuorvelFramework_PlaceQuery, reinterpret_cast<void**>(&face))) ||
-      !face)
+  plat::ComPtr<IQuorvelFramework_PlaceQuery> face;
+  if (!query || FAILED(query->QueryInterface(IID_IQuorvelFramework_PlaceQuery, face.put_void())) || !face)
     return lastError_ = "The search was given no place query.", E_INVALIDARG;
-  auto* q = dynamic_cast<PlaceQueryObject*>(face);
+  auto* q = dynamic_cast<PlaceQueryObject*>(face.get());
+  if (!q) return lastError_ = "The place query is not one of this host's.", E_INVALIDARG;
+  const bool area = q->HasArea();
   std::vector<Found> found;
-  if (q && places_ && q->hint == kHintPlace) {
-    std::string name, region, country;
-    SplitPlaceText(q->text, &name, &region, &country);
-    for (const Place& p : places_->Find(name, region, country)) {
+  LONG code = 0;
+  std::string matchedText;
+  int32_t abortAfter = -1;
+  if (const ScriptEntry* e = q->scripted.get()) {
+    if (e->fails) return lastError_ = e->failure.empty() ? "The search failed." : e->failure, E_FAIL;
+    const bool rerun = area && e->hasAfterChoice;
+    const ScriptAnswer& a = rerun ? e->afterChoice : e->first;
+    for (const ScriptRecord& r : a.records) {
+      if (area && !rerun && !q->InArea(r.point, r.zips)) continue;
       Found f;
-      f.name = p.name;
-      f.region = p.state;
-      f.country = p.country;
-      f.rect = p.rect;
-      f.point = p.point;
-      f.type = kHintPlace;
-      found.push_back(f);
+      f.name = r.name;
+      f.region = r.region;
+      f.country = r.country;
+      f.rect = r.rect;
+      f.point = r.point;
+      f.type = r.type;
+      f.zips = r.zips;
+      f.fields = r.fields;
+      found.push_back(std::move(f));
+    }
+    code = area && !rerun ? 0 : a.executionCode;
+    matchedText = a.matched;
+    abortAfter = e->abortAfter;
+  } else {
+    if (places_ && q->hint == kHintPlace) {
+      const std::vector<Place> named = places_->Find(q->name, q->admin, q->country);
+      for (const Place& p : named) {
+        if (area && !q->InArea(p.point, {})) continue;
+        Found f;
+        f.name = p.name;
+        f.region = p.state;
+        f.country = p.country;
+        f.rect = p.rect;
+        f.point = p.point;
+        f.type = kHintPlace;
+        found.push_back(f);
+      }
+      // One name, several places: the component lets the user choose (as points: the places carry
+      // no area of their own).
+      if (!area && found.size() > 1) code = named.size() >= static_cast<size_t>(PlaceNameIndex::kMaxPlaces) ? 5 : 4;
+    }
+    if (roads_ && found.empty())
+      for (const Street& s : FindStreets(*roads_, q->text, q->hint)) {
+        if (area && !q->InArea(s.point, {})) continue;
+        found.push_back(FromStreet(s, q->hint == kHintIntersection ? kHintIntersection : kHintStreetAddress));
+      }
+  }
+  // Progress once per result; the sink (or the script) may end the run early.
+  plat::ComPtr<IQuorvelFramework_ProgressSink> sink;
+  if (progress && FAILED(progress->QueryInterface(IID_IQuorvelFramework_ProgressSink, sink.put_void()))) sink.reset();
+  HRESULT hr = S_OK;
+  size_t kept = found.size();
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (abortAfter >= 0 && static_cast<int64_t>(i) >= abortAfter) {
+      kept = i;
+      hr = E_ABORT;
+      break;
+    }
+    if (!sink) continue;
+    LONG go = 1;
+    sink->Progress(static_cast<LONG>(i + 1), static_cast<LONG>(found.size()), 0, 0,
+                   static_cast<double>(i + 1) / static_cast<double>(found.size()), &go);
+    if (go == 0) {
+      kept = i + 1;
+      hr = E_ABORT;
+      break;
     }
   }
-  if (q && roads_ && found.empty())
-    for (const Street& s : FindStreets(*roads_, q->text, q->hint))
-      found.push_back(FromStreet(s, q->hint == kHintIntersection ? kHintIntersection : kHintStreetAddress));
-  face->Release();
-  if (!q) return lastError_ = "The place query is not one of this host's.", E_INVALIDARG;
+  if (abortAfter >= 0 && found.size() <= static_cast<size_t>(abortAfter) && hr == S_OK) hr = E_ABORT;
+  found.resize(kept);
+  if (hr == E_ABORT) lastError_ = "The search was stopped.";
   auto* set = Make<ResultSetObject>();
   for (const Found& f : found) {
     auto* item = Make<ResultItemObject>();
@@ -387,7 +544,9 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
   else
     static_cast<IQuorvelFramework_ResultSet*>(set)->Release();
   if (cursor) *cursor = static_cast<IQuorvelFramework_PlaceCursor*>(Make<PlaceCursorObject>());
-  return S_OK;
+  if (executionCode) *executionCode = code;
+  if (matched && !matchedText.empty()) *matched = NewBstr(matchedText);
+  return hr;
 }
 
 }  // namespace host::search

@@ -21,6 +21,8 @@ struct Place {
 
 class PlaceNameIndex {
  public:
+  // At most this many places a name.
+  static constexpr int32_t kMaxPlaces = 20;
   PlaceNameIndex();
   ~PlaceNameIndex();
   // Opens DIR/reference. A folder without the place locator leaves the index off and answers true;
@@ -29,6 +31,10 @@ class PlaceNameIndex {
   bool on() const { return on_; }
   // The places named exactly `name` (no case), limited to the state and country when given.
   std::vector<Place> Find(const std::string& name, const std::string& state, const std::string& country);
+  // The names of a country and of a region of it (CP1252); empty when the index is off or the
+  // reference tables know no name.
+  std::string CountryName(const std::string& country) const;
+  std::string RegionName(const std::string& country, const std::string& region) const;
 
  private:
   struct Library;

@@ -1,12 +1,15 @@
-// The host's search services over its backends (today the street names of the folder's host road
-// data): the QuickSearch classifier and the query executor (HostService13), the place parser
-// (HostService11), the executor's go-ahead (HostService12) and the result service's field texts
-// (HostService9), with the place query, result set, result item and place cursor objects they hand out.
-// Offered through Framework::provide_service.
+// The host's search services over their backends (a search script when one is given, then the place
+// names of the location library, then the street names of the folder's host road data): the
+// QuickSearch classifier and the query executor (HostService13), the place parser (HostService11), the
+// executor's go-ahead (HostService12), the result service's field texts and names (HostService9), the
+// default radius around a chosen point (HostService14) and the map magnification (SearchHost), with
+// the place query, result set, result item and place cursor objects they hand out. Offered through
+// Framework::provide_service.
 #pragma once
 
 #include <host/search/place_names.h>
 #include <host/search/road_names.h>
+#include <host/search/search_script.h>
 
 #include <plat/com/unknown.h>
 #include <typelibs/host/framework.h>
@@ -34,23 +37,34 @@ class SearchServices : public plat::ComObjectRoot,
                        public IQuorvelFramework_HostService9,
                        public IQuorvelFramework_HostService11,
                        public IQuorvelFramework_HostService12,
-                       public IQuorvelFramework_HostService13 {
+                       public IQuorvelFramework_HostService13,
+                       public IQuorvelFramework_HostService14,
+                       public IQuorvelFramework_SearchHost {
  public:
   QV_COM_MAP_BEGIN(SearchServices)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService9, IQuorvelFramework_HostService9)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService11, IQuorvelFramework_HostService11)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService12, IQuorvelFramework_HostService12)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService13, IQuorvelFramework_HostService13)
+  QV_COM_ENTRY(IID_IQuorvelFramework_HostService14, IQuorvelFramework_HostService14)
+  QV_COM_ENTRY(IID_IQuorvelFramework_SearchHost, IQuorvelFramework_SearchHost)
   QV_COM_MAP_END()
 
   // The indexes the executor searches (borrowed; they outlive the services): places first, then the
   // streets when no place answers.
   void SetRoads(const RoadNameIndex* roads) { roads_ = roads; }
   void SetPlaces(PlaceNameIndex* places) { places_ = places; }
+  // The script asked before the other backends (borrowed; null: none).
+  void SetScript(const SearchScript* script) { script_ = script; }
+  // HostService14's default radius (km, default 2.0) and SearchHost's magnification (default 10).
+  void SetDefaultRadius(double km) { radiusKm_ = km; }
+  void SetMagnification(LONG magnification) { magnification_ = magnification; }
 
-  // HostService9: the last failure's text; field texts of a result: 0 its name, 2/3 latitude and
-  // longitude (6 decimals), 4/5 region and country codes (places; the roads carry none), 22 "Place",
-  // "Street" or "Intersection", the others empty.
+  // HostService9: the last failure's text; field texts of a result: the script's texts first, else 0
+  // its name, 2/3 latitude and longitude (6 decimals), 4/5 region and country codes (places; the roads
+  // carry none), 6 the ZIP Code of a one-ZIP result, 22 "Place", "Street" or "Intersection", 25/26
+  // the region and country names, the others empty; 25/26 also as names of codes (the code itself
+  // where the location library knows no name).
   HRESULT Placeholder3() override { return E_NOTIMPL; }
   HRESULT GetErrorText(BSTR* text) override;
   HRESULT Placeholder5() override { return E_NOTIMPL; }
@@ -68,6 +82,8 @@ class SearchServices : public plat::ComObjectRoot,
   HRESULT ClearHighlights(SHORT) override { return S_OK; }
   HRESULT AddHighlight(SHORT, LONG) override { return S_OK; }
   HRESULT GetFieldText(LONG field, IUnknown* item, BSTR* text) override;
+  HRESULT GetRegionName(BSTR region, BSTR country, BSTR* name, BSTR* unused, LONG flag) override;
+  HRESULT GetCountryName(BSTR country, BSTR* name, LONG flag) override;
   // HostService11
   HRESULT ParseQuery(BSTR text, LONG hint, BSTR regions, BSTR productRegions, double minDistKm, double maxDistKm,
                      LONG flags, IUnknown** query, LONG* parseCode, BYTE* needsMapArea, BYTE* needsRoute,
@@ -81,12 +97,23 @@ class SearchServices : public plat::ComObjectRoot,
   // numbers an empty name and width 0.
   HRESULT GetFieldName(LONG field, BSTR* name) override;
   HRESULT GetFieldWidth(LONG field, LONG* width) override;
+  // Execution codes: a place name found several times (no area chosen yet) answers 4 (5 when the
+  // place list was cut at its limit); a query narrowed to an area (a search rectangle or ZIP Codes)
+  // answers what lies in it. Progress goes to an IQuorvelFramework_ProgressSink once per result; a
+  // sink answering bContinue 0 (or a script's abort) ends the run with E_ABORT and the results so far.
   HRESULT RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown** cursor, IUnknown* progress, LONG* unused,
                    LONG* executionCode, BSTR* matched) override;
+  // HostService14
+  HRESULT GetDefaultRadius(double* radiusKm) override;
+  // SearchHost
+  HRESULT GetMagnification(LONG* unused, LONG* magnification) override;
 
  private:
   const RoadNameIndex* roads_ = nullptr;
   PlaceNameIndex* places_ = nullptr;
+  const SearchScript* script_ = nullptr;
+  double radiusKm_ = 2.0;
+  LONG magnification_ = 10;
   std::string lastError_;
 };
 
