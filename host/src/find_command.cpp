@@ -134,10 +134,12 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   search::RoadNameIndex roads;
   search::PlaceNameIndex places;
   search::SearchScript script;
+  search::TypeCatalog catalog;
   std::string why;
   const char* scriptFile = std::getenv("QUORVEL_SEARCH_SCRIPT");
   if ((scriptFile && *scriptFile && !script.Load(scriptFile, &why)) ||
-      !roads.Load(data_dir + "/network/roads/HostRoads.qrd", &why) || !places.Open(data_dir, &why)) {
+      !roads.Load(data_dir + "/network/roads/HostRoads.qrd", &why) || !places.Open(data_dir, &why) ||
+      !catalog.Open(data_dir, &why)) {
     err << "qvhost find: " << why << "\n";
     return kExitFailed;
   }
@@ -157,6 +159,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   services->SetRoads(&roads);
   services->SetPlaces(&places);
   if (scriptFile && *scriptFile) services->SetScript(&script);
+  services->SetCatalog(&catalog);
   // A choice list prints its prompt and rows and takes row --choose; without it the list is cancelled.
   bool choiceMissed = false;
   plat::ComObject<search::ItemListService>* list = nullptr;
@@ -190,7 +193,8 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   Host host(config);
   for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService11,
                          &IID_IQuorvelFramework_HostService12, &IID_IQuorvelFramework_HostService13,
-                         &IID_IQuorvelFramework_HostService14, &IID_IQuorvelFramework_SearchHost})
+                         &IID_IQuorvelFramework_HostService14, &IID_IQuorvelFramework_SearchHost,
+                         &IID_IQuorvelFramework_CategoryCatalog})
     host.framework().provide_service(*iid, services->GetControllingUnknown());
   host.framework().provide_service(IID_IQuorvelFramework_ItemList, list->GetControllingUnknown());
   host.use_control(kFindProgId, control->GetControllingUnknown());

@@ -350,6 +350,50 @@ HRESULT SearchServices::GetCountryName(BSTR country, BSTR* name, LONG) {
   return S_OK;
 }
 
+HRESULT SearchServices::MatchKeywords(BSTR keywords, BSTR* codes, BSTR* keys) {
+  if (!codes || !keys) return E_POINTER;
+  *codes = *keys = nullptr;
+  const std::string words = Trim(plat::bstr_to_cp1252(keywords));
+  if (const ScriptKeywords* k = script_ ? script_->FindKeywords(words) : nullptr) {
+    *codes = NewBstr(k->codes);
+    *keys = NewBstr(k->keys);
+    return S_OK;
+  }
+  std::string c, k;
+  if (!catalog_ || !catalog_->Match(words, &c, &k)) return S_FALSE;
+  *codes = NewBstr(c);
+  *keys = NewBstr(k);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetKeywords(LONG code, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, BSTR* keywords) {
+  if (!keywords) return E_POINTER;
+  *keywords = nullptr;
+  std::string text;
+  if (!catalog_ || !catalog_->Keywords(static_cast<uint32_t>(code), &text)) return E_INVALIDARG;
+  *keywords = NewBstr(text);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetName(LONG code, LONG, BSTR* name, BSTR* unused) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  if (unused) *unused = nullptr;
+  std::string text;
+  if (!catalog_ || !catalog_->Name(static_cast<uint32_t>(code), &text)) return E_INVALIDARG;
+  *name = NewBstr(text);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetIconFile(LONG code, BSTR* file) {
+  if (!file) return E_POINTER;
+  *file = nullptr;
+  std::string text;
+  if (!catalog_ || !catalog_->IconFile(static_cast<uint32_t>(code), &text)) return E_INVALIDARG;
+  *file = NewBstr(text);
+  return S_OK;
+}
+
 HRESULT SearchServices::GetDefaultRadius(double* radiusKm) {
   if (!radiusKm) return E_POINTER;
   *radiusKm = radiusKm_;

@@ -10,6 +10,7 @@
 #include <host/search/place_names.h>
 #include <host/search/road_names.h>
 #include <host/search/search_script.h>
+#include <host/search/type_catalog.h>
 
 #include <plat/com/unknown.h>
 #include <typelibs/host/framework.h>
@@ -39,7 +40,8 @@ class SearchServices : public plat::ComObjectRoot,
                        public IQuorvelFramework_HostService12,
                        public IQuorvelFramework_HostService13,
                        public IQuorvelFramework_HostService14,
-                       public IQuorvelFramework_SearchHost {
+                       public IQuorvelFramework_SearchHost,
+                       public IQuorvelFramework_CategoryCatalog {
  public:
   QV_COM_MAP_BEGIN(SearchServices)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService9, IQuorvelFramework_HostService9)
@@ -48,6 +50,7 @@ class SearchServices : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService13, IQuorvelFramework_HostService13)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService14, IQuorvelFramework_HostService14)
   QV_COM_ENTRY(IID_IQuorvelFramework_SearchHost, IQuorvelFramework_SearchHost)
+  QV_COM_ENTRY(IID_IQuorvelFramework_CategoryCatalog, IQuorvelFramework_CategoryCatalog)
   QV_COM_MAP_END()
 
   // The indexes the executor searches (borrowed; they outlive the services): places first, then the
@@ -56,6 +59,8 @@ class SearchServices : public plat::ComObjectRoot,
   void SetPlaces(PlaceNameIndex* places) { places_ = places; }
   // The script asked before the other backends (borrowed; null: none).
   void SetScript(const SearchScript* script) { script_ = script; }
+  // The category catalog (borrowed; null: none).
+  void SetCatalog(const TypeCatalog* catalog) { catalog_ = catalog; }
   // HostService14's default radius (km, default 2.0) and SearchHost's magnification (default 10).
   void SetDefaultRadius(double km) { radiusKm_ = km; }
   void SetMagnification(LONG magnification) { magnification_ = magnification; }
@@ -88,6 +93,8 @@ class SearchServices : public plat::ComObjectRoot,
   HRESULT ParseQuery(BSTR text, LONG hint, BSTR regions, BSTR productRegions, double minDistKm, double maxDistKm,
                      LONG flags, IUnknown** query, LONG* parseCode, BYTE* needsMapArea, BYTE* needsRoute,
                      BSTR* message, LONG* regionIndex, LONG a, LONG b, LONG c, LONG d) override;
+  // Slot 6: the script's match for the keywords first, else the catalog's; none: S_FALSE, empty texts.
+  HRESULT MatchKeywords(BSTR keywords, BSTR* codes, BSTR* keys) override;
   HRESULT GetBrowseFlags(IUnknown* cursor, SHORT* forward, SHORT* backward) override;
   // HostService13
   HRESULT ParseQuickSearch(BSTR input, BSTR regions, BSTR productRegions, LONG* hint, SHORT* reliable,
@@ -107,11 +114,17 @@ class SearchServices : public plat::ComObjectRoot,
   HRESULT GetDefaultRadius(double* radiusKm) override;
   // SearchHost
   HRESULT GetMagnification(LONG* unused, LONG* magnification) override;
+  // CategoryCatalog: a category's keywords (comma-separated), name and icon file; a code that is no
+  // category (or no catalog): E_INVALIDARG.
+  HRESULT GetKeywords(LONG code, LONG* a, LONG* b, LONG* c, LONG* d, LONG* e, LONG* f, BSTR* keywords) override;
+  HRESULT GetName(LONG code, LONG zero, BSTR* name, BSTR* unused) override;
+  HRESULT GetIconFile(LONG code, BSTR* file) override;
 
  private:
   const RoadNameIndex* roads_ = nullptr;
   PlaceNameIndex* places_ = nullptr;
   const SearchScript* script_ = nullptr;
+  const TypeCatalog* catalog_ = nullptr;
   double radiusKm_ = 2.0;
   LONG magnification_ = 10;
   std::string lastError_;
