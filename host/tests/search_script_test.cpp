@@ -299,3 +299,33 @@ TEST_F(ScriptedServices, DefaultRadiusMagnificationAndNames) {
 
 }  // namespace
 }  // namespace host::search
+
+namespace host::search {
+namespace {
+
+TEST(RegionPart, ResolvedThroughTheRegionLists) {
+  struct Case {
+    std::vector<std::string> keys;
+    const char *regions, *product;
+    LONG code;
+    const char *country, *region, *candidates;
+  } cases[] = {
+      {{"ITME", "LUME", "USME"}, "US", "US", 1, "US", "ME", ""},
+      {{"ITME", "USME"}, "IT,US", "US", 4, "", "", "ITME,USME"},
+      {{"ITME", "USME"}, "USME,USWA", "", 1, "US", "ME", ""},
+      {{"CHBE", "DEBE"}, "US", "US", 2, "", "", ""},
+      {{"CHBE", "DEBE"}, "US", "CH", 1, "CH", "BE", ""},   // the product list when the first has none
+      {{"CHBE", "DEBE"}, "", "", 4, "", "", "CHBE,DEBE"},  // empty lists limit nothing
+      {{}, "US", "US", 1, "", "", ""},                      // no such region: nothing set
+  };
+  for (const Case& c : cases) {
+    const RegionPart part = ResolveRegionPart(c.keys, c.regions, c.product);
+    EXPECT_EQ(part.parseCode, c.code) << c.regions;
+    EXPECT_EQ(part.country, c.country) << c.regions;
+    EXPECT_EQ(part.region, c.region) << c.regions;
+    EXPECT_EQ(part.candidates, c.candidates) << c.regions;
+  }
+}
+
+}  // namespace
+}  // namespace host::search

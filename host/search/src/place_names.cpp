@@ -97,4 +97,23 @@ std::string PlaceNameIndex::RegionName(const std::string& country, const std::st
   return std::string(name.view());
 }
 
+std::vector<std::string> PlaceNameIndex::RegionKeys(const std::string& code) const {
+  std::vector<std::string> keys;
+  if (!on_ || code.empty()) return keys;
+  CStringArray found;
+  library_->mgr.ScanForPotentialCountriesFromAdm(CString(code.c_str()), TRUE, found);
+  for (int32_t i = 0; i < found.GetSize(); ++i) keys.emplace_back(found[i].view());
+  return keys;
+}
+
+std::string PlaceNameIndex::CountryCode(const std::string& codeOrName) const {
+  if (!on_ || codeOrName.empty()) return "";
+  CStringArray codes, names;
+  library_->mgr.ScanForPotentialCountriesFromCountryPattern(CString(codeOrName.c_str()), TRUE, FALSE, codes, names);
+  if (codes.GetSize() != 1) return "";
+  const std::string code(codes[0].view());
+  if (codeOrName.size() != 2 && CString(names[0]).CompareNoCase(CString(codeOrName.c_str())) != 0) return "";
+  return code;
+}
+
 }  // namespace host::search

@@ -241,8 +241,8 @@ Found FromStreet(const Street& s, LONG type) {
   return f;
 }
 
-// The parts of "name[, region[, country]]": a second part of two letters or three is a region code, a
-// third part the country.
+// The parts of "name[, region[, country]]": a second part of one to three characters is a region code,
+// a third part the country (its code or its name).
 void SplitPlaceText(const std::string& text, std::string* name, std::string* region, std::string* country) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -254,7 +254,7 @@ void SplitPlaceText(const std::string& text, std::string* name, std::string* reg
   }
   *name = parts[0];
   if (parts.size() > 1 && parts[1].size() >= 1 && parts[1].size() <= 3) *region = parts[1];
-  if (parts.size() > 2 && parts[2].size() == 2) *country = parts[2];
+  if (parts.size() > 2) *country = parts[2];
 }
 
 template <typename T>
@@ -407,7 +407,8 @@ HRESULT SearchServices::GetMagnification(LONG* unused, LONG* magnification) {
   return S_OK;
 }
 
-HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR, BSTR, double, double, LONG, IUnknown** query,
+HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR regions, BSTR productRegions, double, double, LONG,
+                                   IUnknown** query,
                                    LONG* parseCode, BYTE* needsMapArea, BYTE* needsRoute, BSTR* message,
                                    LONG* regionIndex, LONG, LONG, LONG, LONG) {
   if (!query || !parseCode) return E_POINTER;
@@ -424,6 +425,31 @@ HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR, BSTR, double, dou
   *query = static_cast<IQuorvelFramework_PlaceQuery*>(q);
   *parseCode = HasLetterOrDigit(words) ? 1 : 0;
   if (script_) q->scripted = script_->Find(words);
+  // A country part is a code or a name; a typed region part is matched against the regions the
+  // reference tables know (within the typed country, else through the region lists).
+  if (!q->scripted && !q->country.empty() && q->country.size() != 2)
+    q->country = places_ ? places_->CountryCode(q->country) : "";
+  if (!q->scripted && places_ && places_->on() && hint == kHintPlace && !q->admin.empty()) {
+    std::vector<std::string> keys = places_->RegionKeys(q->admin);
+    std::string country = q->country;
+    for (char& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!country.empty())
+      keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const std::string& k) { return k.rfind(country, 0) != 0; }),
+                 keys.end());
+    const RegionPart part = country.empty()
+                                ? ResolveRegionPart(keys, plat::bstr_to_cp1252(regions), plat::bstr_to_cp1252(productRegions))
+                                : ResolveRegionPart(keys, "", "");
+    *parseCode = part.parseCode;
+    if (part.parseCode == 1 && !part.country.empty()) {
+      q->country = part.country;
+      q->admin = part.region;
+    } else if (part.parseCode == 2) {
+      if (message) *message = NewBstr(q->admin);
+    } else if (part.parseCode == 4) {
+      if (message) *message = NewBstr(part.candidates);
+      if (regionIndex) *regionIndex = 1;
+    }
+  }
   if (const ScriptEntry* e = q->scripted.get()) {
     *parseCode = e->parseCode;
     if (needsMapArea) *needsMapArea = e->needsMapArea ? 1 : 0;
@@ -432,6 +458,51 @@ HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR, BSTR, double, dou
     if (regionIndex) *regionIndex = e->regionIndex;
   }
   return S_OK;
+}
+
+namespace {
+
+// The keys one of a list's entries covers (an entry is a key or a key's first characters).
+std::vector<std::string> Covered(const std::vector<std::string>& keys, const std::string& list) {
+  std::vector<std::string> entries;
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = list.find(',', start);
+    std::string e = Trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!e.empty()) entries.push_back(e);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (entries.empty()) return keys;
+  std::vector<std::string> covered;
+  for (const std::string& k : keys)
+    for (const std::string& e : entries)
+      if (k.rfind(e, 0) == 0) {
+        covered.push_back(k);
+        break;
+      }
+  return covered;
+}
+
+}  // namespace
+
+RegionPart ResolveRegionPart(const std::vector<std::string>& keys, const std::string& regions,
+                             const std::string& productRegions) {
+  RegionPart part;
+  if (keys.empty()) return part;
+  std::vector<std::string> chosen = Covered(keys, regions);
+  if (chosen.empty()) chosen = Covered(keys, productRegions);
+  if (chosen.empty()) {
+    part.parseCode = 2;
+  } else if (chosen.size() == 1) {
+    part.country = chosen[0].substr(0, 2);
+    part.region = chosen[0].size() > 2 ? chosen[0].substr(2) : "";
+  } else {
+    part.parseCode = 4;
+    for (const std::string& k : chosen) part.candidates += (part.candidates.empty() ? "" : ",") + k;
+  }
+  return part;
 }
 
 HRESULT SearchServices::GetBrowseFlags(IUnknown*, SHORT* forward, SHORT* backward) {

@@ -35,6 +35,10 @@ class PlaceNameIndex {
   // reference tables know no name.
   std::string CountryName(const std::string& country) const;
   std::string RegionName(const std::string& country, const std::string& region) const;
+  // The regions whose code is `code` (no case), as "CCAAA" keys of the reference tables' ISO store.
+  std::vector<std::string> RegionKeys(const std::string& code) const;
+  // The code of a country given by its code or its exact name (no case); empty when unknown.
+  std::string CountryCode(const std::string& codeOrName) const;
 
  private:
   struct Library;

@@ -34,6 +34,20 @@ const char* HintName(LONG hint);
 // house number and street, place name, or kHintNone without a letter or digit.
 LONG ClassifyQuickSearch(const std::string& text);
 
+// What a typed region part means, given the regions ("CCAAA" keys) whose code it is and the
+// component's region lists (comma-separated CCAAA entries; "US" covers every US region; an empty list
+// limits nothing): the regions of the first list, else those of the product list. One region: parse
+// code 1 with its country and region; several: parse code 4 with their keys comma-separated; none in
+// either list: parse code 2. No region of that code at all: parse code 1, nothing set (the search then
+// finds what the name and the code find).
+struct RegionPart {
+  LONG parseCode = 1;
+  std::string country, region;  // set for one region
+  std::string candidates;       // parse code 4
+};
+RegionPart ResolveRegionPart(const std::vector<std::string>& keys, const std::string& regions,
+                             const std::string& productRegions);
+
 class SearchServices : public plat::ComObjectRoot,
                        public IQuorvelFramework_HostService9,
                        public IQuorvelFramework_HostService11,
@@ -89,7 +103,9 @@ class SearchServices : public plat::ComObjectRoot,
   HRESULT GetFieldText(LONG field, IUnknown* item, BSTR* text) override;
   HRESULT GetRegionName(BSTR region, BSTR country, BSTR* name, BSTR* unused, LONG flag) override;
   HRESULT GetCountryName(BSTR country, BSTR* name, LONG flag) override;
-  // HostService11
+  // HostService11. Slot 3: the script's outcome for the text; else a place text "name[, region[,
+  // country]]" whose region part the location library knows is narrowed to that region
+  // (ResolveRegionPart; parse code 2 names the region part in the message, 4 lists the candidates).
   HRESULT ParseQuery(BSTR text, LONG hint, BSTR regions, BSTR productRegions, double minDistKm, double maxDistKm,
                      LONG flags, IUnknown** query, LONG* parseCode, BYTE* needsMapArea, BYTE* needsRoute,
                      BSTR* message, LONG* regionIndex, LONG a, LONG b, LONG c, LONG d) override;
