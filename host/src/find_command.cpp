@@ -26,8 +26,9 @@ namespace host {
 const char* const kFindHelp =
     "  find [--choose N] [--answer ok|cancel] [--limit N] TEXT\n"
     "                   one QuickSearch for TEXT through the find component over the search script\n"
-    "                   (--search-script), the place names of DIR/reference (\"Portland, ME\") and the\n"
-    "                   street names of DIR/network/roads/HostRoads.qrd: the hint, parse code and result\n"
+    "                   (--search-script), the place names and ZIP Codes of DIR/reference (\"Portland,\n"
+    "                   ME\", \"04101\"), a latitude/longitude pair and the street names of\n"
+    "                   DIR/network/roads/HostRoads.qrd: the hint, parse code and result\n"
     "                   rows (number, name, region, country, latitude, longitude; at most N rows,\n"
     "                   default 20); a choice list takes row N (1-based; without --choose it is\n"
     "                   cancelled); exit 3 nothing found, 4 a choice needed and not given, 5 the text\n"

@@ -329,3 +329,47 @@ TEST(RegionPart, ResolvedThroughTheRegionLists) {
 
 }  // namespace
 }  // namespace host::search
+
+namespace host::search {
+namespace {
+
+TEST(LatLonSearch, OneLocationAtThePointTyped) {
+  plat::ComObject<SearchServices>* services = nullptr;
+  ASSERT_EQ(plat::CreateObject(&services), S_OK);
+  struct Case {
+    const char* text;
+    LONG count;
+  } cases[] = {{"47.19, 7.80", 1}, {"-33.5 151.25", 1}, {"90.5, 7", 0}, {"47, 181", 0}};
+  for (const Case& c : cases) {
+    IUnknown *query = nullptr, *set = nullptr;
+    LONG code = 0, region = 0, exec = -1;
+    ASSERT_EQ(services->ParseQuery(Bstr(c.text), kHintLatLon, nullptr, nullptr, 0, 0, 0, &query, &code, nullptr,
+                                   nullptr, nullptr, &region, 0, 0, 0, 0),
+              S_OK);
+    ASSERT_EQ(services->RunQuery(query, &set, nullptr, nullptr, nullptr, &exec, nullptr), S_OK);
+    plat::ComPtr<IQuorvelFramework_ResultSet> results;
+    set->QueryInterface(IID_IQuorvelFramework_ResultSet, results.put_void());
+    LONG count = -1;
+    results->GetCount(&count);
+    EXPECT_EQ(count, c.count) << c.text;
+    if (count == 1) {
+      IUnknown* item = nullptr;
+      results->GetItem(0, &item);
+      BSTR lat = nullptr, type = nullptr;
+      services->GetFieldText(2, item, &lat);
+      services->GetFieldText(22, item, &type);
+      EXPECT_EQ(plat::bstr_to_cp1252(lat).substr(0, 5), std::string(c.text).substr(0, 5)) << c.text;
+      EXPECT_EQ(plat::bstr_to_cp1252(type), "Location");
+      SysFreeString(lat);
+      SysFreeString(type);
+      item->Release();
+    }
+    results.reset();
+    EXPECT_EQ(set->Release(), 0u);
+    EXPECT_EQ(query->Release(), 0u);
+  }
+  EXPECT_EQ(services->Release(), 0u);
+}
+
+}  // namespace
+}  // namespace host::search

@@ -49,6 +49,16 @@ bool PlaceNameIndex::Open(const std::string& data_dir, std::string* error) {
 
 std::vector<Place> PlaceNameIndex::Find(const std::string& name, const std::string& state,
                                         const std::string& country) {
+  return Query(name, state, country, false);
+}
+
+std::vector<Place> PlaceNameIndex::FindZip(const std::string& zip5) {
+  if (zip5.size() != 5 || zip5.find_first_not_of("0123456789") != std::string::npos) return {};
+  return Query(zip5, "", "US", true);
+}
+
+std::vector<Place> PlaceNameIndex::Query(const std::string& name, const std::string& state,
+                                         const std::string& country, bool zip) {
   std::vector<Place> found;
   if (!on_ || name.empty()) return found;
   CQVLMgr& mgr = library_->mgr;
@@ -61,6 +71,8 @@ std::vector<Place> PlaceNameIndex::Find(const std::string& name, const std::stri
   q.m_nNamesAfter = kMaxPlaces - 1;
   q.m_nMaxResults = kMaxPlaces;
   q.m_nResultType = 1;
+  if (zip)
+    if (const CQVLTypeFilter* filter = mgr.GetStdZIPFilter()) q.m_filter.CopyFromFilter(*filter);
   CString error;
   mgr.DoQuery(1, error);
   if (!error.IsEmpty()) return found;

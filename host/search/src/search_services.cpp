@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <cstdlib>
@@ -36,6 +37,19 @@ bool IsNumber(const std::string& s) {
   std::strtod(s.c_str(), &end);
   return end == s.c_str() + s.size() && s.find_first_of("0123456789") != std::string::npos &&
          s.find_first_of("eEnNxX") == std::string::npos;
+}
+
+// The two numbers of a latitude/longitude text ("47.19, 7.80", "-47.1 -7.8"), in range.
+bool LatLonOf(const std::string& text, double* lat, double* lon) {
+  const size_t sep = text.find_first_of(", ");
+  if (sep == std::string::npos) return false;
+  const std::string a = Trim(text.substr(0, sep));
+  std::string b = text.substr(sep + 1);
+  b = Trim(!b.empty() && b[0] == ',' ? b.substr(1) : b);
+  if (!IsNumber(a) || !IsNumber(b)) return false;
+  *lat = std::strtod(a.c_str(), nullptr);
+  *lon = std::strtod(b.c_str(), nullptr);
+  return std::fabs(*lat) <= 90.0 && std::fabs(*lon) <= 180.0;
 }
 
 // A letter (ASCII or CP1252 above 0x7F) or a digit.
@@ -324,7 +338,11 @@ HRESULT SearchServices::GetFieldText(LONG field, IUnknown* item, BSTR* text) {
   if (field == 5) value = found.country;
   if (field == 6 && found.zips.size() == 1) value = found.zips[0];
   if (field == 22)
-    value = found.type == kHintPlace ? "Place" : found.type == kHintIntersection ? "Intersection" : "Street";
+    value = found.type == kHintPlace          ? "Place"
+            : found.type == kHintIntersection ? "Intersection"
+            : found.type == kHintZip          ? "ZIP Code"
+            : found.type == kHintLatLon       ? "Location"
+                                              : "Street";
   if (field == 25 && places_) value = places_->RegionName(found.country, found.region);
   if (field == 26 && places_) value = places_->CountryName(found.country);
   if (field == 2) value = plat::format("%.6f", d.lat);
@@ -618,7 +636,30 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
       // no area of their own).
       if (!area && found.size() > 1) code = named.size() >= static_cast<size_t>(PlaceNameIndex::kMaxPlaces) ? 5 : 4;
     }
-    if (roads_ && found.empty())
+    if (places_ && q->hint == kHintZip)
+      for (const Place& p : places_->FindZip(q->text.substr(0, 5))) {
+        if (area && !q->InArea(p.point, {p.name})) continue;
+        Found f;
+        f.name = p.name;
+        f.region = p.state;
+        f.country = p.country;
+        f.rect = p.rect;
+        f.point = p.point;
+        f.type = kHintZip;
+        f.zips = {p.name};
+        found.push_back(f);
+      }
+    double lat = 0, lon = 0;
+    if (q->hint == kHintLatLon && LatLonOf(q->text, &lat, &lon)) {
+      Found f;
+      f.name = q->text;
+      const lumera::PackedPoint p = lumera::PackDegrees({lon, lat});
+      f.point = {p.x, p.y};
+      f.rect = {f.point, f.point};
+      f.type = kHintLatLon;
+      found.push_back(f);
+    }
+    if (roads_ && found.empty() && q->hint != kHintZip && q->hint != kHintLatLon)
       for (const Street& s : FindStreets(*roads_, q->text, q->hint)) {
         if (area && !q->InArea(s.point, {})) continue;
         found.push_back(FromStreet(s, q->hint == kHintIntersection ? kHintIntersection : kHintStreetAddress));

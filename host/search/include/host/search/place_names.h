@@ -31,6 +31,8 @@ class PlaceNameIndex {
   bool on() const { return on_; }
   // The places named exactly `name` (no case), limited to the state and country when given.
   std::vector<Place> Find(const std::string& name, const std::string& state, const std::string& country);
+  // The US ZIP Code labels of a five-digit ZIP Code.
+  std::vector<Place> FindZip(const std::string& zip5);
   // The names of a country and of a region of it (CP1252); empty when the index is off or the
   // reference tables know no name.
   std::string CountryName(const std::string& country) const;
@@ -42,6 +44,7 @@ class PlaceNameIndex {
 
  private:
   struct Library;
+  std::vector<Place> Query(const std::string& name, const std::string& state, const std::string& country, bool zip);
   std::unique_ptr<Library> library_;
   bool on_ = false;
 };
