@@ -73,32 +73,44 @@ class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pl
   QV_COM_MAP_END()
   HRESULT AddZip(BSTR zip) override {
     const std::string z = Trim(plat::bstr_to_cp1252(zip));
+    Log("4 AddZip(" + z + ")");
     if (!z.empty()) zips.push_back(z);
     return S_OK;
   }
-  HRESULT ClearArea() override { return zips.clear(), S_OK; }
+  HRESULT ClearArea() override { return Log("7 ClearArea"), zips.clear(), S_OK; }
   HRESULT GetCountry(BSTR* out) override { return Out(country, out); }
   HRESULT GetSecondRegion(BSTR* out) override { return Out(second, out); }
-  HRESULT SetAdminRegion(BSTR region) override { return admin = Trim(plat::bstr_to_cp1252(region)), S_OK; }
+  HRESULT SetAdminRegion(BSTR region) override {
+    admin = Trim(plat::bstr_to_cp1252(region));
+    return Log("11 SetAdminRegion(" + admin + ")"), S_OK;
+  }
   HRESULT GetRegion(BSTR* out) override { return Out(name, out); }
-  HRESULT SetSecondRegion(BSTR region) override { return second = Trim(plat::bstr_to_cp1252(region)), S_OK; }
-  HRESULT SetFirstIndex(LONG index) override { return first = index, S_OK; }
-  HRESULT SetPageSize(LONG size) override { return pageSize = size, S_OK; }
-  HRESULT SetForwardDepth(LONG) override { return S_OK; }
-  HRESULT SetBackwardDepth(LONG) override { return S_OK; }
-  HRESULT SetSearchRect(QvMapRect r) override { return rect = r, S_OK; }
+  HRESULT SetSecondRegion(BSTR region) override {
+    second = Trim(plat::bstr_to_cp1252(region));
+    return Log("15 SetSecondRegion(" + second + ")"), S_OK;
+  }
+  HRESULT SetFirstIndex(LONG index) override { return Log("17 SetFirstIndex(" + N(index) + ")"), first = index, S_OK; }
+  HRESULT SetPageSize(LONG size) override { return Log("19 SetPageSize(" + N(size) + ")"), pageSize = size, S_OK; }
+  HRESULT SetForwardDepth(LONG d) override { return Log("23 SetForwardDepth(" + N(d) + ")"), S_OK; }
+  HRESULT SetBackwardDepth(LONG d) override { return Log("25 SetBackwardDepth(" + N(d) + ")"), S_OK; }
+  HRESULT SetSearchRect(QvMapRect r) override {
+    Log("29 SetSearchRect(" + N(r.x1) + "," + N(r.y1) + "," + N(r.x2) + "," + N(r.y2) + ")");
+    return rect = r, S_OK;
+  }
   HRESULT GetRadius(double* km) override {
     if (!km) return E_POINTER;
     *km = radius;
     return S_OK;
   }
-  HRESULT SetRadius(double km) override { return radius = km, S_OK; }
-  HRESULT SetMagnification(LONG) override { return S_OK; }
-  HRESULT SetMinScore(LONG) override { return S_OK; }
-  HRESULT SetMaxZipsNotify(LONG) override { return S_OK; }
-  HRESULT SetLevel(LONG) override { return S_OK; }
-  HRESULT SetMaxResults(LONG count) override { return maxResults = count, S_OK; }
-  HRESULT SetRequestFlags(LONG) override { return S_OK; }
+  HRESULT SetRadius(double km) override { return Log(plat::format("31 SetRadius(%.3f)", km)), radius = km, S_OK; }
+  HRESULT SetMagnification(LONG m) override { return Log("33 SetMagnification(" + N(m) + ")"), S_OK; }
+  HRESULT SetMinScore(LONG v) override { return Log("35 SetMinScore(" + N(v) + ")"), S_OK; }
+  HRESULT SetMaxZipsNotify(LONG v) override { return Log("43 SetMaxZipsNotify(" + N(v) + ")"), S_OK; }
+  HRESULT SetLevel(LONG v) override { return Log("45 SetLevel(" + N(v) + ")"), S_OK; }
+  HRESULT SetMaxResults(LONG count) override {
+    return Log("50 SetMaxResults(" + N(count) + ")"), maxResults = count, S_OK;
+  }
+  HRESULT SetRequestFlags(LONG v) override { return Log("62 SetRequestFlags(" + N(v) + ")"), S_OK; }
   HRESULT GetKeywords(BSTR* keywords) override {
     if (!keywords) return E_POINTER;
     *keywords = nullptr;
@@ -121,6 +133,13 @@ class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pl
       if (std::find(zips.begin(), zips.end(), z) != zips.end()) return true;
     return false;
   }
+  template <typename T>
+  static std::string N(T v) {
+    return std::to_string(v);
+  }
+  void Log(const std::string& entry) {
+    if (log) log->push_back("query " + entry);
+  }
   static HRESULT Out(const std::string& value, BSTR* out) {
     if (!out) return E_POINTER;
     *out = NewBstr(value);
@@ -139,6 +158,7 @@ class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pl
   double radius = 0.0;
   std::vector<std::string> zips;
   std::shared_ptr<const ScriptEntry> scripted;  // the script's entry for the text, or null
+  std::shared_ptr<std::vector<std::string>> log;  // the services' call log
 };
 
 // One result as the executor found it.
@@ -439,6 +459,7 @@ HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR regions, BSTR prod
   auto* q = Make<PlaceQueryObject>();
   q->text = words;
   q->hint = hint;
+  q->log = log_;
   SplitPlaceText(words, &q->name, &q->admin, &q->country);
   *query = static_cast<IQuorvelFramework_PlaceQuery*>(q);
   *parseCode = HasLetterOrDigit(words) ? 1 : 0;
@@ -475,6 +496,7 @@ HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR regions, BSTR prod
     if (message && !e->message.empty()) *message = NewBstr(e->message);
     if (regionIndex) *regionIndex = e->regionIndex;
   }
+  log_->push_back("parser 3 ParseQuery(" + words + "," + std::to_string(hint) + ") -> " + std::to_string(*parseCode));
   return S_OK;
 }
 
@@ -537,6 +559,7 @@ HRESULT SearchServices::ParseQuickSearch(BSTR input, BSTR, BSTR, LONG* hint, SHO
   if (script_)
     if (auto e = script_->Find(text); e && e->hint >= 0) *hint = e->hint;
   *reliable = *hint != kHintNone ? 1 : 0;
+  log_->push_back("classifier 3 ParseQuickSearch(" + text + ") -> " + std::to_string(*hint));
   if (discriminants) *discriminants = nullptr;
   if (display)
     *display = NewBstr(*hint == kHintNone ? "QuickSearch does not understand \"" + text + "\"."
@@ -702,6 +725,8 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
   if (cursor) *cursor = static_cast<IQuorvelFramework_PlaceCursor*>(Make<PlaceCursorObject>());
   if (executionCode) *executionCode = code;
   if (matched && !matchedText.empty()) *matched = NewBstr(matchedText);
+  log_->push_back(plat::format("executor 9 RunQuery(%s) -> 0x%08X, code %d, %d results", q->text.c_str(),
+                               static_cast<unsigned>(hr), static_cast<int>(code), static_cast<int>(found.size())));
   return hr;
 }
 

@@ -15,7 +15,9 @@
 #include <plat/com/unknown.h>
 #include <typelibs/host/framework.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace host::search {
 
@@ -78,6 +80,9 @@ class SearchServices : public plat::ComObjectRoot,
   // HostService14's default radius (km, default 2.0) and SearchHost's magnification (default 10).
   void SetDefaultRadius(double km) { radiusKm_ = km; }
   void SetMagnification(LONG magnification) { magnification_ = magnification; }
+  // The calls received, in order, one line each ("<service> <slot> <name>(<arguments>) -> <answer>"),
+  // the place queries' settings among them ("query <slot> <name>(<value>)").
+  const std::vector<std::string>& log() const { return *log_; }
 
   // HostService9: the last failure's text; field texts of a result: the script's texts first, else 0
   // its name, 2/3 latitude and longitude (6 decimals), 4/5 region and country codes (places; the roads
@@ -144,6 +149,7 @@ class SearchServices : public plat::ComObjectRoot,
   double radiusKm_ = 2.0;
   LONG magnification_ = 10;
   std::string lastError_;
+  std::shared_ptr<std::vector<std::string>> log_ = std::make_shared<std::vector<std::string>>();
 };
 
 
