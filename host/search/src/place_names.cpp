@@ -85,6 +85,9 @@ std::vector<Place> PlaceNameIndex::Query(const std::string& name, const std::str
     p.name = std::string(r.m_strName.view());
     p.state = std::string(r.m_strState.view());
     p.country = std::string(r.m_strCountry.view());
+    CString type;
+    mgr.GetTypeDescriptionForResult(r, type, FALSE, FALSE);
+    p.type = std::string(type.view());
     QVLPackedPoint c{};
     r.GetCenter(c);
     p.point = ToMap(c.x, c.y);

@@ -169,6 +169,7 @@ struct Found {
   LONG type = kHintStreetAddress;
   std::vector<std::string> zips;
   std::map<int32_t, std::string> fields;  // the script's field texts
+  std::string typeName;                    // the location library's type name, when known
 };
 
 class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_ResultItem {
@@ -357,7 +358,9 @@ HRESULT SearchServices::GetFieldText(LONG field, IUnknown* item, BSTR* text) {
   if (field == 4) value = found.region;
   if (field == 5) value = found.country;
   if (field == 6 && found.zips.size() == 1) value = found.zips[0];
-  if (field == 22)
+  if (field == 22 && !found.typeName.empty())
+    value = found.typeName;
+  else if (field == 22)
     value = found.type == kHintPlace          ? "Place"
             : found.type == kHintIntersection ? "Intersection"
             : found.type == kHintZip          ? "ZIP Code"
@@ -653,6 +656,7 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
         f.rect = p.rect;
         f.point = p.point;
         f.type = kHintPlace;
+        f.typeName = p.type;
         found.push_back(f);
       }
       // One name, several places: the component lets the user choose (as points: the places carry
@@ -669,6 +673,7 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
         f.rect = p.rect;
         f.point = p.point;
         f.type = kHintZip;
+        f.typeName = p.type;
         f.zips = {p.name};
         found.push_back(f);
       }

@@ -17,6 +17,7 @@ struct Place {
   std::string country;  // 2 letters
   geoRect rect{};       // packed map coordinates
   geoPoint point{};     // its centre
+  std::string type;     // the location library's name of its type ("Large City"), CP1252
 };
 
 class PlaceNameIndex {
