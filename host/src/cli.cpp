@@ -47,7 +47,7 @@ int run_demo(const CommandContext& ctx) {
 std::string qvhost_help() {
   std::string text =
       "usage: qvhost [--data DIR] [--registry FILE] [--docs DIR] [--product CODE] [--poi-file FILE] [--help]\n"
-      "              [--version] [COMMAND ...]\n"
+      "              [--search-script FILE] [--version] [COMMAND ...]\n"
       "\n"
       "Options:\n"
       "  --data DIR       data folder (default: the build tree's sample-data)\n"
@@ -56,6 +56,8 @@ std::string qvhost_help() {
       "  --product CODE   the product code the host's framework answers (default: none)\n"
       "  --poi-file FILE  points of interest the host's data component serves (one tab-separated\n"
       "                   record per line: name, feature code, LAT,LON or LAT1,LON1,LAT2,LON2, four texts)\n"
+      "  --search-script FILE  a search script the host's search services answer from before the data\n"
+      "                   (find, demo; its format: host/search/include/host/search/search_script.h)\n"
       "  --help           print this text\n"
       "  --version        print the version\n"
       "\n"
@@ -72,7 +74,7 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitFailed;
   }
 
-  std::string data_dir, registry_file, docs_dir, product, poi_file;
+  std::string data_dir, registry_file, docs_dir, product, poi_file, search_script;
   std::vector<std::string> words;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -84,7 +86,8 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     } else if (a == "--version") {
       out << kVersion << "\n";
       return kExitOk;
-    } else if (a == "--data" || a == "--registry" || a == "--docs" || a == "--product" || a == "--poi-file") {
+    } else if (a == "--data" || a == "--registry" || a == "--docs" || a == "--product" || a == "--poi-file" ||
+               a == "--search-script") {
       if (i + 1 >= args.size()) {
         err << "qvhost: " << a << " needs a value\ntry qvhost --help\n";
         return kExitUsage;
@@ -93,7 +96,8 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
        : a == "--registry" ? registry_file
        : a == "--docs"     ? docs_dir
        : a == "--product"  ? product
-                           : poi_file) = args[++i];
+       : a == "--poi-file" ? poi_file
+                           : search_script) = args[++i];
     } else if (a.rfind("--", 0) == 0) {
       err << "qvhost: unknown option " << a << "\ntry qvhost --help\n";
       return kExitUsage;
@@ -112,6 +116,7 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (!registry_file.empty()) setenv("QUORVEL_REGISTRY", registry_file.c_str(), 1);
   if (!docs_dir.empty()) setenv("QUORVEL_DOCS", docs_dir.c_str(), 1);
+  if (!search_script.empty()) setenv("QUORVEL_SEARCH_SCRIPT", search_script.c_str(), 1);
   if (data_dir.empty()) data_dir = default_data_dir();
   if (cmd->needs_data && !std::filesystem::is_directory(data_dir)) {
     err << "qvhost: data folder " << data_dir << " does not exist\n";

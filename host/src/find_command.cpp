@@ -2,8 +2,10 @@
 
 #include <host/cli.h>
 #include <host/framework.h>
+#include <host/search/item_list.h>
 #include <host/search/place_names.h>
 #include <host/search/road_names.h>
+#include <host/search/search_script.h>
 #include <host/search/search_services.h>
 
 #include <lumera/packed_points.h>
@@ -22,12 +24,15 @@
 namespace host {
 
 const char* const kFindHelp =
-    "  find [--answer ok|cancel] [--limit N] TEXT\n"
-    "                   one QuickSearch for TEXT through the find component over the place names of\n"
-    "                   DIR/reference (\"Portland, ME\") and the street names of\n"
-    "                   DIR/network/roads/HostRoads.qrd: the hint, parse code and result rows (number,\n"
-    "                   name, region, country, latitude, longitude; at most N rows, default 20); exit 3\n"
-    "                   nothing found, 5 the text not understood\n";
+    "  find [--choose N] [--answer ok|cancel] [--limit N] TEXT\n"
+    "                   one QuickSearch for TEXT through the find component over the search script\n"
+    "                   (--search-script), the place names and ZIP Codes of DIR/reference (\"Portland,\n"
+    "                   ME\", \"04101\"), a latitude/longitude pair and the street names of\n"
+    "                   DIR/network/roads/HostRoads.qrd: the hint, parse code and result\n"
+    "                   rows (number, name, region, country, latitude, longitude; at most N rows,\n"
+    "                   default 20); a choice list takes row N (1-based; without --choose it is\n"
+    "                   cancelled); exit 3 nothing found, 4 a choice needed and not given, 5 the text\n"
+    "                   not understood\n";
 
 namespace {
 
@@ -77,6 +82,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
              std::ostream& err) {
   int limit = 20;
   int answer = 0;  // 0: the default button
+  long choose = 0;  // 0: cancel every choice list
   std::string text;
   bool haveText = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -89,6 +95,13 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
         return kExitUsage;
       }
       limit = static_cast<int>(n);
+    } else if (a == "--choose" && i + 1 < args.size()) {
+      char* end = nullptr;
+      choose = std::strtol(args[++i].c_str(), &end, 10);
+      if (*end != '\0' || choose < 1 || choose > 100000) {
+        err << "qvhost find: --choose takes a row number from 1\n";
+        return kExitUsage;
+      }
     } else if (a == "--answer" && i + 1 < args.size()) {
       const std::string& v = args[++i];
       if (v != "ok" && v != "cancel") {
@@ -121,8 +134,13 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   }
   search::RoadNameIndex roads;
   search::PlaceNameIndex places;
+  search::SearchScript script;
+  search::TypeCatalog catalog;
   std::string why;
-  if (!roads.Load(data_dir + "/network/roads/HostRoads.qrd", &why) || !places.Open(data_dir, &why)) {
+  const char* scriptFile = std::getenv("QUORVEL_SEARCH_SCRIPT");
+  if ((scriptFile && *scriptFile && !script.Load(scriptFile, &why)) ||
+      !roads.Load(data_dir + "/network/roads/HostRoads.qrd", &why) || !places.Open(data_dir, &why) ||
+      !catalog.Open(data_dir, &why)) {
     err << "qvhost find: " << why << "\n";
     return kExitFailed;
   }
@@ -141,6 +159,30 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   servicesHeld.Attach(services->GetControllingUnknown());
   services->SetRoads(&roads);
   services->SetPlaces(&places);
+  if (scriptFile && *scriptFile) services->SetScript(&script);
+  services->SetCatalog(&catalog);
+  // A choice list prints its prompt and rows and takes row --choose; without it the list is cancelled.
+  bool choiceMissed = false;
+  plat::ComObject<search::ItemListService>* list = nullptr;
+  plat::CreateObject(&list);
+  plat::ComPtr<IUnknown> listHeld;
+  listHeld.Attach(list->GetControllingUnknown());
+  list->SetResponder([&](const search::ChoiceShown& shown) {
+    err << "Find: " << plat::cp1252_to_utf8(WithoutTags(shown.prompt)) << "\n";
+    for (size_t r = 0; r < shown.rows.size(); ++r)
+      err << "  " << r + 1 << "\t" << plat::cp1252_to_utf8(shown.rows[r]) << "\n";
+    search::ChoiceAnswer a;
+    if (choose >= 1 && static_cast<size_t>(choose) <= shown.rows.size()) {
+      a.button = IDOK;
+      a.rows = {static_cast<LONG>(choose - 1)};
+      err << "Find: row " << choose << " chosen\n";
+      choose = 0;  // one answer: a later list is not answered with it
+    } else {
+      if (choose != 0) err << "Find: the list has no row " << choose << "\n";
+      choiceMissed = true;
+    }
+    return a;
+  });
   plat::ComObject<StandInControl>* control = nullptr;
   plat::CreateObject(&control);
   plat::ComPtr<IUnknown> controlHeld;
@@ -151,8 +193,11 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   config.annotation_component = false;
   Host host(config);
   for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService11,
-                         &IID_IQuorvelFramework_HostService12, &IID_IQuorvelFramework_HostService13})
+                         &IID_IQuorvelFramework_HostService12, &IID_IQuorvelFramework_HostService13,
+                         &IID_IQuorvelFramework_HostService14, &IID_IQuorvelFramework_SearchHost,
+                         &IID_IQuorvelFramework_CategoryCatalog})
     host.framework().provide_service(*iid, services->GetControllingUnknown());
+  host.framework().provide_service(IID_IQuorvelFramework_ItemList, list->GetControllingUnknown());
   host.use_control(kFindProgId, control->GetControllingUnknown());
   if (!host.start({kFindProgId})) {
     for (const std::string& e : host.errors()) err << "qvhost find: " << e << "\n";
@@ -192,6 +237,8 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   if (!understood) {
     err << "Find: " << plat::cp1252_to_utf8(WithoutTags(displayText)) << "\n";
     rc = kExitNotUnderstood;
+  } else if (choiceMissed) {
+    rc = kExitChoiceNeeded;
   } else if (count <= 0 || !state->pCurResults) {
     rc = kExitNothingFound;
   } else {

@@ -4,6 +4,7 @@
 #include "search_fakes.h"
 
 #include <lumera/component/search_strings.h>
+#include <sarnex/sarnex.h>
 
 #include <algorithm>
 #include <memory>
@@ -386,6 +387,35 @@ TEST_F(SearchRunnerTest, SeveralPlacesAreChosenAndTheQueryNarrowed) {
   host_->runs = {{S_OK, 2, "", {a, b}}};
   host_->listAnswers = {{1, {7}}};
   EXPECT_FALSE(RunQS("springfield"));
+  EXPECT_EQ(Logged("Run").size(), 1u);
+  EXPECT_EQ(s().pCurResults, nullptr);
+}
+
+TEST_F(SearchRunnerTest, APlaceChosenAsAPointIsSearchedWithinTheDefaultRadius) {
+  Connect();
+  ParseOutcome parse;
+  parse.region = "Portland";
+  ItemSpec me = Place("Portland"), tx = Place("Portland");
+  me.point = {0x80000000u, 0x80000000u};
+  tx.point = {0x90000000u, 0x70000000u};
+  host_->parses = {parse};
+  host_->runs = {{S_OK, 4, "", {me, tx}}, {S_OK, 0, "", {Place("Portland")}}};
+  host_->listAnswers = {{1, {1}}};
+  EXPECT_TRUE(RunQS("portland"));
+  // The rectangle around the chosen point, then the radius.
+  geoRect around{};
+  ASSERT_EQ(geoPointMBR(geoPoint{0x90000000u, 0x70000000u}, 2.0, &around, 1), 0);
+  EXPECT_TRUE(Has("Q29(" + std::to_string(around.p1.x) + "," + std::to_string(around.p1.y) + "," +
+                  std::to_string(around.p2.x) + "," + std::to_string(around.p2.y) + ")"));
+  EXPECT_TRUE(Has("Q31(2.000000)"));
+  EXPECT_EQ(Logged("Run").size(), 2u);
+  EXPECT_EQ(s().m_CurResultCount, 1);
+  // Without a default radius the chosen point cannot be searched: no results.
+  host_->log.clear();
+  host_->defaultRadius = 0.0;
+  host_->runs = {{S_OK, 4, "", {me, tx}}};
+  host_->listAnswers = {{1, {0}}};
+  EXPECT_FALSE(RunQS("portland"));
   EXPECT_EQ(Logged("Run").size(), 1u);
   EXPECT_EQ(s().pCurResults, nullptr);
 }

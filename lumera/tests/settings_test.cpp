@@ -360,7 +360,10 @@ TEST_F(ComponentTest, TheShippedInstallationDefaultsLoad) {
   EXPECT_EQ((*s().pAdvOptions)[26]->flags, kOptionNeedsRoute);
   EXPECT_EQ((*s().pAdvFields)[3].validation, kFieldZip5);
   EXPECT_EQ(c().quickSearchExamples().size(), 3u);
-  EXPECT_EQ(s().pHintToFieldMap->at(1), (std::vector<int32_t>{0, 1, 2}));
+  // The host's hints with the result fields of the host's field table.
+  EXPECT_EQ(s().pHintToFieldMap->at(1), (std::vector<int32_t>{0, 4, 5, 6, 32}));
+  EXPECT_EQ(s().pHintToFieldMap->at(16), (std::vector<int32_t>{0, 33, 4, 5}));
+  EXPECT_EQ(s().pHintToFieldMap->at(26), (std::vector<int32_t>{0, 4, 5, 32}));
 }
 
 // The host's result-field service: field f is 100 + f pixels wide, field 7 fails.

@@ -9,8 +9,6 @@ namespace host::search {
 
 namespace {
 
-constexpr int32_t kMaxPlaces = 20;
-
 geoPoint ToMap(uint32_t lon, uint32_t lat) {
   double dlat = 0, dlon = 0;
   QVLPackedToDegrees(lon, lat, &dlat, &dlon);
@@ -51,6 +49,16 @@ bool PlaceNameIndex::Open(const std::string& data_dir, std::string* error) {
 
 std::vector<Place> PlaceNameIndex::Find(const std::string& name, const std::string& state,
                                         const std::string& country) {
+  return Query(name, state, country, false);
+}
+
+std::vector<Place> PlaceNameIndex::FindZip(const std::string& zip5) {
+  if (zip5.size() != 5 || zip5.find_first_not_of("0123456789") != std::string::npos) return {};
+  return Query(zip5, "", "US", true);
+}
+
+std::vector<Place> PlaceNameIndex::Query(const std::string& name, const std::string& state,
+                                         const std::string& country, bool zip) {
   std::vector<Place> found;
   if (!on_ || name.empty()) return found;
   CQVLMgr& mgr = library_->mgr;
@@ -63,6 +71,8 @@ std::vector<Place> PlaceNameIndex::Find(const std::string& name, const std::stri
   q.m_nNamesAfter = kMaxPlaces - 1;
   q.m_nMaxResults = kMaxPlaces;
   q.m_nResultType = 1;
+  if (zip)
+    if (const CQVLTypeFilter* filter = mgr.GetStdZIPFilter()) q.m_filter.CopyFromFilter(*filter);
   CString error;
   mgr.DoQuery(1, error);
   if (!error.IsEmpty()) return found;
@@ -75,6 +85,9 @@ std::vector<Place> PlaceNameIndex::Find(const std::string& name, const std::stri
     p.name = std::string(r.m_strName.view());
     p.state = std::string(r.m_strState.view());
     p.country = std::string(r.m_strCountry.view());
+    CString type;
+    mgr.GetTypeDescriptionForResult(r, type, FALSE, FALSE);
+    p.type = std::string(type.view());
     QVLPackedPoint c{};
     r.GetCenter(c);
     p.point = ToMap(c.x, c.y);
@@ -83,6 +96,39 @@ std::vector<Place> PlaceNameIndex::Find(const std::string& name, const std::stri
     found.push_back(p);
   }
   return found;
+}
+
+std::string PlaceNameIndex::CountryName(const std::string& country) const {
+  if (!on_ || country.empty()) return "";
+  CString name;
+  library_->mgr.FormatCountry(name, CString(country.c_str()), 0);
+  return std::string(name.view());
+}
+
+std::string PlaceNameIndex::RegionName(const std::string& country, const std::string& region) const {
+  if (!on_ || region.empty()) return "";
+  CString name, parent;
+  library_->mgr.FormatRegion(name, parent, CString(country.c_str()), CString(region.c_str()), 0);
+  return std::string(name.view());
+}
+
+std::vector<std::string> PlaceNameIndex::RegionKeys(const std::string& code) const {
+  std::vector<std::string> keys;
+  if (!on_ || code.empty()) return keys;
+  CStringArray found;
+  library_->mgr.ScanForPotentialCountriesFromAdm(CString(code.c_str()), TRUE, found);
+  for (int32_t i = 0; i < found.GetSize(); ++i) keys.emplace_back(found[i].view());
+  return keys;
+}
+
+std::string PlaceNameIndex::CountryCode(const std::string& codeOrName) const {
+  if (!on_ || codeOrName.empty()) return "";
+  CStringArray codes, names;
+  library_->mgr.ScanForPotentialCountriesFromCountryPattern(CString(codeOrName.c_str()), TRUE, FALSE, codes, names);
+  if (codes.GetSize() != 1) return "";
+  const std::string code(codes[0].view());
+  if (codeOrName.size() != 2 && CString(names[0]).CompareNoCase(CString(codeOrName.c_str())) != 0) return "";
+  return code;
 }
 
 }  // namespace host::search

@@ -4,7 +4,11 @@
 #include <plat/com/bstr.h>
 #include <plat/text/format.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <map>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -35,6 +39,19 @@ bool IsNumber(const std::string& s) {
          s.find_first_of("eEnNxX") == std::string::npos;
 }
 
+// The two numbers of a latitude/longitude text ("47.19, 7.80", "-47.1 -7.8"), in range.
+bool LatLonOf(const std::string& text, double* lat, double* lon) {
+  const size_t sep = text.find_first_of(", ");
+  if (sep == std::string::npos) return false;
+  const std::string a = Trim(text.substr(0, sep));
+  std::string b = text.substr(sep + 1);
+  b = Trim(!b.empty() && b[0] == ',' ? b.substr(1) : b);
+  if (!IsNumber(a) || !IsNumber(b)) return false;
+  *lat = std::strtod(a.c_str(), nullptr);
+  *lon = std::strtod(b.c_str(), nullptr);
+  return std::fabs(*lat) <= 90.0 && std::fabs(*lon) <= 180.0;
+}
+
 // A letter (ASCII or CP1252 above 0x7F) or a digit.
 bool HasLetterOrDigit(const std::string& s) {
   for (char c : s) {
@@ -54,16 +71,46 @@ class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pl
   QV_COM_MAP_BEGIN(PlaceQueryObject)
   QV_COM_ENTRY(IID_IQuorvelFramework_PlaceQuery, IQuorvelFramework_PlaceQuery)
   QV_COM_MAP_END()
-  HRESULT SetFirstIndex(LONG index) override { return first = index, S_OK; }
-  HRESULT SetPageSize(LONG size) override { return pageSize = size, S_OK; }
-  HRESULT SetForwardDepth(LONG) override { return S_OK; }
-  HRESULT SetBackwardDepth(LONG) override { return S_OK; }
-  HRESULT SetMagnification(LONG) override { return S_OK; }
-  HRESULT SetMinScore(LONG) override { return S_OK; }
-  HRESULT SetMaxZipsNotify(LONG) override { return S_OK; }
-  HRESULT SetLevel(LONG) override { return S_OK; }
-  HRESULT SetMaxResults(LONG count) override { return maxResults = count, S_OK; }
-  HRESULT SetRequestFlags(LONG) override { return S_OK; }
+  HRESULT AddZip(BSTR zip) override {
+    const std::string z = Trim(plat::bstr_to_cp1252(zip));
+    Log("4 AddZip(" + z + ")");
+    if (!z.empty()) zips.push_back(z);
+    return S_OK;
+  }
+  HRESULT ClearArea() override { return Log("7 ClearArea"), zips.clear(), S_OK; }
+  HRESULT GetCountry(BSTR* out) override { return Out(country, out); }
+  HRESULT GetSecondRegion(BSTR* out) override { return Out(second, out); }
+  HRESULT SetAdminRegion(BSTR region) override {
+    admin = Trim(plat::bstr_to_cp1252(region));
+    return Log("11 SetAdminRegion(" + admin + ")"), S_OK;
+  }
+  HRESULT GetRegion(BSTR* out) override { return Out(name, out); }
+  HRESULT SetSecondRegion(BSTR region) override {
+    second = Trim(plat::bstr_to_cp1252(region));
+    return Log("15 SetSecondRegion(" + second + ")"), S_OK;
+  }
+  HRESULT SetFirstIndex(LONG index) override { return Log("17 SetFirstIndex(" + N(index) + ")"), first = index, S_OK; }
+  HRESULT SetPageSize(LONG size) override { return Log("19 SetPageSize(" + N(size) + ")"), pageSize = size, S_OK; }
+  HRESULT SetForwardDepth(LONG d) override { return Log("23 SetForwardDepth(" + N(d) + ")"), S_OK; }
+  HRESULT SetBackwardDepth(LONG d) override { return Log("25 SetBackwardDepth(" + N(d) + ")"), S_OK; }
+  HRESULT SetSearchRect(QvMapRect r) override {
+    Log("29 SetSearchRect(" + N(r.x1) + "," + N(r.y1) + "," + N(r.x2) + "," + N(r.y2) + ")");
+    return rect = r, S_OK;
+  }
+  HRESULT GetRadius(double* km) override {
+    if (!km) return E_POINTER;
+    *km = radius;
+    return S_OK;
+  }
+  HRESULT SetRadius(double km) override { return Log(plat::format("31 SetRadius(%.3f)", km)), radius = km, S_OK; }
+  HRESULT SetMagnification(LONG m) override { return Log("33 SetMagnification(" + N(m) + ")"), S_OK; }
+  HRESULT SetMinScore(LONG v) override { return Log("35 SetMinScore(" + N(v) + ")"), S_OK; }
+  HRESULT SetMaxZipsNotify(LONG v) override { return Log("43 SetMaxZipsNotify(" + N(v) + ")"), S_OK; }
+  HRESULT SetLevel(LONG v) override { return Log("45 SetLevel(" + N(v) + ")"), S_OK; }
+  HRESULT SetMaxResults(LONG count) override {
+    return Log("50 SetMaxResults(" + N(count) + ")"), maxResults = count, S_OK;
+  }
+  HRESULT SetRequestFlags(LONG v) override { return Log("62 SetRequestFlags(" + N(v) + ")"), S_OK; }
   HRESULT GetKeywords(BSTR* keywords) override {
     if (!keywords) return E_POINTER;
     *keywords = nullptr;
@@ -74,11 +121,44 @@ class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pl
     *count = 0;
     return S_OK;
   }
-  std::string text;
+  // An area chosen: a search rectangle or ZIP Codes.
+  bool HasArea() const { return !zips.empty() || rect.x1 != 0 || rect.y1 != 0 || rect.x2 != 0 || rect.y2 != 0; }
+  bool InArea(const geoPoint& p, const std::vector<std::string>& itemZips) const {
+    if (rect.x1 != 0 || rect.y1 != 0 || rect.x2 != 0 || rect.y2 != 0) {
+      if (p.x >= std::min(rect.x1, rect.x2) && p.x <= std::max(rect.x1, rect.x2) && p.y >= std::min(rect.y1, rect.y2) &&
+          p.y <= std::max(rect.y1, rect.y2))
+        return true;
+    }
+    for (const std::string& z : itemZips)
+      if (std::find(zips.begin(), zips.end(), z) != zips.end()) return true;
+    return false;
+  }
+  template <typename T>
+  static std::string N(T v) {
+    return std::to_string(v);
+  }
+  void Log(const std::string& entry) {
+    if (log) log->push_back("query " + entry);
+  }
+  static HRESULT Out(const std::string& value, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = NewBstr(value);
+    return S_OK;
+  }
+  std::string text;     // as parsed
+  std::string name;     // the place-name part
+  std::string admin;    // the region part
+  std::string second;   // a second region (none today)
+  std::string country;  // the country part
   LONG hint = 0;
   LONG first = 0;
   LONG pageSize = 15;
   LONG maxResults = 0;
+  QvMapRect rect{0, 0, 0, 0};
+  double radius = 0.0;
+  std::vector<std::string> zips;
+  std::shared_ptr<const ScriptEntry> scripted;  // the script's entry for the text, or null
+  std::shared_ptr<std::vector<std::string>> log;  // the services' call log
 };
 
 // One result as the executor found it.
@@ -87,6 +167,9 @@ struct Found {
   geoRect rect{};
   geoPoint point{};
   LONG type = kHintStreetAddress;
+  std::vector<std::string> zips;
+  std::map<int32_t, std::string> fields;  // the script's field texts
+  std::string typeName;                    // the location library's type name, when known
 };
 
 class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_ResultItem {
@@ -96,7 +179,14 @@ class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_Re
   QV_COM_MAP_END()
   HRESULT GetZipCount(LONG* count) override {
     if (!count) return E_POINTER;
-    *count = 0;
+    *count = static_cast<LONG>(found.zips.size());
+    return S_OK;
+  }
+  HRESULT GetZip(LONG index, BSTR* zip) override {
+    if (!zip) return E_POINTER;
+    *zip = nullptr;
+    if (index < 0 || static_cast<size_t>(index) >= found.zips.size()) return E_INVALIDARG;
+    *zip = NewBstr(found.zips[static_cast<size_t>(index)]);
     return S_OK;
   }
   HRESULT GetRect(QvMapRect* rect) override {
@@ -186,8 +276,8 @@ Found FromStreet(const Street& s, LONG type) {
   return f;
 }
 
-// The parts of "name[, region[, country]]": a second part of two letters or three is a region code, a
-// third part the country.
+// The parts of "name[, region[, country]]": a second part of one to three characters is a region code,
+// a third part the country (its code or its name).
 void SplitPlaceText(const std::string& text, std::string* name, std::string* region, std::string* country) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -199,7 +289,7 @@ void SplitPlaceText(const std::string& text, std::string* name, std::string* reg
   }
   *name = parts[0];
   if (parts.size() > 1 && parts[1].size() >= 1 && parts[1].size() <= 3) *region = parts[1];
-  if (parts.size() > 2 && parts[2].size() == 2) *country = parts[2];
+  if (parts.size() > 2) *country = parts[2];
 }
 
 template <typename T>
@@ -257,20 +347,109 @@ HRESULT SearchServices::GetFieldText(LONG field, IUnknown* item, BSTR* text) {
   *text = nullptr;
   Found found;
   if (!ItemFound(item, &found)) return E_INVALIDARG;
+  auto scripted = found.fields.find(field);
+  if (scripted != found.fields.end()) {
+    *text = NewBstr(scripted->second);
+    return S_OK;
+  }
   const lumera::DoublePair d = lumera::UnpackDegrees(lumera::PackedPoint{found.point.x, found.point.y});
   std::string value;
   if (field == 0) value = found.name;
   if (field == 4) value = found.region;
   if (field == 5) value = found.country;
-  if (field == 22)
-    value = found.type == kHintPlace ? "Place" : found.type == kHintIntersection ? "Intersection" : "Street";
+  if (field == 6 && found.zips.size() == 1) value = found.zips[0];
+  if (field == 22 && !found.typeName.empty())
+    value = found.typeName;
+  else if (field == 22)
+    value = found.type == kHintPlace          ? "Place"
+            : found.type == kHintIntersection ? "Intersection"
+            : found.type == kHintZip          ? "ZIP Code"
+            : found.type == kHintLatLon       ? "Location"
+                                              : "Street";
+  if (field == 25 && places_) value = places_->RegionName(found.country, found.region);
+  if (field == 26 && places_) value = places_->CountryName(found.country);
   if (field == 2) value = plat::format("%.6f", d.lat);
   if (field == 3) value = plat::format("%.6f", d.lon);
   *text = NewBstr(value);
   return S_OK;
 }
 
-HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR, BSTR, double, double, LONG, IUnknown** query,
+HRESULT SearchServices::GetRegionName(BSTR region, BSTR country, BSTR* name, BSTR* unused, LONG) {
+  if (!name) return E_POINTER;
+  if (unused) *unused = nullptr;
+  const std::string r = Trim(plat::bstr_to_cp1252(region)), c = Trim(plat::bstr_to_cp1252(country));
+  std::string known = places_ ? places_->RegionName(c, r) : "";
+  *name = NewBstr(known.empty() ? r : known);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetCountryName(BSTR country, BSTR* name, LONG) {
+  if (!name) return E_POINTER;
+  const std::string c = Trim(plat::bstr_to_cp1252(country));
+  std::string known = places_ ? places_->CountryName(c) : "";
+  *name = NewBstr(known.empty() ? c : known);
+  return S_OK;
+}
+
+HRESULT SearchServices::MatchKeywords(BSTR keywords, BSTR* codes, BSTR* keys) {
+  if (!codes || !keys) return E_POINTER;
+  *codes = *keys = nullptr;
+  const std::string words = Trim(plat::bstr_to_cp1252(keywords));
+  if (const ScriptKeywords* k = script_ ? script_->FindKeywords(words) : nullptr) {
+    *codes = NewBstr(k->codes);
+    *keys = NewBstr(k->keys);
+    return S_OK;
+  }
+  std::string c, k;
+  if (!catalog_ || !catalog_->Match(words, &c, &k)) return S_FALSE;
+  *codes = NewBstr(c);
+  *keys = NewBstr(k);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetKeywords(LONG code, LONG*, LONG*, LONG*, LONG*, LONG*, LONG*, BSTR* keywords) {
+  if (!keywords) return E_POINTER;
+  *keywords = nullptr;
+  std::string text;
+  if (!catalog_ || !catalog_->Keywords(static_cast<uint32_t>(code), &text)) return E_INVALIDARG;
+  *keywords = NewBstr(text);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetName(LONG code, LONG, BSTR* name, BSTR* unused) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  if (unused) *unused = nullptr;
+  std::string text;
+  if (!catalog_ || !catalog_->Name(static_cast<uint32_t>(code), &text)) return E_INVALIDARG;
+  *name = NewBstr(text);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetIconFile(LONG code, BSTR* file) {
+  if (!file) return E_POINTER;
+  *file = nullptr;
+  std::string text;
+  if (!catalog_ || !catalog_->IconFile(static_cast<uint32_t>(code), &text)) return E_INVALIDARG;
+  *file = NewBstr(text);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetDefaultRadius(double* radiusKm) {
+  if (!radiusKm) return E_POINTER;
+  *radiusKm = radiusKm_;
+  return S_OK;
+}
+
+HRESULT SearchServices::GetMagnification(LONG* unused, LONG* magnification) {
+  if (!magnification) return E_POINTER;
+  if (unused) *unused = 0;
+  *magnification = magnification_;
+  return S_OK;
+}
+
+HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR regions, BSTR productRegions, double, double, LONG,
+                                   IUnknown** query,
                                    LONG* parseCode, BYTE* needsMapArea, BYTE* needsRoute, BSTR* message,
                                    LONG* regionIndex, LONG, LONG, LONG, LONG) {
   if (!query || !parseCode) return E_POINTER;
@@ -283,9 +462,90 @@ HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR, BSTR, double, dou
   auto* q = Make<PlaceQueryObject>();
   q->text = words;
   q->hint = hint;
+  q->log = log_;
+  SplitPlaceText(words, &q->name, &q->admin, &q->country);
   *query = static_cast<IQuorvelFramework_PlaceQuery*>(q);
   *parseCode = HasLetterOrDigit(words) ? 1 : 0;
+  if (script_) q->scripted = script_->Find(words);
+  // A country part is a code or a name; a typed region part is matched against the regions the
+  // reference tables know (within the typed country, else through the region lists).
+  if (!q->scripted && !q->country.empty() && q->country.size() != 2)
+    q->country = places_ ? places_->CountryCode(q->country) : "";
+  if (!q->scripted && places_ && places_->on() && hint == kHintPlace && !q->admin.empty()) {
+    std::vector<std::string> keys = places_->RegionKeys(q->admin);
+    std::string country = q->country;
+    for (char& c : country) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!country.empty())
+      keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const std::string& k) { return k.rfind(country, 0) != 0; }),
+                 keys.end());
+    const RegionPart part = country.empty()
+                                ? ResolveRegionPart(keys, plat::bstr_to_cp1252(regions), plat::bstr_to_cp1252(productRegions))
+                                : ResolveRegionPart(keys, "", "");
+    *parseCode = part.parseCode;
+    if (part.parseCode == 1 && !part.country.empty()) {
+      q->country = part.country;
+      q->admin = part.region;
+    } else if (part.parseCode == 2) {
+      if (message) *message = NewBstr(q->admin);
+    } else if (part.parseCode == 4) {
+      if (message) *message = NewBstr(part.candidates);
+      if (regionIndex) *regionIndex = 1;
+    }
+  }
+  if (const ScriptEntry* e = q->scripted.get()) {
+    *parseCode = e->parseCode;
+    if (needsMapArea) *needsMapArea = e->needsMapArea ? 1 : 0;
+    if (needsRoute) *needsRoute = e->needsRoute ? 1 : 0;
+    if (message && !e->message.empty()) *message = NewBstr(e->message);
+    if (regionIndex) *regionIndex = e->regionIndex;
+  }
+  log_->push_back("parser 3 ParseQuery(" + words + "," + std::to_string(hint) + ") -> " + std::to_string(*parseCode));
   return S_OK;
+}
+
+namespace {
+
+// The keys one of a list's entries covers (an entry is a key or a key's first characters).
+std::vector<std::string> Covered(const std::vector<std::string>& keys, const std::string& list) {
+  std::vector<std::string> entries;
+  size_t start = 0;
+  while (start <= list.size()) {
+    const size_t comma = list.find(',', start);
+    std::string e = Trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!e.empty()) entries.push_back(e);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (entries.empty()) return keys;
+  std::vector<std::string> covered;
+  for (const std::string& k : keys)
+    for (const std::string& e : entries)
+      if (k.rfind(e, 0) == 0) {
+        covered.push_back(k);
+        break;
+      }
+  return covered;
+}
+
+}  // namespace
+
+RegionPart ResolveRegionPart(const std::vector<std::string>& keys, const std::string& regions,
+                             const std::string& productRegions) {
+  RegionPart part;
+  if (keys.empty()) return part;
+  std::vector<std::string> chosen = Covered(keys, regions);
+  if (chosen.empty()) chosen = Covered(keys, productRegions);
+  if (chosen.empty()) {
+    part.parseCode = 2;
+  } else if (chosen.size() == 1) {
+    part.country = chosen[0].substr(0, 2);
+    part.region = chosen[0].size() > 2 ? chosen[0].substr(2) : "";
+  } else {
+    part.parseCode = 4;
+    for (const std::string& k : chosen) part.candidates += (part.candidates.empty() ? "" : ",") + k;
+  }
+  return part;
 }
 
 HRESULT SearchServices::GetBrowseFlags(IUnknown*, SHORT* forward, SHORT* backward) {
@@ -299,7 +559,10 @@ HRESULT SearchServices::ParseQuickSearch(BSTR input, BSTR, BSTR, LONG* hint, SHO
   if (!hint || !reliable) return E_POINTER;
   const std::string text = Trim(plat::bstr_to_cp1252(input));
   *hint = ClassifyQuickSearch(text);
+  if (script_)
+    if (auto e = script_->Find(text); e && e->hint >= 0) *hint = e->hint;
   *reliable = *hint != kHintNone ? 1 : 0;
+  log_->push_back("classifier 3 ParseQuickSearch(" + text + ") -> " + std::to_string(*hint));
   if (discriminants) *discriminants = nullptr;
   if (display)
     *display = NewBstr(*hint == kHintNone ? "QuickSearch does not understand \"" + text + "\"."
@@ -344,38 +607,116 @@ HRESULT SearchServices::GetFieldWidth(LONG field, LONG* width) {
   return S_OK;
 }
 
-HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown** cursor, IUnknown*, LONG*,
+HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown** cursor, IUnknown* progress, LONG*,
                                  LONG* executionCode, BSTR* matched) {
   if (resultSet) *resultSet = nullptr;
   if (cursor) *cursor = nullptr;
   if (executionCode) *executionCode = 0;
   if (matched) *matched = nullptr;
   lastError_.clear();
-  IQuorvelFramework_PlaceQuery* face = nullptr;
-  if (!query || FAILED(query->QueryInterface(IID_IQuorvelFramework_PlaceQuery, reinterpret_cast<void**>(&face))) ||
-      !face)
+  plat::ComPtr<IQuorvelFramework_PlaceQuery> face;
+  if (!query || FAILED(query->QueryInterface(IID_IQuorvelFramework_PlaceQuery, face.put_void())) || !face)
     return lastError_ = "The search was given no place query.", E_INVALIDARG;
-  auto* q = dynamic_cast<PlaceQueryObject*>(face);
+  auto* q = dynamic_cast<PlaceQueryObject*>(face.get());
+  if (!q) return lastError_ = "The place query is not one of this host's.", E_INVALIDARG;
+  const bool area = q->HasArea();
   std::vector<Found> found;
-  if (q && places_ && q->hint == kHintPlace) {
-    std::string name, region, country;
-    SplitPlaceText(q->text, &name, &region, &country);
-    for (const Place& p : places_->Find(name, region, country)) {
+  LONG code = 0;
+  std::string matchedText;
+  int32_t abortAfter = -1;
+  if (const ScriptEntry* e = q->scripted.get()) {
+    if (e->fails) return lastError_ = e->failure.empty() ? "The search failed." : e->failure, E_FAIL;
+    const bool rerun = area && e->hasAfterChoice;
+    const ScriptAnswer& a = rerun ? e->afterChoice : e->first;
+    for (const ScriptRecord& r : a.records) {
+      if (area && !rerun && !q->InArea(r.point, r.zips)) continue;
       Found f;
-      f.name = p.name;
-      f.region = p.state;
-      f.country = p.country;
-      f.rect = p.rect;
-      f.point = p.point;
-      f.type = kHintPlace;
+      f.name = r.name;
+      f.region = r.region;
+      f.country = r.country;
+      f.rect = r.rect;
+      f.point = r.point;
+      f.type = r.type;
+      f.zips = r.zips;
+      f.fields = r.fields;
+      found.push_back(std::move(f));
+    }
+    code = area && !rerun ? 0 : a.executionCode;
+    matchedText = a.matched;
+    abortAfter = e->abortAfter;
+  } else {
+    if (places_ && q->hint == kHintPlace) {
+      const std::vector<Place> named = places_->Find(q->name, q->admin, q->country);
+      for (const Place& p : named) {
+        if (area && !q->InArea(p.point, {})) continue;
+        Found f;
+        f.name = p.name;
+        f.region = p.state;
+        f.country = p.country;
+        f.rect = p.rect;
+        f.point = p.point;
+        f.type = kHintPlace;
+        f.typeName = p.type;
+        found.push_back(f);
+      }
+      // One name, several places: the component lets the user choose (as points: the places carry
+      // no area of their own).
+      if (!area && found.size() > 1) code = named.size() >= static_cast<size_t>(PlaceNameIndex::kMaxPlaces) ? 5 : 4;
+    }
+    if (places_ && q->hint == kHintZip)
+      for (const Place& p : places_->FindZip(q->text.substr(0, 5))) {
+        if (area && !q->InArea(p.point, {p.name})) continue;
+        Found f;
+        f.name = p.name;
+        f.region = p.state;
+        f.country = p.country;
+        f.rect = p.rect;
+        f.point = p.point;
+        f.type = kHintZip;
+        f.typeName = p.type;
+        f.zips = {p.name};
+        found.push_back(f);
+      }
+    double lat = 0, lon = 0;
+    if (q->hint == kHintLatLon && LatLonOf(q->text, &lat, &lon)) {
+      Found f;
+      f.name = q->text;
+      const lumera::PackedPoint p = lumera::PackDegrees({lon, lat});
+      f.point = {p.x, p.y};
+      f.rect = {f.point, f.point};
+      f.type = kHintLatLon;
       found.push_back(f);
     }
+    if (roads_ && found.empty() && q->hint != kHintZip && q->hint != kHintLatLon)
+      for (const Street& s : FindStreets(*roads_, q->text, q->hint)) {
+        if (area && !q->InArea(s.point, {})) continue;
+        found.push_back(FromStreet(s, q->hint == kHintIntersection ? kHintIntersection : kHintStreetAddress));
+      }
   }
-  if (q && roads_ && found.empty())
-    for (const Street& s : FindStreets(*roads_, q->text, q->hint))
-      found.push_back(FromStreet(s, q->hint == kHintIntersection ? kHintIntersection : kHintStreetAddress));
-  face->Release();
-  if (!q) return lastError_ = "The place query is not one of this host's.", E_INVALIDARG;
+  // Progress once per result; the sink (or the script) may end the run early.
+  plat::ComPtr<IQuorvelFramework_ProgressSink> sink;
+  if (progress && FAILED(progress->QueryInterface(IID_IQuorvelFramework_ProgressSink, sink.put_void()))) sink.reset();
+  HRESULT hr = S_OK;
+  size_t kept = found.size();
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (abortAfter >= 0 && static_cast<int64_t>(i) >= abortAfter) {
+      kept = i;
+      hr = E_ABORT;
+      break;
+    }
+    if (!sink) continue;
+    LONG go = 1;
+    sink->Progress(static_cast<LONG>(i + 1), static_cast<LONG>(found.size()), 0, 0,
+                   static_cast<double>(i + 1) / static_cast<double>(found.size()), &go);
+    if (go == 0) {
+      kept = i + 1;
+      hr = E_ABORT;
+      break;
+    }
+  }
+  if (abortAfter >= 0 && found.size() <= static_cast<size_t>(abortAfter) && hr == S_OK) hr = E_ABORT;
+  found.resize(kept);
+  if (hr == E_ABORT) lastError_ = "The search was stopped.";
   auto* set = Make<ResultSetObject>();
   for (const Found& f : found) {
     auto* item = Make<ResultItemObject>();
@@ -387,7 +728,11 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
   else
     static_cast<IQuorvelFramework_ResultSet*>(set)->Release();
   if (cursor) *cursor = static_cast<IQuorvelFramework_PlaceCursor*>(Make<PlaceCursorObject>());
-  return S_OK;
+  if (executionCode) *executionCode = code;
+  if (matched && !matchedText.empty()) *matched = NewBstr(matchedText);
+  log_->push_back(plat::format("executor 9 RunQuery(%s) -> 0x%08X, code %d, %d results", q->text.c_str(),
+                               static_cast<unsigned>(hr), static_cast<int>(code), static_cast<int>(found.size())));
+  return hr;
 }
 
 }  // namespace host::search

@@ -153,7 +153,7 @@ CLumeraComponent::PlaceChoice CLumeraComponent::ChooseAmongPlaces(IQuorvelFramew
     QvMapPoint point{};
     geoRect around{};
     if (!(radius > 0.0) || FAILED(chosen->GetPoint(&point)) ||
-        geoPointMBR(geoPoint{point.x, point.y}, radius, &around, 1) == 0 ||
+        geoPointMBR(geoPoint{point.x, point.y}, radius, &around, 1) != 0 ||
         !IsValidRect({around.p1.x, around.p1.y, around.p2.x, around.p2.y}))
       return cancel();
     query->SetSearchRect(QvMapRect{around.p1.x, around.p1.y, around.p2.x, around.p2.y});

@@ -17,10 +17,13 @@ struct Place {
   std::string country;  // 2 letters
   geoRect rect{};       // packed map coordinates
   geoPoint point{};     // its centre
+  std::string type;     // the location library's name of its type ("Large City"), CP1252
 };
 
 class PlaceNameIndex {
  public:
+  // At most this many places a name.
+  static constexpr int32_t kMaxPlaces = 20;
   PlaceNameIndex();
   ~PlaceNameIndex();
   // Opens DIR/reference. A folder without the place locator leaves the index off and answers true;
@@ -29,9 +32,20 @@ class PlaceNameIndex {
   bool on() const { return on_; }
   // The places named exactly `name` (no case), limited to the state and country when given.
   std::vector<Place> Find(const std::string& name, const std::string& state, const std::string& country);
+  // The US ZIP Code labels of a five-digit ZIP Code.
+  std::vector<Place> FindZip(const std::string& zip5);
+  // The names of a country and of a region of it (CP1252); empty when the index is off or the
+  // reference tables know no name.
+  std::string CountryName(const std::string& country) const;
+  std::string RegionName(const std::string& country, const std::string& region) const;
+  // The regions whose code is `code` (no case), as "CCAAA" keys of the reference tables' ISO store.
+  std::vector<std::string> RegionKeys(const std::string& code) const;
+  // The code of a country given by its code or its exact name (no case); empty when unknown.
+  std::string CountryCode(const std::string& codeOrName) const;
 
  private:
   struct Library;
+  std::vector<Place> Query(const std::string& name, const std::string& state, const std::string& country, bool zip);
   std::unique_ptr<Library> library_;
   bool on_ = false;
 };

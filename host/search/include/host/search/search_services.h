@@ -1,17 +1,23 @@
-// The host's search services over its backends (today the street names of the folder's host road
-// data): the QuickSearch classifier and the query executor (HostService13), the place parser
-// (HostService11), the executor's go-ahead (HostService12) and the result service's field texts
-// (HostService9), with the place query, result set, result item and place cursor objects they hand out.
-// Offered through Framework::provide_service.
+// The host's search services over their backends (a search script when one is given, then the place
+// names of the location library, then the street names of the folder's host road data): the
+// QuickSearch classifier and the query executor (HostService13), the place parser (HostService11), the
+// executor's go-ahead (HostService12), the result service's field texts and names (HostService9), the
+// default radius around a chosen point (HostService14) and the map magnification (SearchHost), with
+// the place query, result set, result item and place cursor objects they hand out. Offered through
+// Framework::provide_service.
 #pragma once
 
 #include <host/search/place_names.h>
 #include <host/search/road_names.h>
+#include <host/search/search_script.h>
+#include <host/search/type_catalog.h>
 
 #include <plat/com/unknown.h>
 #include <typelibs/host/framework.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace host::search {
 
@@ -30,27 +36,60 @@ const char* HintName(LONG hint);
 // house number and street, place name, or kHintNone without a letter or digit.
 LONG ClassifyQuickSearch(const std::string& text);
 
+// What a typed region part means, given the regions ("CCAAA" keys) whose code it is and the
+// component's region lists (comma-separated CCAAA entries; "US" covers every US region; an empty list
+// limits nothing): the regions of the first list, else those of the product list. One region: parse
+// code 1 with its country and region; several: parse code 4 with their keys comma-separated; none in
+// either list: parse code 2. No region of that code at all: parse code 1, nothing set (the search then
+// finds what the name and the code find).
+struct RegionPart {
+  LONG parseCode = 1;
+  std::string country, region;  // set for one region
+  std::string candidates;       // parse code 4
+};
+RegionPart ResolveRegionPart(const std::vector<std::string>& keys, const std::string& regions,
+                             const std::string& productRegions);
+
 class SearchServices : public plat::ComObjectRoot,
                        public IQuorvelFramework_HostService9,
                        public IQuorvelFramework_HostService11,
                        public IQuorvelFramework_HostService12,
-                       public IQuorvelFramework_HostService13 {
+                       public IQuorvelFramework_HostService13,
+                       public IQuorvelFramework_HostService14,
+                       public IQuorvelFramework_SearchHost,
+                       public IQuorvelFramework_CategoryCatalog {
  public:
   QV_COM_MAP_BEGIN(SearchServices)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService9, IQuorvelFramework_HostService9)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService11, IQuorvelFramework_HostService11)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService12, IQuorvelFramework_HostService12)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService13, IQuorvelFramework_HostService13)
+  QV_COM_ENTRY(IID_IQuorvelFramework_HostService14, IQuorvelFramework_HostService14)
+  QV_COM_ENTRY(IID_IQuorvelFramework_SearchHost, IQuorvelFramework_SearchHost)
+  QV_COM_ENTRY(IID_IQuorvelFramework_CategoryCatalog, IQuorvelFramework_CategoryCatalog)
   QV_COM_MAP_END()
 
   // The indexes the executor searches (borrowed; they outlive the services): places first, then the
   // streets when no place answers.
   void SetRoads(const RoadNameIndex* roads) { roads_ = roads; }
   void SetPlaces(PlaceNameIndex* places) { places_ = places; }
+  // The script asked before the other backends (borrowed; null: none).
+  void SetScript(const SearchScript* script) { script_ = script; }
+  // The category catalog (borrowed; null: none).
+  void SetCatalog(const TypeCatalog* catalog) { catalog_ = catalog; }
+  // HostService14's default radius (km, default 2.0) and SearchHost's magnification (default 10).
+  void SetDefaultRadius(double km) { radiusKm_ = km; }
+  void SetMagnification(LONG magnification) { magnification_ = magnification; }
+  // The calls received, in order, one line each ("<service> <slot> <name>(<arguments>) -> <answer>"),
+  // the place queries' settings among them ("query <slot> <name>(<value>)").
+  const std::vector<std::string>& log() const { return *log_; }
 
-  // HostService9: the last failure's text; field texts of a result: 0 its name, 2/3 latitude and
-  // longitude (6 decimals), 4/5 region and country codes (places; the roads carry none), 22 "Place",
-  // "Street" or "Intersection", the others empty.
+  // HostService9: the last failure's text; field texts of a result: the script's texts first, else 0
+  // its name, 2/3 latitude and longitude (6 decimals), 4/5 region and country codes (places; the roads
+  // carry none), 6 the ZIP Code of a one-ZIP result, 22 the feature type (the location library's type
+  // name, else "Place", "ZIP Code", "Location", "Street" or "Intersection"), 25/26 the region and
+  // country names, the others empty; 25/26 also as names of codes (the code itself where the location
+  // library knows no name).
   HRESULT Placeholder3() override { return E_NOTIMPL; }
   HRESULT GetErrorText(BSTR* text) override;
   HRESULT Placeholder5() override { return E_NOTIMPL; }
@@ -68,10 +107,16 @@ class SearchServices : public plat::ComObjectRoot,
   HRESULT ClearHighlights(SHORT) override { return S_OK; }
   HRESULT AddHighlight(SHORT, LONG) override { return S_OK; }
   HRESULT GetFieldText(LONG field, IUnknown* item, BSTR* text) override;
-  // HostService11
+  HRESULT GetRegionName(BSTR region, BSTR country, BSTR* name, BSTR* unused, LONG flag) override;
+  HRESULT GetCountryName(BSTR country, BSTR* name, LONG flag) override;
+  // HostService11. Slot 3: the script's outcome for the text; else a place text "name[, region[,
+  // country]]" whose region part the location library knows is narrowed to that region
+  // (ResolveRegionPart; parse code 2 names the region part in the message, 4 lists the candidates).
   HRESULT ParseQuery(BSTR text, LONG hint, BSTR regions, BSTR productRegions, double minDistKm, double maxDistKm,
                      LONG flags, IUnknown** query, LONG* parseCode, BYTE* needsMapArea, BYTE* needsRoute,
                      BSTR* message, LONG* regionIndex, LONG a, LONG b, LONG c, LONG d) override;
+  // Slot 6: the script's match for the keywords first, else the catalog's; none: S_FALSE, empty texts.
+  HRESULT MatchKeywords(BSTR keywords, BSTR* codes, BSTR* keys) override;
   HRESULT GetBrowseFlags(IUnknown* cursor, SHORT* forward, SHORT* backward) override;
   // HostService13
   HRESULT ParseQuickSearch(BSTR input, BSTR regions, BSTR productRegions, LONG* hint, SHORT* reliable,
@@ -81,13 +126,31 @@ class SearchServices : public plat::ComObjectRoot,
   // numbers an empty name and width 0.
   HRESULT GetFieldName(LONG field, BSTR* name) override;
   HRESULT GetFieldWidth(LONG field, LONG* width) override;
+  // Execution codes: a place name found several times (no area chosen yet) answers 4 (5 when the
+  // place list was cut at its limit); a query narrowed to an area (a search rectangle or ZIP Codes)
+  // answers what lies in it. Progress goes to an IQuorvelFramework_ProgressSink once per result; a
+  // sink answering bContinue 0 (or a script's abort) ends the run with E_ABORT and the results so far.
   HRESULT RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown** cursor, IUnknown* progress, LONG* unused,
                    LONG* executionCode, BSTR* matched) override;
+  // HostService14
+  HRESULT GetDefaultRadius(double* radiusKm) override;
+  // SearchHost
+  HRESULT GetMagnification(LONG* unused, LONG* magnification) override;
+  // CategoryCatalog: a category's keywords (comma-separated), name and icon file; a code that is no
+  // category (or no catalog): E_INVALIDARG.
+  HRESULT GetKeywords(LONG code, LONG* a, LONG* b, LONG* c, LONG* d, LONG* e, LONG* f, BSTR* keywords) override;
+  HRESULT GetName(LONG code, LONG zero, BSTR* name, BSTR* unused) override;
+  HRESULT GetIconFile(LONG code, BSTR* file) override;
 
  private:
   const RoadNameIndex* roads_ = nullptr;
   PlaceNameIndex* places_ = nullptr;
+  const SearchScript* script_ = nullptr;
+  const TypeCatalog* catalog_ = nullptr;
+  double radiusKm_ = 2.0;
+  LONG magnification_ = 10;
   std::string lastError_;
+  std::shared_ptr<std::vector<std::string>> log_ = std::make_shared<std::vector<std::string>>();
 };
 
 

@@ -1,0 +1,97 @@
+// The host's category catalog over a small type system: keywords, names and icon files of a category,
+// keywords matched to categories (through the search services too, the script's match first), and a
+// folder without types.
+#include <host/search/search_services.h>
+#include <host/search/type_catalog.h>
+
+#include <plat/com/bstr.h>
+#include <plat/testing/environment.h>
+
+#include <gtest/gtest.h>
+
+namespace host::search {
+namespace {
+
+// One version-11 row of "LocatorCodes.tab": name, group, type, form, format, class; 'Place' set.
+std::string Row(const std::string& name, int group, int type, int form, int format, int cls, const char* id) {
+  std::string cells[26];
+  cells[0] = "T";
+  cells[1] = name;
+  cells[2] = std::to_string(group);
+  cells[3] = std::to_string(type);
+  cells[4] = "0";
+  cells[5] = "-1";
+  cells[7] = "1";
+  cells[12] = id;
+  cells[14] = "0";
+  cells[15] = "0";
+  cells[16] = std::to_string(form);
+  cells[17] = std::to_string(format);
+  cells[18] = std::to_string(cls);
+  std::string line;
+  for (int i = 0; i < 26; ++i) line += (i ? "\t" : "") + cells[i];
+  return line + "\r\n";
+}
+
+TEST(TypeCatalog, CategoriesOfTheTypeSystem) {
+  plat::testing::ScratchDir dir;
+  TypeCatalog catalog;
+  std::string error, text, codes, keys;
+  EXPECT_TRUE(catalog.Open(dir.path().string(), &error)) << error;  // no types: off
+  EXPECT_FALSE(catalog.on());
+  EXPECT_FALSE(catalog.Match("coffee", &codes, &keys));
+
+  dir.write_file("reference/LocatorCodes.tab",
+                 "KEY\tVERSION 11.0\r\n" + Row("All", 0, 0, 0, 0, 0, "ALL") + Row("Places", 0, 0, 1, 0, 0, "PL") +
+                     Row("Points", 0, 0, 1, 1, 0, "PT") + Row("Legacy", 0, 0, 1, 1, 1, "LG") +
+                     Row("Food", 1, 0, 1, 1, 1, "FOOD") + Row("Caf\xE9;coffee;espresso", 1, 2, 1, 1, 1, "CAFE"));
+  ASSERT_TRUE(catalog.Open(dir.path().string(), &error)) << error;
+  ASSERT_TRUE(catalog.Match("  Coffee ", &codes, &keys));
+  EXPECT_EQ(codes.find(','), std::string::npos) << codes;
+  const std::string coffee = codes;
+  const auto code = static_cast<uint32_t>(std::stoul(codes));
+  EXPECT_EQ(keys, "coffee");
+  ASSERT_TRUE(catalog.Name(code, &text));
+  EXPECT_EQ(text, "Caf\xE9");
+  ASSERT_TRUE(catalog.Keywords(code, &text));
+  EXPECT_NE(text.find("espresso"), std::string::npos) << text;
+  EXPECT_TRUE(catalog.IconFile(code, &text));
+  EXPECT_FALSE(catalog.Name(0x7FFFFFF0u, &text));
+  EXPECT_FALSE(catalog.Match("tea", &codes, &keys));
+  EXPECT_FALSE(catalog.Match(" , ", &codes, &keys));
+
+  // Through the services: the catalog's entries, the script's match before the catalog's.
+  plat::ComObject<SearchServices>* services = nullptr;
+  ASSERT_EQ(plat::CreateObject(&services), S_OK);
+  services->SetCatalog(&catalog);
+  SearchScript script;
+  ASSERT_TRUE(script.Parse("keywords espresso\ncodes 7,8\nkeys espresso\n", &error)) << error;
+  services->SetScript(&script);
+  BSTR a = nullptr, b = nullptr;
+  EXPECT_EQ(services->MatchKeywords(Bstr("coffee"), &a, &b), S_OK);
+  EXPECT_EQ(plat::bstr_to_cp1252(a), coffee);
+  SysFreeString(a);
+  SysFreeString(b);
+  EXPECT_EQ(services->MatchKeywords(Bstr("Espresso"), &a, &b), S_OK);
+  EXPECT_EQ(plat::bstr_to_cp1252(a), "7,8");
+  SysFreeString(a);
+  SysFreeString(b);
+  EXPECT_EQ(services->MatchKeywords(Bstr("tea"), &a, &b), S_FALSE);
+  EXPECT_EQ(a, nullptr);
+  EXPECT_EQ(services->GetName(static_cast<LONG>(code), 0, &a, &b), S_OK);
+  EXPECT_EQ(plat::bstr_to_cp1252(a), "Caf\xE9");
+  SysFreeString(a);
+  LONG n[6];
+  EXPECT_EQ(services->GetKeywords(static_cast<LONG>(code), &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &a), S_OK);
+  SysFreeString(a);
+  EXPECT_EQ(services->GetIconFile(1, &a), E_INVALIDARG);
+  EXPECT_EQ(services->Release(), 0u);
+
+  // A type file that is refused is named.
+  dir.write_file("reference/LocatorCodes.tab", "not a type file\r\n");
+  EXPECT_FALSE(catalog.Open(dir.path().string(), &error));
+  EXPECT_NE(error.find("LocatorCodes.tab"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace host::search
