@@ -1,4 +1,5 @@
 #include <host/datadrivers/host_data_component.h>
+#include <host/datadrivers/spatial_poi_source.h>
 
 #include <plat/com/bstr.h>
 #include <plat/com/classreg.h>
@@ -9,6 +10,7 @@ namespace host {
 
 namespace {
 // Answered by HostDataComponent::QueryInterfaceOverride with the object itself (in-process use only).
+constexpr char kSpatialPoiName[] = "Points of interest (reference)";
 constexpr IID kHostDataSelf = {0x9D3C2A71, 0x44B0, 0x4E1F, {0x8A, 0x5D, 0x60, 0x2C, 0x91, 0xB7, 0x3E, 0x08}};
 }  // namespace
 
@@ -79,15 +81,21 @@ HRESULT HostDataComponent::Start() {
       wrapper_->SetDriver(served);
     }
   }
+  if (pois_.empty() && !dir_.empty() && HasSpatialLocatorFiles(dir_ + "/reference"))
+    AddPoiSource(kSpatialPoiName, std::make_unique<SpatialPoiSource>(dir_ + "/reference", dir_ + "/reference"));
   StartPoiDrivers();
   FireAdded();
   return S_OK;
 }
 
 void HostDataComponent::AddPoiDriver(const std::string& name, std::vector<PoiRecord> records) {
+  AddPoiSource(name, std::make_unique<PoiTableSource>(std::move(records)));
+}
+
+void HostDataComponent::AddPoiSource(const std::string& name, std::unique_ptr<HostRegionSource> source) {
   PoiDriver d;
   d.name = name;
-  d.source = std::make_unique<PoiTableSource>(std::move(records));
+  d.source = std::move(source);
   pois_.push_back(std::move(d));
 }
 

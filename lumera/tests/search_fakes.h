@@ -262,6 +262,12 @@ class FakeSearchHost : public plat::ComObjectRoot,
     }
     return o.hr;
   }
+  HRESULT MatchKeywords(BSTR words, BSTR* codes, BSTR* keys) override {
+    log.push_back("Match(" + S(words) + ")");
+    *codes = B(matchCodes);
+    *keys = B(matchKeys);
+    return matchResult;
+  }
   HRESULT GetBrowseFlags(IUnknown* cursor, SHORT* f, SHORT* b) override {
     *f = cursor ? -1 : 0;
     *b = 0;
@@ -331,6 +337,12 @@ class FakeSearchHost : public plat::ComObjectRoot,
     *name = B(it == categoryNames.end() ? "" : it->second);
     return S_OK;
   }
+  HRESULT GetIconFile(LONG code, BSTR* file) override {
+    auto it = iconFiles.find(code);
+    if (it == iconFiles.end()) return E_FAIL;
+    *file = B(it->second);
+    return S_OK;
+  }
   // MessageBox
   HRESULT Show(BSTR text, BSTR title, LONG style, LONG* answer) override {
     log.push_back("Box(" + S(text) + "|" + S(title) + "|" + std::to_string(style) + ")");
@@ -384,7 +396,9 @@ class FakeSearchHost : public plat::ComObjectRoot,
   std::string errorText;
   double defaultRadius = 2.0;
   LONG hostMagnification = 12;
-  std::map<LONG, std::string> keywords, categoryNames;
+  std::map<LONG, std::string> keywords, categoryNames, iconFiles;
+  std::string matchCodes, matchKeys;
+  HRESULT matchResult = S_OK;
   LONG routeId = 0;
   std::vector<QvMapPoint> routeShape;
   std::string routeName;

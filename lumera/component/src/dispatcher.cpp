@@ -105,6 +105,21 @@ HRESULT CLumeraComponent::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3,
       case LCMD_SHOW_COMPONENT_WINDOW: ShowComponentWindow(); break;
       case LCMD_RADAR_START_TIMER: RadarStartTimer(); break;
       case LCMD_RADAR_STOP_TIMER: RadarStopTimers(); break;
+      case LCMD_FIND_CATEGORIES: {
+        // Keywords only from a BSTR; any other type is the empty text.
+        const CString keywords = p1.vt == VT_BSTR ? Bstr(p1.bstrVal).ToCString() : CString();
+        CString codes, keys;
+        if (m_state.pCurrentFCListCSV) m_state.pCurrentFCListCSV->Empty();
+        if (m_state.pCurrentKeyListCSV) m_state.pCurrentKeyListCSV->Empty();
+        bool found = FindCategories(keywords, &codes, &keys);
+        if (m_state.pCurrentFCListCSV) *m_state.pCurrentFCListCSV = codes;
+        if (m_state.pCurrentKeyListCSV) *m_state.pCurrentKeyListCSV = keys;
+        if (result) plat::SetVariantBool(*result, found);
+        break;
+      }
+      case LCMD_GET_CATEGORY_NAME:
+        if (result) plat::SetVariantBstr(*result, Bstr(GetCategoryName(plat::VariantI4(p1))).Detach());
+        break;
       case LCMD_SUBTAB_CHANGED:
         m_mapClickMode = m_state.SelectedSubtab == kLumeraTabRadar ? kMapClickModeRadar : 0;
         break;

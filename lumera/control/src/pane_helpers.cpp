@@ -3,6 +3,7 @@
 #include <lumera/control/lumera_control.h>
 
 #include <plat/com/bstr.h>
+#include <typelibs/host/framework.h>
 
 #include <algorithm>
 #include <cctype>
@@ -63,11 +64,17 @@ void CLumeraControl::ApplyRegionMaxMag(int32_t* magnification, const std::string
 
 CString CLumeraControl::GetObjectTexts(IUnknown* object) {
   if (!object) return CString();
-  plat::ComPtr<IResultObjectTexts> texts;
-  if (FAILED(object->QueryInterface(IID_IResultObjectTexts, texts.put_void())) || !texts) return CString();
+  plat::ComPtr<IQuorvelFramework_ResultItem> item;
+  if (FAILED(object->QueryInterface(IID_IQuorvelFramework_ResultItem, item.put_void())) || !item) return CString();
   BSTR name = nullptr, detail = nullptr;
-  texts->GetName(&name);
-  texts->GetDetail(&detail);
+  if (FAILED(item->GetCountryCode(&name))) {
+    SysFreeString(name);
+    name = nullptr;
+  }
+  if (FAILED(item->GetRegionCode(&detail))) {
+    SysFreeString(detail);
+    detail = nullptr;
+  }
   std::string out;
   if (name && SysStringLen(name) > 0) out = plat::bstr_to_cp1252(name) + plat::bstr_to_cp1252(detail);
   SysFreeString(name);

@@ -276,15 +276,34 @@ TEST_F(RunSearchTest, RegionMagnifications) {
   }
 }
 
-TEST_F(RunSearchTest, ObjectTexts) {
+TEST_F(RunSearchTest, ObjectTextsAreTheResultItemsRegionKey) {
   host_control();
-  IUnknown* both = CountedItem::Make("Springfield", ", IL");
-  IUnknown* no_name = CountedItem::Make("", "detail");
-  EXPECT_STREQ(static_cast<const char*>(control_->GetObjectTexts(both)), "Springfield, IL");
-  EXPECT_STREQ(static_cast<const char*>(control_->GetObjectTexts(no_name)), "");
+  const struct {
+    const char* country;
+    const char* region;
+    bool failing;
+    const char* text;
+  } cases[] = {
+      {"US", "ME", false, "USME"},   // the key of the region magnification maps
+      {"FR", "", false, "FR"},       // a whole country
+      {"", "ME", false, ""},         // no country: nothing
+      {"US", "ME", true, ""},        // failed calls: nothing, and what they wrote is freed
+  };
+  for (const auto& c : cases) {
+    IUnknown* item = CountedItem::Make(c.country, c.region, c.failing);
+    EXPECT_STREQ(static_cast<const char*>(control_->GetObjectTexts(item)), c.text) << c.country << c.region;
+    item->Release();
+  }
+  // An object that is no result item, and none.
   EXPECT_STREQ(static_cast<const char*>(control_->GetObjectTexts(fake_->GetControllingUnknown())), "");
-  both->Release();
-  no_name->Release();
+  EXPECT_STREQ(static_cast<const char*>(control_->GetObjectTexts(nullptr)), "");
+  // The key finds the region's magnifications.
+  fake_->max_mags = {{"US001", 9}};
+  int32_t mag = 14;
+  IUnknown* item = CountedItem::Make("US", "001");
+  control_->ApplyRegionMaxMag(&mag, static_cast<const char*>(control_->GetObjectTexts(item)));
+  EXPECT_EQ(mag, 9);
+  item->Release();
 }
 
 // ---- Re-entry ----

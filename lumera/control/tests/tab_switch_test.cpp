@@ -4,6 +4,8 @@
 
 #include <plat/testing/win_drawing.h>
 
+#include <algorithm>
+
 using namespace lumera;
 using namespace lumera::testing;
 using namespace plat::testing;
@@ -166,3 +168,29 @@ TEST_F(TabSwitchTest, ExpressModeStacksTheButtonsAtTheStandardHeight) {
 }
 
 }  // namespace
+
+TEST_F(TabSwitchTest, APaneWindowThatFailsLeavesTheTabWithoutAPane) {
+  panes_.no_window = {"results"};
+  remake();
+  host_control();
+  const HWND quick = pane_window(kLumeraTabQuickSearch);
+  ASSERT_TRUE(IsWindow(quick));
+  fake_->clear();
+  panes_.log.clear();
+  click(item(kLumeraTabResults));
+  pump();
+  expect_commands({"50", "28", "6(false)"}, "the switch is made though the pane has no window");
+  EXPECT_EQ(control_->current_tab(), kLumeraTabResults);
+  EXPECT_FALSE(IsWindow(quick));
+  EXPECT_EQ(pane_window(kLumeraTabResults), HWND{});
+  EXPECT_NE(std::find(panes_.log.begin(), panes_.log.end(), "results.window refused"), panes_.log.end());
+  // Focus without a pane window stays inside the control.
+  message(LCTL_FOCUS_FIRST);
+  EXPECT_TRUE(GetFocus() == control_->m_hWnd || IsChild(control_->m_hWnd, GetFocus()));
+  // The next switch goes on as usual.
+  click(item(kLumeraTabAdvanced));
+  pump();
+  EXPECT_EQ(control_->current_tab(), kLumeraTabAdvanced);
+  EXPECT_TRUE(IsWindow(pane_window(kLumeraTabAdvanced)));
+  EXPECT_EQ(state().SelectedSubtab, kLumeraTabAdvanced);
+}

@@ -849,8 +849,10 @@ struct IQuorvelFramework_ResultSet : IUnknown {
 
 // One result of a result set.
 struct IQuorvelFramework_ResultItem : IUnknown {
-  virtual HRESULT ResultItemPlaceholder3() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder4() { return E_NOTIMPL; }
+  // The result's country code (two letters) and its region code within the country (empty for a whole
+  // country); the find control joins them into the region key of its magnification maps.
+  virtual HRESULT GetCountryCode(BSTR* /*code*/) { return E_NOTIMPL; }  // 3
+  virtual HRESULT GetRegionCode(BSTR* /*code*/) { return E_NOTIMPL; }  // 4
   virtual HRESULT ResultItemPlaceholder5() { return E_NOTIMPL; }
   virtual HRESULT ResultItemPlaceholder6() { return E_NOTIMPL; }
   virtual HRESULT GetZipCount(LONG* /*count*/) { return E_NOTIMPL; }  // 7

@@ -10,6 +10,8 @@
 // Point-of-interest drivers (AddPoiDriver, before Start): each a wrapper of usage 0x40000000 whose
 // parameter set holds "QVS.DataDriver.Connection", a WDLRegionSource* (paramFromPtr) answering region
 // queries over the driver's table. Start announces them after the road driver, in the order added.
+// When none was added and DIR/reference holds spatial locator files, Start serves one driver over them
+// instead ("Points of interest (reference)", a SpatialPoiSource).
 //
 // Disconnect closes every driver (DriverClosing from the wrapper to its sinks); the host never fires
 // DataDriverListSink slot 4 to say that a driver leaves.
@@ -90,12 +92,14 @@ class HostDataComponent : public plat::ComObjectRoot,
 
   // A point-of-interest driver over `records`, served from the next Start.
   void AddPoiDriver(const std::string& name, std::vector<PoiRecord> records);
+  // A point-of-interest driver over any data connection of the host, served from the next Start.
+  void AddPoiSource(const std::string& name, std::unique_ptr<HostRegionSource> source);
   size_t PoiDriverCount() const { return pois_.size(); }
   // The wrapper of the i-th point-of-interest driver (null before Start and after Disconnect).
   QuorvelFrameworkDataDriver* PoiWrapper(size_t i) const { return i < pois_.size() ? pois_[i].wrapper : nullptr; }
   IUnknown* PoiWrapperUnknown(size_t i) const;
   const std::string& PoiName(size_t i) const { return pois_[i].name; }
-  PoiTableSource* PoiSource(size_t i) const { return pois_[i].source.get(); }
+  HostRegionSource* PoiSource(size_t i) const { return pois_[i].source.get(); }
 
  private:
   void FireAdded();
@@ -104,7 +108,7 @@ class HostDataComponent : public plat::ComObjectRoot,
 
   struct PoiDriver {
     std::string name;
-    std::unique_ptr<PoiTableSource> source;
+    std::unique_ptr<HostRegionSource> source;
     plat::ComObject<QuorvelFrameworkDataDriver>* wrapper = nullptr;  // one reference while served
   };
 

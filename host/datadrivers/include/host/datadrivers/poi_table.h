@@ -31,13 +31,18 @@ bool ParsePoiFile(std::string_view text, std::vector<PoiRecord>* records, std::s
 // Reads and parses a file; false with `error` when it cannot be read or parsed.
 bool LoadPoiFile(const std::string& path, std::vector<PoiRecord>* records, std::string* error);
 
+// A data connection the host owns: deleted through this base.
+class HostRegionSource : public WDLRegionSource {
+ public:
+  virtual ~HostRegionSource() = default;
+};
+
 // A data connection over a fixed table: QueryRegion appends every record whose rectangle meets the box
 // (edges included) and that falls under `include` when it is not 0, in table order. A box that is not
 // an ordered rectangle inside the world range answers -1 with a text.
-class PoiTableSource : public WDLRegionSource {
+class PoiTableSource : public HostRegionSource {
  public:
   explicit PoiTableSource(std::vector<PoiRecord> records) : records_(std::move(records)) {}
-  virtual ~PoiTableSource() = default;
   int32_t QueryRegion(const geoRect& box, HFILTER include, CArray<WDLPOIInfo, WDLPOIInfo&>& found,
                       CString& error) override;
   const std::vector<PoiRecord>& records() const { return records_; }

@@ -421,6 +421,16 @@ class CLumeraComponent : public plat::ComObjectRoot,
   CString CategoryName(int32_t source, int32_t code);
   // The search words (any order, blank-separated) that are keywords of the category.
   LumeraStringList CategoriesOfCode(int32_t code, const LumeraStringList& words);
+
+  // ---- Category lookups (category_lookups.cpp) ----
+  // Code 33: the host's keyword match (HostService11 slot 6). On success with codes, *codes and *keys get
+  // the comma-separated category codes and the keywords matched; otherwise both are emptied. True when
+  // at least one category was found. Without the service both are emptied and the answer is false.
+  bool FindCategories(const CString& keywords, CString* codes, CString* keys);
+  // Code 34: the category's name (CategoryCatalog slot 7), CategoryName(0, code); empty on failure.
+  CString GetCategoryName(int32_t code) { return CategoryName(0, code); }
+  // The category's icon file name (CategoryCatalog slot 9); empty on failure or without the service.
+  CString GetCategoryIconName(int32_t code);
   CString HintDisplayName(int32_t hint, bool shortName, bool withParent);
   void ReadActiveRoute(int32_t routeId);
   void ClearAlongTheWayRoute();

@@ -25,7 +25,9 @@
 //  - Message codes 4 and 11 take vParam1 as text only when it is VT_BSTR; anything else is the empty
 //    text. Integer parameters are read from VT_I4 (VT_BOOL too); any other type counts as 0.
 //  - RunSearch's second argument marks a re-query after the page size changed; it changes no step here.
-//  - GetObjectTexts asks the object for IResultObjectTexts (name and detail).
+//  - GetObjectTexts asks the object, a host result item (IQuorvelFramework_ResultItem), for its country
+//    code and its region code: the text it answers is the region key that ApplyRegionMinMag and
+//    ApplyRegionMaxMag look up ("US" + "001" = "US001"; the country alone when the region is empty).
 #pragma once
 
 #include <lumera/packed_points.h>
@@ -50,14 +52,6 @@ inline constexpr uint32_t kStrQuickSearchTab = 299;
 // The message-box styles the control asks the component for.
 inline constexpr int32_t kBoxWarning = 48;         // MB_ICONEXCLAMATION
 inline constexpr int32_t kBoxOkCancelQuestion = 33;  // MB_OKCANCEL | MB_ICONQUESTION
-
-// The name and detail texts of a host object whose texts a pane shows (GetObjectTexts).
-struct IResultObjectTexts : IUnknown {
-  virtual HRESULT GetName(BSTR* text) = 0;
-  virtual HRESULT GetDetail(BSTR* text) = 0;
-};
-inline constexpr IID IID_IResultObjectTexts = {
-    0x5C1E2B70, 0x3D4A, 0x4E8B, {0x9A, 0x61, 0x27, 0x0F, 0x83, 0xC4, 0x5D, 0x12}};
 
 // Replaces the pane factory of the controls constructed on this thread from now on; answers the one
 // replaced. An empty factory restores MakeFindPanes.
