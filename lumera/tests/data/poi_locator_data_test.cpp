@@ -95,14 +95,21 @@ TEST_F(PoiLocatorTest, SampleReferenceServedTrackedAndQueried) {
   EXPECT_EQ(sources[0], static_cast<WDLRegionSource*>(data_->PoiSource(0)));
 
   // 30 km around the network's first town: nearest first, the inn of the next town (36 km) and the
-  // fuel station of the southern town (33 km) cut.
+  // fuel station of the southern town (33 km) cut. The sample's authored points (IDs 118000xx) are
+  // checked; the cities of a GeoNames sample set near the town come with them.
   const geoPoint town = ManifestPoint("town.0");
   CArray<WDLPOIInfo, WDLPOIInfo&> found;
-  EXPECT_EQ(Query(sources, town, 30.0, 0, found), 6);
-  EXPECT_EQ(Names(found), (std::vector<std::string>{"Town Zero Inn", "Junction Cafe", "Lattice Restaurant",
-                                                    "Ring Road Fuel", "Valley Museum", "Halfway Restaurant"}));
+  EXPECT_GE(Query(sources, town, 30.0, 0, found), 6);
   for (int i = 1; i < found.GetSize(); ++i) EXPECT_LE(found[i - 1].distance, found[i].distance);
-  EXPECT_NEAR(found[5].distance, 21.2, 0.1);
+  std::vector<WDLPOIInfo> authored;
+  for (int i = 0; i < found.GetSize(); ++i)
+    if (found[i].id / 100 == 118000u) authored.push_back(found[i]);
+  std::vector<std::string> authoredNames;
+  for (const WDLPOIInfo& p : authored) authoredNames.push_back(std::string(static_cast<const char*>(p.name)));
+  EXPECT_EQ(authoredNames, (std::vector<std::string>{"Town Zero Inn", "Junction Cafe", "Lattice Restaurant",
+                                                     "Ring Road Fuel", "Valley Museum", "Halfway Restaurant"}));
+  ASSERT_EQ(authored.size(), 6u);
+  EXPECT_NEAR(authored[5].distance, 21.2, 0.1);
   EXPECT_EQ(found[0].id, 11800003u);
   EXPECT_EQ(found[0].featureCode, 0x08810810u);
 

@@ -23,8 +23,9 @@ bool HasSpatialLocatorFiles(const std::string& folder);
 
 class SpatialPoiSource : public HostRegionSource {
  public:
-  // Results are searched at this magnification (the spatial sources are chosen by it).
-  static constexpr int16_t kQueryMagnification = 10;
+  // Results are searched at this magnification (the spatial sources are chosen by it): a street-level
+  // one, whose source shows every point; a coarser source of a tiered set shows only the larger places.
+  static constexpr int16_t kQueryMagnification = 14;
 
   SpatialPoiSource(std::string referenceFolder, std::string locatorFolder);
   ~SpatialPoiSource() override;
