@@ -139,6 +139,9 @@ class AMBREL_API CQVLMgr {
   int32_t GetNameResultCount() const { return m_nameResults.GetSize(); }
   int32_t GetIDResultCount() const { return m_idResults.GetSize(); }
   int32_t GetSpatialResultCount() const { return m_spatialResults.GetSize(); }
+  // What the last spatial query found: the number of records in the searched tiles for result type 4
+  // (which adds no results), else the number of spatial results; 0 after a stopped or failed run.
+  int32_t GetSpatialFoundCount() const { return m_nSpatialFound; }
   CQVLResult& GetUnambiguousNameResult() { return m_unambiguous; }
   int32_t GetCurrentNameResultIndex() const { return m_nCurrentName; }
   // Sets the index when it lies within the name results and answers it; otherwise sets and answers -1.
@@ -437,6 +440,19 @@ class AMBREL_API CQVLMgr {
   int32_t GetTypeDescriptionForResult(const CQVLResult& result, CString& out, BOOL byFC, BOOL walkUp) const;
   int32_t GetHierDescriptionsForFC(uint32_t fc, CString& scope, CString& form, CString& format, CString& cls,
                                    CString& group, CString& type, CString& subtype) const;
+  // The names of the types (group, 0, 0), (group, type, 0) and (group, type, subtype) of the result's
+  // type code; the type name stays empty when its type field is 0, the subtype name when its subtype field
+  // is 0. 1 when any of them was found.
+  int32_t GetAllTypeDescriptionsForResult(const CQVLResult& result, CString& group, CString& type,
+                                          CString& subtype) const;
+  // GetHierDescriptionsForFC of the result's legacy FC (0x08810000 + type code).
+  int32_t GetNewHierDescriptionsForResult(const CQVLResult& result, CString& scope, CString& form, CString& format,
+                                          CString& cls, CString& group, CString& type, CString& subtype) const;
+  // The suggested zoom of the result's type; -1 when there is no such type.
+  int16_t GetSuggestedMagForResult(const CQVLResult& result) const;
+  // The result is not a point (both its corner latitudes and its corner longitudes differ) and its type
+  // exists with flag A clear.
+  int32_t bResultHasAreaNode(const CQVLResult& result) const;
   int32_t GetIconPathForFC(uint32_t fc, CString& path, BOOL walkUp) const;
   int32_t GetBitmapPathForFC(uint32_t fc, CString& path, BOOL second, BOOL walkUp) const;
   // A diagnostic for the trace (nothing happens while tracing is off): lists "icons\*.ico" and
@@ -583,6 +599,7 @@ class AMBREL_API CQVLMgr {
   CQVLResult m_unambiguous;
   CQVLResultArray m_idResults;
   CQVLResultArray m_spatialResults;
+  int32_t m_nSpatialFound = 0;
   WDLObHistCache* m_pNameCache = nullptr;
   int32_t m_nNameCacheSize = 400;
   int32_t m_nNameCacheBuckets = 50;
