@@ -111,7 +111,10 @@ void CQVLMgr::ClearNameResults() {
 }
 
 void CQVLMgr::ClearIDResults() { QVLDeleteResults(m_idResults); }
-void CQVLMgr::ClearSpatialResults() { QVLDeleteResults(m_spatialResults); }
+void CQVLMgr::ClearSpatialResults() {
+  QVLDeleteResults(m_spatialResults);
+  m_nSpatialFound = 0;
+}
 
 int32_t CQVLMgr::FormatCurrentNameResult(CString& out, QVLResultItemFormat format) const {
   out.Empty();

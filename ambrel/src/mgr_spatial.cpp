@@ -10,6 +10,8 @@
 #include <wendle/wendle.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "locator_place.h"
@@ -224,6 +226,7 @@ void CQVLMgr::RunIDQuery(CQVLQueryIDList& q, CString& err) {
 
 void CQVLMgr::RunSpatialQuery(CQVLQuerySpatial& q, CString& err) {
   ClearSpatialResults();
+  m_nSpatialFound = 0;
   m_dProgress = 0.0;
   m_strProgress.Empty();
   if (!m_pSpatial || !m_pSpatial->OpenAllSources(err)) return;
@@ -250,7 +253,8 @@ void CQVLMgr::RunSpatialQuery(CQVLQuerySpatial& q, CString& err) {
   scan.avoidDuplicates = overlap || namesWanted;
   scan.exitNames = q.m_bNameExits;
   const BOOL covers[2] = {q.m_bNorth, q.m_bSouth};
-  int32_t count = 0;
+  // Record counts come from the files: summed wide and capped.
+  int64_t count = 0;
   bool stopped = false;
   for (int h = 0; h < 2 && !stopped; ++h) {
     if (!covers[h] || levels[h] <= 0) continue;
@@ -283,7 +287,7 @@ void CQVLMgr::RunSpatialQuery(CQVLQuerySpatial& q, CString& err) {
   }
   if (countOnly) {
     // The count is all a type-4 run answers.
-    (void)count;
+    m_nSpatialFound = static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
     return;
   }
   if (namesWanted) {
@@ -348,6 +352,7 @@ void CQVLMgr::RunSpatialQuery(CQVLQuerySpatial& q, CString& err) {
   }
   for (int i = m_spatialResults.GetSize(); i-- > 0;)
     if (!m_spatialResults[i]) m_spatialResults.RemoveAt(i);
+  m_nSpatialFound = m_spatialResults.GetSize();
   if (byName && m_spatialResults.GetSize() > 1) sort_by_name(m_spatialResults);
   if (q.bHasRoute()) SortSpatialResultsByRouteOrder(q.m_route);
 }
