@@ -462,7 +462,16 @@ class AMBREL_API CQVLMgr {
 
   // ---- Images and image lists --------------------------------------------------------------------------
   // The type's own icon, bitmap or second bitmap, loaded on first use (once per file, by the store) and
-  // kept in the record; null when the type, its image name or the file is missing.
+  // kept in the record; null when the type or its image name is missing, the manager's default when the
+  // file cannot be loaded.
+  // The image of a file (a path that is not a full path is taken from the type store's image folder),
+  // loaded once per file by the shared store; null for an empty path. A file that cannot be loaded gives
+  // this manager's default image (icon resource 4503, loaded only when the process registered an
+  // application; bitmap resource 4507), which never enters the shared store.
+  HICON FindOrLoadIcon(const CString& path);
+  HBITMAP FindOrLoadBitmap(const CString& path);
+  HICON GetDefaultIcon() const { return m_hDefaultIcon; }
+  HBITMAP GetDefaultBitmap() const { return m_hDefaultBitmap; }
   HICON GetIconForCode(uint16_t code);
   HICON GetIconForFC(uint32_t fc);
   HBITMAP GetBitmapForCode(uint16_t code, BOOL second);
@@ -557,6 +566,9 @@ class AMBREL_API CQVLMgr {
   CString ImagePathOf(const CQVLType* type, int32_t which) const;
   // The image of a record, loaded through the store on first use.
   HICON IconOf(CQVLType* type);
+  // The default icon and bitmap of construction, and their release.
+  void LoadDefaultImages();
+  void FreeDefaultImages();
   HBITMAP BitmapOf(CQVLType* type, BOOL second);
   // Builds the manager's lists when needed and forgets the image indexes when the store destroyed its
   // image handles (or was replaced); false when the lists cannot be made.
@@ -634,6 +646,8 @@ class AMBREL_API CQVLMgr {
   CDWordArray m_pvIDMatch;
   bool m_bPVMapLoaded = false;
 
+  HICON m_hDefaultIcon{};
+  HBITMAP m_hDefaultBitmap{};
   CImageList m_stateImages;
   CImageList m_typeImages;
   HIMAGELIST m_hStateImages{};
