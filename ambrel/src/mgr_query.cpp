@@ -179,6 +179,7 @@ BOOL CQVLMgr::GetPlacenameBlockInfo(int32_t index, CString& firstName, CString& 
 }
 
 int32_t CQVLMgr::GetPlacenameBlockNumberCurrent() const { return m_pPlace ? m_pPlace->GetCurrentBlockIndex() : -1; }
+uint64_t CQVLMgr::GetDecodedPlaceBlockCount() const { return m_pPlace ? m_pPlace->m_nDecodedBlocks : 0; }
 
 // ---- Name-result cache --------------------------------------------------------------------------------------
 

@@ -167,6 +167,9 @@ class AMBREL_API CQVLMgr {
   int32_t GetPlacenameBlockCount() const;
   BOOL GetPlacenameBlockInfo(int32_t index, CString& firstName, CString& state, CString& country) const;
   int32_t GetPlacenameBlockNumberCurrent() const;
+  // Place blocks decoded from the data files since the place locator was made (0 without one): a
+  // diagnostic of what the block cache and the grouped ID reads save.
+  uint64_t GetDecodedPlaceBlockCount() const;
   // The query's filter test of a result, then of its region's parent region.
   BOOL bPassFilter(const CQVLQuery& query, const CQVLResult& result) const;
   BOOL bStopNow(const CString& name, const CQVLQueryPlace& query, int32_t forward) const;
