@@ -240,3 +240,30 @@ TEST(ManagerSpatialProperties, CorridorsEqualTheBruteForceInRouteOrder) {
   }
   EXPECT_GT(found, 20);
 }
+
+TEST(ManagerSpatialProperties, ResultType6NeedingNamesEndsWithTheNotImplementedText) {
+  RefFolder ref;
+  plat::testing::ScratchDir data;
+  std::vector<locfiles::SpatialPoint> points(2);
+  points[0] = {PackX(-70.0), PackY(43.0), 0x0420, 400001, "Named"};
+  points[1] = {PackX(-70.01), PackY(43.01), 0x0420, 400002, ""};  // no name: the run asks for one
+  locfiles::SpatialOptions o;
+  o.phrases.timestamp = 11;
+  std::string werror;
+  ASSERT_TRUE(locfiles::WriteSpatial(data.path().string(), points, o, werror)) << werror;
+  CQVLMgr mgr;
+  CString err;
+  ASSERT_EQ(mgr.SetRefDir(ref.path().c_str(), err), CQVLMgr::kRefDirOk) << err.str();
+  ASSERT_EQ(mgr.SetSources("", "", data.path().string().c_str(), err), 1) << err.str();
+  CQVLQuerySpatial& q = mgr.m_querySpatial;
+  for (int32_t type : {5, 6}) {
+    q.Clear();
+    q.m_nMag = 10;
+    q.m_nResultType = type;
+    q.AddMBR(PackX(-71), PackY(44), PackX(-69), PackY(42));
+    EXPECT_EQ(mgr.DoQuery(5, err), 1);
+    EXPECT_EQ(err, type == 6 ? "Ambrel option not implemented." : "") << type;
+    EXPECT_EQ(mgr.GetSpatialResultCount(), type == 6 ? 0 : 2) << type;
+    EXPECT_EQ(mgr.GetSpatialFoundCount(), type == 6 ? 0 : 2) << type;
+  }
+}
