@@ -1,5 +1,6 @@
 // The spatial and ID-list queries through the manager over fixed writer-made spatial and place files:
-// the input sets the result type, magnification, tile mode, boxes (raw or near the fixture's points),
+// the input sets the result type, magnification, tile mode, boxes (raw ones up to 4 degrees a side, or
+// near the fixture's points),
 // a route and its corridor width, and an ID list. Every spatial result exists and, but for a count-only
 // run (which adds none), lies inside one of the query's boxes.
 #include <cmath>
@@ -49,7 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int boxes = in.byte() % 6;
   for (int b = 0; b < boxes; ++b) {
     if (in.byte() & 1) {
-      const uint32_t x1 = in.u32(), y1 = in.u32(), x2 = in.u32(), y2 = in.u32();
+      // Raw corners, the far one at most 4 degrees from the first: wider boxes only cost time per tile
+      // (the unit tests query boxes up to 25 degrees and the tile bound).
+      const uint32_t x1 = in.u32(), y1 = in.u32();
+      const uint32_t x2 = x1 + in.u32() % (4u << 23), y2 = y1 + in.u32() % (4u << 23);
       q.AddMBR(x1, y1, x2, y2);
     } else {
       const geoPoint a = near_point(in), b2 = near_point(in);
