@@ -15,10 +15,9 @@ namespace {
 using ambrel_fuzz::pack_x;
 using ambrel_fuzz::pack_y;
 
-// A point near one of the two clusters, moved by the input.
-geoPoint near_point(ambrel_fuzz::InputReader& in) {
-  const bool south = in.byte() & 1;
-  const int32_t dx = in.i16(), dy = in.i16();
+// A point near one of the two clusters (within about half a degree), moved by the input.
+geoPoint near_point(ambrel_fuzz::InputReader& in, bool south) {
+  const int32_t dx = in.i16() % 1024, dy = in.i16() % 1024;
   const uint32_t x = south ? pack_x(150.0) : pack_x(-70.5), y = south ? pack_y(-34.0) : pack_y(43.0);
   return geoPoint{x + static_cast<uint32_t>(dx * 4096), y + static_cast<uint32_t>(dy * 4096)};
 }
@@ -56,13 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const uint32_t x2 = x1 + in.u32() % (4u << 23), y2 = y1 + in.u32() % (4u << 23);
       q.AddMBR(x1, y1, x2, y2);
     } else {
-      const geoPoint a = near_point(in), b2 = near_point(in);
+      const bool south = in.byte() & 1;
+      const geoPoint a = near_point(in, south), b2 = near_point(in, south);
       q.AddMBR(std::min(a.x, b2.x), std::min(a.y, b2.y), std::max(a.x, b2.x), std::max(a.y, b2.y));
     }
   }
-  const int routePoints = in.byte() % 10;
+  const uint8_t routeHead = in.byte();
+  const int routePoints = routeHead % 10;
   for (int k = 0; k < routePoints; ++k) {
-    geoPoint p = near_point(in);
+    geoPoint p = near_point(in, routeHead & 0x80);
     q.m_route.Add(p);
   }
   const uint8_t pick = in.byte();
