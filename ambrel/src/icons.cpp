@@ -1,6 +1,10 @@
-// The library's own icon resources, drawn here at 16 x 16 (the layer scales them to the asked size).
+// The library's own icon resources, drawn here at 16 x 16 (the layer scales them to the asked size), and
+// its default type bitmap.
 #include <plat/sys/module.h>
+#include <plat/win/gdi.h>
 #include <plat/win/icon.h>
+
+#include <vector>
 
 #include <mutex>
 
@@ -98,6 +102,11 @@ void register_library_icons() {
     } icons[] = {{4503, default_type()}, {4504, group()},      {4505, type()},
                  {4506, mixed()},        {4507, unchecked()}, {4508, checked()}};
     for (const auto& icon : icons) plat::win::RegisterIcon(module, icon.id, plat::win::IconResource{{icon.picture}});
+    // The default bitmap of a type whose bitmap file cannot be loaded: the pin on white.
+    const plat::win::IconPicture pin = default_type();
+    std::vector<COLORREF> pixels(pin.pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = pin.mask[i] ? kWhite : pin.pixels[i];
+    plat::win::RegisterBitmap(module, 4507, kSide, kSide, std::move(pixels));
   });
 }
 

@@ -132,11 +132,65 @@ bool CQVLSpatial::ReadEntry(int16_t i, int64_t index, TileEntry& entry) {
   return r.U32(entry.tileID) && r.U32(entry.offset) && r.U16(entry.count);
 }
 
+namespace {
+
+// Tile indexes up to this many entries (ten bytes each in the file) are kept in memory.
+constexpr int64_t kMaxKeptTileEntries = 4 * 1024 * 1024;
+
+}  // namespace
+
+const std::vector<CQVLSpatial::TileEntry>* CQVLSpatial::LoadedTileIndex(int16_t i) {
+  const QVLSource& s = Source(i);
+  if (!s.index) return nullptr;
+  if (m_tileIndexes.size() < static_cast<size_t>(GetSourceCount())) m_tileIndexes.resize(GetSourceCount());
+  TileIndex& kept = m_tileIndexes[static_cast<size_t>(i)];
+  if (kept.file == s.index.get() && kept.length == s.indexLength) return &kept.entries;
+  kept = TileIndex{};
+  const int64_t count = EntryCount(i);
+  if (count <= 0 || count > kMaxKeptTileEntries) return nullptr;
+  std::vector<uint8_t> bytes;
+  CString error;
+  const uint64_t size = static_cast<uint64_t>(count) * s.header.entrySize;
+  if (!ReadRange(i, *s.index, s.header.headerLength, static_cast<uint32_t>(size), bytes, error) || bytes.size() != size)
+    return nullptr;
+  kept.entries.resize(static_cast<size_t>(count));
+  for (int64_t k = 0; k < count; ++k) {
+    QVLByteReader r(bytes.data() + k * s.header.entrySize, s.header.entrySize);
+    TileEntry& e = kept.entries[static_cast<size_t>(k)];
+    if (!r.U32(e.tileID) || !r.U32(e.offset) || !r.U16(e.count)) {
+      kept = TileIndex{};
+      return nullptr;
+    }
+  }
+  kept.file = s.index.get();
+  kept.length = s.indexLength;
+  return &kept.entries;
+}
+
 BOOL CQVLSpatial::FindTile(int16_t i, uint32_t tileID, uint32_t& offset, uint32_t& count) {
   CString error;
   if (!OpenAllSources(error) || !IsSourceUsable(i) || Source(i).header.indexFormat != 6) return FALSE;
-  int64_t low = 0, high = EntryCount(i) - 1;
   const int32_t key = static_cast<int32_t>(tileID);
+  if (const std::vector<TileEntry>* entries = LoadedTileIndex(i)) {
+    // The same search as over the file, on the entries read once.
+    int64_t low = 0, high = static_cast<int64_t>(entries->size()) - 1;
+    while (low <= high) {
+      const int64_t mid = (low + high) / 2;
+      const TileEntry& e = (*entries)[static_cast<size_t>(mid)];
+      const int32_t at = static_cast<int32_t>(e.tileID);
+      if (at == key) {
+        offset = e.offset;
+        count = e.count;
+        return TRUE;
+      }
+      if (key > at)
+        low = mid + 1;
+      else
+        high = mid - 1;
+    }
+    return FALSE;
+  }
+  int64_t low = 0, high = EntryCount(i) - 1;
   while (low <= high) {
     const int64_t mid = (low + high) / 2;
     TileEntry e;

@@ -7,6 +7,8 @@
 // x, type code (2), ID (4), name length (1) and the phrase-coded name.
 #pragma once
 
+#include <vector>
+
 #include "le_bytes.h"
 #include "locator_base.h"
 
@@ -86,7 +88,17 @@ class CQVLSpatial : public CQVLBase {
     uint32_t offset = 0;
     uint16_t count = 0;
   };
+  // The tile index of a source read whole, made on first use and kept while the source's index file stays
+  // the one it was read from; null when it cannot be read or is too large to keep (the search then reads
+  // entries from the file).
+  struct TileIndex {
+    const CFile* file = nullptr;
+    uint32_t length = 0;
+    std::vector<TileEntry> entries;
+  };
+  const std::vector<TileEntry>* LoadedTileIndex(int16_t source);
   int64_t EntryCount(int16_t source) const;
   bool ReadEntry(int16_t source, int64_t index, TileEntry& entry);
+  std::vector<TileIndex> m_tileIndexes;
   CString RecordName(const std::string& raw) const;
 };

@@ -1,5 +1,6 @@
 // Type images, the manager's image lists and the small operations on list and tree controls.
 #include <ambrel/qvl_mgr.h>
+#include <plat/sys/app_profile.h>
 #include <plat/sys/module.h>
 #include <plat/win/controls.h>
 #include <plat/win/image_files.h>
@@ -11,6 +12,7 @@
 namespace {
 
 constexpr UINT kDefaultTypeIcon = 4503;
+constexpr UINT kDefaultBitmap = 4507;
 constexpr UINT kStateIcons[4] = {4506, 4507, 4508, 4506};
 
 }  // namespace
@@ -18,17 +20,62 @@ constexpr UINT kStateIcons[4] = {4506, 4507, 4508, 4506};
 // ---------------------------------------------------------------------------------------------------
 // Images of types.
 
+namespace {
+
+// The path as the store caches it: relative ones below the image folder.
+CString full_image_path(const CString& path) {
+  if (IsRootedPath(path) || !CQVLMgr::m_pTypeMgr) return path;
+  CString full = CQVLMgr::m_pTypeMgr->m_strImageDir;
+  ambrel::detail::append_separator(full);
+  return full + path;
+}
+
+}  // namespace
+
+void CQVLMgr::LoadDefaultImages() {
+  ambrel::detail::register_library_icons();
+  const HMODULE module = plat::this_module();
+  if (plat::has_application())
+    m_hDefaultIcon = LoadImageA(module, MAKEINTRESOURCEA(kDefaultTypeIcon), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
+  m_hDefaultBitmap = LoadBitmapA(module, MAKEINTRESOURCEA(kDefaultBitmap));
+}
+
+void CQVLMgr::FreeDefaultImages() {
+  // The icon is the layer's shared resource icon; the bitmap is this manager's own.
+  if (m_hDefaultBitmap) DeleteObject(m_hDefaultBitmap);
+  m_hDefaultBitmap = HBITMAP{};
+  m_hDefaultIcon = HICON{};
+}
+
+HICON CQVLMgr::FindOrLoadIcon(const CString& path) {
+  if (path.IsEmpty() || !m_pTypeMgr) return HICON{};
+  // The store remembers a file that cannot be loaded as null; the default stays this manager's.
+  const HICON icon = m_pTypeMgr->FindOrLoadIconFile(full_image_path(path));
+  return icon ? icon : m_hDefaultIcon;
+}
+
+HBITMAP CQVLMgr::FindOrLoadBitmap(const CString& path) {
+  if (path.IsEmpty() || !m_pTypeMgr) return HBITMAP{};
+  const HBITMAP bitmap = m_pTypeMgr->FindOrLoadBitmapFile(full_image_path(path));
+  return bitmap ? bitmap : m_hDefaultBitmap;
+}
+
+// The record keeps the store's handle only: a default is answered, never kept in the shared record.
 HICON CQVLMgr::IconOf(CQVLType* t) {
   if (!t || !m_pTypeMgr) return HICON{};
-  if (!t->m_hIcon) t->m_hIcon = m_pTypeMgr->FindOrLoadIconFile(ImagePathOf(t, 0)).to_u32();
-  return HICON::from_u32(t->m_hIcon);
+  if (t->m_hIcon) return HICON::from_u32(t->m_hIcon);
+  const HICON icon = FindOrLoadIcon(ImagePathOf(t, 0));
+  if (icon && icon != m_hDefaultIcon) t->m_hIcon = icon.to_u32();
+  return icon;
 }
 
 HBITMAP CQVLMgr::BitmapOf(CQVLType* t, BOOL second) {
   if (!t || !m_pTypeMgr) return HBITMAP{};
   uint32_t& cached = second ? t->m_hBitmap2 : t->m_hBitmap;
-  if (!cached) cached = m_pTypeMgr->FindOrLoadBitmapFile(ImagePathOf(t, second ? 2 : 1)).to_u32();
-  return HBITMAP::from_u32(cached);
+  if (cached) return HBITMAP::from_u32(cached);
+  const HBITMAP bitmap = FindOrLoadBitmap(ImagePathOf(t, second ? 2 : 1));
+  if (bitmap && bitmap != m_hDefaultBitmap) cached = bitmap.to_u32();
+  return bitmap;
 }
 
 HICON CQVLMgr::GetIconForCode(uint16_t code) { return IconOf(GetTypeForCode(code)); }
@@ -114,12 +161,13 @@ int32_t CQVLMgr::ObtainIndexForIconDirect(HICON icon, CImageList& list, CQVLImag
 }
 
 int32_t CQVLMgr::ObtainIndexForIcon(HICON icon) {
-  if (!PrepareImageLists()) return 0;
+  if (!PrepareImageLists() || icon == m_hDefaultIcon) return 0;
   return ObtainIndexForIconDirect(icon, m_typeImages, m_iconIndexes);
 }
 
 int32_t CQVLMgr::ObtainIconIndexForFCDirect(uint32_t fc, CImageList& list, CQVLImageIndexMap& map) {
-  return ObtainIndexForIconDirect(GetIconForFC(fc), list, map);
+  const HICON icon = GetIconForFC(fc);
+  return icon == m_hDefaultIcon ? 0 : ObtainIndexForIconDirect(icon, list, map);
 }
 
 int32_t CQVLMgr::ObtainIconIndexForTypecode(uint16_t code) { return ObtainIndexForIcon(GetIconForCode(code)); }

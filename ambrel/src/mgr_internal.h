@@ -15,8 +15,9 @@ bool open_text_file(const char* path, CStdioFile& file);
 void split_keywords(const char* text, const CQVLMgr& mgr, CStringArray& out);
 
 // Registers the library's icon resources (4503 the image of a type without its own icon, 4504 a group,
-// 4505 a type, 4506 a mixed check box, 4507 an empty one, 4508 a checked one) under this library's module;
-// the first call does it, later calls nothing.
+// 4505 a type, 4506 a mixed check box, 4507 an empty one, 4508 a checked one) and its bitmap resource
+// 4507 (the default image of a type whose bitmap file cannot be loaded) under this library's module; the
+// first call does it, later calls nothing.
 void register_library_icons();
 
 // Sets the store's all-kinds switch while all four kinds are asked, and restores it on every exit.

@@ -2,6 +2,7 @@
 // reference-folder load.
 #include <ambrel/qvl_mgr.h>
 #include <plat/mfc/exceptions.h>
+#include <plat/sys/app_profile.h>
 #include <plat/text/format.h>
 #include <wendle/wendle.h>
 
@@ -47,6 +48,7 @@ CQVLMgr::CQVLMgr() : m_ref(std::make_unique<ambrel::detail::MgrReference>(*this)
     m_pTypeMgr = new QVTypeMgr;
   }
   if (!m_pISOMgr) m_pISOMgr = new QVISOMgr;
+  LoadDefaultImages();
   m_iconIndexes.InitHashTable(QVL_TYPE_MAP_BUCKETS);
   m_bitmapIndexes.InitHashTable(QVL_TYPE_MAP_BUCKETS);
   CreateLocators();
@@ -57,6 +59,7 @@ CQVLMgr::CQVLMgr() : m_ref(std::make_unique<ambrel::detail::MgrReference>(*this)
 CQVLMgr::~CQVLMgr() {
   m_nRunningOp = 0;
   Clear();
+  FreeDefaultImages();
   if (--m_nMgrRefCount <= 0) {
     m_nMgrRefCount = 0;
     delete m_pTypeMgr;
@@ -204,6 +207,11 @@ CQVLMgr::RefDirError CQVLMgr::SetRefDir(const CString& dirIn, CString& errors, i
       if (m_pTypeMgr) m_pTypeMgr->m_bAllKinds = 0;
     }
     m_bTypesOnly = typesOnly ? TRUE : FALSE;
+    if (plat::has_application()) {
+      CString version;
+      QVLGetVersionString(version);
+      plat::write_profile_string("Versions", "Ambrel", version.str());
+    }
     m_strRefDir = dir;
     CString areaError, spatialError, placeError;
     if (!m_bTypesOnly) {

@@ -135,6 +135,35 @@ int32_t CQVLMgr::GetHierDescriptionsForFC(uint32_t fc, CString& scope, CString& 
   return any;
 }
 
+int32_t CQVLMgr::GetAllTypeDescriptionsForResult(const CQVLResult& result, CString& group, CString& type,
+                                                  CString& subtype) const {
+  group.Empty();
+  type.Empty();
+  subtype.Empty();
+  const uint16_t g = result.GetTypecodeGroup(), t = result.GetTypecodeType(), s = result.GetTypecodeSubtype();
+  int32_t any = GetTypeDescriptionForCode(group, QVLMakeTypeCode(g, 0, 0));
+  if (t != 0) any |= GetTypeDescriptionForCode(type, QVLMakeTypeCode(g, t, 0));
+  if (s != 0) any |= GetTypeDescriptionForCode(subtype, QVLMakeTypeCode(g, t, s));
+  return any;
+}
+
+int32_t CQVLMgr::GetNewHierDescriptionsForResult(const CQVLResult& result, CString& scope, CString& form,
+                                                 CString& format, CString& cls, CString& group, CString& type,
+                                                 CString& subtype) const {
+  return GetHierDescriptionsForFC(QVLLegacyFC(result.GetTypeCode()), scope, form, format, cls, group, type, subtype);
+}
+
+int16_t CQVLMgr::GetSuggestedMagForResult(const CQVLResult& result) const {
+  const CQVLType* t = GetTypeForCode(result.GetTypeCode());
+  return t ? t->m_nSuggestedZoom : static_cast<int16_t>(-1);
+}
+
+int32_t CQVLMgr::bResultHasAreaNode(const CQVLResult& result) const {
+  if (result.m_nLat1 == result.m_nLat2 || result.m_nLon1 == result.m_nLon2) return 0;
+  const CQVLType* t = GetTypeForCode(result.GetTypeCode());
+  return t && !t->m_bFlagA ? 1 : 0;
+}
+
 // The image name of the type (or, with walk-up, of the nearest type above a missing one, and then of the
 // nearest ancestor that names an image). The walk over codes stops at 0.
 int32_t CQVLMgr::GetImagePathForFC(uint32_t fc, CString& path, int32_t which, BOOL walkUp) const {

@@ -111,7 +111,10 @@ void CQVLMgr::ClearNameResults() {
 }
 
 void CQVLMgr::ClearIDResults() { QVLDeleteResults(m_idResults); }
-void CQVLMgr::ClearSpatialResults() { QVLDeleteResults(m_spatialResults); }
+void CQVLMgr::ClearSpatialResults() {
+  QVLDeleteResults(m_spatialResults);
+  m_nSpatialFound = 0;
+}
 
 int32_t CQVLMgr::FormatCurrentNameResult(CString& out, QVLResultItemFormat format) const {
   out.Empty();
@@ -176,6 +179,7 @@ BOOL CQVLMgr::GetPlacenameBlockInfo(int32_t index, CString& firstName, CString& 
 }
 
 int32_t CQVLMgr::GetPlacenameBlockNumberCurrent() const { return m_pPlace ? m_pPlace->GetCurrentBlockIndex() : -1; }
+uint64_t CQVLMgr::GetDecodedPlaceBlockCount() const { return m_pPlace ? m_pPlace->m_nDecodedBlocks : 0; }
 
 // ---- Name-result cache --------------------------------------------------------------------------------------
 

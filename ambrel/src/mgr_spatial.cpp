@@ -10,6 +10,10 @@
 #include <wendle/wendle.h>
 
 #include <algorithm>
+#include <climits>
+#include <map>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "locator_place.h"
@@ -160,19 +164,41 @@ void CQVLMgr::DoIDQuery(const CUIntArray& ids, CQVLResultArray& results, QVLResu
     }
   }
   if (m_pPlace) {
+    // Group the IDs still without a usable result by the source and block that hold them, then read each
+    // block once, in ascending order (block numbers of different sources are different blocks).
+    std::map<std::pair<int16_t, uint32_t>, std::map<uint32_t, std::vector<int>>> groups;
+    const int16_t savedSource = m_pPlace->GetCurrentSource();
     for (int i = 0; i < ids.GetSize(); ++i) {
       if (ids[i] == 0 || usable(results[i])) continue;
-      if (bInterruptProgressPlaceOrID(0)) return;
-      CQVLResult found;
-      if (!m_pPlace->FindRecordByID(ids[i], found, err)) {
-        if (!err.IsEmpty()) return;
+      if (bInterruptProgressPlaceOrID(0)) break;
+      uint32_t block = 0;
+      if (!m_pPlace->FindInAnySource(ids[i], block, err)) {
+        if (!err.IsEmpty()) break;
         continue;
       }
-      if (!results[i]) results[i] = new CQVLResult;
-      *results[i] = found;
-      if (cacheResults && !found.m_strName.IsEmpty() && found.bHasLoc()) CacheResult(found);
-      if (nameExits) name_exit(*results[i], false);
+      groups[{m_pPlace->GetCurrentSource(), block}][ids[i]].push_back(i);
     }
+    for (const auto& [where, slotsOf] : groups) {
+      if (!err.IsEmpty() || bInterruptProgressPlaceOrID(0)) break;
+      m_pPlace->SetCurrentSource(where.first);
+      CDWordArray blockIDs;  // ascending, each once
+      for (const auto& entry : slotsOf) blockIDs.Add(entry.first);
+      CQVLResultArray found;
+      m_pPlace->FindIDsInBlock(static_cast<int32_t>(where.second), blockIDs, found, err);
+      for (int k = 0; k < found.GetSize(); ++k) {
+        if (!found[k]) continue;
+        for (int i : slotsOf.at(blockIDs[k])) {
+          // The slot keeps its object: a spatial fill passes the spatial results themselves.
+          if (!results[i]) results[i] = new CQVLResult;
+          *results[i] = *found[k];
+          if (cacheResults && !found[k]->m_strName.IsEmpty() && found[k]->bHasLoc()) CacheResult(*found[k]);
+          if (nameExits) name_exit(*results[i], false);
+        }
+      }
+      QVLDeleteResults(found);
+    }
+    m_pPlace->SetCurrentSource(savedSource);
+    if (!err.IsEmpty() || m_bInterrupted) return;
   }
   if (edits) {
     // What the locators lack comes from the database; what they have is corrected from it, so that
@@ -224,6 +250,7 @@ void CQVLMgr::RunIDQuery(CQVLQueryIDList& q, CString& err) {
 
 void CQVLMgr::RunSpatialQuery(CQVLQuerySpatial& q, CString& err) {
   ClearSpatialResults();
+  m_nSpatialFound = 0;
   m_dProgress = 0.0;
   m_strProgress.Empty();
   if (!m_pSpatial || !m_pSpatial->OpenAllSources(err)) return;
@@ -250,7 +277,8 @@ void CQVLMgr::RunSpatialQuery(CQVLQuerySpatial& q, CString& err) {
   scan.avoidDuplicates = overlap || namesWanted;
   scan.exitNames = q.m_bNameExits;
   const BOOL covers[2] = {q.m_bNorth, q.m_bSouth};
-  int32_t count = 0;
+  // Record counts come from the files: summed wide and capped.
+  int64_t count = 0;
   bool stopped = false;
   for (int h = 0; h < 2 && !stopped; ++h) {
     if (!covers[h] || levels[h] <= 0) continue;
@@ -283,7 +311,7 @@ void CQVLMgr::RunSpatialQuery(CQVLQuerySpatial& q, CString& err) {
   }
   if (countOnly) {
     // The count is all a type-4 run answers.
-    (void)count;
+    m_nSpatialFound = static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
     return;
   }
   if (namesWanted) {
@@ -348,6 +376,7 @@ void CQVLMgr::RunSpatialQuery(CQVLQuerySpatial& q, CString& err) {
   }
   for (int i = m_spatialResults.GetSize(); i-- > 0;)
     if (!m_spatialResults[i]) m_spatialResults.RemoveAt(i);
+  m_nSpatialFound = m_spatialResults.GetSize();
   if (byName && m_spatialResults.GetSize() > 1) sort_by_name(m_spatialResults);
   if (q.bHasRoute()) SortSpatialResultsByRouteOrder(q.m_route);
 }

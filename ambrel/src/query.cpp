@@ -241,8 +241,12 @@ void CQVLQuerySpatial::CalcTileIDLists(int16_t levelNorth, int16_t levelSouth, C
 
 void CQVLQuerySpatial::UpdateTileMBRInfo() {
   for (int h = 0; h < 2; ++h) {
-    m_tileBoxes[h].RemoveAll();
     FreeLists(m_tileBoxLists[h]);
+    // Room for every tile box at once (capped like the tile lists themselves).
+    uint64_t tiles = static_cast<uint64_t>(m_tileIDs[h].GetSize());
+    for (int b = 0; b < m_boxTileLists[h].GetSize(); ++b) tiles += static_cast<uint64_t>(m_boxTileLists[h][b]->GetSize());
+    m_tileBoxes[h].SetSize(0, static_cast<int>(std::min<uint64_t>(tiles, QVL_MAX_QUERY_TILES)));
+    m_tileBoxLists[h].SetSize(0, static_cast<int>(std::min<uint64_t>(m_tileIDs[h].GetSize(), QVL_MAX_QUERY_TILES)));
     const BOOL southern = h == 1 ? TRUE : FALSE;
     auto tile_box = [&](uint32_t id, geoRect& out) {
       QVLRect r{};

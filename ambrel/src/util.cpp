@@ -115,6 +115,9 @@ int32_t QVLEnumerateTiles(const QVLRect& r, int32_t level, CDWordArray& ids, BOO
                           BOOL southernWanted) {
   ids.RemoveAll();
   if (level < 1 || level > 16 || r.left > r.right || r.top > r.bottom) return 0;
+  // Room for the tiles at once (the array would otherwise grow by at most 1,024 a time, copying itself
+  // over and over); the hint is capped, so no allocation follows the box's size alone.
+  ids.SetSize(0, static_cast<int>(std::min<uint64_t>(QVLGetTileCount(r, level, nullptr, nullptr), 1u << 20)));
   const uint64_t step = uint64_t{1} << (32 - level);
   const uint64_t mask = ~(step - 1);
   for (uint64_t x = r.left & mask; x <= r.right; x += step) {

@@ -2,12 +2,14 @@
 // and tree view. The image files are the 16 x 16 ones tools/ambrel_ref writes.
 #include <ambrel/qvl_mgr.h>
 #include <gtest/gtest.h>
+#include <plat/sys/app_profile.h>
 #include <plat/testing/win.h>
 #include <plat/win/commctrl.h>
 #include <plat/win/image_files.h>
 #include <plat/win/treeview.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,12 @@ TEST(TypeImageFiles, SampleImagesNameEachRelativeFileOnce) {
   EXPECT_EQ(files[1].bytes.substr(0, 2), "BM");
 }
 
+// Registers an application for one test (the default icon is loaded only then) and removes it again.
+struct Application {
+  Application() { EXPECT_TRUE(plat::register_application("qvhost")); }
+  ~Application() { plat::register_application(""); }
+};
+
 // The fixture tree with its image files written (legacy.bmp left out: a missing file), and one more
 // type naming food's icon with another spelling.
 struct WithImages : Loaded {
@@ -95,15 +103,20 @@ TEST(TypeImages, LoadedOncePerFileAndCachedInTheRecord) {
   ASSERT_TRUE(coffee2);
   EXPECT_NE(coffee, coffee2);
   EXPECT_EQ(t.mgr->GetBitmapForFC(0x08810420, FALSE), coffee);
-  EXPECT_FALSE(t.mgr->GetBitmapForFC(0x08810000, FALSE));  // legacy.bmp does not exist
+  // legacy.bmp does not exist: the manager's default bitmap, not kept in the record.
+  ASSERT_TRUE(t.mgr->GetDefaultBitmap());
+  EXPECT_EQ(t.mgr->GetBitmapForFC(0x08810000, FALSE), t.mgr->GetDefaultBitmap());
+  EXPECT_EQ(t.type(0x08810000)->m_hBitmap, 0u);
 
   // A missing file is not looked for again until the cache is cleared.
   t.write("bitmaps/legacy.bmp", ambrel_ref::small_bitmap(5));
-  EXPECT_FALSE(t.mgr->GetBitmapForFC(0x08810000, FALSE));
+  EXPECT_EQ(t.mgr->GetBitmapForFC(0x08810000, FALSE), t.mgr->GetDefaultBitmap());
   CQVLMgr::m_pTypeMgr->ClearBitmaps();
+  EXPECT_TRUE(plat::win::GetBitmapPixels(t.mgr->GetDefaultBitmap(), nullptr));  // the store never owned it
   EXPECT_FALSE(plat::win::GetBitmapPixels(coffee, nullptr));  // destroyed
   EXPECT_EQ(t.type(0x08810420)->m_hBitmap, 0u);
   EXPECT_TRUE(t.mgr->GetBitmapForFC(0x08810000, FALSE));
+  EXPECT_NE(t.mgr->GetBitmapForFC(0x08810000, FALSE), t.mgr->GetDefaultBitmap());
 
   CQVLMgr::m_pTypeMgr->ClearIcons();
   EXPECT_FALSE(plat::win::IconPictureOf(food, nullptr));
@@ -337,3 +350,46 @@ TEST(SampleData, CheckedInImagesMatchTheWriter) {
 }
 
 }  // namespace
+
+TEST(TypeImages, DefaultsOfAMissingFileStayEachManagersOwn) {
+  {
+    CQVLMgr plain;  // no application object: no default icon, the default bitmap all the same
+    EXPECT_FALSE(plain.GetDefaultIcon());
+    EXPECT_TRUE(plain.GetDefaultBitmap());
+    EXPECT_FALSE(plain.FindOrLoadIcon(""));
+  }
+  Application app;
+  WithImages t;
+  auto second = std::make_unique<CQVLMgr>();
+  ASSERT_TRUE(t.mgr->GetDefaultIcon());
+  ASSERT_TRUE(second->GetDefaultBitmap());
+  plat::win::BitmapPixels pixels;
+  ASSERT_TRUE(plat::win::GetBitmapPixels(t.mgr->GetDefaultBitmap(), &pixels));
+  EXPECT_EQ(pixels.width, 16);
+  EXPECT_EQ(pixels.pixels.at(0), kWhite);
+
+  // A relative path is taken from the image folder; a missing file gives each manager its own default.
+  EXPECT_EQ(t.mgr->FindOrLoadIcon("icons\\food.ico"), t.mgr->GetIconForFC(0x08810400));
+  EXPECT_EQ(t.mgr->FindOrLoadIcon("icons\\gone.ico"), t.mgr->GetDefaultIcon());
+  EXPECT_EQ(t.mgr->FindOrLoadBitmap("bitmaps\\gone.bmp"), t.mgr->GetDefaultBitmap());
+  EXPECT_EQ(second->FindOrLoadBitmap("bitmaps\\gone.bmp"), second->GetDefaultBitmap());
+  EXPECT_NE(second->GetDefaultBitmap(), t.mgr->GetDefaultBitmap());
+  // Asked again after the file appeared: still the default, the disk is not read again.
+  t.write("icons/gone.ico", ambrel_ref::small_icon(2));
+  EXPECT_EQ(t.mgr->FindOrLoadIcon("icons\\gone.ico"), t.mgr->GetDefaultIcon());
+  // The store remembers the failure as null, never a manager's default.
+  for (POSITION p = CQVLMgr::m_pTypeMgr->m_bitmapFiles.GetStartPosition(); p;) {
+    CString key;
+    uint32_t handle = 0;
+    CQVLMgr::m_pTypeMgr->m_bitmapFiles.GetNextAssoc(p, key, handle);
+    if (key.Find("gone") >= 0) EXPECT_EQ(handle, 0u);
+  }
+  // The first manager gone, the second's handles stay valid, also after the store is cleared.
+  const HBITMAP kept = second->GetDefaultBitmap();
+  t.mgr.reset();
+  CQVLMgr::m_pTypeMgr->ClearBitmaps();
+  CQVLMgr::m_pTypeMgr->ClearIcons();
+  EXPECT_TRUE(plat::win::GetBitmapPixels(kept, nullptr));
+  EXPECT_TRUE(plat::win::IconPictureOf(second->GetDefaultIcon(), nullptr));
+  EXPECT_EQ(second->FindOrLoadBitmap("bitmaps\\gone.bmp"), kept);
+}

@@ -298,3 +298,42 @@ TEST(ManagerPlaceQuery, NameCache) {
   EXPECT_EQ(t.mgr.FormatCurrentNameResult(text, QVL_FORMAT_NAME), 1);
   EXPECT_EQ(text, "Portland, OR (US)");
 }
+
+TEST(ManagerPlaceQuery, IDListReadsEachPlaceBlockOnce) {
+  PlaceMgr t;
+  CQVLQueryIDList& q = t.mgr.m_queryIDList;
+  q.Clear();
+  q.m_nResultType = 1;
+  q.m_bNameExits = 0;  // found results are cached
+  // Blocks of three in name order: (Augusta 1, Bangor 2, Bath 3), (Portland 9, 10, 11), (Portland 12,
+  // Portsmouth, Quincy), (Rockland, Saco, Salem 17), (St Albans 18, Topsham 19): five blocks hold the IDs.
+  for (UINT id : {19u, 2u, 11u, 1u, 999u, 10u, 18u, 3u, 12u, 17u}) q.m_ids.Add(id);
+  const uint64_t before = t.mgr.GetDecodedPlaceBlockCount();
+  ASSERT_EQ(t.mgr.DoQuery(3, t.err), 1);
+  EXPECT_TRUE(t.err.IsEmpty()) << t.err.str();
+  EXPECT_EQ(t.mgr.GetDecodedPlaceBlockCount() - before, 5u);
+  const std::vector<std::pair<uint32_t, const char*>> expected = {
+      {1, "Augusta"}, {2, "Bangor"}, {3, "Bath"}, {10, "Portland"}, {11, "Portland"},
+      {12, "Portland"}, {17, "Salem"}, {18, "St Albans"}, {19, "Topsham"}, {999, nullptr}};
+  ASSERT_EQ(t.mgr.GetIDResultCount(), static_cast<int32_t>(expected.size()));
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const CQVLResult* r = t.mgr.GetIDResults()[static_cast<int>(i)];
+    if (!expected[i].second) {
+      EXPECT_EQ(r, nullptr);
+      continue;
+    }
+    ASSERT_NE(r, nullptr) << expected[i].first;
+    EXPECT_EQ(r->m_nID, expected[i].first);
+    EXPECT_EQ(r->m_strName, expected[i].second);
+  }
+  EXPECT_EQ(t.mgr.GetIDResults()[4]->m_strState, "OR");
+  // Now every found ID is cached: the same query reads no block.
+  const uint64_t cached = t.mgr.GetDecodedPlaceBlockCount();
+  q.Clear();
+  q.m_nResultType = 1;
+  q.m_bNameExits = 0;
+  for (UINT id : {10u, 11u, 12u, 1u}) q.m_ids.Add(id);
+  ASSERT_EQ(t.mgr.DoQuery(3, t.err), 1);
+  EXPECT_EQ(t.mgr.GetDecodedPlaceBlockCount(), cached);
+  EXPECT_EQ(t.mgr.GetIDResultCount(), 4);
+}

@@ -4,6 +4,7 @@
 #include "mgr_fixture.h"
 
 #include <ambrel/qvl_mgr.h>
+#include <plat/sys/app_profile.h>
 #include <plat/testing/environment.h>
 #include <plat/testing/win.h>
 #include <plat/win/wrappers.h>
@@ -113,6 +114,23 @@ TEST(ManagerRefDir, TypesOnlyManagerSkipsTheQueryTables) {
   EXPECT_TRUE(mgr.IsTypesOnly());
   EXPECT_EQ(mgr.GetPlacesTimestamp(), 0);
   EXPECT_EQ(mgr.AddSource(ref.path().c_str(), errors), 0);
+}
+
+TEST(ManagerRefDir, VersionEntryInTheApplicationProfile) {
+  RefFolder ref;
+  CString errors;
+  {
+    CQVLMgr mgr;  // no application registered: nothing is written
+    EXPECT_EQ(mgr.SetRefDir(ref.path().c_str(), errors), CQVLMgr::kRefDirOk) << errors.str();
+  }
+  ASSERT_TRUE(plat::register_application("qvhost"));
+  EXPECT_EQ(plat::get_profile_string("Versions", "Ambrel", "none"), "none");
+  {
+    CQVLMgr mgr;
+    EXPECT_EQ(mgr.SetRefDir(ref.path().c_str(), errors, 0, 1), CQVLMgr::kRefDirOk) << errors.str();
+  }
+  EXPECT_EQ(plat::get_profile_string("Versions", "Ambrel"), "Ambrel version 25.34");
+  plat::register_application("");
 }
 
 TEST(ManagerRefDir, SharedStoresUnderTwoManagers) {

@@ -226,6 +226,52 @@ TEST(Descriptions, NamesHierarchyAndImagePaths) {
   EXPECT_EQ(t.mgr->GetIconPathForFC(0x11070410, path, TRUE), 0);  // no type up to 0: the walk stops there
 }
 
+TEST(Descriptions, MembersThatTakeAResult) {
+  Loaded t;
+  ASSERT_EQ(t.load(fixture_text()), CQVLMgr::kRefDirOk);
+  auto result = [](uint16_t code, bool area) {
+    CQVLResult r;
+    r.m_nTypeCode = code;
+    r.m_nLat1 = r.m_nLat2 = 0x80000000u;
+    r.m_nLon1 = r.m_nLon2 = 0x7F000000u;
+    if (area) r.m_nLat2 += 100, r.m_nLon2 += 100;
+    return r;
+  };
+  const struct {
+    uint16_t code;
+    int32_t found;
+    const char *group, *type, *subtype;
+  } names[] = {
+      {0x0411, 1, "Food", "Restaurant", "Pizza Restaurant"},
+      {0x0400, 1, "Food", "", ""},       // type and subtype fields 0: their names stay empty
+      {0x0419, 1, "Food", "Restaurant", ""},  // no such subtype
+      {0x3F00, 0, "", "", ""},
+  };
+  for (const auto& c : names) {
+    CString g = "x", ty = "x", st = "x";
+    EXPECT_EQ(t.mgr->GetAllTypeDescriptionsForResult(result(c.code, false), g, ty, st), c.found) << c.code;
+    EXPECT_EQ(g, c.group);
+    EXPECT_EQ(ty, c.type);
+    EXPECT_EQ(st, c.subtype);
+  }
+  CString h[7];
+  EXPECT_EQ(t.mgr->GetNewHierDescriptionsForResult(result(0x0411, false), h[0], h[1], h[2], h[3], h[4], h[5], h[6]), 1);
+  EXPECT_EQ(h[3], "Legacy");
+  EXPECT_EQ(h[6], "Pizza Restaurant");
+
+  EXPECT_EQ(t.mgr->GetSuggestedMagForResult(result(0x0411, false)), 16);
+  EXPECT_EQ(t.mgr->GetSuggestedMagForResult(result(0x3F00, false)), -1);
+
+  // An area node: not a point, and a type whose flag A is clear.
+  EXPECT_EQ(t.mgr->bResultHasAreaNode(result(0x5010, true)), 1);
+  EXPECT_EQ(t.mgr->bResultHasAreaNode(result(0x5010, false)), 0);
+  EXPECT_EQ(t.mgr->bResultHasAreaNode(result(0x5011, true)), 0);  // flag A set
+  EXPECT_EQ(t.mgr->bResultHasAreaNode(result(0x3F00, true)), 0);  // no type
+  CQVLResult line = result(0x5010, true);
+  line.m_nLon2 = line.m_nLon1;  // one axis shared: not an area
+  EXPECT_EQ(t.mgr->bResultHasAreaNode(line), 0);
+}
+
 }  // namespace
 
 namespace {

@@ -139,6 +139,9 @@ class AMBREL_API CQVLMgr {
   int32_t GetNameResultCount() const { return m_nameResults.GetSize(); }
   int32_t GetIDResultCount() const { return m_idResults.GetSize(); }
   int32_t GetSpatialResultCount() const { return m_spatialResults.GetSize(); }
+  // What the last spatial query found: the number of records in the searched tiles for result type 4
+  // (which adds no results), else the number of spatial results; 0 after a stopped or failed run.
+  int32_t GetSpatialFoundCount() const { return m_nSpatialFound; }
   CQVLResult& GetUnambiguousNameResult() { return m_unambiguous; }
   int32_t GetCurrentNameResultIndex() const { return m_nCurrentName; }
   // Sets the index when it lies within the name results and answers it; otherwise sets and answers -1.
@@ -164,6 +167,9 @@ class AMBREL_API CQVLMgr {
   int32_t GetPlacenameBlockCount() const;
   BOOL GetPlacenameBlockInfo(int32_t index, CString& firstName, CString& state, CString& country) const;
   int32_t GetPlacenameBlockNumberCurrent() const;
+  // Place blocks decoded from the data files since the place locator was made (0 without one): a
+  // diagnostic of what the block cache and the grouped ID reads save.
+  uint64_t GetDecodedPlaceBlockCount() const;
   // The query's filter test of a result, then of its region's parent region.
   BOOL bPassFilter(const CQVLQuery& query, const CQVLResult& result) const;
   BOOL bStopNow(const CString& name, const CQVLQueryPlace& query, int32_t forward) const;
@@ -437,6 +443,19 @@ class AMBREL_API CQVLMgr {
   int32_t GetTypeDescriptionForResult(const CQVLResult& result, CString& out, BOOL byFC, BOOL walkUp) const;
   int32_t GetHierDescriptionsForFC(uint32_t fc, CString& scope, CString& form, CString& format, CString& cls,
                                    CString& group, CString& type, CString& subtype) const;
+  // The names of the types (group, 0, 0), (group, type, 0) and (group, type, subtype) of the result's
+  // type code; the type name stays empty when its type field is 0, the subtype name when its subtype field
+  // is 0. 1 when any of them was found.
+  int32_t GetAllTypeDescriptionsForResult(const CQVLResult& result, CString& group, CString& type,
+                                          CString& subtype) const;
+  // GetHierDescriptionsForFC of the result's legacy FC (0x08810000 + type code).
+  int32_t GetNewHierDescriptionsForResult(const CQVLResult& result, CString& scope, CString& form, CString& format,
+                                          CString& cls, CString& group, CString& type, CString& subtype) const;
+  // The suggested zoom of the result's type; -1 when there is no such type.
+  int16_t GetSuggestedMagForResult(const CQVLResult& result) const;
+  // The result is not a point (both its corner latitudes and its corner longitudes differ) and its type
+  // exists with flag A clear.
+  int32_t bResultHasAreaNode(const CQVLResult& result) const;
   int32_t GetIconPathForFC(uint32_t fc, CString& path, BOOL walkUp) const;
   int32_t GetBitmapPathForFC(uint32_t fc, CString& path, BOOL second, BOOL walkUp) const;
   // A diagnostic for the trace (nothing happens while tracing is off): lists "icons\*.ico" and
@@ -446,7 +465,16 @@ class AMBREL_API CQVLMgr {
 
   // ---- Images and image lists --------------------------------------------------------------------------
   // The type's own icon, bitmap or second bitmap, loaded on first use (once per file, by the store) and
-  // kept in the record; null when the type, its image name or the file is missing.
+  // kept in the record; null when the type or its image name is missing, the manager's default when the
+  // file cannot be loaded.
+  // The image of a file (a path that is not a full path is taken from the type store's image folder),
+  // loaded once per file by the shared store; null for an empty path. A file that cannot be loaded gives
+  // this manager's default image (icon resource 4503, loaded only when the process registered an
+  // application; bitmap resource 4507), which never enters the shared store.
+  HICON FindOrLoadIcon(const CString& path);
+  HBITMAP FindOrLoadBitmap(const CString& path);
+  HICON GetDefaultIcon() const { return m_hDefaultIcon; }
+  HBITMAP GetDefaultBitmap() const { return m_hDefaultBitmap; }
   HICON GetIconForCode(uint16_t code);
   HICON GetIconForFC(uint32_t fc);
   HBITMAP GetBitmapForCode(uint16_t code, BOOL second);
@@ -541,6 +569,9 @@ class AMBREL_API CQVLMgr {
   CString ImagePathOf(const CQVLType* type, int32_t which) const;
   // The image of a record, loaded through the store on first use.
   HICON IconOf(CQVLType* type);
+  // The default icon and bitmap of construction, and their release.
+  void LoadDefaultImages();
+  void FreeDefaultImages();
   HBITMAP BitmapOf(CQVLType* type, BOOL second);
   // Builds the manager's lists when needed and forgets the image indexes when the store destroyed its
   // image handles (or was replaced); false when the lists cannot be made.
@@ -583,6 +614,7 @@ class AMBREL_API CQVLMgr {
   CQVLResult m_unambiguous;
   CQVLResultArray m_idResults;
   CQVLResultArray m_spatialResults;
+  int32_t m_nSpatialFound = 0;
   WDLObHistCache* m_pNameCache = nullptr;
   int32_t m_nNameCacheSize = 400;
   int32_t m_nNameCacheBuckets = 50;
@@ -617,6 +649,8 @@ class AMBREL_API CQVLMgr {
   CDWordArray m_pvIDMatch;
   bool m_bPVMapLoaded = false;
 
+  HICON m_hDefaultIcon{};
+  HBITMAP m_hDefaultBitmap{};
   CImageList m_stateImages;
   CImageList m_typeImages;
   HIMAGELIST m_hStateImages{};

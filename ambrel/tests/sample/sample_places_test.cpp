@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace {
@@ -106,4 +108,52 @@ TEST(SamplePlaces, EverySubdivisionIsAValidStateCode) {
   CString bad = "ZZ";
   t.mgr.ValidateOrClearStateCode(bad, "US");
   EXPECT_TRUE(bad.IsEmpty());
+}
+
+// Ten kilometres around Portland, ME: the box query finds exactly the points of the whole source extent
+// that lie in the box (at the smallest, middle and largest useful magnification whose extent query stays within the tile bound).
+TEST(SamplePlaces, PointsAroundPortlandMatchTheWholeExtent) {
+  SampleMgr t;
+  REQUIRE_LOCATOR_FILES(t);
+  CQVLQueryPlace& p = t.mgr.m_queryPlaceA;
+  p.Clear();
+  p.m_strName = "Portland";
+  p.m_strCountry = "US";
+  p.m_strState = "ME";
+  p.m_nResultType = 3;
+  ASSERT_EQ(t.mgr.DoQuery(1, t.err), 1) << t.err.str();
+  QVLPackedPoint centre{};
+  t.mgr.GetUnambiguousNameResult().GetCenter(centre);
+  ASSERT_TRUE(QVLIsValidLatitude(centre.y));
+  // About 10 km: 0.09 degrees of latitude, 0.125 of longitude at 43.7 degrees north.
+  const geoRect box{{centre.x - 524288, centre.y - 377487}, {centre.x + 524288, centre.y + 377487}};
+  geoRect extent{};
+  ASSERT_TRUE(t.mgr.GetCurrentSpatialExtent(extent));
+  CQVLQuerySpatial& q = t.mgr.m_querySpatial;
+  auto run = [&](const geoRect& b, int16_t mag, std::set<uint32_t>& ids) {
+    q.Clear();
+    q.m_nResultType = 5;
+    q.m_nMag = mag;
+    if (!q.AddMBR(b.p1.x, b.p1.y, b.p2.x, b.p2.y) || t.mgr.DoQuery(5, t.err) != 1 || !t.err.IsEmpty()) return false;
+    for (int i = 0; i < t.mgr.GetSpatialResultCount(); ++i) {
+      QVLPackedPoint c{};
+      t.mgr.GetSpatialResults()[i]->GetCenter(c);
+      if (c.x >= box.p1.x && c.x <= box.p2.x && c.y >= box.p1.y && c.y <= box.p2.y) ids.insert(t.mgr.GetSpatialResults()[i]->m_nID);
+    }
+    return true;
+  };
+  int checked = 0;
+  size_t near = 0;
+  const int32_t low = t.mgr.GetMinUsefulSpatialMag(), high = t.mgr.GetMaxUsefulSpatialMag();
+  for (int32_t m : {low, (low + high) / 2, high}) {
+    const int16_t mag = static_cast<int16_t>(m);
+    std::set<uint32_t> all, around;
+    if (!run(extent, mag, all)) continue;  // the whole extent passes the tile bound at this magnification
+    ASSERT_TRUE(run(box, mag, around)) << t.err.str();
+    EXPECT_EQ(around, all) << "magnification " << mag;
+    near = std::max(near, around.size());
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_GT(near, 0u);
 }
