@@ -2,6 +2,7 @@
 // the log stops the "Save GPS Log File As" dialog. Whatever happens in the dialog or the file steps, the
 // recorded log is kept: under the chosen path when the save worked, else under its automatic name in
 // the log folder.
+#include <gps/component/folder_maker.h>
 #include <gps/component/folder_paths.h>
 #include <gps/component/gps_system.h>
 
@@ -44,18 +45,6 @@ void ShowError(IUnknown* messageBox, const std::string& text) {
   MessageBoxA(nullptr, text.c_str(), kErrorCaption, MB_ICONERROR);
 }
 
-// Every missing folder of the path, from the top down.
-bool MakeFolderPath(const std::string& path) {
-  for (size_t at = 1; at <= path.size(); ++at) {
-    if (at < path.size() && !IsSeparator(path[at])) continue;
-    const std::string prefix = path.substr(0, at);
-    if (prefix.empty() || (prefix.size() == 2 && prefix[1] == ':')) continue;
-    if (IsFolder(prefix)) continue;
-    if (!CreateDirectoryA(prefix.c_str(), nullptr)) return false;
-  }
-  return IsFolder(path);
-}
-
 // Centres the dialog on the screen once it is set up.
 UINT_PTR SaveDialogHook(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
   if (message != WM_NOTIFY || !lParam) return 0;
@@ -81,7 +70,7 @@ bool CGpsSystem::EnsureFolder(const std::string& folder, IUnknown* messageBox) {
   if (path.size() < kMaxPath) {
     if (_mkdir(path.c_str()) == 0) return true;
     if (errno == EEXIST && IsFolder(path)) return true;
-    if (MakeFolderPath(path)) return true;
+    if (MakeFolderPath(path.c_str())) return true;
   }
   ShowError(messageBox, "Can't create " + path);
   return false;
