@@ -45,10 +45,33 @@ TEST_F(NotificationSinks, SettingChangesGoToTheControl) {
   SHORT bearing = -1;
   gps->GetBearing(&bearing);
   EXPECT_EQ(bearing, 1) << "10042 is magnetic";
-  control->Clear();
-  gps->OnOptionChanged(0, 10070, 0);
-  ASSERT_EQ(control->Codes(), (std::vector<LONG>{6}));
-  EXPECT_EQ(control->messages[0].param1.vt, VT_BSTR);
+}
+
+// Option change 10070 clears the option text and takes the text given: control code 6 carries it (null
+// without one); another option code does nothing.
+TEST_F(NotificationSinks, OptionTextChange) {
+  const struct {
+    LONG code;
+    const char* text;  // nullptr: none given
+    bool sent;
+    const char* carried;
+  } cases[] = {
+      {10070, "Fuel stops", true, "Fuel stops"}, {10070, nullptr, true, ""}, {10070, "", true, ""},
+      {10071, "x", false, ""},
+  };
+  for (const auto& c : cases) {
+    control->Clear();
+    Bstr text(c.text ? c.text : "");
+    EXPECT_EQ(gps->OnOptionChanged(0, c.code, c.text ? text.get() : nullptr), S_OK);
+    if (!c.sent) {
+      EXPECT_TRUE(control->Codes().empty()) << c.code;
+      continue;
+    }
+    ASSERT_EQ(control->Codes(), (std::vector<LONG>{6}));
+    EXPECT_EQ(control->messages[0].param1.vt, VT_BSTR);
+    EXPECT_EQ(plat::bstr_to_cp1252(control->messages[0].param1.bstrVal), c.carried) << (c.text ? c.text : "(null)");
+    if (!c.text) EXPECT_EQ(control->messages[0].param1.bstrVal, nullptr);
+  }
 }
 
 TEST_F(NotificationSinks, ManualMapMove) {
