@@ -289,13 +289,9 @@ bool demo_gps_component(const std::string& data_dir, std::ostream& os) {
   FolderService* folders = ProvideDataFolders(host.framework(), data_dir);
   bool ok = host.start({kGps});
   host.shutdown();
-  for (const char* token : {"?Docs.GPSLogs", "?App"}) {
-    Bstr text(token);
-    BSTR path = nullptr;
-    const HRESULT hr = folders ? folders->ResolveToken(text, &path) : kFolderUnknown;
-    os << "folder " << token << ": " << (hr == kFolderResolved ? plat::bstr_to_cp1252(path) : "not known") << "\n";
-    SysFreeString(path);
-  }
+  // The folder tokens the component resolved, as it asked for them.
+  if (folders)
+    for (const std::string& r : folders->resolutions()) os << "folder " << r << "\n";
   for (const GpsServices::Command& c : host.gps_services().commands()) {
     os << "command " << c.position << ": " << c.text << " (id " << c.id << ")\n";
   }
