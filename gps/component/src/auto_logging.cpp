@@ -109,9 +109,14 @@ void CGpsSystem::SaveLogAs() {
   const std::string folder = WithTrailingSeparator(m_logsFolder);
   const std::string source = folder + m_currentLogName;
   const std::string temp = folder + kTempName;
-  // A temporary file left by an earlier save goes first; the log is renamed, never copied, to it.
-  if (Exists(temp)) DeleteFileA(temp.c_str());
-  if (!MoveFileA(source.c_str(), temp.c_str())) {
+  // A temporary file left by an earlier save whose log could not be put back is a recorded log too: it
+  // takes a free automatic name rather than being replaced. The log is renamed, never copied, to temp.
+  bool ready = true;
+  if (Exists(temp)) {
+    const std::string spare = NewLogFileName();
+    ready = !spare.empty() && MoveFileA(temp.c_str(), (folder + spare).c_str());
+  }
+  if (!ready || !MoveFileA(source.c_str(), temp.c_str())) {
     ShowError(m_messageBox, "Can't save " + source);
     if (dialogs) dialogs->DialogOwner(1, &owner);
     return;
@@ -140,8 +145,9 @@ void CGpsSystem::SaveLogAs() {
       ShowError(m_messageBox, "Can't save " + chosen);
     }
   } else {
-    // Cancelled: the log goes back under its automatic name.
-    MoveFileA(temp.c_str(), source.c_str());
+    // Cancelled: the log goes back under its automatic name (if even that fails, it stays as temp and the
+    // next save keeps it).
+    if (!MoveFileA(temp.c_str(), source.c_str())) ShowError(m_messageBox, "Can't save " + source);
   }
   if (dialogs) dialogs->DialogOwner(1, &owner);
 }
