@@ -7,12 +7,14 @@
 #include <gps/component/gps_system.h>
 
 #include <plat/sys/fs.h>
+#include <plat/sys/path.h>
 #include <plat/win/menu.h>
 #include <plat/win/winuser.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace gps::component {
 
@@ -30,6 +32,15 @@ bool IsFolder(const std::string& path) {
 }
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Whether two paths name one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+  const plat::MappedPath ma = plat::map_path(a);
+  const plat::MappedPath mb = plat::map_path(b);
+  if (ma.error != 0 || mb.error != 0) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(ma.path, mb.path, ec) && !ec;
+}
 
 // Through the host's message-box service when it is held, else the platform's.
 void ShowError(IUnknown* messageBox, const std::string& text) {
@@ -138,7 +149,8 @@ void CGpsSystem::SaveLogAs() {
   if (GetSaveFileNameA(&ofn)) {
     const std::string chosen = file;
     if (CopyFileA(temp.c_str(), chosen.c_str(), FALSE)) {
-      DeleteFileA(temp.c_str());
+      // The chosen path may name the temporary file itself: then the copy is the log.
+      if (!SameFile(temp, chosen)) DeleteFileA(temp.c_str());
       m_currentLogName = chosen;
     } else {
       MoveFileA(temp.c_str(), source.c_str());

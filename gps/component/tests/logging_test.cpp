@@ -152,6 +152,16 @@ TEST_F(SaveDialog, ConfirmedMovesTheLogToTheChosenPath) {
   EXPECT_EQ(host->Take(), (std::vector<std::string>{"DialogOwner(2)", "DialogOwner(1)"}));
 }
 
+TEST_F(SaveDialog, SavedOverTheTemporaryFileKeepsTheLog) {
+  const std::string temp = logs + "/TempLogsvrt.gpx";
+  plat::win::SetSaveDialogResponder(
+      [&](const plat::win::SaveDialogShown&) { return std::optional<std::string>(temp); });
+  automatic = logs + "/NewLogFile1.gpl";
+  RecordAndStop();
+  EXPECT_TRUE(fs::exists(temp));
+  EXPECT_EQ(gps->CurrentLogName(), temp);
+}
+
 TEST_F(SaveDialog, CancelledKeepsTheLogUnderItsAutomaticName) {
   plat::win::SetSaveDialogResponder([](const plat::win::SaveDialogShown&) { return std::optional<std::string>(); });
   automatic = logs + "/NewLogFile1.gpl";
