@@ -12,7 +12,10 @@ HRESULT FolderService::ResolveToken(BSTR token, BSTR* path) {
   if (path == nullptr) return E_POINTER;
   *path = nullptr;
   ++calls_;
-  auto it = tokens_.find(plat::bstr_to_cp1252(token));
+  const std::string name = plat::bstr_to_cp1252(token);
+  auto it = tokens_.find(name);
+  const bool resolved = it != tokens_.end() && it->second.code == kFolderResolved;
+  resolutions_.push_back(resolved ? name + " -> " + it->second.path : name + ": not known");
   if (it == tokens_.end()) return kFolderUnknown;
   if (FAILED(it->second.code)) return it->second.code;
   *path = plat::bstr_from_cp1252(it->second.path);

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "commands.h"
+#include "save_dialogs.h"
 
 namespace host {
 
@@ -123,7 +124,10 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitFailed;
   }
   CommandContext ctx{data_dir, {words.begin() + 1, words.end()}, out, err, product, poi_file};
-  return cmd->run(ctx);
+  plat::win::SetSaveDialogResponder(QvhostSaveDialogResponder(err));
+  const int rc = cmd->run(ctx);
+  plat::win::SetSaveDialogResponder(nullptr);
+  return rc;
 }
 
 }  // namespace host

@@ -204,6 +204,13 @@ int run_check(const CommandContext& ctx) {
   config.product = ctx.product;
   config.poi_file = ctx.poi_file;
   Host host(config);
+  // The host's folders, as a running host offers them; the routing tokens only with a data folder.
+  FolderService* folders = ProvideDataFolders(host.framework(), ctx.data_dir);
+  if (folders && ctx.data_dir.empty()) {
+    for (const char* token :
+         {"?ProductData.RoutingConnectivity", "?ProductData.RoutingSpeedTable", "?ProductData.RoutingRoadEdits"})
+      folders->RemoveToken(token);
+  }
   bool ok = host.start(ctx.args);
   std::vector<WatchedDriver> drivers = watched_drivers(host);
   std::vector<std::string> advised;
@@ -218,6 +225,8 @@ int run_check(const CommandContext& ctx) {
   for (const std::string& call : data_driver_wrapper_log()) ctx.out << "data-driver wrapper " << call << "\n";
   for (const std::string& e : host.driver_events()) ctx.out << "host driver list " << e << "\n";
   for (const std::string& line : advised) ctx.out << line << "\n";
+  if (folders)
+    for (const std::string& r : folders->resolutions()) ctx.out << "folder service ResolveToken " << r << "\n";
   for (const std::string& e : host.errors()) ctx.err << "qvhost: " << e << "\n";
   return ok && host.errors().empty() ? kExitOk : kExitFailed;
 }
@@ -280,13 +289,9 @@ bool demo_gps_component(const std::string& data_dir, std::ostream& os) {
   FolderService* folders = ProvideDataFolders(host.framework(), data_dir);
   bool ok = host.start({kGps});
   host.shutdown();
-  for (const char* token : {"?Docs.GPSLogs", "?App"}) {
-    Bstr text(token);
-    BSTR path = nullptr;
-    const HRESULT hr = folders ? folders->ResolveToken(text, &path) : kFolderUnknown;
-    os << "folder " << token << ": " << (hr == kFolderResolved ? plat::bstr_to_cp1252(path) : "not known") << "\n";
-    SysFreeString(path);
-  }
+  // The folder tokens the component resolved, as it asked for them.
+  if (folders)
+    for (const std::string& r : folders->resolutions()) os << "folder " << r << "\n";
   for (const GpsServices::Command& c : host.gps_services().commands()) {
     os << "command " << c.position << ": " << c.text << " (id " << c.id << ")\n";
   }

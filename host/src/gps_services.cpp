@@ -1,9 +1,12 @@
 #include "gps_services.h"
 
 #include <plat/com/bstr.h>
+#include <plat/com/classreg.h>
+#include <plat/sys/dl.h>
 #include <plat/win/menu.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace host {
 
@@ -18,7 +21,7 @@ const std::vector<IID>& GpsServices::iids() {
       IID_IQuorvelFramework_CommandMenu,    IID_IQuorvelFramework_KeyCommandHost, IID_IQuorvelFramework_StatusText,
       IID_IQuorvelFramework_MessageBox,     IID_IQuorvelFramework_FileDialog,     IID_IQuorvelFramework_GpsHostService,
       IID_IQuorvelFramework_HostService1,   IID_IQuorvelFramework_HostService16,  IID_IQuorvelFramework_HostService17,
-      IID_IQuorvelFramework_HostService18,
+      IID_IQuorvelFramework_HostService18, IID_ITavellexWizard,
   };
   return list;
 }
@@ -136,6 +139,19 @@ HRESULT GpsServices::SetPosition(double x, double y, double elevation, double he
 
 HRESULT GpsServices::ResetPosition(LONG a, LONG b) {
   record("gps position reset(" + std::to_string(a) + ", " + std::to_string(b) + ")");
+  return S_OK;
+}
+
+std::string GpsServices::default_wizard_folder() {
+  HMODULE platform = GetModuleHandleA("libquorvel_platform.so");
+  if (!platform) return {};
+  return std::filesystem::path(plat::module_file_path(platform)).parent_path().string();
+}
+
+HRESULT GpsServices::GetWizardFolder(BSTR* folder) {
+  if (!folder) return E_POINTER;
+  *folder = plat::bstr_from_cp1252(wizard_folder);
+  record("wizard folder(" + wizard_folder + ")");
   return S_OK;
 }
 

@@ -3,7 +3,7 @@
 // sink's IQuorvelFramework_GpsRouteSink slot 4 with the command's number among that sink's live
 // commands, 1, 2, ... in registration order), the status text, the message box (through the platform's
 // message-box responder), the file dialog's owner window (the host's top window), the GPS position
-// service, and inert objects for the services the component only holds.
+// service, the exchange wizard's folder, and inert objects for the services the component only holds.
 #pragma once
 
 #include <host/framework.h>
@@ -23,7 +23,8 @@ class GpsServices : public plat::ComObjectRoot,
                     public IQuorvelFramework_HostService1,
                     public IQuorvelFramework_HostService16,
                     public IQuorvelFramework_HostService17,
-                    public IQuorvelFramework_HostService18 {
+                    public IQuorvelFramework_HostService18,
+                    public ITavellexWizard {
  public:
   QV_COM_MAP_BEGIN(GpsServices)
   QV_COM_ENTRY(IID_IQuorvelFramework_CommandMenu, IQuorvelFramework_CommandMenu)
@@ -36,6 +37,7 @@ class GpsServices : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService16, IQuorvelFramework_HostService16)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService17, IQuorvelFramework_HostService17)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService18, IQuorvelFramework_HostService18)
+  QV_COM_ENTRY(IID_ITavellexWizard, ITavellexWizard)
   QV_COM_MAP_END()
 
   // The list of the services this object answers.
@@ -59,6 +61,8 @@ class GpsServices : public plat::ComObjectRoot,
   HRESULT SetPosition(double x, double y, double elevation, double heading, double speed, LONG status,
                       double time) override;
   HRESULT ResetPosition(LONG a, LONG b) override;
+  // The exchange wizard's folder: wizard_folder, recorded.
+  HRESULT GetWizardFolder(BSTR* folder) override;
 
   // The host's side: a key press (false when no command has that key); the registered commands.
   bool press_key(LONG key, LONG* handled);
@@ -73,6 +77,10 @@ class GpsServices : public plat::ComObjectRoot,
 
   Framework* framework = nullptr;  // not counted: the framework holds this object
   HWND top_window = nullptr;
+  // Where the exchange wizard's library lies: by default the folder of the platform library, where the
+  // build puts the stand-in (build/lib).
+  std::string wizard_folder = default_wizard_folder();
+  static std::string default_wizard_folder();
 
  private:
   void record(const std::string& call);

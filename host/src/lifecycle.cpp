@@ -1,4 +1,5 @@
 #include <host/datadrivers/host_data_component.h>
+#include <host/events/host_events.h>
 #include <host/framework.h>
 #include <host/map/map_model.h>
 
@@ -89,6 +90,19 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
     e.prog_id = kAnnotationComponentProgId;
     SHORT c = framework_->add_entry(std::move(e));
     framework_->note(c, kAnnotationComponentProgId, "in-process map annotation component", S_OK);
+  }
+  if (config_.events_component) {
+    plat::ComObject<HostEvents>* events = nullptr;
+    plat::CreateObject(&events);
+    PLAT_ASSERT(events != nullptr);
+    events->framework = framework_;
+    ComponentEntry e;
+    e.component = plat::ComPtr<IUnknown>(static_cast<IConnectionPointContainer*>(events));
+    e.prog_id = kHostEventsProgId;
+    events->Release();  // the entry holds it
+    events_ = events;
+    SHORT c = framework_->add_entry(std::move(e));
+    framework_->note(c, kHostEventsProgId, "in-process host events component", S_OK);
   }
 }
 

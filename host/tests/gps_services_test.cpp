@@ -1,9 +1,11 @@
 // The host services the GPS component calls: command menu ids, keyboard commands and their numbering,
 // the message box through the platform's responder, the file dialog's owner and the recorded calls.
+#include <host/datadrivers/folder_service.h>
 #include <host/framework.h>
 
 #include "../src/gps_services.h"
 
+#include <plat/sys/dl.h>
 #include <plat/win/responders.h>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,51 @@ TEST(GpsServices, MessageBoxFileDialogAndStatusAreRecorded) {
                            "status text(3, Can't create /x)", "gps position reset(0, 0)"}) {
     EXPECT_TRUE(Recorded(h, line)) << line;
   }
+}
+
+// The exchange wizard's folder: the framework names the folder of the built libraries, where the wizard's
+// stand-in lies under the name the component asks for.
+TEST(GpsServices, WizardFolderHoldsTheBuiltWizard) {
+  host::Host h(WithoutMap());
+  plat::ComPtr<ITavellexWizard> wizard;
+  IUnknown* framework = static_cast<IQuorvelFramework_ComponentList*>(&h.framework());
+  ASSERT_EQ(framework->QueryInterface(IID_ITavellexWizard, wizard.put_void()), S_OK);
+  ASSERT_TRUE(wizard);
+  EXPECT_EQ(wizard->GetWizardFolder(nullptr), E_POINTER);
+  BSTR folder = nullptr;
+  ASSERT_EQ(wizard->GetWizardFolder(&folder), S_OK);
+  const std::string path = plat::bstr_to_cp1252(folder);
+  SysFreeString(folder);
+  EXPECT_EQ(path, host::GpsServices::default_wizard_folder());
+  HMODULE library = LoadLibraryA((path + "/Tavellex.dll").c_str());
+  EXPECT_NE(library, nullptr) << path;
+  if (library) {
+    EXPECT_NE(GetProcAddress(library, "RunTavellex"), nullptr);
+    FreeLibrary(library);
+  }
+  EXPECT_TRUE(Recorded(h, "wizard folder(" + path + ")"));
+  h.gps_services().wizard_folder = "/elsewhere";
+  ASSERT_EQ(wizard->GetWizardFolder(&folder), S_OK);
+  EXPECT_EQ(plat::bstr_to_cp1252(folder), "/elsewhere");
+  SysFreeString(folder);
+}
+
+// The folder service keeps each resolution in order, for qvhost check to print: the GPS tokens found,
+// an unknown token not.
+TEST(GpsServices, FolderResolutionsAreKept) {
+  host::Host h(WithoutMap());
+  host::FolderService* folders = host::ProvideDataFolders(h.framework(), "/data");
+  ASSERT_NE(folders, nullptr);
+  folders->SetToken("?Docs.GPSLogs", "/docs/GPSLogs");
+  folders->SetAppFolder("/app");
+  for (const char* token : {"?Docs.GPSLogs", "?App", "?Nothing"}) {
+    Bstr text(token);
+    BSTR path = nullptr;
+    folders->ResolveToken(text, &path);
+    SysFreeString(path);
+  }
+  EXPECT_EQ(folders->resolutions(),
+            (std::vector<std::string>{"?Docs.GPSLogs -> /docs/GPSLogs", "?App -> /app", "?Nothing: not known"}));
 }
 
 }  // namespace

@@ -2,16 +2,19 @@
 // the log stops the "Save GPS Log File As" dialog. Whatever happens in the dialog or the file steps, the
 // recorded log is kept: under the chosen path when the save worked, else under its automatic name in
 // the log folder.
+#include <gps/component/folder_maker.h>
 #include <gps/component/folder_paths.h>
 #include <gps/component/gps_system.h>
 
 #include <plat/sys/fs.h>
+#include <plat/sys/path.h>
 #include <plat/win/menu.h>
 #include <plat/win/winuser.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace gps::component {
 
@@ -30,6 +33,15 @@ bool IsFolder(const std::string& path) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// Whether two paths name one existing file.
+bool SameFile(const std::string& a, const std::string& b) {
+  const plat::MappedPath ma = plat::map_path(a);
+  const plat::MappedPath mb = plat::map_path(b);
+  if (ma.error != 0 || mb.error != 0) return false;
+  std::error_code ec;
+  return std::filesystem::equivalent(ma.path, mb.path, ec) && !ec;
+}
+
 // Through the host's message-box service when it is held, else the platform's.
 void ShowError(IUnknown* messageBox, const std::string& text) {
   plat::ComPtr<IQuorvelFramework_MessageBox> service;
@@ -42,18 +54,6 @@ void ShowError(IUnknown* messageBox, const std::string& text) {
     return;
   }
   MessageBoxA(nullptr, text.c_str(), kErrorCaption, MB_ICONERROR);
-}
-
-// Every missing folder of the path, from the top down.
-bool MakeFolderPath(const std::string& path) {
-  for (size_t at = 1; at <= path.size(); ++at) {
-    if (at < path.size() && !IsSeparator(path[at])) continue;
-    const std::string prefix = path.substr(0, at);
-    if (prefix.empty() || (prefix.size() == 2 && prefix[1] == ':')) continue;
-    if (IsFolder(prefix)) continue;
-    if (!CreateDirectoryA(prefix.c_str(), nullptr)) return false;
-  }
-  return IsFolder(path);
 }
 
 // Centres the dialog on the screen once it is set up.
@@ -81,7 +81,7 @@ bool CGpsSystem::EnsureFolder(const std::string& folder, IUnknown* messageBox) {
   if (path.size() < kMaxPath) {
     if (_mkdir(path.c_str()) == 0) return true;
     if (errno == EEXIST && IsFolder(path)) return true;
-    if (MakeFolderPath(path)) return true;
+    if (MakeFolderPath(path.c_str())) return true;
   }
   ShowError(messageBox, "Can't create " + path);
   return false;
@@ -120,9 +120,14 @@ void CGpsSystem::SaveLogAs() {
   const std::string folder = WithTrailingSeparator(m_logsFolder);
   const std::string source = folder + m_currentLogName;
   const std::string temp = folder + kTempName;
-  // A temporary file left by an earlier save goes first; the log is renamed, never copied, to it.
-  if (Exists(temp)) DeleteFileA(temp.c_str());
-  if (!MoveFileA(source.c_str(), temp.c_str())) {
+  // A temporary file left by an earlier save whose log could not be put back is a recorded log too: it
+  // takes a free automatic name rather than being replaced. The log is renamed, never copied, to temp.
+  bool ready = true;
+  if (Exists(temp)) {
+    const std::string spare = NewLogFileName();
+    ready = !spare.empty() && MoveFileA(temp.c_str(), (folder + spare).c_str());
+  }
+  if (!ready || !MoveFileA(source.c_str(), temp.c_str())) {
     ShowError(m_messageBox, "Can't save " + source);
     if (dialogs) dialogs->DialogOwner(1, &owner);
     return;
@@ -144,15 +149,17 @@ void CGpsSystem::SaveLogAs() {
   if (GetSaveFileNameA(&ofn)) {
     const std::string chosen = file;
     if (CopyFileA(temp.c_str(), chosen.c_str(), FALSE)) {
-      DeleteFileA(temp.c_str());
+      // The chosen path may name the temporary file itself: then the copy is the log.
+      if (!SameFile(temp, chosen)) DeleteFileA(temp.c_str());
       m_currentLogName = chosen;
     } else {
       MoveFileA(temp.c_str(), source.c_str());
       ShowError(m_messageBox, "Can't save " + chosen);
     }
   } else {
-    // Cancelled: the log goes back under its automatic name.
-    MoveFileA(temp.c_str(), source.c_str());
+    // Cancelled: the log goes back under its automatic name (if even that fails, it stays as temp and the
+    // next save keeps it).
+    if (!MoveFileA(temp.c_str(), source.c_str())) ShowError(m_messageBox, "Can't save " + source);
   }
   if (dialogs) dialogs->DialogOwner(1, &owner);
 }

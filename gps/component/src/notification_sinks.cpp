@@ -58,16 +58,18 @@ HRESULT CGpsSystem::OnSettingChanged(LONG, LONG id, LONG, LONG value) {
   });
 }
 
-HRESULT CGpsSystem::OnOptionChanged(LONG, LONG code, LONG) {
+HRESULT CGpsSystem::OnOptionChanged(LONG, LONG code, BSTR text) {
   if (code != kOptionText) return S_OK;
   return plat::com_guard([&] {
-    // The host's option change carries a number, no text: the component's option text is cleared.
+    // The option text is cleared, then replaced by the text given (none: it stays empty).
     m_optionText = Bstr();
-    VARIANT text{};
-    text.vt = VT_BSTR;
-    text.bstrVal = nullptr;
+    if (text) m_optionText = Bstr(plat::bstr_view(text));
+    VARIANT value{};
+    value.vt = VT_BSTR;
+    value.bstrVal = m_optionText.Copy();
     VARIANT empty{};
-    SendControlMessage(6, text, empty);
+    SendControlMessage(6, value, empty);
+    VariantClear(&value);
     return S_OK;
   });
 }

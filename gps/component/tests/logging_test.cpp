@@ -152,12 +152,57 @@ TEST_F(SaveDialog, ConfirmedMovesTheLogToTheChosenPath) {
   EXPECT_EQ(host->Take(), (std::vector<std::string>{"DialogOwner(2)", "DialogOwner(1)"}));
 }
 
+TEST_F(SaveDialog, SavedOverTheTemporaryFileKeepsTheLog) {
+  const std::string temp = logs + "/TempLogsvrt.gpx";
+  plat::win::SetSaveDialogResponder(
+      [&](const plat::win::SaveDialogShown&) { return std::optional<std::string>(temp); });
+  automatic = logs + "/NewLogFile1.gpl";
+  RecordAndStop();
+  EXPECT_TRUE(fs::exists(temp));
+  EXPECT_EQ(gps->CurrentLogName(), temp);
+}
+
 TEST_F(SaveDialog, CancelledKeepsTheLogUnderItsAutomaticName) {
   plat::win::SetSaveDialogResponder([](const plat::win::SaveDialogShown&) { return std::optional<std::string>(); });
   automatic = logs + "/NewLogFile1.gpl";
   RecordAndStop();
   EXPECT_TRUE(fs::exists(automatic));
   EXPECT_FALSE(fs::exists(logs + "/TempLogsvrt.gpx"));
+}
+
+// A temporary file left by a save whose log could not be put back is kept under a free automatic name;
+// a cancelled save whose log cannot be put back says so and leaves it as that temporary file.
+TEST_F(SaveDialog, NoTemporaryFileIsThrownAway) {
+  plat::win::SetSaveDialogResponder([](const plat::win::SaveDialogShown&) { return std::optional<std::string>(); });
+  fs::create_directories(logs);
+  const std::string temp = logs + "/TempLogsvrt.gpx";
+  scratch.write_file("Docs/GPSLogs/TempLogsvrt.gpx", "earlier");
+  automatic = logs + "/NewLogFile1.gpl";
+  RecordAndStop();
+  EXPECT_TRUE(fs::exists(automatic));
+  EXPECT_EQ(plat::testing::ScratchDir::read_file(logs + "/NewLogFile2.gpl"), "earlier");
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_EQ(host->Take(), (std::vector<std::string>{"DialogOwner(2)", "DialogOwner(1)"}));
+
+  Holder fresh;
+  fresh->SetCookie(gpsCookie);
+  fresh->Connect(Framework());
+  fresh->StartAutoLogging();
+  ASSERT_EQ(fresh->CurrentLogName(), "NewLogFile3.gpl");
+  host->Take();
+  {
+    plat::ScopedFsFault fault([](plat::FsOp op, const std::string& path) {
+      return op == plat::FsOp::Rename && path.find("NewLogFile3.gpl") != std::string::npos ? EIO : 0;
+    });
+    fresh->StopLog(0);
+  }
+  EXPECT_TRUE(fs::exists(temp)) << "the log stays as the temporary file";
+  EXPECT_FALSE(fs::exists(logs + "/NewLogFile3.gpl"));
+  const auto calls = host->Take();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[1], "message(Quorvel GPS Error: Can't save " + logs + "/NewLogFile3.gpl)");
+  fresh->Disconnect();
+  fresh->FinalRelease();
 }
 
 TEST_F(SaveDialog, AFailedCopyKeepsTheLog) {

@@ -2,6 +2,8 @@
 // suspend and resume, and the map context menu.
 #include "bound_fixture.h"
 
+#include <host/events/host_events.h>
+
 namespace gps::component::testing {
 namespace {
 
@@ -45,10 +47,33 @@ TEST_F(NotificationSinks, SettingChangesGoToTheControl) {
   SHORT bearing = -1;
   gps->GetBearing(&bearing);
   EXPECT_EQ(bearing, 1) << "10042 is magnetic";
-  control->Clear();
-  gps->OnOptionChanged(0, 10070, 0);
-  ASSERT_EQ(control->Codes(), (std::vector<LONG>{6}));
-  EXPECT_EQ(control->messages[0].param1.vt, VT_BSTR);
+}
+
+// Option change 10070 clears the option text and takes the text given: control code 6 carries it (null
+// without one); another option code does nothing.
+TEST_F(NotificationSinks, OptionTextChange) {
+  const struct {
+    LONG code;
+    const char* text;  // nullptr: none given
+    bool sent;
+    const char* carried;
+  } cases[] = {
+      {10070, "Fuel stops", true, "Fuel stops"}, {10070, nullptr, true, ""}, {10070, "", true, ""},
+      {10071, "x", false, ""},
+  };
+  for (const auto& c : cases) {
+    control->Clear();
+    Bstr text(c.text ? c.text : "");
+    EXPECT_EQ(gps->OnOptionChanged(0, c.code, c.text ? text.get() : nullptr), S_OK);
+    if (!c.sent) {
+      EXPECT_TRUE(control->Codes().empty()) << c.code;
+      continue;
+    }
+    ASSERT_EQ(control->Codes(), (std::vector<LONG>{6}));
+    EXPECT_EQ(control->messages[0].param1.vt, VT_BSTR);
+    EXPECT_EQ(plat::bstr_to_cp1252(control->messages[0].param1.bstrVal), c.carried) << (c.text ? c.text : "(null)");
+    if (!c.text) EXPECT_EQ(control->messages[0].param1.bstrVal, nullptr);
+  }
 }
 
 TEST_F(NotificationSinks, ManualMapMove) {
@@ -124,6 +149,54 @@ TEST_F(NotificationSinks, ContextMenu) {
   EXPECT_FALSE(gps->DisplayPosition());
   EXPECT_EQ(control->messages.back().param1.boolVal, VARIANT_FALSE);
   EXPECT_EQ(gps->RunItem(1, ctx, gpsCookie, 3), E_FAIL);
+}
+
+}  // namespace
+}  // namespace gps::component::testing
+
+namespace gps::component::testing {
+namespace {
+
+// Through the host's events component, as a running host fires them: Connect advises the setting,
+// option, GPS host and command-menu sinks on it (it offers no map-move point); its setting and option
+// changes reach the control; Disconnect unadvises every one.
+class HostEventsComponent : public BoundSystem {
+ protected:
+  void SetUp() override {
+    BoundSystem::SetUp();
+    ASSERT_EQ(plat::CreateObject(&events), S_OK);
+    host->Add(static_cast<IConnectionPointContainer*>(events));
+  }
+  void TearDown() override {
+    if (gps->Framework()) gps->Disconnect();
+    host->entries.clear();
+    events->Release();
+    BoundSystem::TearDown();
+  }
+  plat::ComObject<host::HostEvents>* events = nullptr;
+};
+
+TEST_F(HostEventsComponent, SettingAndOptionChangesReachTheControl) {
+  Connect();
+  for (const IID* iid : {&IID_IQuorvelFramework_SettingChangeSink, &IID_IQuorvelFramework_OptionChangeSink,
+                         &IID_IQuorvelFramework_GpsHostSink, &IID_IQuorvelFramework_CommandMenuSink}) {
+    EXPECT_EQ(events->sink_count(*iid), 1u);
+  }
+  auto* control = NewRecordingControl();
+  gps->AttachControl(0, 3, AsUnknown(control));
+  control->Clear();
+  events->fire_setting_change(10030, 3);
+  events->fire_option_change(10070, "Fuel stops");
+  ASSERT_EQ(control->Codes(), (std::vector<LONG>{3, 6}));
+  EXPECT_EQ(control->messages[0].param1.llVal, 3);
+  EXPECT_EQ(plat::bstr_to_cp1252(control->messages[1].param1.bstrVal), "Fuel stops");
+  gps->ControlEvent(0, kControlEventClose);
+  control->Release();
+  gps->Disconnect();
+  for (const IID* iid : {&IID_IQuorvelFramework_SettingChangeSink, &IID_IQuorvelFramework_OptionChangeSink,
+                         &IID_IQuorvelFramework_GpsHostSink, &IID_IQuorvelFramework_CommandMenuSink}) {
+    EXPECT_EQ(events->sink_count(*iid), 0u);
+  }
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 
 #include <plat/sys/systime.h>
 #include <plat/testing/ports.h>
+#include <plat/win/responders.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <optional>
 
 namespace gps::component::testing {
 namespace {
@@ -177,6 +180,51 @@ TEST_F(SystemInterface, AutomaticLoggingOnStart) {
   LONG recording = 0;
   gps->IsRecording(0, &recording);
   EXPECT_EQ(recording, 1);
+}
+
+// Stopping the receiver stops the automatic log and runs its save dialog: cancelled, the log stays in the
+// log folder under its automatic name; confirmed, it moves to the chosen path. (Automatic logging starts
+// once per object, so one stop per test.)
+class StopWithAutomaticLog : public SystemInterface {
+ protected:
+  void StartThenStop(bool keepWorker, bool confirm) {
+    serial.add_port(3);
+    Connect();
+    gps->State().AutoLogging = 1;
+    int shown = 0;
+    plat::win::SetSaveDialogResponder([&](const plat::win::SaveDialogShown&) {
+      ++shown;
+      return confirm ? std::optional<std::string>(chosen) : std::optional<std::string>();
+    });
+    LONG ret = 0;
+    ASSERT_EQ(StartOn(3, &ret, eSPLIT_SCREEN), S_OK);
+    ASSERT_TRUE(gps->AutoLogStarted());
+    automatic = logs + "/" + gps->CurrentLogName();
+    ASSERT_TRUE(std::filesystem::exists(automatic));
+    const HRESULT hr = keepWorker ? gps->StopEx(1) : gps->Stop(1);
+    plat::win::SetSaveDialogResponder(nullptr);
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(gps->AutoLogStarted());
+    LONG recording = 1;
+    gps->IsRecording(0, &recording);
+    EXPECT_EQ(recording, 0);
+    EXPECT_FALSE(std::filesystem::exists(logs + "/TempLogsvrt.gpx"));
+  }
+  std::string chosen = (scratch / "trip.gpl").string();
+  std::string automatic;
+};
+
+TEST_F(StopWithAutomaticLog, CancelledKeepsTheLogUnderItsAutomaticName) {
+  StartThenStop(false, false);
+  EXPECT_TRUE(std::filesystem::exists(automatic));
+  EXPECT_FALSE(std::filesystem::exists(chosen));
+}
+
+TEST_F(StopWithAutomaticLog, ConfirmedMovesTheLog) {
+  StartThenStop(true, true);
+  EXPECT_FALSE(std::filesystem::exists(automatic));
+  EXPECT_TRUE(std::filesystem::exists(chosen));
 }
 
 TEST_F(SystemInterface, NullOutPointers) {

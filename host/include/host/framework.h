@@ -40,6 +40,7 @@ namespace map {
 class MapModel;
 }
 class GpsServices;
+class HostEvents;
 
 // The ProgID of the host's in-process map annotation component.
 inline constexpr const char* kAnnotationComponentProgId = "Quorvel.TB2003.Brevand.1";
@@ -195,6 +196,9 @@ struct HostConfig {
   // The map's annotation component first in the component list (cookie 1). Tests that bring their own
   // "Quorvel.TB2003.Brevand.1" set it false.
   bool annotation_component = true;
+  // The host's events component (host/events) in the component list, after the annotation component.
+  // Off by default: it takes a cookie, and the record of a run without it stays as it was.
+  bool events_component = false;
   std::string product;  // the product code IQuorvelFramework_ProductInfo answers; "" none
   bool can_speak = false;  // the speech service's can-speak answer
   // qvhost --poi-file: a table of points of interest the host's data component serves as a driver
@@ -251,6 +255,8 @@ class Host {
   // The host's map: its views, annotation objects, layers and the calls made on them. The framework
   // answers the map services through it.
   map::MapModel& map() { return *map_; }
+  // The events component (HostConfig::events_component), null without it.
+  HostEvents* events() { return events_; }
   // The ControlSite events received: "ComponentEvent(a, b)".
   const std::vector<std::string>& site_events() const { return site_events_; }
   void add_site_event(std::string e) { site_events_.push_back(std::move(e)); }
@@ -278,6 +284,7 @@ class Host {
   HostConfig config_;
   plat::ComObject<Framework>* framework_ = nullptr;
   std::unique_ptr<map::MapModel> map_;
+  HostEvents* events_ = nullptr;  // held by its entry in the component list
   HWND top_window_ = nullptr;
   plat::ComPtr<IUnknown> site_sink_;
   plat::ComObject<DriverListSink>* driver_list_ = nullptr;  // one reference

@@ -24,7 +24,7 @@ void CLumeraComponent::RadarInsertStop(intptr_t) {}
 
 // ---- Host events ----
 HRESULT CLumeraComponent::OnSettingChanged(LONG, LONG, LONG, LONG) { return S_OK; }
-HRESULT CLumeraComponent::OnOptionChanged(LONG, LONG, LONG) { return S_OK; }
+HRESULT CLumeraComponent::OnOptionChanged(LONG, LONG, BSTR) { return S_OK; }
 HRESULT CLumeraComponent::BeginUpdate() { return S_OK; }
 HRESULT CLumeraComponent::EndUpdate() { return S_OK; }
 HRESULT CLumeraComponent::OnDataChanged(LONG, SHORT, LONG) { return S_OK; }

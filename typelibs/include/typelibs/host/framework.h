@@ -176,8 +176,9 @@ struct IQuorvelFramework_SettingChangeSink : IUnknown {
 
 struct IQuorvelFramework_OptionChangeSink : IUnknown {
   virtual HRESULT Method3() = 0;
-  // An option changed: scope as LONG (the host passes 0), the option code (10070: result texts), value.
-  virtual HRESULT OnOptionChanged(LONG scope, LONG code, LONG value) = 0;
+  // An option changed: scope as LONG (the host passes 0), the option code (10070: result texts), and the
+  // option's text (null: none given).
+  virtual HRESULT OnOptionChanged(LONG scope, LONG code, BSTR text) = 0;
 };
 
 struct IQuorvelFramework_UpdateBatchSink : IUnknown {

@@ -170,7 +170,7 @@ class CGpsSystem : public plat::ComObjectRoot,
   HRESULT OnSettingChanged(LONG scope, LONG id, LONG reserved, LONG value) override;
   HRESULT Placeholder4() override { return E_NOTIMPL; }
   HRESULT Method3() override { return E_NOTIMPL; }
-  HRESULT OnOptionChanged(LONG scope, LONG code, LONG value) override;
+  HRESULT OnOptionChanged(LONG scope, LONG code, BSTR text) override;
   // ---- IQuorvelFramework_MapViewSink: the manual map move ----
   HRESULT ViewChanged(SHORT source, LONG y, LONG x) override;
   // ---- IQuorvelFramework_ContextMenuSink ----

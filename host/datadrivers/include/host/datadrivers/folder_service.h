@@ -22,6 +22,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -52,6 +53,9 @@ class FolderService : public plat::ComObjectRoot,
   // Folder ids of GetFolder (VT_I4).
   void SetFolderId(LONG id, const std::string& path);
   size_t calls() const { return calls_; }
+  // Each ResolveToken in order: "<token> -> <path>", or "<token>: not known" (any code but
+  // kFolderResolved).
+  const std::vector<std::string>& resolutions() const { return resolutions_; }
 
  private:
   struct Token {
@@ -61,6 +65,7 @@ class FolderService : public plat::ComObjectRoot,
   std::map<std::string, Token> tokens_;
   std::map<LONG, std::string> ids_;
   size_t calls_ = 0;
+  std::vector<std::string> resolutions_;
 };
 
 // Creates the folder service for DIR and provides both interfaces on the framework, which holds it;

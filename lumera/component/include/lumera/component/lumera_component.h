@@ -251,7 +251,7 @@ class CLumeraComponent : public plat::ComObjectRoot,
   HRESULT Placeholder4() override { return E_NOTIMPL; }  // SettingChangeSink 4
   HRESULT Method4() override { return S_OK; }  // SearchEngineSink 4 and ValueChoiceSink 4
   HRESULT Method3() override { return S_OK; }  // OptionChangeSink 3
-  HRESULT OnOptionChanged(LONG scope, LONG code, LONG value) override;
+  HRESULT OnOptionChanged(LONG scope, LONG code, BSTR text) override;
   HRESULT BeginUpdate() override;
   HRESULT EndUpdate() override;
   HRESULT OnDataChanged(LONG kind, SHORT volume, LONG extra) override;

@@ -1,0 +1,55 @@
+// The host's events component: an in-process entry of the component list that the components advise
+// their event sinks on (each advises its sink sets on every other component), and through which the host
+// fires its events. Connection points: RefreshSink, ChangeNotifySink, SettingChangeSink,
+// UpdateBatchSink, OptionChangeSink, GpsHostSink (the GPS transfers' progress) and CommandMenuSink.
+//
+// Setting and option changes are fired as a host does, between BeginUpdate and EndUpdate, with scope and
+// reserved 0. Each firing is recorded in the framework's record (cookie -1, "host events").
+#pragma once
+
+#include <plat/com/connpoint.h>
+#include <plat/com/unknown.h>
+#include <typelibs/host/framework.h>
+
+#include <string>
+
+namespace host {
+
+class Framework;
+
+inline constexpr char kHostEventsProgId[] = "Quorvel.Host.Events";
+
+class HostEvents : public plat::ComObjectRoot, public plat::ConnectionPointContainerImpl {
+ public:
+  QV_COM_MAP_BEGIN(HostEvents)
+  QV_COM_ENTRY(IID_IConnectionPointContainer, IConnectionPointContainer)
+  QV_COM_MAP_END()
+
+  void FinalRelease();
+
+  // A host setting changed (10030 unit system, 10040 bearings, 10050 datum, 10060 lat/lon format).
+  void fire_setting_change(LONG id, LONG value);
+  // An option changed (10070); `text` null: none given.
+  void fire_option_change(LONG code, const char* text);
+  void fire_refresh();
+  // The data changed: kind 0..3, the data volume (negative: none).
+  void fire_data_changed(LONG kind, SHORT volume);
+
+  // The sinks advised on the point of `iid` (0 for an IID it has no point for).
+  size_t sink_count(REFIID iid);
+
+  Framework* framework = nullptr;  // not counted: the framework's entry holds this object
+
+ private:
+  void record(const std::string& call);
+
+  plat::ConnectionPoint refresh_{this, IID_IQuorvelFramework_RefreshSink};
+  plat::ConnectionPoint change_{this, IID_IQuorvelFramework_ChangeNotifySink};
+  plat::ConnectionPoint setting_{this, IID_IQuorvelFramework_SettingChangeSink};
+  plat::ConnectionPoint batch_{this, IID_IQuorvelFramework_UpdateBatchSink};
+  plat::ConnectionPoint option_{this, IID_IQuorvelFramework_OptionChangeSink};
+  plat::ConnectionPoint gps_host_{this, IID_IQuorvelFramework_GpsHostSink};
+  plat::ConnectionPoint command_menu_{this, IID_IQuorvelFramework_CommandMenuSink};
+};
+
+}  // namespace host

@@ -1,0 +1,54 @@
+#include <host/events/host_events.h>
+#include <host/framework.h>
+
+#include <plat/com/bstr.h>
+
+namespace host {
+
+void HostEvents::FinalRelease() {
+  for (plat::ConnectionPoint* p : {&refresh_, &change_, &setting_, &batch_, &option_, &gps_host_, &command_menu_})
+    p->UnadviseAll();
+}
+
+void HostEvents::record(const std::string& call) {
+  if (framework) framework->note(-1, "host events", call, S_OK);
+}
+
+void HostEvents::fire_setting_change(LONG id, LONG value) {
+  record("setting change(" + std::to_string(id) + ", " + std::to_string(value) + ")");
+  batch_.fire<IQuorvelFramework_UpdateBatchSink>([](IQuorvelFramework_UpdateBatchSink* s) { return s->BeginUpdate(); });
+  setting_.fire<IQuorvelFramework_SettingChangeSink>(
+      [&](IQuorvelFramework_SettingChangeSink* s) { return s->OnSettingChanged(0, id, 0, value); });
+  batch_.fire<IQuorvelFramework_UpdateBatchSink>([](IQuorvelFramework_UpdateBatchSink* s) { return s->EndUpdate(); });
+}
+
+void HostEvents::fire_option_change(LONG code, const char* text) {
+  record("option change(" + std::to_string(code) + (text ? ", " + std::string(text) : std::string()) + ")");
+  Bstr t(text ? text : "");
+  BSTR given = text ? t.get() : nullptr;
+  if (text && !given) given = SysAllocStringLen(nullptr, 0);  // an empty text is given, not absent
+  batch_.fire<IQuorvelFramework_UpdateBatchSink>([](IQuorvelFramework_UpdateBatchSink* s) { return s->BeginUpdate(); });
+  option_.fire<IQuorvelFramework_OptionChangeSink>(
+      [&](IQuorvelFramework_OptionChangeSink* s) { return s->OnOptionChanged(0, code, given); });
+  batch_.fire<IQuorvelFramework_UpdateBatchSink>([](IQuorvelFramework_UpdateBatchSink* s) { return s->EndUpdate(); });
+  if (given != t.get()) SysFreeString(given);
+}
+
+void HostEvents::fire_refresh() {
+  record("refresh");
+  refresh_.fire<IQuorvelFramework_RefreshSink>([](IQuorvelFramework_RefreshSink* s) { return s->Refresh(); });
+}
+
+void HostEvents::fire_data_changed(LONG kind, SHORT volume) {
+  record("data changed(" + std::to_string(kind) + ", " + std::to_string(volume) + ")");
+  change_.fire<IQuorvelFramework_ChangeNotifySink>(
+      [&](IQuorvelFramework_ChangeNotifySink* s) { return s->OnDataChanged(kind, volume, 0); });
+}
+
+size_t HostEvents::sink_count(REFIID iid) {
+  for (plat::ConnectionPoint* p : {&refresh_, &change_, &setting_, &batch_, &option_, &gps_host_, &command_menu_})
+    if (p->iid() == iid) return p->sink_count();
+  return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,130 @@
+// The host's events component: the sinks advised on its points hear setting and option changes between
+// BeginUpdate and EndUpdate, refreshes and data changes; GPS host and command-menu sinks can be advised.
+#include <host/events/host_events.h>
+#include <host/framework.h>
+
+#include <plat/com/bstr.h>
+#include <plat/com/connpoint.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class EventSink : public plat::ComObjectRoot,
+                  public IQuorvelFramework_SettingChangeSink,
+                  public IQuorvelFramework_OptionChangeSink,
+                  public IQuorvelFramework_UpdateBatchSink,
+                  public IQuorvelFramework_RefreshSink,
+                  public IQuorvelFramework_ChangeNotifySink,
+                  public IQuorvelFramework_GpsHostSink,
+                  public IQuorvelFramework_CommandMenuSink {
+ public:
+  QV_COM_MAP_BEGIN(EventSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_SettingChangeSink, IQuorvelFramework_SettingChangeSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_OptionChangeSink, IQuorvelFramework_OptionChangeSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_UpdateBatchSink, IQuorvelFramework_UpdateBatchSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_RefreshSink, IQuorvelFramework_RefreshSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ChangeNotifySink, IQuorvelFramework_ChangeNotifySink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_GpsHostSink, IQuorvelFramework_GpsHostSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_CommandMenuSink, IQuorvelFramework_CommandMenuSink)
+  QV_COM_MAP_END()
+
+  HRESULT OnSettingChanged(LONG scope, LONG id, LONG reserved, LONG value) override {
+    calls.push_back("setting(" + std::to_string(scope) + ", " + std::to_string(id) + ", " + std::to_string(reserved) +
+                    ", " + std::to_string(value) + ")");
+    return S_OK;
+  }
+  HRESULT Placeholder4() override { return E_NOTIMPL; }
+  HRESULT Method3() override { return E_NOTIMPL; }
+  HRESULT OnOptionChanged(LONG scope, LONG code, BSTR text) override {
+    calls.push_back("option(" + std::to_string(scope) + ", " + std::to_string(code) + ", " +
+                    (text ? "\"" + plat::bstr_to_cp1252(text) + "\"" : std::string("null")) + ")");
+    return S_OK;
+  }
+  HRESULT BeginUpdate() override {
+    calls.push_back("begin");
+    return S_OK;
+  }
+  HRESULT EndUpdate() override {
+    calls.push_back("end");
+    return S_OK;
+  }
+  HRESULT Refresh() override {
+    calls.push_back("refresh");
+    return S_OK;
+  }
+  HRESULT OnDataChanged(LONG kind, SHORT volume, LONG) override {
+    calls.push_back("data(" + std::to_string(kind) + ", " + std::to_string(volume) + ")");
+    return S_OK;
+  }
+  HRESULT AddCommands() override { return S_OK; }
+  HRESULT RunCommand(SHORT, LONG, LONG, LONG) override { return S_OK; }
+
+  std::vector<std::string> calls;
+};
+
+host::HostConfig WithEvents() {
+  host::HostConfig config;
+  config.annotation_component = false;
+  config.events_component = true;
+  return config;
+}
+
+const IID* const kPoints[] = {&IID_IQuorvelFramework_RefreshSink,      &IID_IQuorvelFramework_ChangeNotifySink,
+                              &IID_IQuorvelFramework_SettingChangeSink, &IID_IQuorvelFramework_UpdateBatchSink,
+                              &IID_IQuorvelFramework_OptionChangeSink,  &IID_IQuorvelFramework_GpsHostSink,
+                              &IID_IQuorvelFramework_CommandMenuSink};
+
+TEST(HostEvents, AnEntryOfTheComponentListOnlyWhenAsked) {
+  host::Host without(host::HostConfig{});
+  EXPECT_EQ(without.events(), nullptr);
+  host::Host h(WithEvents());
+  ASSERT_NE(h.events(), nullptr);
+  SHORT count = 0;
+  h.framework().GetCount(&count);
+  ASSERT_EQ(count, 1);
+  plat::ComPtr<IUnknown> entry;
+  SHORT cookie = 0;
+  ASSERT_EQ(h.framework().GetItem(0, entry.put(), &cookie), S_OK);
+  plat::ComPtr<IConnectionPointContainer> container;
+  ASSERT_EQ(entry->QueryInterface(IID_IConnectionPointContainer, container.put_void()), S_OK);
+  EXPECT_EQ(h.framework().entries()[0].prog_id, host::kHostEventsProgId);
+}
+
+TEST(HostEvents, SinksHearTheHostsEvents) {
+  host::Host h(WithEvents());
+  plat::ComObject<EventSink>* sink = nullptr;
+  ASSERT_EQ(plat::CreateObject(&sink), S_OK);
+  IUnknown* events = static_cast<IConnectionPointContainer*>(h.events());
+  IUnknown* own = static_cast<IQuorvelFramework_RefreshSink*>(sink);
+  std::vector<DWORD> cookies;
+  for (const IID* iid : kPoints) {
+    DWORD c = 0;
+    EXPECT_EQ(plat::com_advise(events, own, *iid, &c), S_OK);
+    EXPECT_EQ(h.events()->sink_count(*iid), 1u);
+    cookies.push_back(c);
+  }
+  DWORD none = 0;
+  EXPECT_NE(plat::com_advise(events, own, IID_IQuorvelFramework_MapViewSink, &none), S_OK)
+      << "map moves come from the annotation component only";
+  h.events()->fire_setting_change(10030, 3);
+  h.events()->fire_option_change(10070, "Fuel stops");
+  h.events()->fire_option_change(10070, nullptr);
+  h.events()->fire_option_change(10070, "");
+  h.events()->fire_refresh();
+  h.events()->fire_data_changed(2, -1);
+  EXPECT_EQ(sink->calls, (std::vector<std::string>{"begin", "setting(0, 10030, 0, 3)", "end", "begin",
+                                                   "option(0, 10070, \"Fuel stops\")", "end", "begin",
+                                                   "option(0, 10070, null)", "end", "begin", "option(0, 10070, \"\")",
+                                                   "end", "refresh", "data(2, -1)"}));
+  bool recorded = false;
+  for (const host::CallRecord& r : h.record()) recorded |= r.call == "option change(10070, Fuel stops)";
+  EXPECT_TRUE(recorded);
+  for (size_t i = 0; i < cookies.size(); ++i) EXPECT_EQ(plat::com_unadvise(events, *kPoints[i], cookies[i]), S_OK);
+  sink->Release();
+}
+
+}  // namespace
