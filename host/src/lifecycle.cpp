@@ -1,4 +1,5 @@
 #include <host/datadrivers/host_data_component.h>
+#include <host/events/host_events.h>
 #include <host/framework.h>
 #include <host/map/map_model.h>
 
@@ -90,6 +91,17 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
     SHORT c = framework_->add_entry(std::move(e));
     framework_->note(c, kAnnotationComponentProgId, "in-process map annotation component", S_OK);
   }
+  if (config_.events_component) {
+    plat::ComObject<HostEvents>* events = nullptr;
+    plat::CreateObject(&events);
+    PLAT_ASSERT(events != nullptr);
+    events_ = events;  // the creation's reference, released with the host
+    ComponentEntry e;
+    e.component = events->GetControllingUnknown();
+    e.prog_id = kHostEventsProgId;
+    SHORT c = framework_->add_entry(std::move(e));
+    framework_->note(c, kHostEventsProgId, "in-process host events component", S_OK);
+  }
 }
 
 Host::~Host() {
@@ -100,6 +112,7 @@ Host::~Host() {
   site_sink_.reset();
   driver_list_->Clear();
   driver_list_->Release();
+  if (events_) events_->GetControllingUnknown()->Release();
   framework_->Release();
 }
 
@@ -444,6 +457,22 @@ void Host::shutdown() {
   // Only now is every component released, and the drivers they announced.
   driver_list_->Clear();
   for (SHORT c : order) fw.remove_entry(c);
+}
+
+bool Host::change_setting(LONG id, LONG value) {
+  if (!events_) return false;
+  framework_->note(-1, kHostEventsProgId, "SettingChanged(" + std::to_string(id) + ", " + std::to_string(value) + ")",
+                   S_OK);
+  events_->fire_setting(id, value);
+  return true;
+}
+
+bool Host::change_option(LONG code, LONG value) {
+  if (!events_) return false;
+  framework_->note(-1, kHostEventsProgId, "OptionChanged(" + std::to_string(code) + ", " + std::to_string(value) + ")",
+                   S_OK);
+  events_->fire_option(code, value);
+  return true;
 }
 
 }  // namespace host

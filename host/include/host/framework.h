@@ -40,6 +40,7 @@ namespace map {
 class MapModel;
 }
 class GpsServices;
+class HostEvents;
 
 // The ProgID of the host's in-process map annotation component.
 inline constexpr const char* kAnnotationComponentProgId = "Quorvel.TB2003.Brevand.1";
@@ -195,6 +196,9 @@ struct HostConfig {
   // The map's annotation component first in the component list (cookie 1). Tests that bring their own
   // "Quorvel.TB2003.Brevand.1" set it false.
   bool annotation_component = true;
+  // The host's events component (host/events/, "Quorvel.TB2003.HostEvents.1") in the component list,
+  // after the annotation component: the source of change_setting and change_option.
+  bool events_component = false;
   std::string product;  // the product code IQuorvelFramework_ProductInfo answers; "" none
   bool can_speak = false;  // the speech service's can-speak answer
   // qvhost --poi-file: a table of points of interest the host's data component serves as a driver
@@ -237,6 +241,11 @@ class Host {
   // Stores appearance values 5 to 10 and tells every attached control that answers the hosting
   // contract (AppearanceChanged); each call is recorded.
   void change_appearance(LONG v5, LONG v6, LONG v7, LONG v8, LONG v9, LONG v10);
+  // A host setting (10030 unit system, 10040 bearings, 10060 lat/lon format, ...) or option changed:
+  // fired through the events component to every component advised there, recorded. False (nothing
+  // fired) without HostConfig::events_component.
+  bool change_setting(LONG id, LONG value);
+  bool change_option(LONG code, LONG value);
   // The host's top-level window (class "QuorvelHost"), made with the host on its thread and destroyed
   // when it goes, after shutdown. Controls that answer IQuorvelFramework_WindowedControl get their
   // window as its child before they are attached.
@@ -289,6 +298,7 @@ class Host {
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;
   std::map<std::string, plat::ComPtr<IUnknown>> control_stand_ins_;
+  HostEvents* events_ = nullptr;  // the events component, when configured (one reference)
 };
 
 // The version-independent form of a ProgID: a final ".<digits>" removed.
