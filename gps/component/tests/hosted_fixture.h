@@ -45,8 +45,8 @@ inline std::vector<DWORD> RegisterGpsClassesInProcess() {
 class HostedGps : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The first host of the process leaves two objects that live as long as the process; every object
-    // the test makes is counted above them.
+    // The first host of a process registers the host's own classes (two class factories that live as
+    // long as the process); every object the test makes is counted above them.
     static const bool warmed = [] {
       host::Host warm;
       return true;
