@@ -55,7 +55,8 @@ const std::vector<Command>& commands() {
        "                   Route report: a route from town.0 through stop.segment to the first town more\n"
        "                   than 40 km away, shown by the route report control: its directions list, then\n"
        "                   the same list with a GPS position in the middle of leg 2 and the turn view's\n"
-       "                   seven fields)\n",
+       "                   seven fields; GPS Settings pane: DIR/gps/sample-nmea.log replayed through the\n"
+       "                   GPS control's Settings pane for 3 seconds, its display and the start)\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
@@ -94,6 +95,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Find data drivers", demo_find_data_drivers},
       {"Find (QuickSearch)", demo_find_quicksearch},
       {"Route report", demo_report},
+      {"GPS Settings pane", demo_gps_panes},
   };
   return table;
 }

@@ -9,6 +9,7 @@
 #include <gps/engine/rinex.h>
 #include <gps/engine/track_log.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -415,7 +416,10 @@ std::string FormatGpsSky(const gps::CGpsDevice& d, const GpsProtocolInfo& p, boo
   return json ? s + "]}" : s;
 }
 
+std::string GpsFeedBytes(const std::string& bytes, bool text) { return FeedBytes(bytes, text); }
+
 int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (std::find(args.begin(), args.end(), "--panes") != args.end()) return run_gps_replay_panes(args, out, err);
   ReplayOptions o;
   if (int rc = ParseReplay(args, &o, err)) return rc;
   ReplayCounts counts;

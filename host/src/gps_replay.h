@@ -51,6 +51,20 @@ std::string FormatGpsSky(const gps::CGpsDevice& d, const GpsProtocolInfo& p, boo
 // unknown make or one no receiver of the protocol has, among them).
 int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// The bytes a feeder sends: the "#" lines at the top removed and, for text, a CR before every bare LF.
+std::string GpsFeedBytes(const std::string& bytes, bool text);
+
+// `gps replay FILE --component --panes --protocol NAME [--baud N] [--seconds S]` (args without "gps"):
+// the GPS object and its control run by the host, the Settings pane driven as a user (the Device
+// sub-dialog, "Auto Detect GPS" cleared, "Start GPS"), then the capture written into a pseudo-terminal
+// mapped as COM 5 at baud / 10 bytes a second for at most S seconds (default 10). Prints the pane's window
+// dump, "started: " with the caption of the start button, one line per new position and a count; a
+// message box (a refused settings text, a failed start) is printed and answers 1; 2 usage.
+int run_gps_replay_panes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The "GPS Settings pane" demo step: DIR/gps/sample-nmea.log through the pane for 3 seconds; false when
+// the start fails (a GPS object that is not registered is only reported).
+bool demo_gps_panes(const std::string& data_dir, std::ostream& out);
+
 // Replays DIR/gps/sample-nmea.log: the first fixes and the number decoded; false when none is.
 bool demo_gps_replay(const std::string& data_dir, std::ostream& out);
 // Replays DIR/gps/sample-garmin.log (Garmin position reports); false when no fix is decoded.

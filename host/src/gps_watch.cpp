@@ -50,7 +50,13 @@ const char* const kGpsHelp =
     "                   taip trimble, npp brunton; sirf and voskarn take none. A Magellan make takes\n"
     "                   the position of every valid RMC into use (an RMC-only receiver). Default:\n"
     "                   replay runs nmea, taip, zodiac and navcore as make 2, garmin 5, lsi100 10,\n"
-    "                   npp 11, sirf and voskarn as makes of their own; watch runs as make 0\n";
+    "                   npp 11, sirf and voskarn as makes of their own; watch runs as make 0\n"
+    "  gps replay FILE --component --panes --protocol NAME [--baud N] [--seconds S]\n"
+    "                   the GPS component and its control run by the host; acting as a user on the\n"
+    "                   Settings pane (Device sub-dialog: the protocol's make, COM5 and the settings\n"
+    "                   text with --baud; Auto Detect GPS cleared; Start GPS), it prints the pane, the\n"
+    "                   start's outcome, then the positions of the capture written into COM5 at the\n"
+    "                   port's byte rate for at most S seconds (default 10)\n";
 
 namespace {
 

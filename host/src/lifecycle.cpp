@@ -99,8 +99,7 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
     ComponentEntry e;
     e.component = plat::ComPtr<IUnknown>(static_cast<IConnectionPointContainer*>(events));
     e.prog_id = kHostEventsProgId;
-    events->Release();  // the entry holds it
-    events_ = events;
+    events_ = events;  // the creation's reference, released with the host; the entry holds another
     SHORT c = framework_->add_entry(std::move(e));
     framework_->note(c, kHostEventsProgId, "in-process host events component", S_OK);
   }
@@ -114,6 +113,7 @@ Host::~Host() {
   site_sink_.reset();
   driver_list_->Clear();
   driver_list_->Release();
+  if (events_) events_->GetControllingUnknown()->Release();
   framework_->Release();
 }
 
@@ -458,6 +458,18 @@ void Host::shutdown() {
   // Only now is every component released, and the drivers they announced.
   driver_list_->Clear();
   for (SHORT c : order) fw.remove_entry(c);
+}
+
+bool Host::change_setting(LONG id, LONG value) {
+  if (!events_) return false;
+  events_->fire_setting_change(id, value);
+  return true;
+}
+
+bool Host::change_option(LONG code, const char* text) {
+  if (!events_) return false;
+  events_->fire_option_change(code, text);
+  return true;
 }
 
 }  // namespace host

@@ -1,9 +1,9 @@
-// End to end on a real capture: the GPS object and its control, attached as the host attaches them, run
-// receiver 1 on a pseudo-terminal that is COM 5 of the test COM map. The capture is fed at 4800 baud in
+// End to end on a real capture: the GPS object and its control, made by the host library through the class
+// registry and attached by it, with metric units set through the host's events component, run receiver 1 on a pseudo-terminal that is COM 5 of the test COM map. The capture is fed at 4800 baud in
 // virtual time (48 bytes before each 100 ms step). The Status tab follows the start and the stop; a
 // constellation bound to the control and a read-out fed from the object's readers, on statics of a test
 // dialog, show the first epoch as the reference decoding has it.
-#include "bound_fixture.h"
+#include "hosted_fixture.h"
 #include "nmea_fixture.h"
 
 #include <gps/component/control/gps_control.h>
@@ -69,10 +69,10 @@ struct RealSerialPorts {
   ~RealSerialPorts() { plat::SetSerialBackend(previous); }
 };
 
-class ControlCapture : protected VirtualTime, public BoundSystem {
+class ControlCapture : protected VirtualTime, public HostedGps {
  protected:
   void SetUp() override {
-    BoundSystem::SetUp();
+    HostedGps::SetUp();
     // The stop ends the automatic log and asks where to keep it: no name.
     plat::win::SetSaveDialogResponder([this](const plat::win::SaveDialogShown& shown) {
       save_dialogs_.push_back(shown.title);
@@ -80,26 +80,16 @@ class ControlCapture : protected VirtualTime, public BoundSystem {
     });
     plat::win::ClearRecords();
     RegisterWidgetResources();
-    top_ = CreateWindowExA(0, "#32770", "top", WS_POPUP | WS_VISIBLE, 0, 0, 900, 400, HWND{}, HMENU{}, HINSTANCE{},
-                           nullptr);
     dialog_ = CreateWindowExA(0, "#32770", "test", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, HWND{}, HMENU{},
                               HINSTANCE{}, nullptr);
-    plat::CreateObject(&control_);
   }
   void TearDown() override {
     plot_.UnsubclassWindow();
     readout_.UnsubclassWindow();
-    if (control_) {
-      if (control_->connected()) gps->ControlEvent(1, 2);
-      control_->DestroyControlWindow();
-      control_->Release();
-    }
     DestroyWindow(dialog_);
-    DestroyWindow(top_);
-    plat::win::ResetThreadState();
+    HostedGps::TearDown();
     plat::KillAllThreadTimers();
     plat::win::SetSaveDialogResponder(nullptr);
-    BoundSystem::TearDown();
   }
   HWND make_static(int x, int y, int w, int h) {
     return CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, x, y, w, h, dialog_, HMENU{}, HINSTANCE{}, nullptr);
@@ -109,13 +99,11 @@ class ControlCapture : protected VirtualTime, public BoundSystem {
     clock.advance(1);
     plat::testing::pump();
   }
-  bool status_enabled() { return IsWindowEnabled(GetDlgItem(control_->m_hWnd, kTabStatus)) != FALSE; }
+  bool status_enabled() { return IsWindowEnabled(GetDlgItem(control->m_hWnd, kTabStatus)) != FALSE; }
 
-  plat::ComObject<CGpsControl>* control_ = nullptr;
   CSatelliteSkyPlot plot_;
   CGpsPositionReadout readout_;
   std::vector<std::string> save_dialogs_;
-  HWND top_{};
   HWND dialog_{};
 };
 
@@ -157,29 +145,32 @@ TEST_F(ControlCapture, StatusTabConstellationAndReadoutOnTheFirstEpoch) {
   plat::testing::ScopedComMap map({{5, pty.slave_path()}});
   RealSerialPorts ports;
 
-  // The host as the host attaches the control: metric units through its setting event.
-  Connect();
-  ASSERT_EQ(gps->OnSettingChanged(0, 10030, 0, 0), S_OK);
-  HWND window{};
-  RECT r{10, 10, 10 + 645, 10 + 96};
-  ASSERT_EQ(control_->CreateControlWindow(top_, &r, &window), S_OK);
-  ASSERT_EQ(gps->AttachControl(0, 1, static_cast<IQuorvel_GPS_Control*>(control_)), S_OK);
+  // The host makes the object and its control through the class registry and attaches the control; the
+  // user then sets metric units, which the host announces through its events component.
+  StartHost();
+  HWND window = control->m_hWnd;
+  ASSERT_TRUE(IsWindow(window));
+  EXPECT_EQ(GetParent(window), host->top_window());
+  ASSERT_TRUE(host->change_setting(10030, 1));
+  plat::testing::pump();
+  EXPECT_EQ(control->unit_system(), 1) << "the control follows the host's setting";
+  ASSERT_TRUE(host->change_setting(10030, 0));
   plat::testing::pump();
   EXPECT_FALSE(status_enabled()) << "no receiver runs";
-  EXPECT_EQ(control_->unit_system(), 0);
-  EXPECT_EQ(control_->coordinate_format(), 0);
+  EXPECT_EQ(control->unit_system(), 0);
+  EXPECT_EQ(control->coordinate_format(), 0);
 
   // The widgets: a constellation bound to the control, a read-out in the control's format and units.
   HWND plot_window = make_static(10, 10, 100, 100);
   HWND readout_window = make_static(120, 10, 200, 60);
   ASSERT_TRUE(plot_.Attach(plot_window));
-  plot_.SetSource(control_);
+  plot_.SetSource(control);
   ASSERT_TRUE(readout_.Attach(readout_window));
   readout_.SetValueColour(0x00FFFFFF);
   readout_.SetCaptionColour(0x00400000);
-  readout_.SetUnitSystem(static_cast<int16_t>(control_->unit_system()));
-  readout_.SetCoordinateFormat(control_->coordinate_format());
-  readout_.SetDatum(control_->datum());
+  readout_.SetUnitSystem(static_cast<int16_t>(control->unit_system()));
+  readout_.SetCoordinateFormat(control->coordinate_format());
+  readout_.SetDatum(control->datum());
 
   // Receiver 1: generic NMEA (make 2) on COM 5, no auto-detect.
   LONG ok = 0;
@@ -199,7 +190,7 @@ TEST_F(ControlCapture, StatusTabConstellationAndReadoutOnTheFirstEpoch) {
   SendMessageA(window, WM_COMMAND, MAKEWPARAM(kTabStatus, BN_CLICKED),
                static_cast<LPARAM>(GetDlgItem(window, kTabStatus).to_u32()));
   plat::testing::pump();
-  EXPECT_EQ(control_->selected_tab(), kTabStatus);
+  EXPECT_EQ(control->selected_tab(), kTabStatus);
 
   // The port is open (its purge is behind us) and the worker waits: the capture at 4800 baud up to the end
   // of the first epoch's sky.
@@ -234,7 +225,7 @@ TEST_F(ControlCapture, StatusTabConstellationAndReadoutOnTheFirstEpoch) {
 
   // The read-out from the object's readers; its rows read back to the reference position.
   plat::ComPtr<IQuorvel_GPS_Status> status;
-  ASSERT_EQ(gps.unknown()->QueryInterface(IID_IQuorvel_GPS_Status, status.put_void()), S_OK);
+  ASSERT_EQ(static_cast<IQuorvel_GPS_System*>(gps)->QueryInterface(IID_IQuorvel_GPS_Status, status.put_void()), S_OK);
   double lat = 0, lon = 0, elevation = 0;
   ASSERT_EQ(status->Latitude(1, &lat), S_OK);
   ASSERT_EQ(status->Longitude(1, &lon), S_OK);
@@ -245,8 +236,8 @@ TEST_F(ControlCapture, StatusTabConstellationAndReadoutOnTheFirstEpoch) {
   ASSERT_EQ(texts.size(), 6u);
   EXPECT_EQ(texts[5].text, "1577.40 meters");
   double parsed_lat = 0, parsed_lon = 0;
-  ASSERT_TRUE(WDLCoordParse2(texts[1].text.c_str(), texts[3].text.c_str(), control_->coordinate_format(),
-                             control_->unit_system(), WDLDatum(static_cast<GEO_DATUM>(control_->datum())), &parsed_lat,
+  ASSERT_TRUE(WDLCoordParse2(texts[1].text.c_str(), texts[3].text.c_str(), control->coordinate_format(),
+                             control->unit_system(), WDLDatum(static_cast<GEO_DATUM>(control->datum())), &parsed_lat,
                              &parsed_lon))
       << texts[1].text << " / " << texts[3].text;
   EXPECT_NEAR(parsed_lat, tpv["lat"].get<double>(), 1e-5) << texts[1].text;
@@ -255,7 +246,7 @@ TEST_F(ControlCapture, StatusTabConstellationAndReadoutOnTheFirstEpoch) {
   // The stop: code 9 selects Settings and disables Status again.
   ASSERT_EQ(gps->StopEx(1), S_OK);
   plat::testing::pump();
-  EXPECT_EQ(control_->selected_tab(), kTabSettings);
+  EXPECT_EQ(control->selected_tab(), kTabSettings);
   EXPECT_FALSE(status_enabled());
   EXPECT_EQ(save_dialogs_, std::vector<std::string>{"Save GPS Log File As"});
 }

@@ -1,7 +1,8 @@
-// The GPS control attached to the real GPS object as the host attaches it: its window first, then the
-// object's AttachControl, the save event and the close event; the control made through the construction
-// seam with recording panes and a recorder of its interface calls.
-#include "bound_fixture.h"
+// The GPS control attached to the real GPS object by the host library: the object and the control made
+// by ProgID through the class registry, the control's window first, then the object's AttachControl, and
+// at the end the save event and the close event; the control made through the construction seam with
+// recording panes and a recorder of its interface calls.
+#include "hosted_fixture.h"
 #include "recording_panes.h"
 
 #include <plat/testing/win.h>
@@ -9,72 +10,90 @@
 namespace gps::component::testing {
 namespace {
 
-class ControlLifecycle : public BoundSystem {
+class ControlLifecycle : public HostedGps {
  protected:
   void SetUp() override {
-    BoundSystem::SetUp();
-    top_ = CreateWindowExA(0, "#32770", "top", WS_POPUP | WS_VISIBLE, 0, 0, 900, 400, HWND{}, HMENU{}, HINSTANCE{},
-                           nullptr);
-    const GpsControlSeam previous =
-        SetGpsControlSeam({RecordingPaneFactory(&panes_), [this](const std::string& call) { calls_.push_back(call); }});
-    plat::CreateObject(&control_);
-    SetGpsControlSeam(previous);
+    HostedGps::SetUp();
+    previous_ = SetGpsControlSeam(
+        {RecordingPaneFactory(&panes_), [this](const std::string& call) { calls_.push_back(call); }});
   }
   void TearDown() override {
-    if (control_) {
-      control_->DestroyControlWindow();
-      control_->Release();
-    }
-    DestroyWindow(top_);
-    plat::win::ResetThreadState();
-    BoundSystem::TearDown();
+    HostedGps::TearDown();
+    SetGpsControlSeam(previous_);
   }
-  ULONG gps_references() {
-    gps.unknown()->AddRef();
-    return gps.unknown()->Release();
+  bool recorded(const std::string& call) {
+    for (const host::CallRecord& r : host->record())
+      if (r.call == call && r.hr == S_OK) return true;
+    return false;
   }
-  IUnknown* control_unknown() { return static_cast<IQuorvel_GPS_Control*>(control_); }
 
+  GpsControlSeam previous_;
   PaneScript panes_;
   std::vector<std::string> calls_;
-  plat::ComObject<CGpsControl>* control_ = nullptr;
-  HWND top_{};
 };
 
-TEST_F(ControlLifecycle, AttachSaveAndCloseThroughTheRealObject) {
-  Connect();
-  HWND window{};
-  RECT r{10, 10, 10 + 645, 10 + 96};
-  ASSERT_EQ(control_->CreateControlWindow(top_, &r, &window), S_OK);
-  EXPECT_EQ(control_->selected_tab(), -1) << "no pane before SetState";
-  const ULONG before = gps_references();
+const std::vector<std::string> kAttach = {"Message(3)", "Message(4)", "Message(5)", "Message(7)",
+                                          "Message(6)", "Connect",    "SetState",   "SetLogsPath"};
 
-  ASSERT_EQ(gps->AttachControl(0, 1, control_unknown()), S_OK);
-  EXPECT_EQ(calls_, (std::vector<std::string>{"Message(3)", "Message(4)", "Message(5)", "Message(7)", "Message(6)",
-                                               "Connect", "SetState", "SetLogsPath"}));
-  EXPECT_EQ(control_->state(), &gps->State());
-  EXPECT_NE(control_->device_list(), nullptr) << "the object's device list";
-  EXPECT_NE(control_->system(), nullptr);
-  EXPECT_NE(control_->status(), nullptr);
-  EXPECT_NE(control_->logging(), nullptr);
-  EXPECT_EQ(control_->selected_tab(), gps->State().SelectedSubtab);
-  EXPECT_EQ(control_->bearing_type(), 10041);
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, kTabStatus))) << "no receiver runs and no log plays";
-  EXPECT_GT(gps_references(), before);
+TEST_F(ControlLifecycle, AttachReopenSaveAndCloseThroughTheHost) {
+  StartHost();
+  const std::string cookie = std::to_string(window_cookie);
+  EXPECT_TRUE(recorded("GetControlInfo(0) caption 212 control Quorvel.TB2003.GPS_Control.1"));
+  EXPECT_TRUE(recorded("AttachControl(0, " + cookie + ")"));
+  EXPECT_EQ(calls_, kAttach) << "the object's codes 3, 4, 5, 7, 6, then Connect, SetState, SetLogsPath";
+  EXPECT_EQ(GetParent(control->m_hWnd), host->top_window()) << "the window exists before the attach";
+  EXPECT_EQ(control->state(), &gps->State());
+  EXPECT_NE(control->device_list(), nullptr) << "the object's device list";
+  EXPECT_NE(control->system(), nullptr);
+  EXPECT_NE(control->status(), nullptr);
+  EXPECT_NE(control->logging(), nullptr);
+  EXPECT_EQ(control->selected_tab(), gps->State().SelectedSubtab);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(control->m_hWnd, kTabStatus))) << "no receiver runs and no log plays";
+  // A unit change of the host reaches the control through the events component as the object's code 3.
+  for (LONG units : {1, 0}) {
+    calls_.clear();
+    ASSERT_TRUE(host->change_setting(10030, units));
+    EXPECT_EQ(calls_, (std::vector<std::string>{"Message(3)"}));
+    EXPECT_EQ(control->unit_system(), units);
+  }
 
+  // The host closes the control and opens a new one: the first gives every reference back, the second
+  // takes as many.
+  const ULONG attached = gps_references();
+  plat::ComPtr<IQuorvel_GPS_Control> hold_first(control);
+  CGpsControl* first = control;
   calls_.clear();
-  panes_.log.clear();
-  SendMessageA(window, WM_COMMAND, MAKEWPARAM(kTabGpsLog, BN_CLICKED),
-               static_cast<LPARAM>(GetDlgItem(window, kTabGpsLog).to_u32()));
-  ASSERT_EQ(gps->ControlEvent(1, 4), S_OK);
-  EXPECT_EQ(calls_, (std::vector<std::string>{"GetState"}));
-  EXPECT_EQ(gps->State().SelectedSubtab, kTabGpsLog);
+  for (host::ComponentEntry& e : host->framework().entries())
+    if (e.prog_id == kGpsProgId) host->reopen_control(e.cookie);
+  std::vector<std::string> reopen = {"Disconnect"};
+  reopen.insert(reopen.end(), kAttach.begin(), kAttach.end());
+  EXPECT_EQ(calls_, reopen);
+  EXPECT_EQ(first->state(), nullptr) << "the closed control keeps no pointer into the object";
+  EXPECT_EQ(first->device_list(), nullptr);
+  EXPECT_EQ(first->system(), nullptr);
+  hold_first.reset();
+  EXPECT_EQ(gps_references(), attached) << "references balanced over a second Connect";
 
-  ASSERT_EQ(gps->ControlEvent(1, 2), S_OK);
+  // The user picks the GPS Log tab; the host's close saves it and disconnects.
+  plat::ComPtr<IUnknown> keep(static_cast<IConnectionPointContainer*>(gps));
+  plat::ComPtr<IQuorvel_GPS_Control> second;
+  for (host::ComponentEntry& e : host->framework().entries())
+    if (e.prog_id == kGpsProgId) e.control->QueryInterface(IID_IQuorvel_GPS_Control, second.put_void());
+  ASSERT_TRUE(second);
+  auto* now = static_cast<CGpsControl*>(second.get());
+  SendMessageA(now->m_hWnd, WM_COMMAND, MAKEWPARAM(kTabGpsLog, BN_CLICKED),
+               static_cast<LPARAM>(GetDlgItem(now->m_hWnd, kTabGpsLog).to_u32()));
+  calls_.clear();
+  host->shutdown();
   EXPECT_EQ(calls_, (std::vector<std::string>{"GetState", "Disconnect"}));
-  EXPECT_EQ(gps_references(), before) << "every reference to the object released";
-  EXPECT_EQ(control_->state(), nullptr);
-  EXPECT_EQ(control_->device_list(), nullptr);
+  EXPECT_EQ(gps->State().SelectedSubtab, kTabGpsLog);
+  EXPECT_EQ(now->state(), nullptr);
+  EXPECT_EQ(now->device_list(), nullptr);
+  second.reset();
+  host.reset();
+  EXPECT_EQ(gps_references(), 1u) << "every reference but the test's released with the host";
+  gps = nullptr;
+  keep.reset();
 }
 
 }  // namespace

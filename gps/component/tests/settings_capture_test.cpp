@@ -1,8 +1,9 @@
 // End to end on a real capture: the user picks the receiver and port in the Device sub-dialog, clears
 // "Auto Detect GPS" and clicks "Start GPS"; the receiver then reads a Garmin capture from a
 // pseudo-terminal at 4800 baud in virtual time and the object's positions follow the reference decoding.
-// A second start from a saved port that is not mapped is refused with the port message.
-#include "bound_fixture.h"
+// A second start from a saved port that is not mapped is refused with the port message. The object and
+// its control are made and attached by the host library through the class registry.
+#include "hosted_fixture.h"
 #include "nmea_fixture.h"
 
 #include <gps/component/control/gps_control.h>
@@ -33,43 +34,25 @@ struct ClockFirst {
   plat::testing::VirtualClock clock;
 };
 
-class SettingsCapture : public ClockFirst, public BoundSystem {
+class SettingsCapture : public ClockFirst, public HostedGps {
  protected:
-  void SetUp() override {
-    BoundSystem::SetUp();
-    top_ = CreateWindowExA(0, "#32770", "top", WS_POPUP | WS_VISIBLE, 0, 0, 900, 400, HWND{}, HMENU{}, HINSTANCE{},
-                           nullptr);
-    plat::CreateObject(&control_);
-  }
-  void TearDown() override {
-    if (control_) {
-      control_->DestroyControlWindow();
-      control_->Release();
-    }
-    DestroyWindow(top_);
-    plat::win::ResetThreadState();
-    BoundSystem::TearDown();
-  }
+  // The host starts the object and attaches its control; the test's settings, then the Settings tab anew.
   void Attach() {
-    Connect();
-    HWND window{};
-    RECT r{10, 10, 10 + 645, 10 + 96};
-    ASSERT_EQ(control_->CreateControlWindow(top_, &r, &window), S_OK);
-    ASSERT_EQ(gps->AttachControl(0, 1, static_cast<IQuorvel_GPS_Control*>(control_)), S_OK);
+    StartHost();
     ControlState& s = gps->State();
     s.AutoLogging = 0;
     s.AutoDetectGPS = 1;
     s.SelectedSettingsSubTab = 0;
-    control_->SelectTab(kTabGpsLog);
-    control_->SelectTab(kTabSettings);
+    control->SelectTab(kTabGpsLog);
+    control->SelectTab(kTabSettings);
     pump();
   }
   HWND pane_item(int id) {
-    HWND pane = control_->settings_pane()->Window();
+    HWND pane = control->settings_pane()->Window();
     return pane && IsWindow(pane) ? GetDlgItem(pane, id) : HWND{};
   }
   HWND device_item(int id) {
-    auto& pane = static_cast<CGpsSettingsPane&>(*control_->settings_pane());
+    auto& pane = static_cast<CGpsSettingsPane&>(*control->settings_pane());
     return GetDlgItem(pane.SubDialog(kDeviceButton)->m_hWnd, id);
   }
   std::string text(HWND h) {
@@ -98,8 +81,6 @@ class SettingsCapture : public ClockFirst, public BoundSystem {
     return v;
   }
 
-  plat::ComObject<CGpsControl>* control_ = nullptr;
-  HWND top_{};
 };
 
 TEST_F(SettingsCapture, StartGpsFromThePaneReadsTheCapture) {
@@ -122,7 +103,7 @@ TEST_F(SettingsCapture, StartGpsFromThePaneReadsTheCapture) {
   // As a user: the Device sub-dialog, make 2 and COM5, Done; "Auto Detect GPS" cleared; Start GPS.
   ControlState& s = gps->State();
   s.AutoDetectGPS = 0;  // lets the Device button be used; the option row below is the user's way
-  control_->GPS_Control_Message(8, {}, {}, nullptr);
+  control->GPS_Control_Message(8, {}, {}, nullptr);
   plat::testing::click(pane_item(kDeviceButton));
   pump();
   HWND makes = device_item(device_ids::kMake);
@@ -139,7 +120,7 @@ TEST_F(SettingsCapture, StartGpsFromThePaneReadsTheCapture) {
   EXPECT_EQ(s.HoldSelectedDevice, 2);
   EXPECT_EQ(s.HoldSelectedPort, 5);
   s.AutoDetectGPS = 1;
-  control_->GPS_Control_Message(19, {}, {}, nullptr);
+  control->GPS_Control_Message(19, {}, {}, nullptr);
   HWND options = pane_item(kOptions);
   int auto_detect_row = -1;
   const auto rows = plat::testing::list_rows(options);
@@ -158,7 +139,7 @@ TEST_F(SettingsCapture, StartGpsFromThePaneReadsTheCapture) {
   gps->GetComPort(1, &port);
   EXPECT_EQ(type, 0);
   EXPECT_EQ(port, 5);
-  EXPECT_EQ(control_->selected_tab(), kTabStatus);
+  EXPECT_EQ(control->selected_tab(), kTabStatus);
 
   // 48 bytes (4800 baud for 100 ms) between steps of the clock; the positions sampled at each step.
   const std::string bytes = gps::testing::LoadCapture(log.string(), true);
@@ -186,7 +167,7 @@ TEST_F(SettingsCapture, StartGpsFromThePaneReadsTheCapture) {
                                       << " in order in the reference (" << seen.size() << " seen)";
   }
 
-  control_->SelectTab(kTabSettings);
+  control->SelectTab(kTabSettings);
   EXPECT_EQ(text(pane_item(kStartStop)), "Stop GPS");
   plat::testing::click(pane_item(kStartStop));
   pump();
@@ -202,15 +183,14 @@ TEST_F(SettingsCapture, ASavedPortThatIsNotMappedIsRefused) {
   s.HoldSelectedDevice = 2;
   s.HoldSelectedPort = 6;
   std::strcpy(s.HoldDeviceSettings, "4800,8,N,1");
-  host->calls.clear();
+  plat::testing::ScriptedResponders responders;
   plat::testing::click(pane_item(kStartStop));
   pump();
   EXPECT_EQ(Valid(), 0);
-  EXPECT_EQ(control_->selected_tab(), kTabSettings);
-  bool shown = false;
-  for (const std::string& c : host->calls)
-    if (c == "message(Quorvel GPS Error: Can't open specified COM port.)") shown = true;
-  EXPECT_TRUE(shown);
+  EXPECT_EQ(control->selected_tab(), kTabSettings);
+  ASSERT_EQ(responders.boxes_shown().size(), 1u);
+  EXPECT_EQ(responders.boxes_shown()[0].caption, "Quorvel GPS Error");
+  EXPECT_EQ(responders.boxes_shown()[0].text, "Can't open specified COM port.");
 }
 
 }  // namespace

@@ -196,8 +196,9 @@ struct HostConfig {
   // The map's annotation component first in the component list (cookie 1). Tests that bring their own
   // "Quorvel.TB2003.Brevand.1" set it false.
   bool annotation_component = true;
-  // The host's events component (host/events) in the component list, after the annotation component.
-  // Off by default: it takes a cookie, and the record of a run without it stays as it was.
+  // The host's events component (host/events) in the component list, after the annotation component:
+  // the source of change_setting and change_option. Off by default: it takes a cookie, and the record of
+  // a run without it stays as it was.
   bool events_component = false;
   std::string product;  // the product code IQuorvelFramework_ProductInfo answers; "" none
   bool can_speak = false;  // the speech service's can-speak answer
@@ -241,6 +242,11 @@ class Host {
   // Stores appearance values 5 to 10 and tells every attached control that answers the hosting
   // contract (AppearanceChanged); each call is recorded.
   void change_appearance(LONG v5, LONG v6, LONG v7, LONG v8, LONG v9, LONG v10);
+  // A host setting (10030 unit system, 10040 bearings, 10060 lat/lon format, ...) or option changed:
+  // fired through the events component to every component advised there, recorded. False (nothing
+  // fired) without HostConfig::events_component.
+  bool change_setting(LONG id, LONG value);
+  bool change_option(LONG code, const char* text);
   // The host's top-level window (class "QuorvelHost"), made with the host on its thread and destroyed
   // when it goes, after shutdown. Controls that answer IQuorvelFramework_WindowedControl get their
   // window as its child before they are attached.
@@ -284,7 +290,7 @@ class Host {
   HostConfig config_;
   plat::ComObject<Framework>* framework_ = nullptr;
   std::unique_ptr<map::MapModel> map_;
-  HostEvents* events_ = nullptr;  // held by its entry in the component list
+  HostEvents* events_ = nullptr;  // the events component, when configured (one reference)
   HWND top_window_ = nullptr;
   plat::ComPtr<IUnknown> site_sink_;
   plat::ComObject<DriverListSink>* driver_list_ = nullptr;  // one reference

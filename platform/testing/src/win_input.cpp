@@ -5,112 +5,23 @@
 #include <plat/win/clipboard.h>
 #include <plat/win/dialog.h>
 #include <plat/win/gdi_table.h>
+#include <plat/win/input.h>
 
 namespace plat::testing {
 
-namespace {
+// The input itself is the window layer's (plat/win/input.h); these names keep the tests' spelling.
+namespace input = plat::win::input;
 
-using plat::win::InputEvent;
-
-void queue(InputEvent::Kind kind, int vk, POINT pt = {}, char ch = 0) {
-  InputEvent e;
-  e.kind = kind;
-  e.vk = vk;
-  e.pt = pt;
-  e.ch = ch;
-  plat::win::QueueInput(e);
-}
-
-struct KeyFor {
-  int vk;
-  bool shift;
-};
-
-std::optional<KeyFor> key_for(char c) {
-  if (c >= 'a' && c <= 'z') return KeyFor{c - 'a' + 'A', false};
-  if (c >= 'A' && c <= 'Z') return KeyFor{c, true};
-  if (c >= '0' && c <= '9') return KeyFor{c, false};
-  static const char shifted_digits[] = ")!@#$%^&*(";
-  for (int i = 0; i < 10; ++i)
-    if (shifted_digits[i] == c) return KeyFor{'0' + i, true};
-  switch (c) {
-    case ' ': return KeyFor{VK_SPACE, false};
-    case '\n': case '\r': return KeyFor{VK_RETURN, false};
-    case '\t': return KeyFor{VK_TAB, false};
-    case '\b': return KeyFor{VK_BACK, false};
-    case 27: return KeyFor{VK_ESCAPE, false};
-    default: break;
-  }
-  struct Oem {
-    int vk;
-    char plain, shifted;
-  };
-  static const Oem oem[] = {{0xBA, ';', ':'}, {0xBB, '=', '+'}, {0xBC, ',', '<'}, {0xBD, '-', '_'},
-                            {0xBE, '.', '>'}, {0xBF, '/', '?'}, {0xC0, '`', '~'}, {0xDB, '[', '{'},
-                            {0xDC, '\\', '|'}, {0xDD, ']', '}'}, {0xDE, '\'', '"'}};
-  for (const Oem& o : oem) {
-    if (o.plain == c) return KeyFor{o.vk, false};
-    if (o.shifted == c) return KeyFor{o.vk, true};
-  }
-  return std::nullopt;
-}
-
-}  // namespace
-
-void key_down(int vk) {
-  const bool alt = (GetAsyncKeyState(VK_MENU) & 0x8000) && vk != VK_MENU;
-  queue((alt || vk == VK_MENU) ? InputEvent::SysKeyDown : InputEvent::KeyDown, vk);
-  plat::win::SetAsyncKey(vk, true);
-}
-
-void key_up(int vk) {
-  const bool alt = (GetAsyncKeyState(VK_MENU) & 0x8000) && vk != VK_MENU;
-  queue(alt || vk == VK_MENU ? InputEvent::SysKeyUp : InputEvent::KeyUp, vk);
-  plat::win::SetAsyncKey(vk, false);
-}
-
-void key(int vk, uint32_t modifiers) {
-  if (modifiers & kShift) key_down(VK_SHIFT);
-  if (modifiers & kCtrl) key_down(VK_CONTROL);
-  if (modifiers & kAlt) key_down(VK_MENU);
-  key_down(vk);
-  key_up(vk);
-  if (modifiers & kAlt) key_up(VK_MENU);
-  if (modifiers & kCtrl) key_up(VK_CONTROL);
-  if (modifiers & kShift) key_up(VK_SHIFT);
-}
-
-void type_text(std::string_view text) {
-  for (char c : text) {
-    auto k = key_for(c);
-    if (!k) {
-      queue(InputEvent::Char, 0, {}, c);
-      continue;
-    }
-    key(k->vk, k->shift ? uint32_t{kShift} : uint32_t{0});
-  }
-}
-
-POINT center_of(HWND h) {
-  RECT r{};
-  GetWindowRect(h, &r);
-  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-void mouse_move(POINT p) { queue(InputEvent::MouseMove, 0, p); }
-void mouse_down(POINT p, int button) {
-  queue(InputEvent::ButtonDown, button, p);
-  plat::win::SetAsyncKey(button, true);
-}
-void mouse_up(POINT p, int button) {
-  queue(InputEvent::ButtonUp, button, p);
-  plat::win::SetAsyncKey(button, false);
-}
-void click_at(POINT p) {
-  mouse_down(p);
-  mouse_up(p);
-}
-void click(HWND h) { click_at(center_of(h)); }
+void key_down(int vk) { input::key_down(vk); }
+void key_up(int vk) { input::key_up(vk); }
+void key(int vk, uint32_t modifiers) { input::key(vk, modifiers); }
+void type_text(std::string_view text) { input::type_text(text); }
+POINT center_of(HWND h) { return input::center_of(h); }
+void mouse_move(POINT p) { input::mouse_move(p); }
+void mouse_down(POINT p, int button) { input::mouse_down(p, button); }
+void mouse_up(POINT p, int button) { input::mouse_up(p, button); }
+void click_at(POINT p) { input::click_at(p); }
+void click(HWND h) { input::click(h); }
 void rclick_at(POINT p) {
   mouse_down(p, VK_RBUTTON);
   mouse_up(p, VK_RBUTTON);
@@ -128,12 +39,7 @@ void drag(POINT from, POINT to) {
   mouse_up(to);
 }
 
-POINT combo_button(HWND combo) {
-  RECT r{};
-  GetWindowRect(combo, &r);
-  return POINT{r.right - 8, (r.top + r.bottom) / 2};
-}
-
+POINT combo_button(HWND combo) { return input::combo_button(combo); }
 void choose_combo_item(HWND combo, int index) {
   const POINT button = combo_button(combo);
   mouse_down(button);

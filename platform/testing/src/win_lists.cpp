@@ -1,6 +1,8 @@
 // List view and header input helpers.
 #include <plat/testing/win_lists.h>
 
+#include <plat/win/input.h>
+
 namespace plat::testing {
 
 namespace {
@@ -53,14 +55,7 @@ void double_click_row(HWND list, int i) {
 
 void rclick_row(HWND list, int i) { rclick_at(cell_point(list, i, 0)); }
 
-void check_item(HWND list, int i) {
-  SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(i), FALSE);
-  RECT r{};
-  r.left = LVIR_BOUNDS;
-  SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
-  // The state image box starts at the row's left edge.
-  click_at(to_screen(list, POINT{r.left + 4, (r.top + r.bottom) / 2}));
-}
+void check_item(HWND list, int i) { plat::win::input::check_item(list, i); }
 
 void header_click(HWND list, int column) { click_at(to_screen(header_of(list), middle(header_item(list, column)))); }
 

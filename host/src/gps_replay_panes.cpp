@@ -1,0 +1,432 @@
+// `qvhost gps replay FILE --component --panes`: the GPS object and its control run by the host, and the
+// replay acting as a user on the Settings pane through the window layer's queued input: the Device
+// sub-dialog (make, port, settings text, Done), "Auto Detect GPS" cleared, "Start GPS". Then the capture
+// is written into a pseudo-terminal that is the chosen COM port, at the port's byte rate, and each new
+// position the object reports is printed.
+#include "gps_replay.h"
+
+#include <host/framework.h>
+#include <host/datadrivers/folder_service.h>
+#include <host/ui_dump.h>
+
+#include <plat/com/bstr.h>
+#include <plat/com/classreg.h>
+#include <plat/sys/clock.h>
+#include <plat/sys/serial.h>
+#include <plat/win/commctrl.h>
+#include <plat/win/controls.h>
+#include <plat/win/input.h>
+#include <plat/win/responders.h>
+#include <typelibs/gps/gps_component.h>
+#include <typelibs/gps/gps_status.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+namespace input = plat::win::input;
+
+constexpr uint32_t kReplayCom = 5;  // the COM number the pseudo-terminal is mapped to
+constexpr int kSecondsDefault = 10;
+// The control's and the Settings pane's control ids.
+constexpr int kTabSettings = 201, kDeviceButton = 215, kOptions = 308, kStartStop = 224;
+// The Device sub-dialog's.
+constexpr int kMake = 224, kPort = 226, kSettingsText = 228, kDone = 229, kCancel = 230;
+
+struct PanesOptions {
+  std::string file;
+  const GpsProtocolInfo* protocol = nullptr;
+  std::optional<long> baud;
+  int seconds = kSecondsDefault;
+};
+
+const char kUsage[] =
+    "usage: qvhost gps replay FILE --component --panes --protocol NAME [--baud N] [--seconds S]\n";
+
+int Parse(const std::vector<std::string>& args, PanesOptions* o, std::ostream& err) {
+  bool component = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--component" || a == "--panes") {
+      component |= a == "--component";
+      continue;
+    }
+    if (a == "--protocol" || a == "--baud" || a == "--seconds") {
+      if (i + 1 >= args.size()) {
+        err << "qvhost gps replay: " << a << " needs a value\n";
+        return 2;
+      }
+      const std::string& v = args[++i];
+      if (a == "--protocol") {
+        o->protocol = FindGpsProtocol(v);
+        if (!o->protocol) {
+          err << "qvhost gps replay: unknown protocol \"" << v << "\" (" << GpsProtocolNames() << ")\n";
+          return 2;
+        }
+        continue;
+      }
+      char* end = nullptr;
+      const long n = std::strtol(v.c_str(), &end, 10);
+      if (end == v.c_str() || *end != '\0' || n <= 0 || n > (a == "--baud" ? 1000000L : 86400L)) {
+        err << "qvhost gps replay: " << a << " takes a positive number\n";
+        return 2;
+      }
+      if (a == "--baud")
+        o->baud = n;
+      else
+        o->seconds = static_cast<int>(n);
+      continue;
+    }
+    if (a.size() > 1 && a[0] == '-') {
+      err << "qvhost gps replay: --panes does not take " << a << "\n";
+      return 2;
+    }
+    if (!o->file.empty()) {
+      err << "qvhost gps replay: one capture file at a time\n";
+      return 2;
+    }
+    o->file = a;
+  }
+  if (o->file.empty() || !o->protocol || !component) {
+    err << kUsage;
+    return 2;
+  }
+  return 0;
+}
+
+// A pseudo-terminal pair in raw mode; the replay writes to the master, the receiver reads the slave.
+struct Pty {
+  int master = -1, slave = -1;
+  std::string path;
+  Pty() {
+    char name[256] = "";
+    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
+      master = slave = -1;
+      return;
+    }
+    termios tio{};
+    if (tcgetattr(slave, &tio) == 0) {
+      cfmakeraw(&tio);
+      tcsetattr(slave, TCSANOW, &tio);
+    }
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    fcntl(slave, F_SETFD, FD_CLOEXEC);
+    path = name;
+  }
+  ~Pty() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+  }
+  bool write_all(const char* data, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+      pollfd p{master, POLLOUT, 0};
+      if (::poll(&p, 1, 2000) <= 0) return false;
+      const ssize_t n = ::write(master, data + done, size - done);
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+      if (n > 0) done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+};
+
+// Delivers what is due now (messages, timers), bounded.
+void Pump() {
+  for (int n = 0; n < 100000 && plat::DeliverOneDue(); ++n) {
+  }
+}
+
+// The first descendant of `parent` (depth first) that has a child with each of the ids.
+HWND FindHolder(HWND parent, std::initializer_list<int> ids) {
+  for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    bool all = true;
+    for (int id : ids) all = all && GetDlgItem(h, id);
+    if (all) return h;
+    if (HWND deeper = FindHolder(h, ids)) return deeper;
+  }
+  return HWND{};
+}
+
+std::string Text(HWND h) {
+  char text[256] = "";
+  GetWindowTextA(h, text, sizeof text);
+  return text;
+}
+
+void Click(HWND h) {
+  input::click(h);
+  Pump();
+}
+
+int ComboIndex(HWND combo, const std::function<bool(int)>& match) {
+  const int n = static_cast<int>(SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i)
+    if (match(i)) return i;
+  return -1;
+}
+
+// The row of the options list whose label is `label`; -1 when none.
+int OptionRow(HWND list, const char* label) {
+  const int n = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < n; ++i) {
+    char text[128] = "";
+    LVITEMA item{};
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    if (std::string(text) == label) return i;
+  }
+  return -1;
+}
+
+bool RowChecked(HWND list, int row) {
+  const UINT state = static_cast<UINT>(
+      SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), static_cast<LPARAM>(LVIS_STATEIMAGEMASK)));
+  return ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+// The message boxes shown while the replay acts, answered with their default button.
+struct Boxes {
+  std::vector<plat::win::MessageBoxShown> shown;
+  Boxes() {
+    plat::win::SetMessageBoxResponder([this](const plat::win::MessageBoxShown& s) {
+      shown.push_back(s);
+      return plat::win::DefaultMessageBoxAnswer(s.style);
+    });
+  }
+  ~Boxes() { plat::win::SetMessageBoxResponder(nullptr); }
+  // Prints the first box shown (its caption and text) and answers whether there was one.
+  bool report(std::ostream& out) const {
+    if (shown.empty()) return false;
+    out << "message box \"" << shown.front().caption << "\": " << shown.front().text << "\n";
+    return true;
+  }
+};
+
+std::string BstrText(BSTR b) {
+  std::string s = b ? plat::bstr_to_cp1252(b) : std::string();
+  SysFreeString(b);
+  return s;
+}
+
+// Acts on the Settings pane as a user; 0 started, 1 refused (the message printed).
+int ActOnThePane(HWND control, const PanesOptions& o, std::ostream& out, std::ostream& err) {
+  if (!GetDlgItem(control, kTabSettings)) {
+    err << "qvhost gps replay: the GPS control has no Settings tab\n";
+    return 1;
+  }
+  HWND pane = FindHolder(control, {kDeviceButton, kStartStop, kOptions});
+  if (!pane) {
+    Click(GetDlgItem(control, kTabSettings));
+    pane = FindHolder(control, {kDeviceButton, kStartStop, kOptions});
+  }
+  if (!pane) {
+    err << "qvhost gps replay: the Settings pane is not shown\n";
+    return 1;
+  }
+  Boxes boxes;
+  // A named protocol: "Auto Detect GPS" cleared (which also lets the Device button be used).
+  HWND options = GetDlgItem(pane, kOptions);
+  const int detect = OptionRow(options, "Auto Detect GPS");
+  if (detect >= 0 && RowChecked(options, detect)) {
+    input::check_item(options, detect);
+    Pump();
+  }
+  Click(GetDlgItem(pane, kDeviceButton));
+  HWND device = FindHolder(pane, {kMake, kPort, kSettingsText, kDone});
+  if (!device) {
+    err << "qvhost gps replay: the Device sub-dialog did not open\n";
+    return 1;
+  }
+  HWND makes = GetDlgItem(device, kMake);
+  const int make = ComboIndex(makes, [&](int i) {
+    return SendMessageA(makes, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == o.protocol->make;
+  });
+  if (make < 0) {
+    err << "qvhost gps replay: the device list has no receiver of make " << o.protocol->make << "\n";
+    return 1;
+  }
+  // A make chosen anew fills the settings text from the device list; when a saved setting already holds
+  // the make, another one is chosen first, as a user would to get the list's text back.
+  const int count = static_cast<int>(SendMessageA(makes, CB_GETCOUNT, 0, 0));
+  if (SendMessageA(makes, CB_GETCURSEL, 0, 0) == make && count > 1) {
+    input::choose_combo_item(makes, make == 0 ? 1 : 0);
+    Pump();
+  }
+  input::choose_combo_item(makes, make);
+  Pump();
+  HWND ports = GetDlgItem(device, kPort);
+  const std::string com = "COM" + std::to_string(kReplayCom);
+  const int port = ComboIndex(ports, [&](int i) {
+    char text[64] = "";
+    if (SendMessageA(ports, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0) >= static_cast<LRESULT>(sizeof text)) return false;
+    SendMessageA(ports, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+    return com == text;
+  });
+  if (port < 0) {
+    err << "qvhost gps replay: the Device sub-dialog does not list " << com << "\n";
+    return 1;
+  }
+  input::choose_combo_item(ports, port);
+  Pump();
+  if (o.baud) {
+    // The baud rate typed over the first field of the make's settings text.
+    HWND edit = GetDlgItem(device, kSettingsText);
+    const std::string now = Text(edit);
+    const size_t comma = now.find(',');
+    const std::string typed = std::to_string(*o.baud) + (comma == std::string::npos ? ",8,N,1" : now.substr(comma));
+    Click(edit);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    input::type_text(typed);
+    Pump();
+  }
+  Click(GetDlgItem(device, kDone));
+  if (boxes.report(out)) {
+    // Refused: the user cancels, so that the sub-dialog's close keeps the held values, not the text typed.
+    if (IsWindow(device) && GetDlgItem(device, kCancel)) Click(GetDlgItem(device, kCancel));
+    return 1;
+  }
+  out << DumpWindowTree(pane);
+  Click(GetDlgItem(pane, kStartStop));
+  if (boxes.report(out)) return 1;
+  // A start shows the Status tab; the Settings tab shows the button's new caption.
+  pane = FindHolder(control, {kDeviceButton, kStartStop, kOptions});
+  if (!pane) {
+    Click(GetDlgItem(control, kTabSettings));
+    pane = FindHolder(control, {kDeviceButton, kStartStop, kOptions});
+  }
+  out << "started: " << (pane ? Text(GetDlgItem(pane, kStartStop)) : std::string("(the Settings pane is gone)")) << "\n";
+  return 0;
+}
+
+// Writes the capture to the pseudo-terminal at the port's byte rate for at most `seconds`, printing each
+// new position the object reports; answers the number printed.
+int Feed(const std::string& bytes, long baud, int seconds, Pty& pty, IQuorvel_GPS_Status* status, std::ostream& out) {
+  using clock = std::chrono::steady_clock;
+  const size_t per_step = static_cast<size_t>(baud / 100 > 0 ? baud / 100 : 1);  // 10 bits a byte, 100 ms steps
+  const auto end = clock::now() + std::chrono::seconds(seconds);
+  auto next = clock::now();
+  size_t fed = 0;
+  int printed = 0;
+  std::string last;
+  while (clock::now() < end) {
+    if (fed < bytes.size()) {
+      const size_t n = std::min(per_step, bytes.size() - fed);
+      if (!pty.write_all(bytes.data() + fed, n)) break;
+      fed += n;
+    }
+    next += std::chrono::milliseconds(100);
+    while (clock::now() < next) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    double lat = 0, lon = 0;
+    SHORT fix = 0;
+    BSTR date = nullptr, time = nullptr;
+    if (FAILED(status->Latitude(1, &lat)) || FAILED(status->Longitude(1, &lon)) || FAILED(status->Status(1, &fix)))
+      continue;
+    status->GPSDate(1, &date);
+    status->GPSTime(1, &time);
+    const std::string when = BstrText(date) + " " + BstrText(time);
+    if (fix < 2) continue;  // no position of the receiver's own yet (the start position is shown until then)
+    char line[160];
+    std::snprintf(line, sizeof line, "fix %s %.6f %.6f status %d", when.c_str(), lat, lon, fix);
+    if (line == last) continue;
+    last = line;
+    out << line << "\n";
+    ++printed;
+  }
+  return printed;
+}
+
+}  // namespace
+
+int run_gps_replay_panes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  PanesOptions o;
+  if (int rc = Parse(args, &o, err)) return rc;
+  std::ifstream in(o.file, std::ios::binary);
+  if (!in) {
+    err << "qvhost gps replay: " << o.file << " cannot be read\n";
+    return 1;
+  }
+  std::ostringstream raw;
+  raw << in.rdbuf();
+  const std::string bytes = GpsFeedBytes(raw.str(), o.protocol->text);
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgIDA(kGpsProgId, &clsid))) {
+    err << "qvhost gps replay: " << kGpsProgId << " is not registered (qvhost register LIBRARY)\n";
+    return 1;
+  }
+  Pty pty;
+  if (pty.master < 0) {
+    err << "qvhost gps replay: no pseudo-terminal can be opened\n";
+    return 1;
+  }
+  plat::set_com_map_override(std::map<uint32_t, std::string>{{kReplayCom, pty.path}});
+  int rc = 0;
+  {
+    Host host;
+    ProvideDataFolders(host.framework(), ".");
+    if (!host.start({kGpsProgId})) {
+      for (const std::string& e : host.errors()) err << "qvhost gps replay: " << e << "\n";
+      plat::set_com_map_override(std::nullopt);
+      return 1;
+    }
+    Pump();
+    plat::ComPtr<IQuorvel_GPS_Status> status;
+    HWND control{};
+    for (ComponentEntry& e : host.framework().entries()) {
+      if (e.prog_id != kGpsProgId) continue;
+      e.component->QueryInterface(IID_IQuorvel_GPS_Status, status.put_void());
+      control = FindHolder(host.top_window(), {kTabSettings});
+    }
+    if (!status || !control) {
+      err << "qvhost gps replay: the GPS object runs without its control\n";
+      rc = 1;
+    } else {
+      rc = ActOnThePane(control, o, out, err);
+    }
+    if (rc == 0) {
+      const long baud = o.baud.value_or(4800);
+      const int fixes = Feed(bytes, baud, o.seconds, pty, status.get(), out);
+      out << "replayed " << o.file << " through the Settings pane: " << fixes << " fix lines\n";
+    }
+    status.reset();
+    host.shutdown();
+  }
+  plat::set_com_map_override(std::nullopt);
+  return rc;
+}
+
+bool demo_gps_panes(const std::string& data_dir, std::ostream& out) {
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgIDA(kGpsProgId, &clsid))) {
+    out << kGpsProgId << " is not registered: nothing to run\n";
+    return true;
+  }
+  std::ostringstream err;
+  const int rc = run_gps_replay_panes(
+      {"replay", data_dir + "/gps/sample-nmea.log", "--component", "--panes", "--protocol", "nmea", "--seconds", "3"},
+      out, err);
+  out << err.str();
+  return rc == 0;
+}
+
+}  // namespace host

@@ -1,0 +1,26 @@
+// The window dump: what a window tree shows to a user, as text. It reads the windows only through the
+// window layer's ordinary calls and messages (GetWindow, GetDlgCtrlID, WM_GETTEXT, BM_GETCHECK, the combo,
+// list box and list view queries), never through a control's own object.
+//
+// One line per visible window below `root`, depth first in child order, indented by two spaces a level:
+//   [id] text                 buttons, statics, edits, group boxes and any other window
+//   [id] [x] text / [ ] text   check boxes and radio buttons (an indeterminate box: [-])
+//   [id] text                 combo boxes: the selected item's text ("" when none)
+//   [id]                      list boxes and list views, each row on a line of its own one level deeper;
+//                             rows of a list view with check boxes start with [x] or [ ]
+// A disabled window's line ends with " (disabled)". Hidden windows are left out with their children.
+// Rows are read up to kMaxDumpRows a list, texts up to 255 bytes.
+#pragma once
+
+#include <plat/win/winuser.h>
+
+#include <string>
+
+namespace host {
+
+inline constexpr int kMaxDumpRows = 200;
+
+// The dump of root's children (root's own line is left out), each line ending with "\n".
+std::string DumpWindowTree(HWND root);
+
+}  // namespace host
