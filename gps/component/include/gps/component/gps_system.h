@@ -44,17 +44,6 @@ inline constexpr LONG kBearingTrue = 10041;
 // An empty "DeviceFileName" setting names this file.
 inline constexpr char kDefaultDeviceFile[] = "GPSDevices.qgd";
 
-// What the point layer calls on the object (on the user-interface thread).
-class IGpsPointLayerEvents {
- public:
-  virtual ~IGpsPointLayerEvents() = default;
-  virtual void OnPickStarted() {}
-  virtual void OnPickEnded() {}
-  virtual void OnSelectionChanged() {}
-  virtual void OnUndoStateChanged(bool /*flag*/) {}
-  virtual void OnRedoStateChanged(bool /*flag*/) {}
-};
-
 class CGpsSystem : public plat::ComObjectRoot,
                    public plat::ConnectionPointContainerImpl,
                    public IQuorvelFramework_ComponentSink,
