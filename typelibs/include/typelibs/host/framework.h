@@ -967,7 +967,10 @@ struct IQuorvelFramework_GpsHostService : IUnknown {
   virtual HRESULT ResetPosition(LONG a, LONG b) = 0;                                           // 4
 };
 // Held only by the GPS component until their behaviour is built.
-struct IQuorvelFramework_HostService16 : IUnknown {};
+struct IQuorvelFramework_HostService16 : IUnknown {
+  // name "DrawLayer": the host's active draw layer (answers IQuorvelFramework_MapObjects); one reference.
+  virtual HRESULT GetLayer(BSTR /*name*/, IUnknown** /*layer*/) { return E_NOTIMPL; }  // 3
+};
 struct IQuorvelFramework_HostService17 : IUnknown {};
 struct IQuorvelFramework_HostService18 : IUnknown {};
 // The menu context of the map context menu: slot 4 the pane name ("Primary").

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <gps/component/device_list.h>
+#include <gps/component/gps_layers.h>
 #include <gps/component/map_view_binding.h>
 #include <gps/component/map_window_sink.h>
 #include <gps/component/point_layer.h>
@@ -68,6 +69,7 @@ class CGpsSystem : public plat::ComObjectRoot,
                    public IQuorvel_GPS_Device,
                    public IQuorvel_GPS_Settings,
                    public IQuorvel_GPS_Component,
+                   public IQuorvel_GPS_Component2,
                    public IQuorvelFramework_MapViewSink,
                    public IQuorvelFramework_GpsHostSink,
                    public IQuorvelFramework_CommandMenuSink,
@@ -107,6 +109,7 @@ class CGpsSystem : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvel_GPS_Device, IQuorvel_GPS_Device)
   QV_COM_ENTRY(IID_IQuorvel_GPS_Settings, IQuorvel_GPS_Settings)
   QV_COM_ENTRY(IID_IQuorvel_GPS_Component, IQuorvel_GPS_Component)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_Component2, IQuorvel_GPS_Component2)
   QV_COM_ENTRY(IID_IQuorvelFramework_MapViewSink, IQuorvelFramework_MapViewSink)
   QV_COM_ENTRY(IID_IQuorvelFramework_GpsHostSink, IQuorvelFramework_GpsHostSink)
   QV_COM_ENTRY(IID_IQuorvelFramework_CommandMenuSink, IQuorvelFramework_CommandMenuSink)
@@ -177,6 +180,15 @@ class CGpsSystem : public plat::ComObjectRoot,
 
   // ---- IQuorvel_GPS_Component ----
   HRESULT GPS_Component_Message(LONG message, VARIANT param1, VARIANT param2, VARIANT* result) override;
+
+  // ---- IQuorvel_GPS_Component2: the averaging commands ----
+  HRESULT GPS_Component2_Message(LONG message, LONG* data) override;
+  HRESULT GPS_Component2_GetUndoTip(SHORT* buffer, LONG bufferSize) override;
+  HRESULT GPS_Component2_GetRedoTip(SHORT* buffer, LONG bufferSize) override;
+  // Codes 8 and 9 by the layer's counts, and 5 and 6 from the host while the layer is detached.
+  void RefreshAverageButtons();
+  CGpsLayer& TrailLayer() { return m_trailLayer; }
+  CGpsAveragingLayer& AveragingLayer() { return m_averagingLayer; }
 
   // ---- IQuorvel_GPS_System, IQuorvel_GPS_System2 ----
   HRESULT RunGPSThread() override;
@@ -498,6 +510,9 @@ class CGpsSystem : public plat::ComObjectRoot,
   bool m_coordSystemOpen = false;
   // The map-object references: "Primary", or "Secondary" of a split.
   CGpsMapView m_mapObjectView;
+  // The two host layers: the trail with the marks, and the averaging points (created at Connect).
+  CGpsLayer m_trailLayer;
+  CGpsAveragingLayer m_averagingLayer;
 };
 
 }  // namespace gps::component
