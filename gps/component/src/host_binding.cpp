@@ -259,6 +259,5 @@ HRESULT CGpsSystem::FocusLast(SHORT windowCookie) {
 }
 
 // The per-tick work (auto-pan, rotation, marks, the played log) comes with map tracking.
-HRESULT CGpsSystem::OnTimer(SHORT, LONG*, LONG) { return S_OK; }
 
 }  // namespace gps::component

@@ -13,6 +13,7 @@
 
 #include <gps/component/device_list.h>
 #include <gps/component/gps_layers.h>
+#include <gps/component/tracking_geometry.h>
 #include <gps/component/map_view_binding.h>
 #include <gps/component/map_window_sink.h>
 #include <gps/component/point_layer.h>
@@ -180,6 +181,32 @@ class CGpsSystem : public plat::ComObjectRoot,
 
   // ---- IQuorvel_GPS_Component ----
   HRESULT GPS_Component_Message(LONG message, VARIANT param1, VARIANT param2, VARIANT* result) override;
+
+  // ---- Map tracking on the host tick (map_tracking.cpp) ----
+  // A fix handed from the tick to the drawing: speed and elevation in the manager's current units.
+  struct GpsFixRecord {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    double elevation = 0.0;
+    double heading = 0.0;
+    double speed = 0.0;
+    int16_t speedUnits = 0;  // 0 km/h, 1 mph, 2 knots
+    int16_t status = 0;
+    double time = 0.0;  // DATE
+  };
+  void DrawFix(const GpsFixRecord& fix, bool skip);
+  void DrawPositionMark(const GpsFixRecord& fix);
+  // The look-ahead pan and the route-aware pan: 1 when the map was panned.
+  int AutoPan(uint32_t x, uint32_t y, double heading, double speed, int mode);
+  int TrackRoutePan(uint32_t x, uint32_t y, double heading, double speed, int mode);
+  // The view the position is kept in: the Primary view unless the split's Secondary shows more.
+  CGpsMapView* ChooseTrackingView();
+  int PanToKeepRouteInView(PackedXY position, PackedXY routePoint);
+  bool HasPreviousFix() const { return m_track.hasPrevious; }
+  const GpsFixRecord& PreviousFix() const { return m_track.previous; }
+  int32_t RotateCounter() const { return m_rotateCounter; }
+  int32_t LogIntervalMs() const { return m_track.logIntervalMs; }
+  CGpsMapView& SecondaryView() { return m_secondaryView; }
 
   // ---- IQuorvel_GPS_Component2: the averaging commands ----
   HRESULT GPS_Component2_Message(LONG message, LONG* data) override;
@@ -513,6 +540,21 @@ class CGpsSystem : public plat::ComObjectRoot,
   // The two host layers: the trail with the marks, and the averaging points (created at Connect).
   CGpsLayer m_trailLayer;
   CGpsAveragingLayer m_averagingLayer;
+  // The split map's second view as tracking sees it (bound only while the split is open).
+  CGpsMapView m_secondaryView;
+  struct TrackState {
+    double stepAccumMs = 0.0;
+    double logAccumMs = 0.0;
+    int32_t logIntervalMs = 0;  // 1,000 while recording, 0 while playing
+    bool wasRecording = false;
+    bool wasPlaying = false;
+    bool hasPrevious = false;
+    GpsFixRecord previous;
+    double smoothedHeading = 0.0;
+  };
+  TrackState m_track;
+  void PanMapTo(uint32_t x, uint32_t y);
+  void LogStep(double elapsed, bool skip);
 };
 
 }  // namespace gps::component
