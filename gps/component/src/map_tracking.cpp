@@ -158,9 +158,8 @@ void CGpsSystem::LogStep(double elapsed, bool skip) {
     }
   }
   if (m_logFile.IsAtEnd()) {
-    StopLog(0);
+    StopLog(0);  // which tells the control (code 14) once
     SetDisplayPosition(0, 0);
-    SendControlMessage(14);
   }
 }
 

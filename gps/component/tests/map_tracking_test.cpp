@@ -1,0 +1,135 @@
+// Map tracking on the tick with a played track log (no receiver), the object connected to the host's
+// map, in virtual time: the trail lags one fix and keeps its limit, the arrow mark, the pans, codes with
+// 2, and the end of the playback.
+#include "fake_control.h"
+#include "system_fixture.h"
+
+#include <gps/engine/track_log.h>
+#include <host/framework.h>
+#include <host/map/map_model.h>
+#include <plat/testing/environment.h>
+#include <plat/testing/virtual_clock.h>
+
+#include <memory>
+#include <string>
+
+namespace gps::component::testing {
+namespace {
+
+// The virtual clock comes first: the object starts its worker when it is made.
+struct VirtualTime {
+  plat::testing::VirtualClock clock;
+};
+
+class MapTracking : public VirtualTime, public GpsSystemTest {
+ protected:
+  static void SetUpTestSuite() {
+    { host::Host warmUp; }
+    residue = plat::module_object_count();
+  }
+  void SetUp() override {
+    control = NewRecordingControl();
+    ASSERT_EQ(gps->Connect(host_->framework_unknown()), S_OK);
+    gps->SetControlForTest(static_cast<IQuorvel_GPS_Control*>(control));
+    gps->TrailLayer().Ref().SetMaxPoints(3);
+  }
+  void TearDown() override {
+    gps->SetControlForTest(nullptr);
+    gps->Disconnect();
+    gps->FinalRelease();
+    control->Release();
+    gps.p->Release();
+    gps.p = nullptr;
+    host_.reset();
+    EXPECT_FALSE(CGpsManager::WorkerStarted());
+    ClearProtocolHandlers();
+    EXPECT_EQ(plat::module_object_count(), residue);
+  }
+  // A log of `n` fixes a second apart going north at 10 mph, 3-D.
+  std::string WriteLog(int n) {
+    const std::string path = (scratch.path() / "trip.gpl").string();
+    CGpsLogFile log;
+    EXPECT_EQ(log.Record(path.c_str(), 0), 1);
+    for (int i = 0; i < n; ++i) {
+      GpsLogRecord r;
+      r.status = 3;
+      r.latitude = 47.0 + i * 0.001;
+      r.longitude = -122.0;
+      r.speed = 10.0;
+      r.heading = 0.0;
+      r.time = 1000000000u + static_cast<uint32_t>(i);
+      log.WriteRecord(r);
+    }
+    log.Stop();
+    return path;
+  }
+  HRESULT Tick(LONG* codes = nullptr, LONG count = 0) {
+    clock.advance(100);
+    return gps->OnTimer(1, codes, count);
+  }
+  const host::map::Container& Trail() {
+    return *host_->map().container_by_word(gps->TrailLayer().Ref().LayerId());
+  }
+  int Count(int32_t objectClass) {
+    int n = 0;
+    for (const auto& o : Trail().objects) n += o.object_class == objectClass;
+    return n;
+  }
+
+  static inline int32_t residue = 0;
+  plat::testing::ScratchDir scratch;
+  std::unique_ptr<host::Host> host_ = std::make_unique<host::Host>();
+  Holder gps;
+  plat::ComObject<RecordingControl>* control = nullptr;
+};
+
+TEST_F(MapTracking, WithoutReceiverOrLogTheTickFails) { EXPECT_EQ(Tick(), E_FAIL); }
+
+TEST_F(MapTracking, APlayedLogDrawsTheTrailAndTheArrowPansAndEnds) {
+  const std::string path = WriteLog(6);
+  LONG ok = 0;
+  ASSERT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
+  ASSERT_EQ(ok, 1);
+  gps->SetDisplayPosition(1, 1);
+  host_->map().clear_logs();
+  int drawn = 0;
+  for (int i = 0; i < 100 && gps->LogFile().IsPlaying(); ++i) {
+    ASSERT_EQ(Tick(), S_OK);
+    if (gps->HasPreviousFix()) drawn = 1;
+    // The trail lags one fix and never holds more than the limit.
+    EXPECT_LE(Count(16), 3);
+  }
+  EXPECT_EQ(drawn, 1);
+  EXPECT_FALSE(gps->LogFile().IsPlaying());
+  EXPECT_FALSE(gps->DisplayPosition());
+  EXPECT_EQ(Count(16), 3);
+  EXPECT_EQ(Count(15), 1);  // the arrow: 10 mph
+  EXPECT_EQ(Count(1), 0);
+  // The last trail point is the fix before the last one.
+  const auto& last = *Trail().objects.back().point;
+  EXPECT_NEAR(UnpackLatitude(last.y), 47.004, 1e-6);
+  EXPECT_EQ(gps->PreviousFix().y, PackFix(47.005, -122.0)->y);
+  // The map was centred on the first fix (the first point of a playback).
+  bool centred = false;
+  for (const auto& m : host_->map().message_log()) centred |= m.text.rfind("list 18 ", 0) == 0;
+  EXPECT_TRUE(centred);
+  int ends = 0;
+  for (LONG code : control->Codes()) ends += code == 14;
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(Tick(), E_FAIL);
+}
+
+TEST_F(MapTracking, CodeTwoKeepsTheTrailButDrawsNoMark) {
+  const std::string path = WriteLog(4);
+  LONG ok = 0;
+  ASSERT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
+  LONG codes[] = {1, 2};
+  for (int i = 0; i < 100 && gps->LogFile().IsPlaying(); ++i) ASSERT_EQ(Tick(codes, 2), S_OK);
+  // The fixes before the last one stay on the trail (the player's first step may pass the first record).
+  ASSERT_GE(Count(16), 2);
+  EXPECT_NEAR(UnpackLatitude(Trail().objects.back().point->y), 47.002, 1e-6);
+  EXPECT_EQ(Count(15) + Count(1), 0);
+}
+
+}  // namespace
+}  // namespace gps::component::testing
