@@ -4,10 +4,15 @@
 #include "fake_control.h"
 #include "system_fixture.h"
 
+#include <gps/engine/track_log.h>
 #include <host/framework.h>
+#include <plat/testing/environment.h>
 #include <host/map/map_model.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -158,6 +163,89 @@ TEST_F(AveragingCommands, SaveCopiesTheAveragedPointsToTheDrawLayer) {
   const auto& draw = map().container(layers.back())->objects;
   ASSERT_EQ(draw.size(), 1u);
   EXPECT_EQ(draw[0].labels[0].value_or(""), "GPS Average");
+}
+
+}  // namespace
+}  // namespace gps::component::testing
+
+namespace gps::component::testing {
+namespace {
+
+// Log loading: the records as points of the averaging layer.
+class LogLoading : public AveragingCommands {
+ protected:
+  // Records written as they are (no recorder checks), with distinct times.
+  std::string Write(const std::string& name, const std::vector<GpsLogRecord>& records) {
+    const std::string path = (scratch.path() / name).string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    for (const GpsLogRecord& r : records) {
+      uint8_t bytes[kGpsLogRecordSize];
+      EncodeLogRecord(r, bytes);
+      std::fwrite(bytes, 1, sizeof bytes, f);
+    }
+    std::fclose(f);
+    return path;
+  }
+  static GpsLogRecord At(double lat, double lon, uint32_t status, uint32_t t) {
+    GpsLogRecord r;
+    r.latitude = lat;
+    r.longitude = lon;
+    r.status = status;
+    r.elevation = 100.0 + t;
+    r.time = 1000000000u + t;
+    return r;
+  }
+  SHORT Load(const std::string& path) {
+    SHORT result = 7;
+    EXPECT_EQ(gps->LoadData(Bstr(path), &result), S_OK);
+    return result;
+  }
+  const std::vector<host::map::MapObject>& Points() { return map().container(AveragingNumber())->objects; }
+  plat::testing::ScratchDir scratch;
+};
+
+TEST_F(LogLoading, RecordsBecomePointsWithTheirCodesAndLabels) {
+  const double nan = std::nan("");
+  const std::string path = Write("Trip.GPL", {At(0, 0, 0, 0), At(nan, 1, 3, 1), At(95, 1, 3, 2), At(1, 2, 2, 3),
+                                               At(2, 3, 5, 4), At(3, 4, 7, 5)});
+  EXPECT_EQ(Load(path), -1);
+  const auto& points = Points();
+  ASSERT_EQ(points.size(), 4u);  // the NaN and the 95-degree records are skipped
+  EXPECT_EQ(points[0].point->x, 0x80000000u);
+  EXPECT_EQ(points[0].point->y, 0x80000000u);
+  EXPECT_EQ(points[0].point->value, 100.0);
+  const std::array<uint32_t, 2> codes[] = {{0x08820812u, 0x08820819u}, {0x08820814u, 0x0882081Au},
+                                           {0x08820816u, 0x0882081Bu}, {0x08820812u, 0x08820819u}};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(*points[i].type_codes, codes[i]) << i;
+  EXPECT_FALSE(points[0].labels[1].value_or("").empty());
+  EXPECT_EQ(gps->AveragingLayer().AveragedCount(), 0);
+}
+
+TEST_F(LogLoading, PathsEmptyLogsAndFailures) {
+  EXPECT_EQ(Load(Write("empty.gpl", {})), -1);
+  EXPECT_EQ(Load((scratch.path() / "missing.gpl").string()), 0);
+  EXPECT_EQ(Load(Write("trip.txt", {At(1, 1, 3, 0)})), 0);
+  SHORT* none = nullptr;
+  EXPECT_EQ(gps->LoadData(Bstr("a.gpl"), none), E_POINTER);
+  std::filesystem::create_directories(scratch.path() / "a.gpl");
+  const std::string inFolder = Write("a.gpl/log", {At(1, 1, 3, 0)});
+  EXPECT_EQ(Load(inFolder), -1);  // ".gpl" in a folder name passes the test
+  EXPECT_EQ(Points().size(), 1u);
+}
+
+TEST_F(LogLoading, LoadingWhileALogPlaysOrRecordsLeavesItAlone) {
+  const std::string played = Write("played.gpl", {At(1, 1, 3, 0), At(1, 2, 3, 1), At(1, 3, 3, 2)});
+  LONG ok = 0;
+  ASSERT_EQ(gps->PlayLog(1, Bstr(played), 1, &ok), S_OK);
+  ASSERT_EQ(ok, 1);
+  EXPECT_EQ(Load(played), -1);
+  EXPECT_TRUE(gps->LogFile().IsPlaying());
+  gps->StopLog(1);
+  ASSERT_EQ(gps->RecordLog(1, Bstr((scratch.path() / "rec.gpl").string()), 0, &ok), S_OK);
+  EXPECT_EQ(Load(played), -1);
+  EXPECT_TRUE(gps->LogFile().IsRecording());
+  EXPECT_EQ(Points().size(), 6u);
+  gps->StopLog(1);
 }
 
 }  // namespace

@@ -293,7 +293,12 @@ class CGpsSystem : public plat::ComObjectRoot,
   HRESULT SetLogFileIndex(LONG logId, LONG index) override;
   HRESULT CopyFileToLogDir(BSTR fileName, LONG* retFlag) override;
   // ---- IQuorvel_GPS_Average (slot 4 only; the averaging commands come with the averaging layer) ----
-  HRESULT LoadData(BSTR, SHORT* result) override { return result ? E_NOTIMPL : E_POINTER; }
+  // A path whose lower-cased text holds ".gpl": its records as points of the averaging layer (*result
+  // -1 when the file was read, else 0). The file is opened by the path as given.
+  HRESULT LoadData(BSTR path, SHORT* result) override;
+  // The records of a ".gpl" file, read with a reader of its own (a playback or recording of the track
+  // log goes on untouched), as points of the averaging layer; false when the file does not open.
+  bool LoadLogPoints(const std::string& path);
   HRESULT AverageSelectedData(double*, double*, double*, VARIANT_BOOL*) override { return S_OK; }
   // ---- IQuorvel_GPS_Device ----
   HRESULT GetDeviceList(SAFEARRAY** devices) override;
