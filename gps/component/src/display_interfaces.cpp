@@ -48,8 +48,9 @@ HRESULT CGpsSystem::Clear(LONG gpsId, SHORT* retFlag) {
 }
 
 HRESULT CGpsSystem::SetRotate(LONG, SHORT flag) {
-  // Turning it off while tracking puts the saved rotation back through the map (with map tracking).
+  // Turning it off while tracking puts the saved rotation back.
   m_state.AutoRotateMap = flag != 0 ? 1 : 0;
+  if (flag == 0 && TrackingActive()) RestoreMapRotation();
   return S_OK;
 }
 

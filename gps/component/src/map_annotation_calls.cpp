@@ -38,11 +38,11 @@ bool QueryMap5(LONG pair[2]) {
   return true;
 }
 
-void SetMapRotation(double radians, SHORT cookie) {
+void SetMapRotation(double radians, SHORT cookie, LONG flag) {
   uint64_t bits;
   std::memcpy(&bits, &radians, sizeof bits);
   SendMapMessage5(static_cast<LONG>(static_cast<uint32_t>(bits)), static_cast<LONG>(static_cast<uint32_t>(bits >> 32)),
-                  cookie, kFirstCentreFlag);
+                  cookie, flag);
 }
 
 bool GetMapRotation(double* radians) {

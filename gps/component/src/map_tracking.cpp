@@ -227,6 +227,18 @@ void CGpsSystem::DrawPositionMark(const GpsFixRecord& fix) {
   // The host map view object that takes (y, x, heading) comes from no host here: nothing to call.
 }
 
+void CGpsSystem::RememberMapRotation() { m_hasSavedRotation = GetMapRotation(&m_savedRotation); }
+
+void CGpsSystem::RestoreMapRotation() {
+  if (m_hasSavedRotation) SetMapRotation(m_savedRotation, m_componentCookie, 0);
+}
+
+void CGpsSystem::EndTrackingMarks() {
+  m_trailLayer.Ref().RemovePositionMark();
+  m_trailLayer.Ref().RemoveSecondMark();
+  RestoreMapRotation();
+}
+
 void CGpsSystem::PanMapTo(uint32_t x, uint32_t y) {
   SendMapMessage18(static_cast<LONG>(x), static_cast<LONG>(y), m_componentCookie, m_mapMovedOnce ? 0 : kFirstCentreFlag);
   m_mapMovedOnce = true;

@@ -10,6 +10,7 @@
 #include <plat/testing/environment.h>
 #include <plat/testing/virtual_clock.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -92,9 +93,10 @@ TEST_F(MapTracking, APlayedLogDrawsTheTrailAndTheArrowPansAndEnds) {
   ASSERT_EQ(ok, 1);
   gps->SetDisplayPosition(1, 1);
   host_->map().clear_logs();
-  int drawn = 0;
+  int drawn = 0, arrows = 0;
   for (int i = 0; i < 100 && gps->LogFile().IsPlaying(); ++i) {
     ASSERT_EQ(Tick(), S_OK);
+    if (gps->LogFile().IsPlaying()) arrows = std::max(arrows, Count(15));
     if (gps->HasPreviousFix()) drawn = 1;
     // The trail lags one fix and never holds more than the limit.
     EXPECT_LE(Count(16), 3);
@@ -103,8 +105,8 @@ TEST_F(MapTracking, APlayedLogDrawsTheTrailAndTheArrowPansAndEnds) {
   EXPECT_FALSE(gps->LogFile().IsPlaying());
   EXPECT_FALSE(gps->DisplayPosition());
   EXPECT_EQ(Count(16), 3);
-  EXPECT_EQ(Count(15), 1);  // the arrow: 10 mph
-  EXPECT_EQ(Count(1), 0);
+  EXPECT_EQ(arrows, 1);  // the arrow while playing (10 mph)
+  EXPECT_EQ(Count(15) + Count(1), 0);  // both marks gone with the playback
   // The last trail point is the fix before the last one.
   const auto& last = *Trail().objects.back().point;
   EXPECT_NEAR(UnpackLatitude(last.y), 47.004, 1e-6);

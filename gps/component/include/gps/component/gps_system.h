@@ -560,6 +560,14 @@ class CGpsSystem : public plat::ComObjectRoot,
   TrackState m_track;
   void PanMapTo(uint32_t x, uint32_t y);
   void LogStep(double elapsed, bool skip);
+  // The map rotation when tracking started (receiver start, playback start), put back when it ends and
+  // when auto-rotation is switched off meanwhile.
+  double m_savedRotation = 0.0;
+  bool m_hasSavedRotation = false;
+  void RememberMapRotation();
+  void RestoreMapRotation();
+  // The end of tracking on the map: both marks removed, the saved rotation back.
+  void EndTrackingMarks();
 };
 
 }  // namespace gps::component

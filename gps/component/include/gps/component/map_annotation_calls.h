@@ -23,7 +23,7 @@ void SendMapMessage5(LONG a, LONG b, SHORT cookie, LONG d);
 bool QueryMap5(LONG pair[2]);
 
 // The rotation in radians through messages 5 (flag kFirstCentreFlag) and query 5.
-void SetMapRotation(double radians, SHORT cookie);
+void SetMapRotation(double radians, SHORT cookie, LONG flag = kFirstCentreFlag);
 bool GetMapRotation(double* radians);
 
 }  // namespace gps::component
