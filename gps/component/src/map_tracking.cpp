@@ -1,6 +1,7 @@
 // Map tracking on the host's 100 ms tick: the receiver step, the log step, drawing a fix (trail, host
 // position service, rotation, position mark) and the pans.
 #include <gps/component/gps_system.h>
+#include <gps/component/make_tables.h>
 #include <gps/component/map_annotation_calls.h>
 
 #include <gps/engine/elapsed.h>
@@ -70,6 +71,7 @@ HRESULT CGpsSystem::OnTimer(SHORT, LONG* codes, LONG count) {
     m_track.stepAccumMs += elapsed;
     if (receiver && m_track.stepAccumMs >= m_stepIntervalMs && m_displayPosition) {
       m_track.stepAccumMs = 0.0;
+      SettleDevice(static_cast<int16_t>(m_manager.GetFixStatus(kGpsId)));
       FireGpsUpdate(static_cast<LONG>(kGpsId));
       const int16_t bearing = m_manager.GetBearing();
       m_manager.SetBearing(0);
@@ -225,6 +227,28 @@ void CGpsSystem::DrawPositionMark(const GpsFixRecord& fix) {
       ref.ShowSecondMark(words);
   }
   // The host map view object that takes (y, x, heading) comes from no host here: nothing to call.
+}
+
+// An auto-detected receiver with a fix: its make (corrected to the default make of the detected protocol),
+// port and the device list's settings for that make become the device settings, once per start.
+void CGpsSystem::SettleDevice(int16_t status) {
+  if (status < 2 || m_manager.GetAutoDetect() != 1 || m_deviceSettled) return;
+  const int port = m_manager.GetComPort(kGpsId);
+  if (port == -1) return;
+  const int protocol = m_manager.GetType(kGpsId);
+  int32_t make = m_manager.GetMake(kGpsId);
+  if (ProtocolForMake(make) != protocol) make = MakeForProtocol(protocol);
+  m_state.SelectedDevice = make;
+  m_state.SelectedPort = port;
+  // Bounded: a settings text that does not fit the record is not taken.
+  char settings[sizeof m_state.DeviceSettings] = {};
+  if (m_deviceList.GetSettingsByMake(make, settings, sizeof settings))
+    std::memcpy(m_state.DeviceSettings, settings, sizeof settings);
+  m_state.HoldSelectedDevice = m_state.SelectedDevice;
+  m_state.HoldSelectedPort = m_state.SelectedPort;
+  std::memcpy(m_state.HoldDeviceSettings, m_state.DeviceSettings, sizeof m_state.HoldDeviceSettings);
+  m_deviceSettled = true;
+  SendControlMessage(12);
 }
 
 void CGpsSystem::RememberMapRotation() { m_hasSavedRotation = GetMapRotation(&m_savedRotation); }

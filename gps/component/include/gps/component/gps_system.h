@@ -564,6 +564,7 @@ class CGpsSystem : public plat::ComObjectRoot,
   // when auto-rotation is switched off meanwhile.
   double m_savedRotation = 0.0;
   bool m_hasSavedRotation = false;
+  void SettleDevice(int16_t status);
   void RememberMapRotation();
   void RestoreMapRotation();
   // The end of tracking on the map: both marks removed, the saved rotation back.
