@@ -47,7 +47,7 @@ class MapTracking : public VirtualTime, public GpsSystemTest {
     EXPECT_EQ(plat::module_object_count(), residue);
   }
   // A log of `n` fixes a second apart going north at 10 mph, 3-D.
-  std::string WriteLog(int n) {
+  std::string WriteLog(int n, double heading = 0.0) {
     const std::string path = (scratch.path() / "trip.gpl").string();
     CGpsLogFile log;
     EXPECT_EQ(log.Record(path.c_str(), 0), 1);
@@ -57,7 +57,7 @@ class MapTracking : public VirtualTime, public GpsSystemTest {
       r.latitude = 47.0 + i * 0.001;
       r.longitude = -122.0;
       r.speed = 10.0;
-      r.heading = 0.0;
+      r.heading = heading;
       r.time = 1000000000u + static_cast<uint32_t>(i);
       log.WriteRecord(r);
     }
@@ -131,6 +131,37 @@ TEST_F(MapTracking, CodeTwoKeepsTheTrailButDrawsNoMark) {
   ASSERT_GE(Count(16), 2);
   EXPECT_NEAR(UnpackLatitude(Trail().objects.back().point->y), 47.002, 1e-6);
   EXPECT_EQ(Count(15) + Count(1), 0);
+}
+
+TEST_F(MapTracking, TheMapTurnsToTheSnappedHeadingAfterTheThresholdAndTurnsBackAtTheEnd) {
+  const std::string path = WriteLog(12, 90.0);
+  ASSERT_EQ(gps->SetRotate(1, 1), S_OK);
+  LONG ok = 0;
+  ASSERT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
+  gps->SetDisplayPosition(1, 1);
+  int fixes = 0, rotatedAt = 0;
+  for (int i = 0; i < 200 && gps->LogFile().IsPlaying(); ++i) {
+    const bool before = gps->HasPreviousFix();
+    const auto y = before ? gps->PreviousFix().y : 0u;
+    ASSERT_EQ(Tick(), S_OK);
+    if (gps->HasPreviousFix() && (!before || gps->PreviousFix().y != y)) ++fixes;
+    if (!rotatedAt && host_->map().primary().rotation != 0.0) rotatedAt = fixes;
+    if (rotatedAt && gps->LogFile().IsPlaying())
+      EXPECT_DOUBLE_EQ(host_->map().primary().rotation, 270.0 * 0.017453292519943295);
+  }
+  // The default threshold of 5, counted from 1: the fifth fix above the minimum speed turns the map.
+  EXPECT_EQ(rotatedAt, 5);
+  EXPECT_EQ(host_->map().primary().rotation, 0.0);  // the rotation from before the playback
+}
+
+TEST_F(MapTracking, RecordingWithoutAReceiverWritesNothing) {
+  const std::string path = (scratch.path() / "rec.gpl").string();
+  LONG ok = 0;
+  ASSERT_EQ(gps->RecordLog(1, Bstr(path), 0, &ok), S_OK);
+  ASSERT_EQ(ok, 1);
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(Tick(), S_OK);
+  gps->StopLog(1);
+  EXPECT_EQ(CountGpsLogRecords(path.c_str()), 0u);
 }
 
 }  // namespace
