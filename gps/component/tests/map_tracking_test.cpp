@@ -47,16 +47,16 @@ class MapTracking : public VirtualTime, public GpsSystemTest {
     EXPECT_EQ(plat::module_object_count(), residue);
   }
   // A log of `n` fixes a second apart going north at 10 mph, 3-D.
-  std::string WriteLog(int n, double heading = 0.0) {
+  std::string WriteLog(int n, double heading = 0.0, double step = 0.001, double speed = 10.0) {
     const std::string path = (scratch.path() / "trip.gpl").string();
     CGpsLogFile log;
     EXPECT_EQ(log.Record(path.c_str(), 0), 1);
     for (int i = 0; i < n; ++i) {
       GpsLogRecord r;
       r.status = 3;
-      r.latitude = 47.0 + i * 0.001;
+      r.latitude = 47.0 + i * step;
       r.longitude = -122.0;
-      r.speed = 10.0;
+      r.speed = speed;
       r.heading = heading;
       r.time = 1000000000u + static_cast<uint32_t>(i);
       log.WriteRecord(r);
@@ -152,6 +152,48 @@ TEST_F(MapTracking, TheMapTurnsToTheSnappedHeadingAfterTheThresholdAndTurnsBackA
   // The default threshold of 5, counted from 1: the fifth fix above the minimum speed turns the map.
   EXPECT_EQ(rotatedAt, 5);
   EXPECT_EQ(host_->map().primary().rotation, 0.0);  // the rotation from before the playback
+}
+
+// Going north 0.05 degrees a fix (about 36 pixels at the default magnification): the position reaches
+// the view's margin, and every pan leaves it clear of the margin again, ahead of it above 3.0 and on it
+// at exactly 3.0.
+TEST_F(MapTracking, ThePanKeepsThePositionClearOfTheMargin) {
+  for (double speed : {10.0, 3.0}) {
+    SCOPED_TRACE(speed);
+    const std::string path = WriteLog(40, 0.0, 0.05, speed);
+    gps->BindPrimaryView();
+    ASSERT_TRUE(gps->MapObjectView().IsBound());
+    LONG ok = 0;
+    ASSERT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
+    gps->SetDisplayPosition(1, 1);
+    host_->map().clear_logs();
+    int pans = 0, ahead = 0;
+    for (int i = 0; i < 400 && gps->LogFile().IsPlaying(); ++i) {
+      auto centrings = [&] {
+        int n = 0;
+        for (const auto& m : host_->map().message_log()) n += m.text.rfind("list 18 ", 0) == 0;
+        return n;
+      };
+      const int before = centrings();
+      ASSERT_EQ(Tick(), S_OK);
+      if (centrings() == before || !gps->HasPreviousFix()) continue;
+      ++pans;
+      const auto& fix = gps->PreviousFix();
+      EXPECT_EQ(gps->MapObjectView().TestPoint(LONG(fix.x), LONG(fix.y), 80), 0) << "tick " << i;
+      if (pans > 1) {
+        // Ahead of the position above 3.0 (or back on it when the look-ahead left it near the edge), on
+        // it at 3.0.
+        const uint32_t centre = host_->map().primary().y;
+        ahead += centre < fix.y;
+        if (speed > 3.0)
+          EXPECT_LE(centre, fix.y);
+        else
+          EXPECT_EQ(centre, fix.y);
+      }
+    }
+    EXPECT_GE(pans, 2);
+    if (speed > 3.0) EXPECT_GE(ahead, 1);
+  }
 }
 
 TEST_F(MapTracking, RecordingWithoutAReceiverWritesNothing) {

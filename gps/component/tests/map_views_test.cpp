@@ -75,7 +75,7 @@ TEST_F(GpsMapTest, WindowCallsOfTheBoundPrimaryView) {
   struct Case {
     double px;
     LONG flag;
-  } cases[] = {{400, 0}, {789, 0}, {790, 1}, {900, 1}, {9, 1}, {10, 0}};
+  } cases[] = {{400, 0}, {790, 0}, {791, 1}, {900, 1}, {9, 1}, {10, 0}};
   for (const Case& k : cases) EXPECT_EQ(view.TestPoint(at(k.px), cy, 10), k.flag) << k.px;
   LONG sx = LONG(map_.primary().x), sy = cy;
   view.MapToScreen(&sx, &sy);

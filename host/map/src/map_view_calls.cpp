@@ -46,7 +46,8 @@ HRESULT MapViewFace::WindowMessage(LONG code, MapMessageRecord& r) {
       return S_OK;
     case 43: {
       const LONG margin = r.e < 0 ? 0 : r.e;
-      const bool near = r.a < margin || r.b < margin || r.a >= v.width - margin || r.b >= v.height - margin;
+      // Closer to an edge than the margin (a point exactly the margin away is clear of it), or outside.
+      const bool near = r.a < margin || r.b < margin || r.a > v.width - margin || r.b > v.height - margin;
       r.c = near ? 1 : 0;
       return S_OK;
     }

@@ -1049,8 +1049,8 @@ inline constexpr LONG kMapMessageRelativeMagnification = 46;
 //   1   a := the map window's handle (HWND as 32 bits; its client rectangle is the view's size), 0 none
 //   7   the view redrawn
 //   42  (a, b) := the scale in metres per pixel, a double, low word first
-//   43  (a, b) a screen point, e a margin in pixels: c := 1 when the point lies within the margin of an
-//       edge or outside the view, else 0 (d is 1 and not read)
+//   43  (a, b) a screen point, e a margin in pixels: c := 1 when the point lies closer to an edge than
+//       the margin or outside the view, else 0 (d is 1 and not read)
 //   46  b: minus the view's magnification relative to the Primary view's
 struct MapMessageRecord {
   LONG a;
