@@ -196,6 +196,24 @@ TEST_F(MapTracking, ThePanKeepsThePositionClearOfTheMargin) {
   }
 }
 
+TEST_F(MapTracking, SuspendedAutoPanComesBackAfterTheDelay) {
+  ASSERT_EQ(gps->TrackingSettings().autoPanDelayTime, 5);
+  const std::string path = WriteLog(60);
+  LONG ok = 0;
+  ASSERT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
+  gps->SetDisplayPosition(1, 1);
+  ASSERT_TRUE(gps->AutoPanOn());
+  gps->Suspend();
+  gps->Resume();
+  ASSERT_FALSE(gps->AutoPanOn());
+  int ms = 0;
+  while (!gps->AutoPanOn() && ms < 10000) {
+    ASSERT_EQ(Tick(), S_OK);
+    ms += 100;
+  }
+  EXPECT_EQ(ms, 4100);  // more than 5 s - 1 s
+}
+
 TEST_F(MapTracking, RecordingWithoutAReceiverWritesNothing) {
   const std::string path = (scratch.path() / "rec.gpl").string();
   LONG ok = 0;
