@@ -2,8 +2,8 @@
 // host's object store) against the floor of reading the same file with the engine's reader alone.
 //
 // A synthetic log of 100,000 records is made by the engine's recorder. Prints both times (the reader's
-// best of five, one load), their ratio and the host store's bytes per point. The load's time is mostly
-// the host stand-in's: it finds an object by a linear search and logs every message as text.
+// best of five, one load), their ratio and the host store's bytes per point. Most of the load's time is
+// the host stand-in's, which logs every message as text.
 #include <gps/component/gps_system.h>
 #include <gps/engine/track_log.h>
 

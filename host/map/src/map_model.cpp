@@ -55,6 +55,11 @@ bool Container::is_tag_layer() const {
 
 MapObject* Container::object(uint32_t id1, uint32_t id2) {
   if (id1 != 0 || id2 == 0) return nullptr;
+  // Serials grow with creation and objects keep creation order (undo puts an object back where it
+  // stood), so a binary search finds it; the walk stays as the fallback.
+  auto it = std::lower_bound(objects.begin(), objects.end(), id2,
+                             [](const MapObject& o, uint32_t serial) { return o.serial < serial; });
+  if (it != objects.end() && it->serial == id2) return &*it;
   for (MapObject& o : objects)
     if (o.serial == id2) return &o;
   return nullptr;
