@@ -155,4 +155,29 @@ HRESULT GpsServices::GetWizardFolder(BSTR* folder) {
   return S_OK;
 }
 
+HRESULT GpsServices::GetLayer(BSTR name, IUnknown** layer) {
+  if (!layer) return E_POINTER;
+  *layer = nullptr;
+  const std::string text = name ? plat::bstr_to_cp1252(name) : std::string();
+  if (text != "DrawLayer" || !framework) {
+    record("layer \"" + text + "\" -> none");
+    return E_INVALIDARG;
+  }
+  if (!draw_layer_) {
+    // Through the map's layer factory, as any layer is made.
+    plat::ComPtr<IQuorvelFramework_MapLayers2> layers;
+    HRESULT hr = framework->GetControllingUnknown()->QueryInterface(IID_IQuorvelFramework_MapLayers2, layers.put_void());
+    if (SUCCEEDED(hr)) hr = layers->CreateLayer(kDrawLayerKind, draw_layer_.put());
+    if (FAILED(hr) || !draw_layer_) {
+      draw_layer_.reset();
+      record("layer \"DrawLayer\" -> none");
+      return FAILED(hr) ? hr : E_FAIL;
+    }
+  }
+  record("layer \"DrawLayer\"");
+  *layer = draw_layer_.get();
+  (*layer)->AddRef();
+  return S_OK;
+}
+
 }  // namespace host

@@ -63,6 +63,11 @@ class GpsServices : public plat::ComObjectRoot,
   HRESULT ResetPosition(LONG a, LONG b) override;
   // The exchange wizard's folder: wizard_folder, recorded.
   HRESULT GetWizardFolder(BSTR* folder) override;
+  // HostService16 slot 3: "DrawLayer" is a plain layer of the map (kind kDrawLayerKind), made on the
+  // first request and the same one afterwards; any other name E_INVALIDARG.
+  HRESULT GetLayer(BSTR name, IUnknown** layer) override;
+  static constexpr GUID kDrawLayerKind = {0x7E21C0D4, 0x3B5A, 0x4C8E, {0x91, 0x6F, 0x2D, 0xA8, 0x43, 0x17, 0xB0, 0x5C}};
+  IUnknown* draw_layer() const { return draw_layer_.get(); }
 
   // The host's side: a key press (false when no command has that key); the registered commands.
   bool press_key(LONG key, LONG* handled);
@@ -76,6 +81,7 @@ class GpsServices : public plat::ComObjectRoot,
   LONG state_of(LONG id) const;
 
   Framework* framework = nullptr;  // not counted: the framework holds this object
+  plat::ComPtr<IUnknown> draw_layer_;
   HWND top_window = nullptr;
   // Where the exchange wizard's library lies: by default the folder of the platform library, where the
   // build puts the stand-in (build/lib).

@@ -288,12 +288,13 @@ TEST_F(MapModelTest, TheDisplayLogKeepsEveryServiceCallInOrder) {
   EXPECT_EQ(service_->ShowObject(1, &display, -1), S_OK);
   EXPECT_EQ(service_->HideObject(1, &display, -1), S_OK);
   EXPECT_EQ(service_->RedrawObject(1, &display, -1), S_OK);
-  EXPECT_EQ(service_->UndoState(), S_OK);
+  // Nothing recorded: no undo, no redo.
+  EXPECT_EQ(service_->UndoState(), S_FALSE);
   EXPECT_EQ(service_->BeginStep(), S_OK);
   EXPECT_EQ(service_->EndStep(), S_OK);
-  EXPECT_EQ(service_->RedoState(), S_OK);
-  EXPECT_EQ(service_->Undo(), S_OK);
-  EXPECT_EQ(service_->Redo(), S_OK);
+  EXPECT_EQ(service_->RedoState(), S_FALSE);
+  EXPECT_EQ(service_->Undo(), S_FALSE);
+  EXPECT_EQ(service_->Redo(), S_FALSE);
   BSTR undo = nullptr, redo = nullptr;
   EXPECT_EQ(service_->GetUndoTip(&undo), S_OK);
   EXPECT_EQ(service_->GetRedoTip(&redo), S_OK);

@@ -35,17 +35,22 @@ HRESULT CGpsSystem::GetDisplayPosition(LONG, SHORT* flag) {
 
 HRESULT CGpsSystem::Clear(LONG gpsId, SHORT* retFlag) {
   if (!retFlag) return E_POINTER;
-  // The trail and the host's marks are emptied by map tracking.
+  // The trail and the marks are emptied.
   const bool live = m_manager.IsValidId(static_cast<uint32_t>(gpsId)) != 0 || m_logFile.IsRecording() ||
                     m_logFile.IsPlaying();
-  if (!live) m_firstPoint = true;  // the previous fix is forgotten
+  if (!live) {
+    m_firstPoint = true;  // the previous fix is forgotten
+    m_track.hasPrevious = false;
+  }
+  m_trailLayer.Ref().ClearPoints(1);
   *retFlag = live ? 1 : 0;
   return S_OK;
 }
 
 HRESULT CGpsSystem::SetRotate(LONG, SHORT flag) {
-  // Turning it off while tracking puts the saved rotation back through the map (with map tracking).
+  // Turning it off while tracking puts the saved rotation back.
   m_state.AutoRotateMap = flag != 0 ? 1 : 0;
+  if (flag == 0 && TrackingActive()) RestoreMapRotation();
   return S_OK;
 }
 

@@ -81,6 +81,8 @@ CGpsSystem::~CGpsSystem() {
 }
 
 void CGpsSystem::FinalRelease() {
+  m_averagingLayer.Remove();
+  m_trailLayer.Remove();
   for (IUnknown** held : {&m_hostService17, &m_hostService16, &m_hostService18, &m_messageBox, &m_folders,
                           &m_hostService1, &m_hostService7, &m_gpsHostService}) {
     toolkit::ReleaseFrameworkService(held);

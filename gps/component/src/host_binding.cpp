@@ -55,8 +55,12 @@ HRESULT CGpsSystem::Connect(IUnknown* framework) {
       set->AdviseAll(m_componentCookie, own, framework);
     }
     ResolveFolders();
-    // The map-object list, the point layer and the annotation services come with map tracking.
     toolkit::BindGlobalHostServices(framework);
+    // The trail layer and the averaging layer (which reports to this object) on the map.
+    if (!m_trailLayer.IsAttached()) m_trailLayer.Create();
+    m_averagingLayer.SetEvents(static_cast<IGpsPointLayerEvents*>(this));
+    if (!m_averagingLayer.IsAttached()) m_averagingLayer.Create();
+    m_pointLayer = &m_averagingLayer;
     m_eventSink.Attach(framework, nullptr, static_cast<IGpsMapWindowCallback*>(this));
     return S_OK;
   });
@@ -75,6 +79,9 @@ HRESULT CGpsSystem::Start() {
         AutoPanButtonDown(1);
       }
     }
+    // The trail's length and the view it is drawn for.
+    m_trailLayer.Ref().SetMaxPoints(m_tracking.maxTrailPoints);
+    if (!m_mapObjectView.IsBound()) BindPrimaryView();
     if (m_timerId == 0) {
       plat::ComPtr<IUnknown> timerService;
       toolkit::FindFrameworkServiceAnywhere(IID_IQuorvelFramework_Timer, m_framework.get(), timerService.put());
@@ -225,6 +232,7 @@ HRESULT CGpsSystem::AttachControl(SHORT index, SHORT windowCookie, IUnknown* con
 HRESULT CGpsSystem::ActivateControl(SHORT windowCookie, SHORT flag) {
   if (windowCookie == m_windowCookie && flag != -1 && m_pointLayer) {
     m_pointLayer->PickModeOff();
+    if (m_pointLayer == &m_averagingLayer) m_averagingLayer.Remove();
     m_pointLayer = nullptr;
   }
   return S_OK;
@@ -251,6 +259,5 @@ HRESULT CGpsSystem::FocusLast(SHORT windowCookie) {
 }
 
 // The per-tick work (auto-pan, rotation, marks, the played log) comes with map tracking.
-HRESULT CGpsSystem::OnTimer(SHORT, LONG*, LONG) { return S_OK; }
 
 }  // namespace gps::component

@@ -28,6 +28,7 @@ HRESULT CGpsSystem::PlayLog(LONG, BSTR name, LONG evtime, LONG* retFlag) {
     // Only a playback that began is announced.
     if (*retFlag) {
       FireLogStart(1, 1);
+      RememberMapRotation();
       SendControlMessage(13);
       plat::ComPtr<IQuorvelFramework_GpsHostService> position;
       if (m_gpsHostService) m_gpsHostService->QueryInterface(IID_IQuorvelFramework_GpsHostService, position.put_void());
@@ -42,7 +43,7 @@ HRESULT CGpsSystem::StopLog(LONG) {
     if (!ReceiverValid()) StopSplitMap();
     m_logFile.Stop();
     FireLogStart(1, 0);
-    // The position marks and the map rotation come back with map tracking.
+    EndTrackingMarks();
     m_rotateCounter = 0;
     m_firstPoint = true;
     ResumeSuspendedAutoPan();

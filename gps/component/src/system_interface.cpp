@@ -185,6 +185,7 @@ HRESULT CGpsSystem::StartReceiver(LONG gpsId, LONG evtime, LONG initFlags, GpsIn
   m_receiverStarted = true;
   m_deviceSettled = false;
   m_clearTrailOn3D = true;
+  RememberMapRotation();
   UpdateCommandStates();
   if (m_state.AutoLogging && !m_autoLogEverStarted && !(initFlags & eNO_AUTO_LOG)) StartAutoLogging();
   return S_OK;
@@ -207,7 +208,7 @@ HRESULT CGpsSystem::StopReceiver(LONG gpsId, bool keepWorker) {
   StopLog(0);
   SendControlI4(9, gpsId);
   FireGpsStart(keepWorker ? gpsId : 1, 0);
-  // The position marks and the map rotation come back with map tracking.
+  EndTrackingMarks();
   m_rotateCounter = 0;
   m_clearTrailOn3D = false;
   ResumeSuspendedAutoPan();

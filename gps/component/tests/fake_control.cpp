@@ -20,7 +20,10 @@ HRESULT RecordingControl::GPS_Control2_Message(LONG message, LONG* data) {
 }
 
 HRESULT RecordingControl::GPS_Control2_GetAverageLabel(SHORT* buffer, LONG size) {
-  if (buffer && size > 0) reinterpret_cast<char*>(buffer)[0] = '\0';
+  if (!buffer || size <= 0) return S_OK;
+  LONG n = 0;
+  for (; n + 1 < size && n < static_cast<LONG>(averageLabel.size()); ++n) buffer[n] = static_cast<SHORT>(averageLabel[static_cast<size_t>(n)]);
+  buffer[n] = 0;
   return S_OK;
 }
 

@@ -45,6 +45,8 @@ class RecordingControl : public plat::ComObjectRoot, public IQuorvel_GPS_Control
 
   std::vector<Message> messages;
   std::vector<Message2> messages2;
+  // What GPS_Control2_GetAverageLabel answers (ASCII, widened).
+  std::string averageLabel;
   // The codes of the GPS_Control_Message calls, in order.
   std::vector<LONG> Codes() const;
   void Clear();

@@ -1,5 +1,7 @@
 // The manager's operations: Start and Stop, commands, readings and the waypoint store.
 #include <gps/engine/dispatch.h>
+
+#include <gps/engine/units.h>
 #include <gps/engine/manager.h>
 #include <gps/engine/text.h>
 
@@ -13,9 +15,6 @@ namespace gps {
 
 namespace {
 
-constexpr double kFeetPerMetre = 3.28083989502;
-constexpr double kMphPerKmh = 0.621;
-constexpr double kKnotsPerKmh = 0.5399568034557235;
 
 }  // namespace
 

@@ -119,6 +119,14 @@ bool CGpsManager::WithDevice(uint32_t id, const std::function<void(CGpsDevice&)>
   return true;
 }
 
+int CGpsManager::CancelTransfer(uint32_t id) {
+  plat::SingleLock lock(&m_lock, true);
+  CGpsDevice* d = Find(id);
+  if (!d) return 0;
+  d->m_bTransferDone.store(1);
+  return 1;
+}
+
 int CGpsManager::CreateDevice(uint32_t id, const char* name, int16_t protocol, uint8_t portKind) {
   plat::SingleLock lock(&m_lock, true);
   if (Find(id)) return 0;

@@ -1,6 +1,8 @@
 // The ".gpl" track-log recorder and player.
 #include <gps/engine/track_log.h>
 
+#include <gps/engine/units.h>
+
 #include <gps/engine/elapsed.h>
 #include <gps/engine/gps_time.h>
 
@@ -43,9 +45,6 @@ std::string MapLogPath(const char* path) {
   return m.error == 0 ? m.path : std::string();
 }
 
-constexpr double kMetresPerFoot = 0.30479999999936114;
-constexpr double kKmhPerMph = 1.6103059581320451;
-constexpr double kKnotsPerMph = 0.8694956577386853;
 constexpr int kMaxRate = 600;
 
 }  // namespace

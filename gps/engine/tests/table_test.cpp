@@ -41,6 +41,19 @@ TEST_F(TableTest, TwoChildrenNodeRemovalKeepsDeeperNodes) {
   EXPECT_EQ(m.ListIds(), (std::vector<uint32_t>{0, 398, 995}));
 }
 
+TEST_F(TableTest, CancelTransferSetsTheDoneFlagOfAPresentReceiverOnly) {
+  CGpsManager m;
+  EXPECT_EQ(m.CancelTransfer(1), 0);
+  ASSERT_EQ(m.CreateDevice(1, "r", 0, 2), 1);
+  m.WithDevice(1, [](CGpsDevice& d) { d.m_bTransferDone.store(0); });
+  EXPECT_EQ(m.CancelTransfer(1), 1);
+  int32_t done = 0;
+  m.WithDevice(1, [&](CGpsDevice& d) { done = d.m_bTransferDone.load(); });
+  EXPECT_EQ(done, 1);
+  m.Stop(1);
+  EXPECT_EQ(m.CancelTransfer(1), 0);
+}
+
 TEST_F(TableTest, DuplicateCreateLeavesTheFirstUntouched) {
   CGpsManager m;
   ASSERT_EQ(m.CreateDevice(7, "first", 1, 1), 1);

@@ -86,23 +86,50 @@ HRESULT AnnotationComponent::plain(const char* what) {
   return S_OK;
 }
 
-HRESULT AnnotationComponent::UndoState() { return plain("UndoState"); }
-HRESULT AnnotationComponent::BeginStep() { return plain("BeginStep"); }
-HRESULT AnnotationComponent::Undo() { return plain("Undo"); }
-HRESULT AnnotationComponent::RedoState() { return plain("RedoState"); }
-HRESULT AnnotationComponent::EndStep() { return plain("EndStep"); }
-HRESULT AnnotationComponent::Redo() { return plain("Redo"); }
+// Slots 36-44: the model's undo and redo of layer edits (map_model.h).
+HRESULT AnnotationComponent::UndoState() {
+  if (!model) return E_UNEXPECTED;
+  const HRESULT hr = model->can_undo() ? S_OK : S_FALSE;
+  model->log_display("UndoState()", hr);
+  return hr;
+}
+HRESULT AnnotationComponent::RedoState() {
+  if (!model) return E_UNEXPECTED;
+  const HRESULT hr = model->can_redo() ? S_OK : S_FALSE;
+  model->log_display("RedoState()", hr);
+  return hr;
+}
+HRESULT AnnotationComponent::BeginStep() {
+  if (model) model->begin_step();
+  return plain("BeginStep");
+}
+HRESULT AnnotationComponent::EndStep() {
+  if (model) model->end_step();
+  return plain("EndStep");
+}
+HRESULT AnnotationComponent::Undo() {
+  if (!model) return E_UNEXPECTED;
+  const HRESULT hr = model->undo() ? S_OK : S_FALSE;
+  model->log_display("Undo()", hr);
+  return hr;
+}
+HRESULT AnnotationComponent::Redo() {
+  if (!model) return E_UNEXPECTED;
+  const HRESULT hr = model->redo() ? S_OK : S_FALSE;
+  model->log_display("Redo()", hr);
+  return hr;
+}
 
 HRESULT AnnotationComponent::GetUndoTip(BSTR* tip) {
   if (!model) return E_UNEXPECTED;
-  HRESULT hr = copy_tip(model->undo_tip, tip);
+  HRESULT hr = copy_tip(model->current_undo_tip(), tip);
   model->log_display("GetUndoTip()", hr);
   return hr;
 }
 
 HRESULT AnnotationComponent::GetRedoTip(BSTR* tip) {
   if (!model) return E_UNEXPECTED;
-  HRESULT hr = copy_tip(model->redo_tip, tip);
+  HRESULT hr = copy_tip(model->current_redo_tip(), tip);
   model->log_display("GetRedoTip()", hr);
   return hr;
 }
@@ -156,6 +183,7 @@ HRESULT AnnotationComponent::ClearObject(uintptr_t container, LONG minus_one, LO
   } else {
     text += "c" + std::to_string(c->number);
     c->objects.clear();
+    model->forget_steps_of(c->number);
   }
   text += ", " + std::to_string(minus_one) + ", " + std::to_string(redraw) + ", " + std::to_string(zero) + ")";
   model->log_display(text, hr);

@@ -102,6 +102,7 @@ HRESULT MapModel::create_message(Container& c, intptr_t arg) {
     return E_FAIL;
   }
   MapObject* o = add_object(c, words[0]);
+  if (!tag) record(Edit(Edit::Kind::kCreated, c.number, o->serial));
   if (tag) {
     block_of<QvCreateTagBlock>(arg)->id1 = 0;
     block_of<QvCreateTagBlock>(arg)->id2 = o->serial;
@@ -271,10 +272,19 @@ HRESULT MapModel::set_attribute(Container& c, const QvAttributeBlock& b, std::st
     case MAPATTR_LABEL: {
       const auto& v = *static_cast<const QvLabelValue*>(value);
       *text += "{" + n(v.index) + ", \"" + v.text + "\"}";
-      if (v.index != 0 && v.index != 1)
+      if (v.index != 0 && v.index != 1) {
         hr = E_INVALIDARG;
-      else if (o)
-        o->labels[static_cast<size_t>(v.index)] = std::string(v.text);
+      } else if (o) {
+        std::optional<std::string>& label = o->labels[static_cast<size_t>(v.index)];
+        if (c.kind == ContainerKind::kLayer) {
+          Edit e(Edit::Kind::kLabelled, c.number, o->serial);
+          e.label = v.index;
+          e.before = label;
+          e.after = std::string(v.text);
+          record(std::move(e));
+        }
+        label = std::string(v.text);
+      }
       break;
     }
     case MAPATTR_TYPE_CODES: {

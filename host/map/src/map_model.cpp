@@ -55,6 +55,11 @@ bool Container::is_tag_layer() const {
 
 MapObject* Container::object(uint32_t id1, uint32_t id2) {
   if (id1 != 0 || id2 == 0) return nullptr;
+  // Serials grow with creation and objects keep creation order (undo puts an object back where it
+  // stood), so a binary search finds it; the walk stays as the fallback.
+  auto it = std::lower_bound(objects.begin(), objects.end(), id2,
+                             [](const MapObject& o, uint32_t serial) { return o.serial < serial; });
+  if (it != objects.end() && it->serial == id2) return &*it;
   for (MapObject& o : objects)
     if (o.serial == id2) return &o;
   return nullptr;
@@ -300,6 +305,14 @@ bool MapModel::notify_layer(int32_t number, LONG value) {
   return true;
 }
 
+bool MapModel::click_layer_object(int32_t layer, uint32_t id1, uint32_t id2) {
+  Container* c = container(layer);
+  if (!c) return false;
+  MapObject* o = c->object(id1, id2);
+  if (!o) return false;
+  return notify_layer(layer, static_cast<LONG>(o - c->objects.data()));
+}
+
 HRESULT MapModel::attach_sink(int32_t number, IUnknown* sink) {
   Container* c = container(number);
   if (!c || c->kind != ContainerKind::kLayer) return E_UNEXPECTED;
@@ -359,6 +372,12 @@ MapObject* MapModel::add_object(Container& c, int32_t object_class) {
 bool MapModel::delete_object(Container& c, uint32_t id1, uint32_t id2) {
   MapObject* o = c.object(id1, id2);
   if (!o) return false;
+  if (c.kind == ContainerKind::kLayer) {
+    Edit e(Edit::Kind::kDeleted, c.number, o->serial);
+    e.index = static_cast<size_t>(o - c.objects.data());
+    e.object = *o;
+    record(std::move(e));
+  }
   c.objects.erase(c.objects.begin() + (o - c.objects.data()));
   return true;
 }

@@ -35,7 +35,7 @@ HRESULT MapViewFace::GetDescriptor(LONG* out) {
 HRESULT MapViewFace::Message(LONG code, MapMessageRecord* record) {
   if (!record) return E_POINTER;
   if (!tree || !tree->model()) return E_UNEXPECTED;
-  if (code != kMapMessageRelativeMagnification) return E_INVALIDARG;
+  if (code != kMapMessageRelativeMagnification) return WindowMessage(code, *record);
   return tree->relative_magnification(*this, record->b);
 }
 

@@ -129,7 +129,14 @@ struct IQuorvel_GPS_Settings : IUnknown {
 struct IQuorvel_GPS_Component : IUnknown {
   virtual HRESULT GPS_Component_Message(LONG message, VARIANT param1, VARIANT param2, VARIANT* result) = 0;  // 3
 };
-struct IQuorvel_GPS_Component2 : IUnknown {};  // the averaging commands
+// The averaging commands of the Average pane: codes 1-15 (data: an out count for 3, else unused); the
+// undo and redo tips into a wide buffer of bufferSize characters (at most bufferSize - 1 and a
+// terminator). Always S_OK.
+struct IQuorvel_GPS_Component2 : IUnknown {
+  virtual HRESULT GPS_Component2_Message(LONG /*message*/, LONG* /*data*/) { return E_NOTIMPL; }        // 3
+  virtual HRESULT GPS_Component2_GetUndoTip(SHORT* /*buffer*/, LONG /*bufferSize*/) { return E_NOTIMPL; }  // 4
+  virtual HRESULT GPS_Component2_GetRedoTip(SHORT* /*buffer*/, LONG /*bufferSize*/) { return E_NOTIMPL; }  // 5
+};
 
 // RINEX observation and navigation logging of receiver 1.
 struct IQuorvel_GPS_RinexLog : IUnknown {

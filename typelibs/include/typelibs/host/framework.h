@@ -970,7 +970,10 @@ struct IQuorvelFramework_GpsHostService : IUnknown {
   virtual HRESULT ResetPosition(LONG a, LONG b) = 0;                                           // 4
 };
 // Held only by the GPS component until their behaviour is built.
-struct IQuorvelFramework_HostService16 : IUnknown {};
+struct IQuorvelFramework_HostService16 : IUnknown {
+  // name "DrawLayer": the host's active draw layer (answers IQuorvelFramework_MapObjects); one reference.
+  virtual HRESULT GetLayer(BSTR /*name*/, IUnknown** /*layer*/) { return E_NOTIMPL; }  // 3
+};
 struct IQuorvelFramework_HostService17 : IUnknown {};
 struct IQuorvelFramework_HostService18 : IUnknown {};
 // The menu context of the map context menu: slot 4 the pane name ("Primary").
@@ -1045,14 +1048,42 @@ struct IQuorvelFramework_MapViewInfo : IUnknown {
 };
 // Map message 46: the view's magnification relative to the Primary view's.
 inline constexpr LONG kMapMessageRelativeMagnification = 46;
+// A view's window messages (slot 3), in this host:
+//   1   a := the map window's handle (HWND as 32 bits; its client rectangle is the view's size), 0 none
+//   7   the view redrawn
+//   42  (a, b) := the scale in metres per pixel, a double, low word first
+//   43  (a, b) a screen point, e a margin in pixels: c := 1 when the point lies closer to an edge than
+//       the margin or outside the view, else 0 (d is 1 and not read)
+//   46  b: minus the view's magnification relative to the Primary view's
 struct MapMessageRecord {
   LONG a;
-  LONG b;  // message 46: minus the relative magnification
+  LONG b;
   LONG c;
   LONG d;
+  LONG e = 0;
 };
+// Slot 15's 528-byte record: word 0 the question; 2 -> word 3 the level (the magnification); 4 -> words
+// 2-3 the scale (metres per pixel, a double); 1 -> words 2-9 the view's corners (x, y) top-left,
+// top-right, bottom-right, bottom-left.
+struct MapViewRecord {
+  LONG words[132];
+};
+static_assert(sizeof(MapViewRecord) == 528);
 struct IQuorvelFramework_MapPane4 : IUnknown {
   virtual HRESULT Message(LONG code, MapMessageRecord* record) = 0;                            // 3
+  virtual HRESULT Placeholder4() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder5() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder6() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder7() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder8() { return E_NOTIMPL; }
+  // In place: packed (x, y) to the view's pixels (rounded).
+  virtual HRESULT MapToScreen(LONG* /*x*/, LONG* /*y*/) { return E_NOTIMPL; }               // 9
+  virtual HRESULT Placeholder10() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder11() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder12() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder13() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder14() { return E_NOTIMPL; }
+  virtual HRESULT QueryView(MapViewRecord* /*record*/) { return E_NOTIMPL; }                 // 15
 };
 // The split of the host's map window: kind 7, the second view's descriptor, the fraction the second
 // view takes and the limits of that fraction.

@@ -12,6 +12,8 @@
 #pragma once
 
 #include <gps/component/device_list.h>
+#include <gps/component/gps_layers.h>
+#include <gps/component/tracking_geometry.h>
 #include <gps/component/map_view_binding.h>
 #include <gps/component/map_window_sink.h>
 #include <gps/component/point_layer.h>
@@ -44,17 +46,6 @@ inline constexpr LONG kBearingTrue = 10041;
 // An empty "DeviceFileName" setting names this file.
 inline constexpr char kDefaultDeviceFile[] = "GPSDevices.qgd";
 
-// What the point layer calls on the object (on the user-interface thread).
-class IGpsPointLayerEvents {
- public:
-  virtual ~IGpsPointLayerEvents() = default;
-  virtual void OnPickStarted() {}
-  virtual void OnPickEnded() {}
-  virtual void OnSelectionChanged() {}
-  virtual void OnUndoStateChanged(bool /*flag*/) {}
-  virtual void OnRedoStateChanged(bool /*flag*/) {}
-};
-
 class CGpsSystem : public plat::ComObjectRoot,
                    public plat::ConnectionPointContainerImpl,
                    public IQuorvelFramework_ComponentSink,
@@ -79,6 +70,7 @@ class CGpsSystem : public plat::ComObjectRoot,
                    public IQuorvel_GPS_Device,
                    public IQuorvel_GPS_Settings,
                    public IQuorvel_GPS_Component,
+                   public IQuorvel_GPS_Component2,
                    public IQuorvelFramework_MapViewSink,
                    public IQuorvelFramework_GpsHostSink,
                    public IQuorvelFramework_CommandMenuSink,
@@ -118,6 +110,7 @@ class CGpsSystem : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvel_GPS_Device, IQuorvel_GPS_Device)
   QV_COM_ENTRY(IID_IQuorvel_GPS_Settings, IQuorvel_GPS_Settings)
   QV_COM_ENTRY(IID_IQuorvel_GPS_Component, IQuorvel_GPS_Component)
+  QV_COM_ENTRY(IID_IQuorvel_GPS_Component2, IQuorvel_GPS_Component2)
   QV_COM_ENTRY(IID_IQuorvelFramework_MapViewSink, IQuorvelFramework_MapViewSink)
   QV_COM_ENTRY(IID_IQuorvelFramework_GpsHostSink, IQuorvelFramework_GpsHostSink)
   QV_COM_ENTRY(IID_IQuorvelFramework_CommandMenuSink, IQuorvelFramework_CommandMenuSink)
@@ -188,6 +181,41 @@ class CGpsSystem : public plat::ComObjectRoot,
 
   // ---- IQuorvel_GPS_Component ----
   HRESULT GPS_Component_Message(LONG message, VARIANT param1, VARIANT param2, VARIANT* result) override;
+
+  // ---- Map tracking on the host tick (map_tracking.cpp) ----
+  // A fix handed from the tick to the drawing: speed and elevation in the manager's current units.
+  struct GpsFixRecord {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    double elevation = 0.0;
+    double heading = 0.0;
+    double speed = 0.0;
+    int16_t speedUnits = 0;  // 0 km/h, 1 mph, 2 knots
+    int16_t status = 0;
+    double time = 0.0;  // DATE
+  };
+  void DrawFix(const GpsFixRecord& fix, bool skip);
+  void DrawPositionMark(const GpsFixRecord& fix);
+  // The look-ahead pan and the route-aware pan: 1 when the map was panned.
+  int AutoPan(uint32_t x, uint32_t y, double heading, double speed, int mode);
+  int TrackRoutePan(uint32_t x, uint32_t y, double heading, double speed, int mode);
+  // The view the position is kept in: the Primary view unless the split's Secondary shows more.
+  CGpsMapView* ChooseTrackingView();
+  int PanToKeepRouteInView(PackedXY position, PackedXY routePoint);
+  bool HasPreviousFix() const { return m_track.hasPrevious; }
+  const GpsFixRecord& PreviousFix() const { return m_track.previous; }
+  int32_t RotateCounter() const { return m_rotateCounter; }
+  int32_t LogIntervalMs() const { return m_track.logIntervalMs; }
+  CGpsMapView& SecondaryView() { return m_secondaryView; }
+
+  // ---- IQuorvel_GPS_Component2: the averaging commands ----
+  HRESULT GPS_Component2_Message(LONG message, LONG* data) override;
+  HRESULT GPS_Component2_GetUndoTip(SHORT* buffer, LONG bufferSize) override;
+  HRESULT GPS_Component2_GetRedoTip(SHORT* buffer, LONG bufferSize) override;
+  // Codes 8 and 9 by the layer's counts, and 5 and 6 from the host while the layer is detached.
+  void RefreshAverageButtons();
+  CGpsLayer& TrailLayer() { return m_trailLayer; }
+  CGpsAveragingLayer& AveragingLayer() { return m_averagingLayer; }
 
   // ---- IQuorvel_GPS_System, IQuorvel_GPS_System2 ----
   HRESULT RunGPSThread() override;
@@ -265,7 +293,12 @@ class CGpsSystem : public plat::ComObjectRoot,
   HRESULT SetLogFileIndex(LONG logId, LONG index) override;
   HRESULT CopyFileToLogDir(BSTR fileName, LONG* retFlag) override;
   // ---- IQuorvel_GPS_Average (slot 4 only; the averaging commands come with the averaging layer) ----
-  HRESULT LoadData(BSTR, SHORT* result) override { return result ? E_NOTIMPL : E_POINTER; }
+  // A path whose lower-cased text holds ".gpl": its records as points of the averaging layer (*result
+  // -1 when the file was read, else 0). The file is opened by the path as given.
+  HRESULT LoadData(BSTR path, SHORT* result) override;
+  // The records of a ".gpl" file, read with a reader of its own (a playback or recording of the track
+  // log goes on untouched), as points of the averaging layer; false when the file does not open.
+  bool LoadLogPoints(const std::string& path);
   HRESULT AverageSelectedData(double*, double*, double*, VARIANT_BOOL*) override { return S_OK; }
   // ---- IQuorvel_GPS_Device ----
   HRESULT GetDeviceList(SAFEARRAY** devices) override;
@@ -509,6 +542,33 @@ class CGpsSystem : public plat::ComObjectRoot,
   bool m_coordSystemOpen = false;
   // The map-object references: "Primary", or "Secondary" of a split.
   CGpsMapView m_mapObjectView;
+  // The two host layers: the trail with the marks, and the averaging points (created at Connect).
+  CGpsLayer m_trailLayer;
+  CGpsAveragingLayer m_averagingLayer;
+  // The split map's second view as tracking sees it (bound only while the split is open).
+  CGpsMapView m_secondaryView;
+  struct TrackState {
+    double stepAccumMs = 0.0;
+    double logAccumMs = 0.0;
+    int32_t logIntervalMs = 0;  // 1,000 while recording, 0 while playing
+    bool wasRecording = false;
+    bool wasPlaying = false;
+    bool hasPrevious = false;
+    GpsFixRecord previous;
+    double smoothedHeading = 0.0;
+  };
+  TrackState m_track;
+  void PanMapTo(uint32_t x, uint32_t y);
+  void LogStep(double elapsed, bool skip);
+  // The map rotation when tracking started (receiver start, playback start), put back when it ends and
+  // when auto-rotation is switched off meanwhile.
+  double m_savedRotation = 0.0;
+  bool m_hasSavedRotation = false;
+  void SettleDevice(int16_t status);
+  void RememberMapRotation();
+  void RestoreMapRotation();
+  // The end of tracking on the map: both marks removed, the saved rotation back.
+  void EndTrackingMarks();
 };
 
 }  // namespace gps::component

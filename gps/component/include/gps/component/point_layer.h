@@ -9,6 +9,7 @@
 #include <plat/base/wintypes.h>
 
 #include <cstdint>
+#include <string>
 
 namespace gps::component {
 
@@ -23,6 +24,23 @@ struct MapPointRecord {
   double unused[8] = {};
   int32_t typeCodeA = 0;
   int32_t typeCodeB = 0;
+  int32_t flags[5] = {0, 0, 1, 0, 0};
+  // The comment and the label (the log display puts the point's date and time into the label).
+  std::string comment;
+  std::string label;
+  uint32_t style = 0x02002000u;
+  int32_t tail[2] = {0, 0};
+};
+
+// What the point layer calls on the object (on the user-interface thread).
+class IGpsPointLayerEvents {
+ public:
+  virtual ~IGpsPointLayerEvents() = default;
+  virtual void OnPickStarted() {}
+  virtual void OnPickEnded() {}
+  virtual void OnSelectionChanged() {}
+  virtual void OnUndoStateChanged(bool /*flag*/) {}
+  virtual void OnRedoStateChanged(bool /*flag*/) {}
 };
 
 class IGpsPointLayer {

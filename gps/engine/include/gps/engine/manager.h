@@ -100,6 +100,9 @@ class CGpsManager {
   int SendToDevice(uint32_t id, int32_t kind, const char* routeName, int32_t routeNumber);
   int GetFromDevice(uint32_t id, int32_t kind, const char* routeName, int32_t routeNumber);
   int CopyWaypointStore(uint32_t id, GpsWaypointStore* out);
+  // Asks a running transfer of the receiver to end (its done flag set under the engine lock); 0 when the
+  // receiver is absent.
+  int CancelTransfer(uint32_t id);
 
   // ---- Engine internals, also for the engine's own modules and tests ----
   // One pass over every receiver: 1 when any gave a frame.

@@ -189,6 +189,13 @@ class MapModel {
   void drop_layer(int32_t number, bool tell_sink);
   // The host's notification to a layer's sink: OnLayerEvent(layer, 3, value). False without a sink.
   bool notify_layer(int32_t number, LONG value);
+  // The pick tool on a layer (a GPS-kind layer's sink hears OnLayerEvent(layer, 3, value)): a click on
+  // the object at `index` of the layer reports that index, the tool's start -1 and its end -2.
+  static constexpr LONG kPickToolStarted = -1;
+  static constexpr LONG kPickToolEnded = -2;
+  bool set_pick_tool(int32_t layer, bool on) { return notify_layer(layer, on ? kPickToolStarted : kPickToolEnded); }
+  // False when the object is not on the layer or the layer has no sink.
+  bool click_layer_object(int32_t layer, uint32_t id1, uint32_t id2);
   // Message to a container (MapLayerOwner or MapObjects, by the container's kind).
   HRESULT container_message(int32_t number, LONG code, intptr_t arg);
   HRESULT attach_sink(int32_t number, IUnknown* sink);
@@ -223,7 +230,26 @@ class MapModel {
   void log_view(std::string text, HRESULT hr) { view_log_.push_back({std::move(text), hr}); }
   const std::vector<MapCall>& view_log() const { return view_log_; }
   void clear_logs();
+  // The tips GetUndoTip and GetRedoTip answer while no recorded step is there to undo or redo.
   std::string undo_tip, redo_tip;
+
+  // ---- Undo and redo of layer edits (the display service's slots 36, 37, 38, 42, 43, 44) ----
+  // Slot 37 opens an undoable action and slot 43 closes it (nested pairs count as one action). While
+  // one is open, the objects created (10021) and deleted (10023, slot 60) on layers and the labels set
+  // on layer objects (attribute 48) are recorded. A closed action that recorded anything goes on the
+  // undo stack and empties the redo stack; its tip names it: "average" when it created objects, else
+  // "delete" when it deleted, else "label". Slot 36 (can undo) and slot 42 (can redo) answer S_OK for
+  // yes and S_FALSE for no; slots 38 and 44 answer S_FALSE when there is nothing to undo or redo.
+  // Clearing a layer (slot 61) drops the recorded actions that touched it.
+  void begin_step();
+  void end_step();
+  bool undo();
+  bool redo();
+  bool can_undo() const { return !undo_steps_.empty(); }
+  bool can_redo() const { return !redo_steps_.empty(); }
+  std::string current_undo_tip() const { return undo_steps_.empty() ? undo_tip : undo_steps_.back().tip; }
+  std::string current_redo_tip() const { return redo_steps_.empty() ? redo_tip : redo_steps_.back().tip; }
+  void forget_steps_of(int32_t container);
 
   // ---- Highlights per component cookie ----
   ComponentHighlights& highlights(SHORT cookie) { return highlights_[cookie]; }
@@ -275,6 +301,28 @@ class MapModel {
   };
   std::map<int32_t, Selection> selections_;
   std::map<uintptr_t, int32_t> selection_words_;
+
+  // One recorded edit of an undoable action and the actions themselves.
+  struct Edit {
+    enum class Kind { kCreated, kDeleted, kLabelled };
+    Edit(Kind k, int32_t c, uint32_t s) : kind(k), container(c), serial(s) {}
+    Kind kind;
+    int32_t container = 0;
+    uint32_t serial = 0;
+    size_t index = 0;           // kDeleted: where the object stood
+    MapObject object;           // kDeleted: the object; kCreated: filled when undone
+    int32_t label = 0;          // kLabelled: which label, its text before and after
+    std::optional<std::string> before, after;
+  };
+  struct Step {
+    std::string tip;
+    std::vector<Edit> edits;
+  };
+  void record(Edit edit);
+  void apply(Edit& edit, bool forward);
+  std::vector<Step> undo_steps_, redo_steps_;
+  std::optional<Step> open_step_;
+  int32_t step_depth_ = 0;
 
   std::vector<MapCall> display_log_, message_log_, view_log_;
   std::map<SHORT, ComponentHighlights> highlights_;

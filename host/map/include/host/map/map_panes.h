@@ -16,7 +16,8 @@
 // Map windows answer IQuorvelFramework_MapViews and are connection-point containers for
 // IQuorvelFramework_GpsEventSink. Views answer IQuorvelFramework_MapViewInfo (slot 5: a non-zero
 // descriptor, fixed while the tree lives) and IQuorvelFramework_MapPane4 (slot 3, message 46 with
-// {0, -k, 0, 0}: the view's magnification := Primary's + k, clamped to 0..31).
+// {0, -k, 0, 0}: the view's magnification := Primary's + k, clamped to 0..31; messages 1, 7, 42 and 43,
+// slot 9 and slot 15 as framework.h lays them out, over the view's geometry).
 //
 // Views: the first set and its windows show the model's views by name ("Primary", "Secondary", ...);
 // the second set and its window have views of their own. FindView and GetView answer S_FALSE and null
@@ -35,6 +36,7 @@
 // map). The split's end raises no 25.
 #pragma once
 
+#include <host/map/map_geometry.h>
 #include <plat/com/connpoint.h>
 #include <plat/com/unknown.h>
 #include <typelibs/host/framework.h>
@@ -74,6 +76,10 @@ class MapViewFace : public plat::ComObjectRoot,
 
   HRESULT GetDescriptor(LONG* descriptor) override;
   HRESULT Message(LONG code, MapMessageRecord* record) override;
+  // Slots 9 and 15 and messages 1, 7, 42, 43 over the view's geometry (map_view_calls.cpp).
+  HRESULT MapToScreen(LONG* x, LONG* y) override;
+  HRESULT QueryView(MapViewRecord* record) override;
+  HRESULT WindowMessage(LONG code, MapMessageRecord& record);
 
   MapViewSpace space = MapViewSpace::kModel;
   std::string name;
@@ -155,6 +161,11 @@ class MapPanes : public plat::ComObjectRoot, public IQuorvelFramework_MapPane, p
   // The view of that name in that space (one reference on *view), made when `create`; S_FALSE and null
   // when there is none and `create` is false.
   HRESULT view(MapViewSpace space, BSTR name, bool create, IUnknown** out);
+  // The geometry of a view: a model view as it stands; a second-set view as the Primary view at its own
+  // magnification.
+  ViewState view_state(const MapViewFace& view);
+  // Message 7 on a view: counted per view name.
+  std::map<std::string, int32_t> redraws;
   // Message 46 on a view.
   HRESULT relative_magnification(const MapViewFace& view, LONG minus_k);
   // A view of the model changed: the model's map window tells its sinks.

@@ -1,0 +1,252 @@
+// The Average pane's commands (IQuorvel_GPS_Component2) on a GPS object connected to the host's map,
+// with the recording control: attaching once, the button refresh, average, label, undo and redo with
+// their tips, Clear All and the copy to the host's draw layer.
+#include "fake_control.h"
+#include "system_fixture.h"
+
+#include <gps/engine/track_log.h>
+#include <host/framework.h>
+#include <plat/testing/environment.h>
+#include <host/map/map_model.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace gps::component::testing {
+namespace {
+
+using Seq = std::vector<std::pair<LONG, LONG*>>;
+LONG* On() { return Control2FlagData(true); }
+LONG* Off() { return Control2FlagData(false); }
+
+class AveragingCommands : public GpsSystemTest {
+ protected:
+  // The host keeps two objects for the life of the process once it was first made; the count taken
+  // then is what every test must come back to.
+  static void SetUpTestSuite() {
+    { host::Host warmUp; }
+    residue = plat::module_object_count();
+  }
+  void SetUp() override {
+    control = NewRecordingControl();
+    ASSERT_EQ(gps->Connect(host_->framework_unknown()), S_OK);
+    gps->SetControlForTest(static_cast<IQuorvel_GPS_Control*>(control));
+  }
+  void TearDown() override {
+    gps->SetControlForTest(nullptr);
+    gps->Disconnect();
+    gps->FinalRelease();
+    control->Release();
+    gps.p->Release();
+    gps.p = nullptr;
+    host_.reset();
+    EXPECT_FALSE(CGpsManager::WorkerStarted()) << "the worker outlived its object";
+    ClearProtocolHandlers();
+    EXPECT_EQ(plat::module_object_count(), residue);
+  }
+  LONG Send(LONG code) {
+    LONG data = -7;
+    EXPECT_EQ(gps->GPS_Component2_Message(code, &data), S_OK);
+    return data;
+  }
+  Seq Take() {
+    Seq out;
+    for (const auto& m : control->messages2) out.emplace_back(m.code, m.data);
+    control->Clear();
+    return out;
+  }
+  // A log point on the averaging layer, clicked in pick mode.
+  GpsObjectId Pick(double lat, double lon) {
+    CGpsMapObjectRef& ref = gps->AveragingLayer().Ref();
+    const QvPointValue p{static_cast<uint32_t>(std::llround((lon + 256.0) * 8388608.0)),
+                         static_cast<uint32_t>(std::llround((256.0 - lat) * 8388608.0)), 0.0};
+    const GpsObjectId id = ref.AddPoint(p, nullptr, "t", 0x08820819u, 0x08820812u, false);
+    map().set_pick_tool(AveragingNumber(), true);
+    EXPECT_TRUE(map().click_layer_object(AveragingNumber(), id.id1, id.id2));
+    return id;
+  }
+  host::map::MapModel& map() { return host_->map(); }
+  static inline int32_t residue = 0;
+  int32_t AveragingNumber() {
+    const auto* c = map().container_by_word(gps->AveragingLayer().Ref().LayerId());
+    return c ? c->number : 0;
+  }
+  std::u16string Tip(bool undo, LONG size) {
+    SHORT buffer[64];
+    std::fill(std::begin(buffer), std::end(buffer), SHORT{'x'});
+    if (undo)
+      gps->GPS_Component2_GetUndoTip(buffer, size);
+    else
+      gps->GPS_Component2_GetRedoTip(buffer, size);
+    std::u16string out;
+    for (LONG i = 0; i < 64 && buffer[i] != 0; ++i) out += static_cast<char16_t>(buffer[i]);
+    return out;
+  }
+
+  std::unique_ptr<host::Host> host_ = std::make_unique<host::Host>();
+  Holder gps;
+  plat::ComObject<RecordingControl>* control = nullptr;
+};
+
+TEST_F(AveragingCommands, TheLayersAreMadeAtConnectAndCodeOneAttachesOnce) {
+  EXPECT_EQ(map().layers_on_map().size(), 2u);  // the trail and the averaging layer
+  EXPECT_TRUE(gps->TrailLayer().IsAttached());
+  Send(1);
+  EXPECT_EQ(map().layers_on_map().size(), 2u);
+  Send(2);
+  EXPECT_FALSE(gps->AveragingLayer().IsAttached());
+  EXPECT_EQ(map().layers_on_map().size(), 1u);
+  Send(1);
+  Send(1);
+  EXPECT_EQ(map().layers_on_map().size(), 2u);
+  EXPECT_TRUE(gps->AveragingLayer().IsAttached());
+}
+
+TEST_F(AveragingCommands, ButtonRefreshAndTheHostsUndoStateWhileDetached) {
+  Send(15);
+  EXPECT_EQ(Take(), (Seq{{8, Off()}, {9, Off()}}));
+  Pick(1, 1);
+  Take();
+  Send(13);
+  EXPECT_EQ(Take(), (Seq{{8, On()}, {9, Off()}}));
+  Send(2);
+  Take();
+  Send(9);  // Clear All while detached: 5 and 6 from the host
+  // The emptied selection's relay, then the command's own refresh.
+  EXPECT_EQ(Take(), (Seq{{3, nullptr}, {4, Off()}, {7, Off()}, {8, Off()}, {9, Off()},
+                         {8, Off()}, {9, Off()}, {5, Off()}, {6, Off()}}));
+}
+
+TEST_F(AveragingCommands, AverageLabelUndoRedoAndTheirTips) {
+  Pick(10, 20);
+  EXPECT_EQ(Send(3), 1);
+  Send(7);  // one point: nothing
+  EXPECT_EQ(gps->AveragingLayer().AveragedCount(), 0);
+  Pick(30, 40);
+  Take();
+  Send(7);
+  EXPECT_EQ(gps->AveragingLayer().AveragedCount(), 1);
+  EXPECT_EQ(Take(), (Seq{{5, On()}}));
+  EXPECT_EQ(Tip(true, 40), u"average");
+  EXPECT_EQ(Tip(true, 4), u"ave");
+  EXPECT_EQ(Tip(true, 1), u"");
+  EXPECT_EQ(Tip(true, 0), std::u16string(64, u'x'));
+  // A label edit needs exactly one selected point.
+  control->averageLabel = "Corner";
+  Send(11);
+  auto& objects = map().container(AveragingNumber())->objects;
+  EXPECT_NE(objects[0].labels[0].value_or(""), "Corner");
+  map().click_layer_object(AveragingNumber(), 0, objects[1].serial);  // one left selected
+  Take();
+  Send(11);
+  EXPECT_EQ(objects[0].labels[0].value_or(""), "Corner");
+  EXPECT_EQ(Tip(true, 40), u"label");
+  Send(10);
+  EXPECT_EQ(objects[0].labels[0].value_or("-"), "-");
+  EXPECT_EQ(Tip(false, 40), u"label");
+  Send(12);
+  EXPECT_EQ(objects[0].labels[0].value_or(""), "Corner");
+}
+
+TEST_F(AveragingCommands, SaveCopiesTheAveragedPointsToTheDrawLayer) {
+  Pick(1, 1);
+  Pick(3, 3);
+  Send(7);
+  Send(14);
+  const auto layers = map().layers_on_map();
+  ASSERT_EQ(layers.size(), 3u);
+  const auto& draw = map().container(layers.back())->objects;
+  ASSERT_EQ(draw.size(), 1u);
+  EXPECT_EQ(draw[0].labels[0].value_or(""), "GPS Average");
+}
+
+}  // namespace
+}  // namespace gps::component::testing
+
+namespace gps::component::testing {
+namespace {
+
+// Log loading: the records as points of the averaging layer.
+class LogLoading : public AveragingCommands {
+ protected:
+  // Records written as they are (no recorder checks), with distinct times.
+  std::string Write(const std::string& name, const std::vector<GpsLogRecord>& records) {
+    const std::string path = (scratch.path() / name).string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    for (const GpsLogRecord& r : records) {
+      uint8_t bytes[kGpsLogRecordSize];
+      EncodeLogRecord(r, bytes);
+      std::fwrite(bytes, 1, sizeof bytes, f);
+    }
+    std::fclose(f);
+    return path;
+  }
+  static GpsLogRecord At(double lat, double lon, uint32_t status, uint32_t t) {
+    GpsLogRecord r;
+    r.latitude = lat;
+    r.longitude = lon;
+    r.status = status;
+    r.elevation = 100.0 + t;
+    r.time = 1000000000u + t;
+    return r;
+  }
+  SHORT Load(const std::string& path) {
+    SHORT result = 7;
+    EXPECT_EQ(gps->LoadData(Bstr(path), &result), S_OK);
+    return result;
+  }
+  const std::vector<host::map::MapObject>& Points() { return map().container(AveragingNumber())->objects; }
+  plat::testing::ScratchDir scratch;
+};
+
+TEST_F(LogLoading, RecordsBecomePointsWithTheirCodesAndLabels) {
+  const double nan = std::nan("");
+  const std::string path = Write("Trip.GPL", {At(0, 0, 0, 0), At(nan, 1, 3, 1), At(95, 1, 3, 2), At(1, 2, 2, 3),
+                                               At(2, 3, 5, 4), At(3, 4, 7, 5)});
+  EXPECT_EQ(Load(path), -1);
+  const auto& points = Points();
+  ASSERT_EQ(points.size(), 4u);  // the NaN and the 95-degree records are skipped
+  EXPECT_EQ(points[0].point->x, 0x80000000u);
+  EXPECT_EQ(points[0].point->y, 0x80000000u);
+  EXPECT_EQ(points[0].point->value, 100.0);
+  const std::array<uint32_t, 2> codes[] = {{0x08820812u, 0x08820819u}, {0x08820814u, 0x0882081Au},
+                                           {0x08820816u, 0x0882081Bu}, {0x08820812u, 0x08820819u}};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(*points[i].type_codes, codes[i]) << i;
+  EXPECT_FALSE(points[0].labels[1].value_or("").empty());
+  EXPECT_EQ(gps->AveragingLayer().AveragedCount(), 0);
+}
+
+TEST_F(LogLoading, PathsEmptyLogsAndFailures) {
+  EXPECT_EQ(Load(Write("empty.gpl", {})), -1);
+  EXPECT_EQ(Load((scratch.path() / "missing.gpl").string()), 0);
+  EXPECT_EQ(Load(Write("trip.txt", {At(1, 1, 3, 0)})), 0);
+  SHORT* none = nullptr;
+  EXPECT_EQ(gps->LoadData(Bstr("a.gpl"), none), E_POINTER);
+  std::filesystem::create_directories(scratch.path() / "a.gpl");
+  const std::string inFolder = Write("a.gpl/log", {At(1, 1, 3, 0)});
+  EXPECT_EQ(Load(inFolder), -1);  // ".gpl" in a folder name passes the test
+  EXPECT_EQ(Points().size(), 1u);
+}
+
+TEST_F(LogLoading, LoadingWhileALogPlaysOrRecordsLeavesItAlone) {
+  const std::string played = Write("played.gpl", {At(1, 1, 3, 0), At(1, 2, 3, 1), At(1, 3, 3, 2)});
+  LONG ok = 0;
+  ASSERT_EQ(gps->PlayLog(1, Bstr(played), 1, &ok), S_OK);
+  ASSERT_EQ(ok, 1);
+  EXPECT_EQ(Load(played), -1);
+  EXPECT_TRUE(gps->LogFile().IsPlaying());
+  gps->StopLog(1);
+  ASSERT_EQ(gps->RecordLog(1, Bstr((scratch.path() / "rec.gpl").string()), 0, &ok), S_OK);
+  EXPECT_EQ(Load(played), -1);
+  EXPECT_TRUE(gps->LogFile().IsRecording());
+  EXPECT_EQ(Points().size(), 6u);
+  gps->StopLog(1);
+}
+
+}  // namespace
+}  // namespace gps::component::testing

@@ -1,0 +1,228 @@
+// Map tracking on the tick with a played track log (no receiver), the object connected to the host's
+// map, in virtual time: the trail lags one fix and keeps its limit, the arrow mark, the pans, codes with
+// 2, and the end of the playback.
+#include "fake_control.h"
+#include "system_fixture.h"
+
+#include <gps/engine/track_log.h>
+#include <host/framework.h>
+#include <host/map/map_model.h>
+#include <plat/testing/environment.h>
+#include <plat/testing/virtual_clock.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace gps::component::testing {
+namespace {
+
+// The virtual clock comes first: the object starts its worker when it is made.
+struct VirtualTime {
+  plat::testing::VirtualClock clock;
+};
+
+class MapTracking : public VirtualTime, public GpsSystemTest {
+ protected:
+  static void SetUpTestSuite() {
+    { host::Host warmUp; }
+    residue = plat::module_object_count();
+  }
+  void SetUp() override {
+    control = NewRecordingControl();
+    ASSERT_EQ(gps->Connect(host_->framework_unknown()), S_OK);
+    gps->SetControlForTest(static_cast<IQuorvel_GPS_Control*>(control));
+    gps->TrailLayer().Ref().SetMaxPoints(3);
+  }
+  void TearDown() override {
+    gps->SetControlForTest(nullptr);
+    gps->Disconnect();
+    gps->FinalRelease();
+    control->Release();
+    gps.p->Release();
+    gps.p = nullptr;
+    host_.reset();
+    EXPECT_FALSE(CGpsManager::WorkerStarted());
+    ClearProtocolHandlers();
+    EXPECT_EQ(plat::module_object_count(), residue);
+  }
+  // A log of `n` fixes a second apart going north at 10 mph, 3-D.
+  std::string WriteLog(int n, double heading = 0.0, double step = 0.001, double speed = 10.0) {
+    const std::string path = (scratch.path() / "trip.gpl").string();
+    CGpsLogFile log;
+    EXPECT_EQ(log.Record(path.c_str(), 0), 1);
+    for (int i = 0; i < n; ++i) {
+      GpsLogRecord r;
+      r.status = 3;
+      r.latitude = 47.0 + i * step;
+      r.longitude = -122.0;
+      r.speed = speed;
+      r.heading = heading;
+      r.time = 1000000000u + static_cast<uint32_t>(i);
+      log.WriteRecord(r);
+    }
+    log.Stop();
+    return path;
+  }
+  HRESULT Tick(LONG* codes = nullptr, LONG count = 0) {
+    clock.advance(100);
+    return gps->OnTimer(1, codes, count);
+  }
+  const host::map::Container& Trail() {
+    return *host_->map().container_by_word(gps->TrailLayer().Ref().LayerId());
+  }
+  int Count(int32_t objectClass) {
+    int n = 0;
+    for (const auto& o : Trail().objects) n += o.object_class == objectClass;
+    return n;
+  }
+
+  static inline int32_t residue = 0;
+  plat::testing::ScratchDir scratch;
+  std::unique_ptr<host::Host> host_ = std::make_unique<host::Host>();
+  Holder gps;
+  plat::ComObject<RecordingControl>* control = nullptr;
+};
+
+TEST_F(MapTracking, WithoutReceiverOrLogTheTickFails) { EXPECT_EQ(Tick(), E_FAIL); }
+
+TEST_F(MapTracking, APlayedLogDrawsTheTrailAndTheArrowPansAndEnds) {
+  const std::string path = WriteLog(6);
+  LONG ok = 0;
+  ASSERT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
+  ASSERT_EQ(ok, 1);
+  gps->SetDisplayPosition(1, 1);
+  host_->map().clear_logs();
+  int drawn = 0, arrows = 0;
+  for (int i = 0; i < 100 && gps->LogFile().IsPlaying(); ++i) {
+    ASSERT_EQ(Tick(), S_OK);
+    if (gps->LogFile().IsPlaying()) arrows = std::max(arrows, Count(15));
+    if (gps->HasPreviousFix()) drawn = 1;
+    // The trail lags one fix and never holds more than the limit.
+    EXPECT_LE(Count(16), 3);
+  }
+  EXPECT_EQ(drawn, 1);
+  EXPECT_FALSE(gps->LogFile().IsPlaying());
+  EXPECT_FALSE(gps->DisplayPosition());
+  EXPECT_EQ(Count(16), 3);
+  EXPECT_EQ(arrows, 1);  // the arrow while playing (10 mph)
+  EXPECT_EQ(Count(15) + Count(1), 0);  // both marks gone with the playback
+  // The last trail point is the fix before the last one.
+  const auto& last = *Trail().objects.back().point;
+  EXPECT_NEAR(UnpackLatitude(last.y), 47.004, 1e-6);
+  EXPECT_EQ(gps->PreviousFix().y, PackFix(47.005, -122.0)->y);
+  // The map was centred on the first fix (the first point of a playback).
+  bool centred = false;
+  for (const auto& m : host_->map().message_log()) centred |= m.text.rfind("list 18 ", 0) == 0;
+  EXPECT_TRUE(centred);
+  int ends = 0;
+  for (LONG code : control->Codes()) ends += code == 14;
+  EXPECT_EQ(ends, 1);
+  EXPECT_EQ(Tick(), E_FAIL);
+}
+
+TEST_F(MapTracking, CodeTwoKeepsTheTrailButDrawsNoMark) {
+  const std::string path = WriteLog(4);
+  LONG ok = 0;
+  ASSERT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
+  LONG codes[] = {1, 2};
+  for (int i = 0; i < 100 && gps->LogFile().IsPlaying(); ++i) ASSERT_EQ(Tick(codes, 2), S_OK);
+  // The fixes before the last one stay on the trail (the player's first step may pass the first record).
+  ASSERT_GE(Count(16), 2);
+  EXPECT_NEAR(UnpackLatitude(Trail().objects.back().point->y), 47.002, 1e-6);
+  EXPECT_EQ(Count(15) + Count(1), 0);
+}
+
+TEST_F(MapTracking, TheMapTurnsToTheSnappedHeadingAfterTheThresholdAndTurnsBackAtTheEnd) {
+  const std::string path = WriteLog(12, 90.0);
+  ASSERT_EQ(gps->SetRotate(1, 1), S_OK);
+  LONG ok = 0;
+  ASSERT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
+  gps->SetDisplayPosition(1, 1);
+  int fixes = 0, rotatedAt = 0;
+  for (int i = 0; i < 200 && gps->LogFile().IsPlaying(); ++i) {
+    const bool before = gps->HasPreviousFix();
+    const auto y = before ? gps->PreviousFix().y : 0u;
+    ASSERT_EQ(Tick(), S_OK);
+    if (gps->HasPreviousFix() && (!before || gps->PreviousFix().y != y)) ++fixes;
+    if (!rotatedAt && host_->map().primary().rotation != 0.0) rotatedAt = fixes;
+    if (rotatedAt && gps->LogFile().IsPlaying())
+      EXPECT_DOUBLE_EQ(host_->map().primary().rotation, 270.0 * 0.017453292519943295);
+  }
+  // The default threshold of 5, counted from 1: the fifth fix above the minimum speed turns the map.
+  EXPECT_EQ(rotatedAt, 5);
+  EXPECT_EQ(host_->map().primary().rotation, 0.0);  // the rotation from before the playback
+}
+
+// Going north 0.05 degrees a fix (about 36 pixels at the default magnification): the position reaches
+// the view's margin, and every pan leaves it clear of the margin again, ahead of it above 3.0 and on it
+// at exactly 3.0.
+TEST_F(MapTracking, ThePanKeepsThePositionClearOfTheMargin) {
+  for (double speed : {10.0, 3.0}) {
+    SCOPED_TRACE(speed);
+    const std::string path = WriteLog(40, 0.0, 0.05, speed);
+    gps->BindPrimaryView();
+    ASSERT_TRUE(gps->MapObjectView().IsBound());
+    LONG ok = 0;
+    ASSERT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
+    gps->SetDisplayPosition(1, 1);
+    host_->map().clear_logs();
+    int pans = 0, ahead = 0;
+    for (int i = 0; i < 400 && gps->LogFile().IsPlaying(); ++i) {
+      auto centrings = [&] {
+        int n = 0;
+        for (const auto& m : host_->map().message_log()) n += m.text.rfind("list 18 ", 0) == 0;
+        return n;
+      };
+      const int before = centrings();
+      ASSERT_EQ(Tick(), S_OK);
+      if (centrings() == before || !gps->HasPreviousFix()) continue;
+      ++pans;
+      const auto& fix = gps->PreviousFix();
+      EXPECT_EQ(gps->MapObjectView().TestPoint(LONG(fix.x), LONG(fix.y), 80), 0) << "tick " << i;
+      if (pans > 1) {
+        // Ahead of the position above 3.0 (or back on it when the look-ahead left it near the edge), on
+        // it at 3.0.
+        const uint32_t centre = host_->map().primary().y;
+        ahead += centre < fix.y;
+        if (speed > 3.0)
+          EXPECT_LE(centre, fix.y);
+        else
+          EXPECT_EQ(centre, fix.y);
+      }
+    }
+    EXPECT_GE(pans, 2);
+    if (speed > 3.0) EXPECT_GE(ahead, 1);
+  }
+}
+
+TEST_F(MapTracking, SuspendedAutoPanComesBackAfterTheDelay) {
+  ASSERT_EQ(gps->TrackingSettings().autoPanDelayTime, 5);
+  const std::string path = WriteLog(60);
+  LONG ok = 0;
+  ASSERT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
+  gps->SetDisplayPosition(1, 1);
+  ASSERT_TRUE(gps->AutoPanOn());
+  gps->Suspend();
+  gps->Resume();
+  ASSERT_FALSE(gps->AutoPanOn());
+  int ms = 0;
+  while (!gps->AutoPanOn() && ms < 10000) {
+    ASSERT_EQ(Tick(), S_OK);
+    ms += 100;
+  }
+  EXPECT_EQ(ms, 4100);  // more than 5 s - 1 s
+}
+
+TEST_F(MapTracking, RecordingWithoutAReceiverWritesNothing) {
+  const std::string path = (scratch.path() / "rec.gpl").string();
+  LONG ok = 0;
+  ASSERT_EQ(gps->RecordLog(1, Bstr(path), 0, &ok), S_OK);
+  ASSERT_EQ(ok, 1);
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(Tick(), S_OK);
+  gps->StopLog(1);
+  EXPECT_EQ(CountGpsLogRecords(path.c_str()), 0u);
+}
+
+}  // namespace
+}  // namespace gps::component::testing
