@@ -284,7 +284,6 @@ class FakeSearchHost : public plat::ComObjectRoot,
   }
   // HostService9
   HRESULT Placeholder3() override { return E_NOTIMPL; }
-  HRESULT Placeholder5() override { return E_NOTIMPL; }
   HRESULT Placeholder6() override { return E_NOTIMPL; }
   HRESULT Placeholder7() override { return E_NOTIMPL; }
   HRESULT Placeholder8() override { return E_NOTIMPL; }

@@ -68,6 +68,31 @@ HRESULT CLumeraComponent::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3,
         if (result) plat::SetVariantI4(*result, added);
         break;
       }
+      case LCMD_GET_RESULT_FIELD_TEXT: {
+        BSTR text = GetResultFieldText(plat::VariantI4(p1), reinterpret_cast<IUnknown*>(plat::VariantPtr(p2)));
+        if (result)
+          plat::SetVariantBstr(*result, text);
+        else if (text)
+          SysFreeString(text);
+        break;
+      }
+      case LCMD_GET_FIELD_NAME:
+        if (result) plat::SetVariantBstr(*result, Bstr(GetResultFieldName(plat::VariantI4(p1))).Detach());
+        break;
+      case LCMD_HINT_HAS_FIELD:
+        if (result) plat::SetVariantI4(*result, HintHasField(plat::VariantI4(p1), plat::VariantI4(p2)));
+        break;
+      case LCMD_BROWSE_RESULTS: BrowseResults(plat::VariantI4(p1), plat::VariantI4(p2) == 1); break;
+      case LCMD_TEST_QUICKSEARCH_SUCCESS: {
+        const int32_t found = TestQuickSearchText();
+        if (result) plat::SetVariantI4(*result, found);
+        break;
+      }
+      case LCMD_GET_QUICKSEARCH_VALUE: {
+        const int32_t value = GetQuickSearchValue();
+        if (result) plat::SetVariantI4(*result, value);
+        break;
+      }
       case LCMD_SET_FIELD_WIDTH: SetResultFieldWidth(plat::VariantI4(p1), plat::VariantI4(p2)); break;
       case LCMD_GET_FIELD_WIDTH:
         if (result) plat::SetVariantI4(*result, GetResultFieldWidth(plat::VariantI4(p1)));

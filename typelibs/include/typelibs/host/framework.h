@@ -279,7 +279,10 @@ struct IQuorvelFramework_HostService9 : IUnknown {
   virtual HRESULT Placeholder3() = 0;
   // The text of the last failure ("" when none).
   virtual HRESULT GetErrorText(BSTR* /*text*/) { return E_NOTIMPL; }  // 4
-  virtual HRESULT Placeholder5() = 0;
+  // Pages a place cursor `step` pages on (negative: back): a new result set in *results (one reference,
+  // may stay null), queried with the request flags; progress goes to the sink (may be null).
+  virtual HRESULT BrowsePlaces(IUnknown* /*cursor*/, LONG /*step*/, IUnknown** /*results*/, LONG /*requestFlags*/,
+                               IUnknown* /*progress*/, LONG /*hint*/) { return E_NOTIMPL; }  // 5
   virtual HRESULT Placeholder6() = 0;
   virtual HRESULT Placeholder7() = 0;
   virtual HRESULT Placeholder8() = 0;
@@ -293,7 +296,8 @@ struct IQuorvelFramework_HostService9 : IUnknown {
   // The host's highlight layer: removes the component's highlights; highlights one item.
   virtual HRESULT ClearHighlights(SHORT componentCookie) = 0;
   virtual HRESULT AddHighlight(SHORT componentCookie, LONG item) = 0;
-  virtual HRESULT ResultPlaceholder18() { return E_NOTIMPL; }
+  // Re-formats a result set's texts for the current unit system and latitude/longitude format.
+  virtual HRESULT ReformatResults(IUnknown* /*results*/) { return E_NOTIMPL; }  // 18
   // The name of a heading (category kind 1).
   virtual HRESULT GetHeadingName(LONG /*code*/, BSTR* /*name*/) { return E_NOTIMPL; }  // 19
   // The text of one result field of one result item.
@@ -328,9 +332,15 @@ struct IQuorvelFramework_HostService11 : IUnknown {
   virtual HRESULT ParserPlaceholder5() { return E_NOTIMPL; }
   // Keywords to the comma-separated category codes they match and the keys matched.
   virtual HRESULT MatchKeywords(BSTR /*keywords*/, BSTR* /*codes*/, BSTR* /*keys*/) { return E_NOTIMPL; }  // 6
-  virtual HRESULT ParserPlaceholder7() { return E_NOTIMPL; }
-  virtual HRESULT ParserPlaceholder8() { return E_NOTIMPL; }
-  virtual HRESULT ParserPlaceholder9() { return E_NOTIMPL; }
+  // Result information: a query of a kind (1 region parts, 3 county, 6 numbered area, 7 ZIP Code areas,
+  // 10 area parts) for a key text, as a query object (one reference) and its item count.
+  virtual HRESULT OpenInfoQuery(LONG /*kind*/, BSTR /*key*/, IUnknown** /*query*/, LONG* /*count*/) { return E_NOTIMPL; }  // 7
+  // One item of the query: its point count, value and name.
+  virtual HRESULT GetInfoItem(IUnknown* /*query*/, LONG /*index*/, LONG* /*pointCount*/, LONG* /*value*/,
+                              BSTR* /*name*/) { return E_NOTIMPL; }  // 8
+  // One point of an item, packed.
+  virtual HRESULT GetInfoPoint(IUnknown* /*query*/, LONG /*index*/, LONG /*point*/,
+                               QvMapPoint* /*packed*/) { return E_NOTIMPL; }  // 9
   virtual HRESULT ParserPlaceholder10() { return E_NOTIMPL; }
   // Whether a place cursor can be paged forward and backward (non-zero: yes).
   virtual HRESULT GetBrowseFlags(IUnknown* /*cursor*/, SHORT* /*forward*/,
@@ -348,7 +358,10 @@ struct IQuorvelFramework_HostService13 : IUnknown {
   virtual HRESULT GetFieldName(LONG /*field*/, BSTR* /*name*/) { return E_NOTIMPL; }  // 4
   virtual HRESULT GetFieldWidth(LONG /*field*/, LONG* /*width*/) { return E_NOTIMPL; }  // 5
   virtual HRESULT ExecutorPlaceholder6() { return E_NOTIMPL; }
-  virtual HRESULT ExecutorPlaceholder7() { return E_NOTIMPL; }
+  // How many results of the set match a text under the hint (tab: -1 QuickSearch, 0 Advanced): *count
+  // the number of matches, *value the match's value (the caller presets -1 and 0).
+  virtual HRESULT MatchText(BSTR /*text*/, IUnknown* /*results*/, LONG /*hint*/, LONG /*tab*/, LONG* /*value*/,
+                            LONG* /*count*/) { return E_NOTIMPL; }  // 7
   virtual HRESULT ExecutorPlaceholder8() { return E_NOTIMPL; }
   // Runs a place query: the result set and a new place cursor (one reference each, either may be null),
   // progress reported to the sink (E_ABORT when it answers bContinue 0), the execution code (1/2 several

@@ -53,7 +53,6 @@ class SearchServices : public plat::ComObjectRoot,
   // "Street" or "Intersection", the others empty.
   HRESULT Placeholder3() override { return E_NOTIMPL; }
   HRESULT GetErrorText(BSTR* text) override;
-  HRESULT Placeholder5() override { return E_NOTIMPL; }
   HRESULT Placeholder6() override { return E_NOTIMPL; }
   HRESULT Placeholder7() override { return E_NOTIMPL; }
   HRESULT Placeholder8() override { return E_NOTIMPL; }

@@ -32,6 +32,7 @@
 #include <typelibs/lumera/lumera_interfaces.h>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -332,6 +333,23 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void LoadResultFieldWidths();
   const std::array<int32_t, kResultFieldCount>& fieldWidths() const { return m_fieldWidths; }
 
+  // ---- Result fields, browsing and the QuickSearch test (result_fields.cpp) ----
+  // Code 31: the field's name, asked of the host once for every field still without one; "" for an
+  // invalid field or when the host gave none.
+  CString GetResultFieldName(int32_t field);
+  // Code 9: the text of the list column's field for a result item (a new BSTR), null when the column is
+  // outside the list, the item is null or the host gave nothing.
+  BSTR GetResultFieldText(int32_t column, IUnknown* item);
+  // Code 17: 1 when the hint can fill the field (the hints of limited fields ask the host's capability).
+  int32_t HintHasField(int32_t hint, int32_t field);
+  // Code 18: pages the current hint's place cursor of one side by `step`; the new page becomes the
+  // side's current result set, the browse flags follow the cursor, and the state is republished.
+  void BrowseResults(int32_t step, bool quickSearch);
+  // Code 23: 1 when the host finds the current text among the current results (QuickSearch tab: also
+  // m_CurQS_SomeSuccess). Code 24: the match's value when the host finds two or more, else -1.
+  int32_t TestQuickSearchText();
+  int32_t GetQuickSearchValue();
+
   // ---- Handlers of later parts (later_handlers.cpp): the "nothing to do" path for now ----
   int32_t ShowMessage(BSTR text, int32_t style);
   void ClearCurrentResults(bool all);
@@ -585,8 +603,13 @@ class CLumeraComponent : public plat::ComObjectRoot,
   std::vector<std::string> m_trackedDriverNames;  // at most 1023 bytes each
   toolkit::CObjectSinkRegistry m_driverSinks;
 
-  // The result column widths by field (-1: none); they live as long as the component.
+  // The result column widths by field (-1: none); they live as long as the component. A field is asked
+  // of the host at most once: `asked` also holds the fields that got a width from the user or the
+  // registry.
   std::array<int32_t, kResultFieldCount> m_fieldWidths = MakeNoWidths();
+  std::bitset<kResultFieldCount> m_fieldWidthAsked;
+  std::array<CString, kResultFieldCount> m_fieldNames;
+  bool MatchQuickSearchText(LONG* value, LONG* count);
   static std::array<int32_t, kResultFieldCount> MakeNoWidths() {
     std::array<int32_t, kResultFieldCount> w;
     w.fill(kNoFieldWidth);
