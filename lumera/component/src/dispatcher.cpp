@@ -100,6 +100,13 @@ HRESULT CLumeraComponent::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3,
       case LCMD_CLEAR_SELECTION_HILITES: ClearSelectionHilites(); break;
       case LCMD_ADD_SELECTION_HILITE: AddSelectionHilite(plat::VariantPtr(p1)); break;
       case LCMD_CLEAR_HIGHLIGHTS: ClearHighlights(true); break;
+      case LCMD_APPLY_SELECTION_HILITES: ApplySelectionHighlights(); break;
+      case LCMD_CLEAR_RESULT_INFO: ClearResultInfo(); break;
+      case LCMD_LOAD_RESULT_INFO: {
+        const VARIANT* key = &p1;
+        LoadResultInfo(key->vt == VT_BSTR ? plat::bstr_to_cp1252(key->bstrVal) : std::string());
+        break;
+      }
       case LCMD_RUN_OPTION_SEARCH: {
         if (!IsValidHintIndex(plat::VariantI4(p3), true) || !BstrParam(p1)) break;
         BSTR text = RunOptionSearch(BstrParam(p1), plat::VariantI4(p2), plat::VariantI4(p3));

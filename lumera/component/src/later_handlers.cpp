@@ -10,7 +10,6 @@ void CLumeraComponent::SetMapTagEditMode(bool on) {
 }
 void CLumeraComponent::UpdateMapTagDisplay() {}
 void CLumeraComponent::ShowResultMapTags(bool) {}
-void CLumeraComponent::ClearHighlights(bool) {}
 void CLumeraComponent::DeleteAllMapTags() {}
 std::string CLumeraComponent::ResultText(IUnknown*) { return std::string(); }
 void CLumeraComponent::GoToResult(const LumeraRect&, const PackedPoint&, int32_t, int32_t, int32_t) {}

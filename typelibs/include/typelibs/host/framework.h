@@ -868,14 +868,21 @@ struct IQuorvelFramework_ResultItem : IUnknown {
   virtual HRESULT ResultItemPlaceholder6() { return E_NOTIMPL; }
   virtual HRESULT GetZipCount(LONG* /*count*/) { return E_NOTIMPL; }  // 7
   virtual HRESULT GetZip(LONG /*index*/, BSTR* /*zip*/) { return E_NOTIMPL; }  // 8
-  virtual HRESULT ResultItemPlaceholder9() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder10() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder11() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder12() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder13() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder14() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder15() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder16() { return E_NOTIMPL; }
+  // The record description the map highlights read. The country code and the subdivision code ("" when
+  // none).
+  virtual HRESULT GetRegionCodes(BSTR* /*country*/, BSTR* /*subdivision*/) { return E_NOTIMPL; }  // 9
+  // The feature type code of the record (0x08813061 a ZIP Code area, ...).
+  virtual HRESULT GetTypeCode(LONG* /*type*/) { return E_NOTIMPL; }  // 10
+  // The record's point lists: list 0 its shape, list 1 a second point list (count 0: none).
+  virtual HRESULT GetShapeCount(LONG /*list*/, LONG* /*count*/) { return E_NOTIMPL; }  // 11
+  virtual HRESULT GetShapePoint(LONG /*list*/, LONG /*index*/, QvMapPoint* /*point*/) { return E_NOTIMPL; }  // 12
+  // The record's own icon file ("" for the category's).
+  virtual HRESULT GetIconFileName(BSTR* /*name*/) { return E_NOTIMPL; }  // 13
+  // Non-zero when the record has a map position.
+  virtual HRESULT HasPosition(SHORT* /*has*/) { return E_NOTIMPL; }  // 14
+  // The texts and the number that key the record's area parts (which: 0 first text, 1 second text).
+  virtual HRESULT GetKeyText(LONG /*which*/, BSTR* /*text*/) { return E_NOTIMPL; }  // 15
+  virtual HRESULT GetKeyNumber(LONG* /*number*/) { return E_NOTIMPL; }  // 16
   virtual HRESULT ResultItemPlaceholder17() { return E_NOTIMPL; }
   virtual HRESULT ResultItemPlaceholder18() { return E_NOTIMPL; }
   virtual HRESULT ResultItemPlaceholder19() { return E_NOTIMPL; }

@@ -350,6 +350,39 @@ class CLumeraComponent : public plat::ComObjectRoot,
   int32_t TestQuickSearchText();
   int32_t GetQuickSearchValue();
 
+  // ---- Selection highlights and the result-info layer (selection_highlights.cpp, result_info.cpp) ----
+  // One record of the drawing table as the component builds it.
+  struct DrawingRecord {
+    uint32_t featureCode = 0;
+    uint32_t id = 0;
+    uint32_t requestWord = 0;
+    std::string label;  // at most 255 bytes
+    std::vector<PackedPoint> points;
+  };
+  struct InfoItem {
+    int32_t value = 0;
+    std::string name;
+    std::vector<PackedPoint> points;  // only those inside the world window
+  };
+  static constexpr uint32_t kDrawingRecordKind = 12;
+  static constexpr uint32_t kDrawingIdBase = 0x2000000;
+  static constexpr uint32_t kDrawingAreaCode = 0x11101432;
+  // Code 27: draws the outlines of the pending selection (ControlState pSelections; each entry holds one
+  // reference, released here and the entry set to null) within the magnification window.
+  void ApplySelectionHighlights();
+  // Code 28 (and map moves): empties the drawing table when highlights are shown, asks for a redraw.
+  void ClearSelectionHighlights();
+  bool highlightsShown() const { return m_highlightsShown; }
+  // Codes 29 and 30.
+  void ClearResultInfo();
+  void LoadResultInfo(const std::string& key);
+  const std::string& resultInfoKey() const { return m_infoKey; }
+  const std::vector<InfoItem>& resultInfoItems() const { return m_infoItems; }
+  // The search region the highlights are restricted to (empty: none).
+  void SetHighlightRegion(std::vector<PackedPoint> ring) { m_highlightRegion = std::move(ring); }
+  // A result-info query of a kind for a key; false when the host gave nothing.
+  bool QueryResultInfo(LONG kind, const std::string& key, std::vector<InfoItem>* items);
+
   // ---- Handlers of later parts (later_handlers.cpp): the "nothing to do" path for now ----
   int32_t ShowMessage(BSTR text, int32_t style);
   void ClearCurrentResults(bool all);
@@ -610,6 +643,17 @@ class CLumeraComponent : public plat::ComObjectRoot,
   std::bitset<kResultFieldCount> m_fieldWidthAsked;
   std::array<CString, kResultFieldCount> m_fieldNames;
   bool MatchQuickSearchText(LONG* value, LONG* count);
+
+  // Highlights and the result-info layer.
+  void AddDrawingRecord(const DrawingRecord& record);
+  void RedrawDrawingLayer();
+  bool HighlightWindowOpen(int32_t magnification, int32_t minMag, int32_t maxMag) const;
+  void BuildOutline(IQuorvelFramework_ResultItem* item, const std::string& label);
+  bool m_highlightsShown = false;
+  uint32_t m_highlightSerial = 0;
+  std::vector<PackedPoint> m_highlightRegion;
+  std::string m_infoKey;
+  std::vector<InfoItem> m_infoItems;
   static std::array<int32_t, kResultFieldCount> MakeNoWidths() {
     std::array<int32_t, kResultFieldCount> w;
     w.fill(kNoFieldWidth);
