@@ -211,12 +211,17 @@ TEST_F(ResultFieldsTest, HintHasFieldAsksTheCapabilityOnlyForLimitedHintsAndFiel
   } rows[] = {
       {5, 32, 1, ""},           {13, 32, 1, "Cap(5)"},  {2, 4, 0, "Cap(4)"},   {3, 41, 1, "Cap(1)"},
       {14, 6, 0, "Cap(7)"},     {26, 45, 1, "Cap(8)"},  {25, 38, 0, "Cap(9)"}, {2, 7, 1, ""},
-      {20, 27, 0, "Cap(4)"},    {1, 4, 1, ""},          {0, 4, 1, ""},         {27, 4, 1, ""},
+      {20, 27, 0, "Cap(4)"},    {1, 4, 1, ""},
   };
   for (const auto& r : rows) {
     host_->log.clear();
     EXPECT_EQ(Int(send(LCMD_HINT_HAS_FIELD, {I4(r.hint), I4(r.field)})), r.answer) << r.hint << "/" << r.field;
     EXPECT_EQ(host_->log.empty() ? "" : host_->log[0], r.asked) << r.hint << "/" << r.field;
+  }
+  // An invalid hint or field answers nothing.
+  for (auto [hint, field] : {std::pair{0, 4}, {27, 4}, {2, 73}, {2, -1}}) {
+    VARIANT r = send(LCMD_HINT_HAS_FIELD, {I4(hint), I4(field)});
+    EXPECT_EQ(r.vt, VT_EMPTY) << hint << "/" << field;
   }
   // A failed call answers 1.
   host_->capabilityResult = E_FAIL;

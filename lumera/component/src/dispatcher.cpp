@@ -80,8 +80,34 @@ HRESULT CLumeraComponent::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3,
         if (result) plat::SetVariantBstr(*result, Bstr(GetResultFieldName(plat::VariantI4(p1))).Detach());
         break;
       case LCMD_HINT_HAS_FIELD:
-        if (result) plat::SetVariantI4(*result, HintHasField(plat::VariantI4(p1), plat::VariantI4(p2)));
+        if (result && IsValidHintIndex(plat::VariantI4(p1), true) && IsValidResultField(plat::VariantI4(p2)))
+          plat::SetVariantI4(*result, HintHasField(plat::VariantI4(p1), plat::VariantI4(p2)));
         break;
+      case LCMD_ZOOM_TO_MBR: {
+        const LumeraRect* rect = PointerParam<LumeraRect>(p1);
+        if (!rect) break;
+        LumeraRect r;
+        std::memcpy(&r, rect, sizeof r);
+        const int32_t mag = plat::VariantI4(p3), maxMag = plat::VariantI4(p4);
+        if (ValidRect(r) && IsValidMagnification(mag) && IsValidMagnification(maxMag))
+          ZoomToRect(r, plat::VariantI4(p2), mag, maxMag);
+        break;
+      }
+      case LCMD_GOTO_POINT_AT_MAG:
+      case LCMD_GOTO_POINT: {
+        const PackedPoint* point = PointerParam<PackedPoint>(p1);
+        if (!point) break;
+        PackedPoint pt;
+        std::memcpy(&pt, point, sizeof pt);
+        if (!InWorld(pt)) break;
+        if (code == LCMD_GOTO_POINT) {
+          GoToPoint(pt, plat::VariantI4(p2), 0, 0.0, false);
+          break;
+        }
+        const int32_t mag = plat::VariantI4(p2);
+        if (IsValidMagnification(mag)) GoToPoint(pt, plat::VariantI4(p3), mag, plat::VariantI4(p4), true);
+        break;
+      }
       case LCMD_BROWSE_RESULTS: BrowseResults(plat::VariantI4(p1), plat::VariantI4(p2) == 1); break;
       case LCMD_TEST_QUICKSEARCH_SUCCESS: {
         const int32_t found = TestQuickSearchText();

@@ -398,6 +398,9 @@ class CLumeraComponent : public plat::ComObjectRoot,
   std::string ResultText(IUnknown* item);
   void GoToResult(const LumeraRect& rect, const lumera::PackedPoint& point, int32_t value, int32_t magnification,
                   int32_t maxMagnification);
+  // ---- Map view commands (map_view_commands.cpp): codes 14, 15 and 16 ----
+  void ZoomToRect(const LumeraRect& rect, int32_t view, int32_t magnification, int32_t maxMagnification);
+  void GoToPoint(const PackedPoint& point, int32_t view, int32_t magnification, double value, bool withMagnification);
   void RadarReset();
   // Stops the Radar's repeat timer and its deferred-update timer (Disconnect and FinalRelease).
   void RadarStopTimers();
