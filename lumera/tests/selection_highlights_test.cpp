@@ -120,7 +120,6 @@ class FakeInfoHost : public plat::ComObjectRoot,
   HRESULT Placeholder11() override { return E_NOTIMPL; }
   HRESULT Placeholder12() override { return E_NOTIMPL; }
   HRESULT Placeholder13() override { return E_NOTIMPL; }
-  HRESULT Placeholder14() override { return E_NOTIMPL; }
   HRESULT Placeholder15() override { return E_NOTIMPL; }
   HRESULT ClearHighlights(SHORT) override { return S_OK; }
   HRESULT AddHighlight(SHORT, LONG) override { return S_OK; }

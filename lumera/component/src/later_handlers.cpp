@@ -21,11 +21,6 @@ void CLumeraComponent::RadarRun(double) {}
 void CLumeraComponent::RadarInsertStop(intptr_t) {}
 
 // ---- Host events ----
-HRESULT CLumeraComponent::OnSettingChanged(LONG, LONG, LONG, LONG) { return S_OK; }
-HRESULT CLumeraComponent::OnOptionChanged(LONG, LONG, LONG) { return S_OK; }
-HRESULT CLumeraComponent::BeginUpdate() { return S_OK; }
-HRESULT CLumeraComponent::EndUpdate() { return S_OK; }
-HRESULT CLumeraComponent::OnDataChanged(LONG, SHORT, LONG) { return S_OK; }
 HRESULT CLumeraComponent::Begin(LONG) { return S_OK; }
 HRESULT CLumeraComponent::SetFlags(SHORT, SHORT, SHORT) { return S_OK; }
 HRESULT CLumeraComponent::End() { return S_OK; }
@@ -34,10 +29,5 @@ HRESULT CLumeraComponent::Progress(LONG, LONG, LONG, LONG, double, LONG* bContin
   *bContinue = 1;
   return S_OK;
 }
-HRESULT CLumeraComponent::ChooseValue(LONG, void* record) { return record ? S_OK : E_POINTER; }
-HRESULT CLumeraComponent::FindText(LONG, LONG kind, VARIANT, VARIANT, LONG, VARIANT*) {
-  return kind == 2 ? S_OK : E_INVALIDARG;
-}
-HRESULT CLumeraComponent::Refresh() { return S_OK; }
 
 }  // namespace lumera

@@ -218,6 +218,13 @@ struct IQuorvelFramework_ItemListSink : IUnknown {
   virtual HRESULT Method5() = 0;
 };
 
+// The record of a value choice (kind 1): the sink writes one of the two candidates into `answer`.
+struct QvValueChoice {
+  int32_t answer;
+  int32_t first;
+  int32_t second;
+};
+
 struct IQuorvelFramework_ValueChoiceSink : IUnknown {
   // kind 1: the record's answer word receives one of its candidate values (the record belongs to the
   // host; its layout comes with the module that fills it). Null record: E_POINTER.
@@ -291,7 +298,8 @@ struct IQuorvelFramework_HostService9 : IUnknown {
   virtual HRESULT Placeholder11() = 0;
   virtual HRESULT Placeholder12() = 0;
   virtual HRESULT Placeholder13() = 0;
-  virtual HRESULT Placeholder14() = 0;
+  // Whether a data volume concerns the component (*concerns non-zero: yes).
+  virtual HRESULT ConcernsVolume(SHORT /*volume*/, SHORT* /*concerns*/) { return E_NOTIMPL; }  // 14
   virtual HRESULT Placeholder15() = 0;
   // The host's highlight layer: removes the component's highlights; highlights one item.
   virtual HRESULT ClearHighlights(SHORT componentCookie) = 0;

@@ -61,7 +61,6 @@ class SearchServices : public plat::ComObjectRoot,
   HRESULT Placeholder11() override { return E_NOTIMPL; }
   HRESULT Placeholder12() override { return E_NOTIMPL; }
   HRESULT Placeholder13() override { return E_NOTIMPL; }
-  HRESULT Placeholder14() override { return E_NOTIMPL; }
   HRESULT Placeholder15() override { return E_NOTIMPL; }
   // No highlight layer yet: nothing to clear or add.
   HRESULT ClearHighlights(SHORT) override { return S_OK; }

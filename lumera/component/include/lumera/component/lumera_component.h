@@ -273,7 +273,8 @@ class CLumeraComponent : public plat::ComObjectRoot,
   HRESULT OnTimer(SHORT id, LONG* codes, LONG count) override;
 
   // ---- Map view and annotation events (filled with the result MapTags and the host events) ----
-  HRESULT ViewChanged(SHORT, LONG, LONG) override { return S_OK; }
+  // The map moved: the selection highlights go, unless the Radar tab is selected.
+  HRESULT ViewChanged(SHORT source, LONG y, LONG x) override;
   HRESULT GetObjectText(SHORT, BSTR*) override { return E_NOTIMPL; }
   HRESULT AnnotationsChanged(IUnknown*, LONG) override { return S_OK; }
 
@@ -398,6 +399,15 @@ class CLumeraComponent : public plat::ComObjectRoot,
   std::string ResultText(IUnknown* item);
   void GoToResult(const LumeraRect& rect, const lumera::PackedPoint& point, int32_t value, int32_t magnification,
                   int32_t maxMagnification);
+  // ---- Host events (host_events.cpp) ----
+  // LCTL_REFRESH_PANE to the control with the flag.
+  void RefreshPanes(int32_t flag);
+  // The texts of the MapTags after a format change (nothing while the component has no MapTags).
+  void ReformatMapTags() {}
+  bool textsPending() const { return m_textsPending; }
+  bool panesPending() const { return m_panesPending; }
+  bool mapTagsPending() const { return m_mapTagsPending; }
+
   // ---- Map view commands (map_view_commands.cpp): codes 14, 15 and 16 ----
   void ZoomToRect(const LumeraRect& rect, int32_t view, int32_t magnification, int32_t maxMagnification);
   void GoToPoint(const PackedPoint& point, int32_t view, int32_t magnification, double value, bool withMagnification);
@@ -652,6 +662,9 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void RedrawDrawingLayer();
   bool HighlightWindowOpen(int32_t magnification, int32_t minMag, int32_t maxMag) const;
   void BuildOutline(IQuorvelFramework_ResultItem* item, const std::string& label);
+  bool m_textsPending = false;
+  bool m_panesPending = false;
+  bool m_mapTagsPending = false;
   bool m_highlightsShown = false;
   uint32_t m_highlightSerial = 0;
   std::vector<PackedPoint> m_highlightRegion;
