@@ -21,13 +21,5 @@ void CLumeraComponent::RadarRun(double) {}
 void CLumeraComponent::RadarInsertStop(intptr_t) {}
 
 // ---- Host events ----
-HRESULT CLumeraComponent::Begin(LONG) { return S_OK; }
-HRESULT CLumeraComponent::SetFlags(SHORT, SHORT, SHORT) { return S_OK; }
-HRESULT CLumeraComponent::End() { return S_OK; }
-HRESULT CLumeraComponent::Progress(LONG, LONG, LONG, LONG, double, LONG* bContinue) {
-  if (!bContinue) return E_POINTER;
-  *bContinue = 1;
-  return S_OK;
-}
 
 }  // namespace lumera

@@ -203,6 +203,34 @@ struct IQuorvelFramework_ContextMenuSink : IUnknown {
   virtual HRESULT MenuClosed() { return E_NOTIMPL; }                                           // 5
 };
 
+// The host's progress display for long searches (found by the component at ProgressSink::Begin and
+// released at End): values, a percentage, an animation and the user's cancel.
+inline constexpr IID IID_IQuorvelFramework_ProgressDisplay = {
+    0x6A1C2F40, 0x5B7E, 0x4C21, {0x9D, 0x3A, 0x71, 0x0E, 0x84, 0x52, 0xC6, 0x1B}};
+struct IQuorvelFramework_ProgressDisplay : IUnknown {
+  virtual HRESULT DisplayPlaceholder3() { return E_NOTIMPL; }
+  virtual HRESULT Close() = 0;  // 4
+  virtual HRESULT DisplayPlaceholder5() { return E_NOTIMPL; }
+  virtual HRESULT DisplayPlaceholder6() { return E_NOTIMPL; }
+  virtual HRESULT DisplayPlaceholder7() { return E_NOTIMPL; }
+  // *cancelled non-zero when the user asked to stop.
+  virtual HRESULT IsCancelled(SHORT* cancelled) = 0;  // 8
+  virtual HRESULT EnableFirstValue(SHORT on) = 0;     // 9
+  virtual HRESULT SetFirstValue(LONG value) = 0;      // 10
+  virtual HRESULT EnableSecondValue(SHORT on) = 0;    // 11
+  virtual HRESULT SetSecondValue(LONG value) = 0;     // 12
+  virtual HRESULT EnablePercentage(SHORT on) = 0;     // 13
+  virtual HRESULT SetRange(LONG low, LONG high) = 0;  // 14
+  virtual HRESULT DisplayPlaceholder15() { return E_NOTIMPL; }
+  virtual HRESULT SetPercentage(LONG percent) = 0;    // 16
+  virtual HRESULT DisplayPlaceholder17() { return E_NOTIMPL; }
+  virtual HRESULT DisplayPlaceholder18() { return E_NOTIMPL; }
+  // *loaded non-zero when the animation file could be loaded.
+  virtual HRESULT LoadAnimation(BSTR file, SHORT* loaded) = 0;  // 19
+  virtual HRESULT DisplayPlaceholder20() { return E_NOTIMPL; }
+  virtual HRESULT PlayAnimation() = 0;  // 21
+};
+
 struct IQuorvelFramework_ProgressSink : IUnknown {
   virtual HRESULT Begin(LONG delayMs) = 0;
   virtual HRESULT SetFlags(SHORT percentage, SHORT firstValue, SHORT secondValue) = 0;

@@ -399,6 +399,21 @@ class CLumeraComponent : public plat::ComObjectRoot,
   std::string ResultText(IUnknown* item);
   void GoToResult(const LumeraRect& rect, const lumera::PackedPoint& point, int32_t value, int32_t magnification,
                   int32_t maxMagnification);
+  // ---- Progress of long searches (progress_sink.cpp) ----
+  struct ProgressState {
+    uint32_t start = 0;     // GetTickCount at Begin
+    uint32_t delayMs = 0;
+    bool percentage = false, firstValue = false, secondValue = false;
+    bool shown = false;
+    bool limitAsked = false;
+    HCURSOR savedCursor = nullptr;
+    IUnknown* display = nullptr;  // IQuorvelFramework_ProgressDisplay, one reference from Begin to End
+  };
+  const ProgressState& progressState() const { return m_progress; }
+  // The folder the animation files of the progress display are named relative to ("" or ending in "/").
+  void SetAnimationFolder(const std::string& folder) { m_animationFolder = folder; }
+  CString ProgressAnimationFile() const;
+
   // ---- Host events (host_events.cpp) ----
   // LCTL_REFRESH_PANE to the control with the flag.
   void RefreshPanes(int32_t flag);
@@ -662,6 +677,8 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void RedrawDrawingLayer();
   bool HighlightWindowOpen(int32_t magnification, int32_t minMag, int32_t maxMag) const;
   void BuildOutline(IQuorvelFramework_ResultItem* item, const std::string& label);
+  ProgressState m_progress;
+  std::string m_animationFolder;
   bool m_textsPending = false;
   bool m_panesPending = false;
   bool m_mapTagsPending = false;
