@@ -4,6 +4,7 @@
 #include "search_fakes.h"
 
 #include <map>
+#include <memory>
 
 namespace lumera::testing {
 namespace {
@@ -64,6 +65,14 @@ class FakeResultHost : public plat::ComObjectRoot,
     if (!item || FAILED(item->QueryInterface(IID_IQuorvelFramework_ResultItem, ri.put_void()))) return E_INVALIDARG;
     auto* fake = static_cast<FakeItem*>(ri.get());
     auto it = fake->spec.fields.find(field);
+    *text = B(it == fake->spec.fields.end() ? "" : it->second);
+    return S_OK;
+  }
+  HRESULT GetItemText(IUnknown* item, LONG which, BSTR* text) override {
+    plat::ComPtr<IQuorvelFramework_ResultItem> ri;
+    if (!item || FAILED(item->QueryInterface(IID_IQuorvelFramework_ResultItem, ri.put_void()))) return E_INVALIDARG;
+    auto* fake = static_cast<FakeItem*>(ri.get());
+    auto it = fake->spec.fields.find(which);
     *text = B(it == fake->spec.fields.end() ? "" : it->second);
     return S_OK;
   }
@@ -306,6 +315,53 @@ TEST_F(ResultFieldsTest, QuickSearchTestAndValueOnBothTabs) {
   EXPECT_EQ(Int(send(LCMD_GET_QUICKSEARCH_VALUE)), -1);
   EXPECT_EQ(s().m_CurQS_SomeSuccess, 0);
   EXPECT_TRUE(host_->log.empty());
+}
+
+TEST_F(ResultFieldsTest, ObjectTextsByMapObjectId) {
+  host_->names = {{0, "Name"}, {22, "Type"}};
+  Connect();
+  // QuickSearch hint 3: two results; Advanced option number 5: one result.
+  s().m_TabOfLastResults = kLumeraTabQuickSearch;
+  s().m_CurrentSearchHintQS = 3;
+  c().SetCurrentResultSet(FakeSet::Make({ItemSpec{{{0, "Springfield"}, {1, "IL"}}}, ItemSpec{{{0, "Shelbyville"}}}}));
+  auto option = std::make_unique<LumeraAdvOption>();
+  option->number = 5;
+  s().m_TabOfLastResults = kLumeraTabAdvanced;
+  s().m_CurrentSearchAdvOption = option.get();
+  c().SetCurrentResultSet(FakeSet::Make({ItemSpec{{{0, "Cafe"}, {22, "Coffee"}}}}));
+  c().advOptions().push_back(std::move(option));
+  const struct {
+    uint16_t id;
+    HRESULT hr;
+    const char* text;
+  } rows[] = {
+      {3 << 10, S_OK, "Springfield, IL"}, {(3 << 10) | 1, S_OK, "Shelbyville"}, {(3 << 10) | 2, E_FAIL, ""},
+      {4 << 10, E_FAIL, ""},              {0, E_FAIL, ""},                      {27 << 10, E_FAIL, ""},
+      {0x8000 | (5 << 10), S_OK, "Cafe"}, {0x8000 | (6 << 10), E_FAIL, ""},
+  };
+  for (const auto& r : rows) {
+    BSTR text = nullptr;
+    EXPECT_EQ(c().GetObjectText(static_cast<SHORT>(r.id), &text), r.hr) << r.id;
+    EXPECT_EQ(S(text), r.text) << r.id;
+    SysFreeString(text);
+  }
+  EXPECT_EQ(c().GetObjectText(0, nullptr), E_POINTER);
+  // The information text of the current hint's fields (the Advanced option's hint 0 has none; hint 3 on
+  // the QuickSearch tab lists name and type).
+  s().m_TabOfLastResults = kLumeraTabQuickSearch;
+  (*s().pHintToFieldMap)[3] = {0, 22, 5};
+  IUnknown* set = c().GetCurrentResultSet();
+  plat::ComPtr<IQuorvelFramework_ResultSet> results;
+  set->QueryInterface(IID_IQuorvelFramework_ResultSet, results.put_void());
+  plat::ComPtr<IUnknown> item;
+  results->GetItem(0, item.put());
+  plat::ComPtr<IQuorvelFramework_ResultItem> face;
+  item->QueryInterface(IID_IQuorvelFramework_ResultItem, face.put_void());
+  static_cast<FakeItem*>(face.get())->spec.fields[22] = "Town";
+  std::string info, unused;
+  c().ResultTexts(item.get(), 1, &info, &unused);
+  EXPECT_EQ(info, "Name: Springfield\r\nType: Town");
+  c().ClearCurrentResults(true);
 }
 
 }  // namespace

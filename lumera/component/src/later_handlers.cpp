@@ -11,7 +11,6 @@ void CLumeraComponent::SetMapTagEditMode(bool on) {
 void CLumeraComponent::UpdateMapTagDisplay() {}
 void CLumeraComponent::ShowResultMapTags(bool) {}
 void CLumeraComponent::DeleteAllMapTags() {}
-std::string CLumeraComponent::ResultText(IUnknown*) { return std::string(); }
 void CLumeraComponent::RadarReset() {}
 // Contract for the Radar: stops both the repeat timer and the 150 ms deferred-update timer, so that no
 // tick reaches the component after Disconnect and the host's timer keeps no reference on its sink.

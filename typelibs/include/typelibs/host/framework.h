@@ -338,7 +338,8 @@ struct IQuorvelFramework_HostService9 : IUnknown {
   virtual HRESULT GetHeadingName(LONG /*code*/, BSTR* /*name*/) { return E_NOTIMPL; }  // 19
   // The text of one result field of one result item.
   virtual HRESULT GetFieldText(LONG /*field*/, IUnknown* /*item*/, BSTR* /*text*/) { return E_NOTIMPL; }  // 20
-  virtual HRESULT ResultPlaceholder21() { return E_NOTIMPL; }
+  // A result item's name (which 0) or detail text (which 1).
+  virtual HRESULT GetItemText(IUnknown* /*item*/, LONG /*which*/, BSTR* /*text*/) { return E_NOTIMPL; }  // 21
   virtual HRESULT ResultPlaceholder22() { return E_NOTIMPL; }
   virtual HRESULT ResultPlaceholder23() { return E_NOTIMPL; }
   virtual HRESULT ResultPlaceholder24() { return E_NOTIMPL; }

@@ -275,7 +275,9 @@ class CLumeraComponent : public plat::ComObjectRoot,
   // ---- Map view and annotation events (filled with the result MapTags and the host events) ----
   // The map moved: the selection highlights go, unless the Radar tab is selected.
   HRESULT ViewChanged(SHORT source, LONG y, LONG x) override;
-  HRESULT GetObjectText(SHORT, BSTR*) override { return E_NOTIMPL; }
+  // The text of a result shown on the map: id bit 15 the family (0 QuickSearch sets by hint, 1 Advanced
+  // sets by option number), bits 10-14 the hint or option number, bits 0-9 the index in the set.
+  HRESULT GetObjectText(SHORT id, BSTR* text) override;
   HRESULT AnnotationsChanged(IUnknown*, LONG) override { return S_OK; }
 
   // ---- Tracking of the host's point-of-interest data drivers (data_driver_tracking.cpp) ----
@@ -395,8 +397,12 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void ShowResultMapTags(bool show);
   void ClearHighlights(bool flag);
   void DeleteAllMapTags();
-  // The result text of an item (its name and a second text); empty until the result handling exists.
+  // The result text of an item: its name and, when it has one, ", " and its detail text (the result
+  // service's texts 0 and 1); empty without the service or the item.
   std::string ResultText(IUnknown* item);
+  // Mode 0: the name and the detail text. Mode 1: the information text, "field name: field text" for
+  // each field of the current hint's field list with both texts, joined by "\r\n".
+  void ResultTexts(IUnknown* item, int32_t mode, std::string* name, std::string* detail);
   void GoToResult(const LumeraRect& rect, const lumera::PackedPoint& point, int32_t value, int32_t magnification,
                   int32_t maxMagnification);
   // ---- Progress of long searches (progress_sink.cpp) ----
