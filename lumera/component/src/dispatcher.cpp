@@ -119,6 +119,14 @@ HRESULT CLumeraComponent::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3,
         if (result) plat::SetVariantI4(*result, value);
         break;
       }
+      case LCMD_GET_ITEM_ICON: {
+        const uint32_t icon = ItemIcon(reinterpret_cast<IUnknown*>(plat::VariantPtr(p1)));
+        if (result) plat::SetVariantI4(*result, static_cast<int32_t>(icon));
+        break;
+      }
+      case LCMD_SHOW_HOST_MESSAGE:
+        if (p1.vt == VT_BSTR) ShowHostMessage(p1.bstrVal);
+        break;
       case LCMD_SET_FIELD_WIDTH: SetResultFieldWidth(plat::VariantI4(p1), plat::VariantI4(p2)); break;
       case LCMD_GET_FIELD_WIDTH:
         if (result) plat::SetVariantI4(*result, GetResultFieldWidth(plat::VariantI4(p1)));

@@ -626,6 +626,8 @@ struct IQuorvelFramework_ProductInfo : IUnknown {
 struct IQuorvelFramework_StatusText : IUnknown {
   virtual HRESULT Placeholder3() { return E_NOTIMPL; }
   virtual HRESULT SetText(SHORT cookie, BSTR text) = 0;                                        // 4
+  // A component's message for the user, shown on the status line.
+  virtual HRESULT ShowMessageText(SHORT /*cookie*/, BSTR /*text*/) { return E_NOTIMPL; }       // 5
 };
 
 // kind 2 before a file dialog, 1 after it; *window the host's top window.

@@ -405,6 +405,15 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void ResultTexts(IUnknown* item, int32_t mode, std::string* name, std::string* detail);
   void GoToResult(const LumeraRect& rect, const lumera::PackedPoint& point, int32_t value, int32_t magnification,
                   int32_t maxMagnification);
+  // ---- Item icons and host messages (item_icons.cpp) ----
+  // Code 11: the icon handle's 32-bit value for a result item (0 without an icon file name).
+  uint32_t ItemIcon(IUnknown* item);
+  void DestroyItemIcons();
+  size_t itemIconCount() const { return m_itemIcons.size(); }
+  HICON defaultIcon() const { return m_defaultIcon; }
+  // Code 12.
+  void ShowHostMessage(BSTR text);
+
   // ---- Progress of long searches (progress_sink.cpp) ----
   struct ProgressState {
     uint32_t start = 0;     // GetTickCount at Begin
@@ -683,6 +692,7 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void RedrawDrawingLayer();
   bool HighlightWindowOpen(int32_t magnification, int32_t minMag, int32_t maxMag) const;
   void BuildOutline(IQuorvelFramework_ResultItem* item, const std::string& label);
+  std::unordered_map<std::string, HICON> m_itemIcons;
   ProgressState m_progress;
   std::string m_animationFolder;
   bool m_textsPending = false;
