@@ -61,13 +61,25 @@ HRESULT CLumeraComponent::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3,
       case LCMD_GOTO_RESULT_MBR:
       case LCMD_GOTO_RESULT_MBR_NAMED: GoToResultChecked(code, p1, p2, p3, p4, p5, p6); break;
       case LCMD_ADD_MAPTAG: {
-        // The MapTag handling yields a result and an out value; until it exists both are 0.
+        // The handler's result (whether automatic MapTags are on) and its out value (1 when a tag was
+        // made); both 0 when it does not run.
         int32_t out = 0;
-        int32_t added = 0;
+        int32_t answer = 0;
+        const PackedPoint* point = PointerParam<PackedPoint>(p2);
+        PackedPoint pt;
+        if (point) std::memcpy(&pt, point, sizeof pt);
+        if (plat::VariantPtr(p1) != 0 && point && InWorld(pt))
+          answer = AddMapTag(reinterpret_cast<IUnknown*>(plat::VariantPtr(p1)), pt, plat::VariantI4(p3),
+                             plat::VariantI4(p4) != 0, plat::VariantI4(p5) != 0, &out)
+                       ? 1
+                       : 0;
         if (auto* target = reinterpret_cast<int32_t*>(plat::VariantPtr(p6))) std::memcpy(target, &out, sizeof out);
-        if (result) plat::SetVariantI4(*result, added);
+        if (result) plat::SetVariantI4(*result, answer);
         break;
       }
+      case LCMD_DELETE_ALL_MAPTAGS: DeleteAllMapTags(); break;
+      case LCMD_DELETE_SELECTED_MAPTAGS: DeleteSelectedMapTags(); break;
+      case LCMD_UPDATE_MAPTAG_COUNTS: UpdateMapTagCounts(); break;
       case LCMD_GET_RESULT_FIELD_TEXT: {
         BSTR text = GetResultFieldText(plat::VariantI4(p1), reinterpret_cast<IUnknown*>(plat::VariantPtr(p2)));
         if (result)

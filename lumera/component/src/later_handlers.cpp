@@ -4,13 +4,6 @@
 
 namespace lumera {
 
-void CLumeraComponent::SetMapTagEditMode(bool on) {
-  m_state.MapTagEditMode = on ? 1 : 0;
-  UpdateMapTagDisplay();
-}
-void CLumeraComponent::UpdateMapTagDisplay() {}
-void CLumeraComponent::ShowResultMapTags(bool) {}
-void CLumeraComponent::DeleteAllMapTags() {}
 void CLumeraComponent::RadarReset() {}
 // Contract for the Radar: stops both the repeat timer and the 150 ms deferred-update timer, so that no
 // tick reaches the component after Disconnect and the host's timer keeps no reference on its sink.

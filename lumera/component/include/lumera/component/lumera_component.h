@@ -24,6 +24,7 @@
 #include <plat/mfc/collections.h>
 #include <toolkit/host_binding.h>
 #include <toolkit/map/map_object_ref.h>
+#include <toolkit/map/map_tag.h>
 #include <toolkit/map/map_tag_layer.h>
 #include <toolkit/registry_key.h>
 #include <typelibs/gps/gps_status.h>
@@ -405,6 +406,21 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void ResultTexts(IUnknown* item, int32_t mode, std::string* name, std::string* detail);
   void GoToResult(const LumeraRect& rect, const lumera::PackedPoint& point, int32_t value, int32_t magnification,
                   int32_t maxMagnification);
+  // ---- Result MapTags (map_tags.cpp) ----
+  // Code 21: MapTagCount from the layer's objects (none: the edit mode goes off), MapTagSelectedCount
+  // while editing.
+  void UpdateMapTagCounts();
+  // Code 20.
+  void DeleteSelectedMapTags();
+  // One tag by its map object (the map context menu); false when the component holds no such tag.
+  bool DeleteMapTag(uint32_t id1, uint32_t id2);
+  // Code 22: tags the result at the point (ZIP Code areas: inside the area) when automatic MapTags are
+  // on, the request is not test-only and the result has no tag yet; *added 1 when a tag was made.
+  // Answers whether automatic MapTags are on.
+  bool AddMapTag(IUnknown* item, const PackedPoint& point, int32_t mode, bool callerFlag, bool testOnly,
+                 int32_t* added);
+  size_t mapTagCount() const { return m_mapTags.size(); }
+
   // ---- Item icons and host messages (item_icons.cpp) ----
   // Code 11: the icon handle's 32-bit value for a result item (0 without an icon file name).
   uint32_t ItemIcon(IUnknown* item);
@@ -693,6 +709,7 @@ class CLumeraComponent : public plat::ComObjectRoot,
   bool HighlightWindowOpen(int32_t magnification, int32_t minMag, int32_t maxMag) const;
   void BuildOutline(IQuorvelFramework_ResultItem* item, const std::string& label);
   std::unordered_map<std::string, HICON> m_itemIcons;
+  std::vector<std::unique_ptr<toolkit::MapTagRecord>> m_mapTags;
   ProgressState m_progress;
   std::string m_animationFolder;
   bool m_textsPending = false;
