@@ -296,5 +296,39 @@ TEST_F(HostEventsTest, FindRequests) {
   VariantClear(&text);
 }
 
+TEST_F(HostEventsTest, MenuNotificationsAndDistanceLists) {
+  plat::testing::RegistrySandbox reg(std::string("[") + kHive + "\\AppDefaults]\n" +
+                                     "\"FIND_POIS_US\"=\"1,5,10\"\n\"FIND_POIS_METRIC\"=\"2,8\"\n" +
+                                     "\"FIND_POIS_NAUTICAL\"=\"3\"\n\"ATW_POIS_US\"=\"0.5\"\n");
+  settings_root();
+  Connect();
+  const struct {
+    int32_t system;
+    size_t radius, along;
+  } rows[] = {{0, 2, 99}, {1, 3, 1}, {2, 1, 99}, {3, 1, 99}, {4, 0, 0}};
+  for (const auto& r : rows) {
+    s().m_current_system = r.system;
+    const std::vector<double>* radius = c().SelectDistanceList(false);
+    const std::vector<double>* along = c().SelectDistanceList(true);
+    EXPECT_EQ(radius ? radius->size() : 0u, r.radius) << r.system;
+    if (r.along != 99) {
+      EXPECT_EQ(along ? along->size() : 0u, r.along) << r.system;
+    }
+  }
+  s().m_current_system = 1;
+  EXPECT_EQ(*c().SelectDistanceList(false), (std::vector<double>{1, 5, 10}));
+  c().SetMenuFlag(true);
+  plat::ComPtr<IQuorvelFramework_ContextMenuSink> menu;
+  ASSERT_EQ(component_->GetControllingUnknown()->QueryInterface(IID_IQuorvelFramework_ContextMenuSink, menu.put_void()),
+            S_OK);
+  EXPECT_EQ(menu->RefreshAfterMenu(), S_OK);
+  EXPECT_TRUE(c().menuFlag());
+  EXPECT_EQ(control_->calls.back(), "Message(3, I4:0, EMPTY)");
+  control_->calls.clear();
+  EXPECT_EQ(menu->ClearMenuFlag(), S_OK);
+  EXPECT_FALSE(c().menuFlag());
+  EXPECT_EQ(control_->calls, (std::vector<std::string>{"Message(3, I4:0, EMPTY)"}));
+}
+
 }  // namespace
 }  // namespace lumera::testing

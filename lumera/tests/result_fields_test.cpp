@@ -116,6 +116,12 @@ class FakeResultHost : public plat::ComObjectRoot,
   HRESULT capabilityResult = S_OK;
 };
 
+ItemSpec Fields(std::map<int, std::string> fields) {
+  ItemSpec spec;
+  spec.fields = std::move(fields);
+  return spec;
+}
+
 class ResultFieldsTest : public ComponentTest {
  protected:
   void SetUp() override {
@@ -197,7 +203,7 @@ TEST_F(ResultFieldsTest, WidthSetBeforeTheHostIsAskedLeavesTheOtherFieldsToTheHo
 TEST_F(ResultFieldsTest, FieldTextsByListColumn) {
   Connect();
   *s().pFieldType = {0, 22};
-  IUnknown* set = FakeSet::Make({ItemSpec{{{0, "Springfield"}, {22, "Place"}}}});
+  IUnknown* set = FakeSet::Make({Fields({{0, "Springfield"}, {22, "Place"}})});
   plat::ComPtr<IQuorvelFramework_ResultSet> results;
   set->QueryInterface(IID_IQuorvelFramework_ResultSet, results.put_void());
   plat::ComPtr<IUnknown> item;
@@ -323,12 +329,12 @@ TEST_F(ResultFieldsTest, ObjectTextsByMapObjectId) {
   // QuickSearch hint 3: two results; Advanced option number 5: one result.
   s().m_TabOfLastResults = kLumeraTabQuickSearch;
   s().m_CurrentSearchHintQS = 3;
-  c().SetCurrentResultSet(FakeSet::Make({ItemSpec{{{0, "Springfield"}, {1, "IL"}}}, ItemSpec{{{0, "Shelbyville"}}}}));
+  c().SetCurrentResultSet(FakeSet::Make({Fields({{0, "Springfield"}, {1, "IL"}}), Fields({{0, "Shelbyville"}})}));
   auto option = std::make_unique<LumeraAdvOption>();
   option->number = 5;
   s().m_TabOfLastResults = kLumeraTabAdvanced;
   s().m_CurrentSearchAdvOption = option.get();
-  c().SetCurrentResultSet(FakeSet::Make({ItemSpec{{{0, "Cafe"}, {22, "Coffee"}}}}));
+  c().SetCurrentResultSet(FakeSet::Make({Fields({{0, "Cafe"}, {22, "Coffee"}})}));
   c().advOptions().push_back(std::move(option));
   const struct {
     uint16_t id;

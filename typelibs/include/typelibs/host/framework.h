@@ -201,6 +201,10 @@ struct IQuorvelFramework_ContextMenuSink : IUnknown {
   virtual HRESULT AddItems(LONG, IUnknown*, LONG) { return E_NOTIMPL; }                       // 3
   virtual HRESULT RunItem(LONG, IUnknown*, SHORT, LONG) { return E_NOTIMPL; }                  // 4
   virtual HRESULT MenuClosed() { return E_NOTIMPL; }                                           // 5
+  virtual HRESULT MenuPlaceholder6() { return E_NOTIMPL; }
+  // The host clears a component's menu flag and has it refresh its panes (7), or only the refresh (8).
+  virtual HRESULT ClearMenuFlag() { return E_NOTIMPL; }                                        // 7
+  virtual HRESULT RefreshAfterMenu() { return E_NOTIMPL; }                                     // 8
 };
 
 // The host's progress display for long searches (found by the component at ProgressSink::Begin and

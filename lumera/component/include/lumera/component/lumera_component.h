@@ -406,6 +406,16 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void ResultTexts(IUnknown* item, int32_t mode, std::string* name, std::string* detail);
   void GoToResult(const LumeraRect& rect, const lumera::PackedPoint& point, int32_t value, int32_t magnification,
                   int32_t maxMagnification);
+  // ---- Map context menu (context_menu.cpp) ----
+  // The distance list of the current unit system: 0 metric, 1 US, 2 and 3 nautical; other systems none.
+  // alongTheWay: the along-the-way list, else the travel-POI radius list.
+  const std::vector<double>* SelectDistanceList(bool alongTheWay) const;
+  // ContextMenuSink 7: clears the menu flag and refreshes the panes (flag 0); 8: only the refresh.
+  HRESULT ClearMenuFlag() override;
+  HRESULT RefreshAfterMenu() override;
+  bool menuFlag() const { return m_menuFlag; }
+  void SetMenuFlag(bool on) { m_menuFlag = on; }
+
   // ---- Result MapTags (map_tags.cpp) ----
   // Code 21: MapTagCount from the layer's objects (none: the edit mode goes off), MapTagSelectedCount
   // while editing.
@@ -709,6 +719,7 @@ class CLumeraComponent : public plat::ComObjectRoot,
   bool HighlightWindowOpen(int32_t magnification, int32_t minMag, int32_t maxMag) const;
   void BuildOutline(IQuorvelFramework_ResultItem* item, const std::string& label);
   std::unordered_map<std::string, HICON> m_itemIcons;
+  bool m_menuFlag = false;  // read by nothing else; cleared by ContextMenuSink 7
   std::vector<std::unique_ptr<toolkit::MapTagRecord>> m_mapTags;
   ProgressState m_progress;
   std::string m_animationFolder;
