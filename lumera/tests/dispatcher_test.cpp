@@ -13,11 +13,11 @@ TEST_F(ComponentTest, EveryCodeAnswersSOkWithTheExpectedResultType) {
     LONG code;
     VARTYPE vt;
   } rows[] = {{0, VT_EMPTY},  {1, VT_I4},     {2, VT_EMPTY},  {3, VT_EMPTY},  {4, VT_BOOL},   {5, VT_BOOL},
-              {6, VT_EMPTY},  {7, VT_EMPTY},  {8, VT_EMPTY},  {9, VT_EMPTY},  {10, VT_EMPTY}, {11, VT_EMPTY},
+              {6, VT_EMPTY},  {7, VT_EMPTY},  {8, VT_EMPTY},  {9, VT_BSTR},   {10, VT_EMPTY}, {11, VT_I4},
               {12, VT_EMPTY}, {13, VT_EMPTY}, {14, VT_EMPTY}, {15, VT_EMPTY}, {16, VT_EMPTY}, {17, VT_EMPTY},
-              {18, VT_EMPTY}, {19, VT_EMPTY}, {20, VT_EMPTY}, {21, VT_EMPTY}, {22, VT_I4},    {23, VT_EMPTY},
-              {24, VT_EMPTY}, {25, VT_EMPTY}, {26, VT_EMPTY}, {27, VT_EMPTY}, {28, VT_EMPTY}, {29, VT_EMPTY},
-              {30, VT_EMPTY}, {31, VT_EMPTY}, {32, VT_I4}, {33, VT_BOOL},  {34, VT_BSTR}, {35, VT_EMPTY},
+              {18, VT_EMPTY}, {19, VT_EMPTY}, {20, VT_EMPTY}, {21, VT_EMPTY}, {22, VT_I4},    {23, VT_I4},
+              {24, VT_I4},    {25, VT_EMPTY}, {26, VT_EMPTY}, {27, VT_EMPTY}, {28, VT_EMPTY}, {29, VT_EMPTY},
+              {30, VT_EMPTY}, {31, VT_BSTR}, {32, VT_I4}, {33, VT_BOOL},  {34, VT_BSTR}, {35, VT_EMPTY},
               {36, VT_EMPTY}, {37, VT_I4},    {38, VT_EMPTY}, {39, VT_EMPTY}, {40, VT_EMPTY}, {41, VT_EMPTY},
               {42, VT_EMPTY}, {43, VT_EMPTY}, {44, VT_EMPTY}, {45, VT_EMPTY}, {46, VT_EMPTY}, {47, VT_EMPTY},
               {48, VT_EMPTY}, {49, VT_EMPTY}, {50, VT_EMPTY}, {51, VT_EMPTY}};

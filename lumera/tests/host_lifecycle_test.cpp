@@ -180,8 +180,79 @@ TEST(HostLifecycle, TheMapTagsAnnotationObjectAndLayerFollowTheLife) {
   std::vector<std::string> log = DisplayLog(map);
   std::erase_if(log, [](const std::string& line) { return line.rfind("CreateLayer(", 0) == 0; });
   const std::vector<std::string> expected = {"CreateObject() -> " + c, "RemoveObject(" + c + ")",
-                                             "LayersNotify(10, 0)", "RemoveObject(" + c + ")", "LayersNotify(5, 0)"};
+                                             "LayersNotify(10, 0)", "RemoveObject(" + c + ")", "Redraw(0)",
+                                             "LayersNotify(5, 0)"};
   EXPECT_EQ(log, expected);
+}
+
+}  // namespace
+}  // namespace lumera::testing
+
+#include "search_fakes.h"
+#include <host/testing/map_testing.h>
+
+namespace lumera::testing {
+namespace {
+
+// Codes 19-22 on the host's annotation component: one tag per result, none outside the world window,
+// none while automatic MapTags are off or for a test-only request; counts and deletion.
+TEST(HostLifecycle, ResultMapTags) {
+  RegisterComponentClass();
+  host::Host h;
+  ASSERT_TRUE(h.start({kLumeraComponentProgId})) << (h.errors().empty() ? "" : h.errors()[0]);
+  host::map::MapModel& map = h.map();
+  plat::ComPtr<IQuorvel_Lumera_Component> face;
+  ASSERT_EQ(h.framework().entry(2)->component->QueryInterface(IID_IQuorvel_Lumera_Component, face.put_void()), S_OK);
+  auto* component = static_cast<CLumeraComponent*>(face.get());
+  const host::map::Container* tags = map.container_by_word(reinterpret_cast<uintptr_t>(component->mapObject().handle()));
+  ASSERT_NE(tags, nullptr);
+  IUnknown* first = FakeSet::Make({ItemSpec{}, ItemSpec{}});
+  plat::ComPtr<IQuorvelFramework_ResultSet> set;
+  first->QueryInterface(IID_IQuorvelFramework_ResultSet, set.put_void());
+  plat::ComPtr<IUnknown> a, b;
+  set->GetItem(0, a.put());
+  set->GetItem(1, b.put());
+  const PackedPoint at{0x80001000u, 0x80002000u}, outside{0x10000000u, 0x80002000u};
+  auto add = [&](IUnknown* item, const PackedPoint& p, int32_t testOnly) {
+    int32_t out = 9;
+    VARIANT r;
+    VariantInit(&r);
+    face->Message(LCMD_ADD_MAPTAG, Ptr(item), Ptr(&p), I4(0), I4(1), I4(testOnly), Ptr(&out), &r);
+    return std::to_string(plat::VariantI4(r)) + "/" + std::to_string(out);
+  };
+  ControlState& s = component->state();
+  s.AutoMapTagsState = 0;
+  EXPECT_EQ(add(a.get(), at, 0), "0/0");
+  s.AutoMapTagsState = 1;
+  EXPECT_EQ(add(a.get(), at, 1), "1/0");
+  EXPECT_EQ(add(a.get(), outside, 0), "0/0");
+  EXPECT_EQ(add(a.get(), at, 0), "1/1");
+  EXPECT_EQ(add(a.get(), at, 0), "1/0");  // one tag per result
+  EXPECT_EQ(add(b.get(), at, 0), "1/1");
+  std::vector<host::testing::MapTagView> views = host::testing::MapTags(map, tags->number);
+  ASSERT_EQ(views.size(), 2u);
+  EXPECT_EQ(views[0].position, at);
+  VARIANT e;
+  VariantInit(&e);
+  face->Message(LCMD_UPDATE_MAPTAG_COUNTS, e, e, e, e, e, e, nullptr);
+  EXPECT_EQ(s.MapTagCount, 2);
+  // One tag from the menu, then the rest.
+  EXPECT_TRUE(component->DeleteMapTag(views[0].id1, views[0].id2));
+  EXPECT_FALSE(component->DeleteMapTag(views[0].id1, views[0].id2));
+  EXPECT_EQ(s.MapTagCount, 1);
+  EXPECT_EQ(host::testing::MapTags(map, tags->number).size(), 1u);
+  face->Message(LCMD_DELETE_ALL_MAPTAGS, e, e, e, e, e, e, nullptr);
+  face->Message(LCMD_UPDATE_MAPTAG_COUNTS, e, e, e, e, e, e, nullptr);
+  EXPECT_EQ(s.MapTagCount, 0);
+  EXPECT_EQ(component->mapTagCount(), 0u);
+  EXPECT_TRUE(host::testing::MapTags(map, tags->number).empty());
+  a.reset();
+  b.reset();
+  set.reset();
+  first->Release();
+  face.reset();
+  h.shutdown();
+  EXPECT_EQ(live_search_objects(), 0);
 }
 
 }  // namespace

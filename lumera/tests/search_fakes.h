@@ -62,6 +62,10 @@ class FakeItem : public plat::ComObjectRoot, public IQuorvelFramework_ResultItem
     *t = spec.type;
     return S_OK;
   }
+  HRESULT GetTypeCode(LONG* t) override {
+    *t = spec.type;
+    return S_OK;
+  }
   ItemSpec spec;
 };
 
@@ -290,7 +294,6 @@ class FakeSearchHost : public plat::ComObjectRoot,
   }
   // HostService9
   HRESULT Placeholder3() override { return E_NOTIMPL; }
-  HRESULT Placeholder5() override { return E_NOTIMPL; }
   HRESULT Placeholder6() override { return E_NOTIMPL; }
   HRESULT Placeholder7() override { return E_NOTIMPL; }
   HRESULT Placeholder8() override { return E_NOTIMPL; }
@@ -299,7 +302,6 @@ class FakeSearchHost : public plat::ComObjectRoot,
   HRESULT Placeholder11() override { return E_NOTIMPL; }
   HRESULT Placeholder12() override { return E_NOTIMPL; }
   HRESULT Placeholder13() override { return E_NOTIMPL; }
-  HRESULT Placeholder14() override { return E_NOTIMPL; }
   HRESULT Placeholder15() override { return E_NOTIMPL; }
   HRESULT ClearHighlights(SHORT) override { return S_OK; }
   HRESULT AddHighlight(SHORT, LONG) override { return S_OK; }

@@ -33,7 +33,9 @@ HRESULT FakeFindControl::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT* res
     VariantClear(result);
     plat::SetVariantI4(*result, radarAddItemAnswer);
   } else if (code == LCTL_SEARCH_TEXT) {
-    if (auto* rect = reinterpret_cast<LumeraRect*>(plat::VariantPtr(p2))) std::memcpy(rect, &searchTextRect, sizeof *rect);
+    // The answer block: the address of four 32-bit values in the VT_I4 result.
+    LumeraRect* rect = result && result->vt == VT_I4 ? reinterpret_cast<LumeraRect*>(plat::VariantPtr(*result)) : nullptr;
+    if (rect) std::memcpy(rect, &searchTextRect, sizeof *rect);
   } else if (result && code != LCTL_ROUTE_CHANGED) {
     VariantClear(result);
   }

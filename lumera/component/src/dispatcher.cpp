@@ -61,13 +61,84 @@ HRESULT CLumeraComponent::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3,
       case LCMD_GOTO_RESULT_MBR:
       case LCMD_GOTO_RESULT_MBR_NAMED: GoToResultChecked(code, p1, p2, p3, p4, p5, p6); break;
       case LCMD_ADD_MAPTAG: {
-        // The MapTag handling yields a result and an out value; until it exists both are 0.
+        // The handler's result (whether automatic MapTags are on) and its out value (1 when a tag was
+        // made); both 0 when it does not run.
         int32_t out = 0;
-        int32_t added = 0;
+        int32_t answer = 0;
+        const PackedPoint* point = PointerParam<PackedPoint>(p2);
+        PackedPoint pt;
+        if (point) std::memcpy(&pt, point, sizeof pt);
+        if (plat::VariantPtr(p1) != 0 && point && InWorld(pt))
+          answer = AddMapTag(reinterpret_cast<IUnknown*>(plat::VariantPtr(p1)), pt, plat::VariantI4(p3),
+                             plat::VariantI4(p4) != 0, plat::VariantI4(p5) != 0, &out)
+                       ? 1
+                       : 0;
         if (auto* target = reinterpret_cast<int32_t*>(plat::VariantPtr(p6))) std::memcpy(target, &out, sizeof out);
-        if (result) plat::SetVariantI4(*result, added);
+        if (result) plat::SetVariantI4(*result, answer);
         break;
       }
+      case LCMD_DELETE_ALL_MAPTAGS: DeleteAllMapTags(); break;
+      case LCMD_DELETE_SELECTED_MAPTAGS: DeleteSelectedMapTags(); break;
+      case LCMD_UPDATE_MAPTAG_COUNTS: UpdateMapTagCounts(); break;
+      case LCMD_GET_RESULT_FIELD_TEXT: {
+        BSTR text = GetResultFieldText(plat::VariantI4(p1), reinterpret_cast<IUnknown*>(plat::VariantPtr(p2)));
+        if (result)
+          plat::SetVariantBstr(*result, text);
+        else if (text)
+          SysFreeString(text);
+        break;
+      }
+      case LCMD_GET_FIELD_NAME:
+        if (result) plat::SetVariantBstr(*result, Bstr(GetResultFieldName(plat::VariantI4(p1))).Detach());
+        break;
+      case LCMD_HINT_HAS_FIELD:
+        if (result && IsValidHintIndex(plat::VariantI4(p1), true) && IsValidResultField(plat::VariantI4(p2)))
+          plat::SetVariantI4(*result, HintHasField(plat::VariantI4(p1), plat::VariantI4(p2)));
+        break;
+      case LCMD_ZOOM_TO_MBR: {
+        const LumeraRect* rect = PointerParam<LumeraRect>(p1);
+        if (!rect) break;
+        LumeraRect r;
+        std::memcpy(&r, rect, sizeof r);
+        const int32_t mag = plat::VariantI4(p3), maxMag = plat::VariantI4(p4);
+        if (ValidRect(r) && IsValidMagnification(mag) && IsValidMagnification(maxMag))
+          ZoomToRect(r, plat::VariantI4(p2), mag, maxMag);
+        break;
+      }
+      case LCMD_GOTO_POINT_AT_MAG:
+      case LCMD_GOTO_POINT: {
+        const PackedPoint* point = PointerParam<PackedPoint>(p1);
+        if (!point) break;
+        PackedPoint pt;
+        std::memcpy(&pt, point, sizeof pt);
+        if (!InWorld(pt)) break;
+        if (code == LCMD_GOTO_POINT) {
+          GoToPoint(pt, plat::VariantI4(p2), 0, 0.0, false);
+          break;
+        }
+        const int32_t mag = plat::VariantI4(p2);
+        if (IsValidMagnification(mag)) GoToPoint(pt, plat::VariantI4(p3), mag, plat::VariantI4(p4), true);
+        break;
+      }
+      case LCMD_BROWSE_RESULTS: BrowseResults(plat::VariantI4(p1), plat::VariantI4(p2) == 1); break;
+      case LCMD_TEST_QUICKSEARCH_SUCCESS: {
+        const int32_t found = TestQuickSearchText();
+        if (result) plat::SetVariantI4(*result, found);
+        break;
+      }
+      case LCMD_GET_QUICKSEARCH_VALUE: {
+        const int32_t value = GetQuickSearchValue();
+        if (result) plat::SetVariantI4(*result, value);
+        break;
+      }
+      case LCMD_GET_ITEM_ICON: {
+        const uint32_t icon = ItemIcon(reinterpret_cast<IUnknown*>(plat::VariantPtr(p1)));
+        if (result) plat::SetVariantI4(*result, static_cast<int32_t>(icon));
+        break;
+      }
+      case LCMD_SHOW_HOST_MESSAGE:
+        if (p1.vt == VT_BSTR) ShowHostMessage(p1.bstrVal);
+        break;
       case LCMD_SET_FIELD_WIDTH: SetResultFieldWidth(plat::VariantI4(p1), plat::VariantI4(p2)); break;
       case LCMD_GET_FIELD_WIDTH:
         if (result) plat::SetVariantI4(*result, GetResultFieldWidth(plat::VariantI4(p1)));
@@ -75,6 +146,13 @@ HRESULT CLumeraComponent::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3,
       case LCMD_CLEAR_SELECTION_HILITES: ClearSelectionHilites(); break;
       case LCMD_ADD_SELECTION_HILITE: AddSelectionHilite(plat::VariantPtr(p1)); break;
       case LCMD_CLEAR_HIGHLIGHTS: ClearHighlights(true); break;
+      case LCMD_APPLY_SELECTION_HILITES: ApplySelectionHighlights(); break;
+      case LCMD_CLEAR_RESULT_INFO: ClearResultInfo(); break;
+      case LCMD_LOAD_RESULT_INFO: {
+        const VARIANT* key = &p1;
+        LoadResultInfo(key->vt == VT_BSTR ? plat::bstr_to_cp1252(key->bstrVal) : std::string());
+        break;
+      }
       case LCMD_RUN_OPTION_SEARCH: {
         if (!IsValidHintIndex(plat::VariantI4(p3), true) || !BstrParam(p1)) break;
         BSTR text = RunOptionSearch(BstrParam(p1), plat::VariantI4(p2), plat::VariantI4(p3));

@@ -25,14 +25,16 @@ std::string CLumeraComponent::FieldWidthsPath() const {
 int32_t CLumeraComponent::GetResultFieldWidth(int32_t field) {
   if (!IsValidResultField(field)) return -1;
   int32_t& width = m_fieldWidths[static_cast<size_t>(field)];
-  if (width >= 0) return width;
-  // Ask the host once for every field still without a width.
+  if (width >= 0 || m_fieldWidthAsked[static_cast<size_t>(field)]) return width;
+  // Ask the host once for every field not asked yet; a field it has no width for stays -1 and is not
+  // asked again.
   if (auto* fields = svc<IQuorvelFramework_HostService13>(kSvcHostService13)) {
     for (int32_t f = 0; f <= kMaxResultField; ++f) {
-      int32_t& w = m_fieldWidths[static_cast<size_t>(f)];
-      if (w >= 0) continue;
+      const size_t i = static_cast<size_t>(f);
+      if (m_fieldWidths[i] >= 0 || m_fieldWidthAsked[i]) continue;
       LONG answer = -1;
-      w = SUCCEEDED(fields->GetFieldWidth(f, &answer)) && answer >= 0 ? static_cast<int32_t>(answer) : -1;
+      m_fieldWidths[i] = SUCCEEDED(fields->GetFieldWidth(f, &answer)) && answer >= 0 ? static_cast<int32_t>(answer) : -1;
+      m_fieldWidthAsked[i] = true;
     }
   }
   return width;
@@ -44,6 +46,7 @@ void CLumeraComponent::SetResultFieldWidth(int32_t column, int32_t width) {
   // -1 is a column without a field; a number outside the result fields has no width to keep.
   if (!IsValidResultField(field)) return;
   m_fieldWidths[static_cast<size_t>(field)] = width;
+  m_fieldWidthAsked[static_cast<size_t>(field)] = true;
   SaveResultFieldWidths(column);
 }
 
@@ -73,7 +76,10 @@ void CLumeraComponent::LoadResultFieldWidths() {
   if (!key.Exists(HKEY_LOCAL_MACHINE, path.c_str()) || !key.Open(HKEY_LOCAL_MACHINE, path.c_str())) return;
   for (int32_t f = 0; f <= kMaxResultField; ++f) {
     int32_t width = 0;
-    if (ReadDwordValue(key, WidthName(f).c_str(), &width)) m_fieldWidths[static_cast<size_t>(f)] = width;
+    if (ReadDwordValue(key, WidthName(f).c_str(), &width)) {
+      m_fieldWidths[static_cast<size_t>(f)] = width;
+      m_fieldWidthAsked[static_cast<size_t>(f)] = true;
+    }
   }
 }
 

@@ -4,16 +4,6 @@
 
 namespace lumera {
 
-void CLumeraComponent::SetMapTagEditMode(bool on) {
-  m_state.MapTagEditMode = on ? 1 : 0;
-  UpdateMapTagDisplay();
-}
-void CLumeraComponent::UpdateMapTagDisplay() {}
-void CLumeraComponent::ShowResultMapTags(bool) {}
-void CLumeraComponent::ClearHighlights(bool) {}
-void CLumeraComponent::DeleteAllMapTags() {}
-std::string CLumeraComponent::ResultText(IUnknown*) { return std::string(); }
-void CLumeraComponent::GoToResult(const LumeraRect&, const PackedPoint&, int32_t, int32_t, int32_t) {}
 void CLumeraComponent::RadarReset() {}
 // Contract for the Radar: stops both the repeat timer and the 150 ms deferred-update timer, so that no
 // tick reaches the component after Disconnect and the host's timer keeps no reference on its sink.
@@ -23,23 +13,5 @@ void CLumeraComponent::RadarRun(double) {}
 void CLumeraComponent::RadarInsertStop(intptr_t) {}
 
 // ---- Host events ----
-HRESULT CLumeraComponent::OnSettingChanged(LONG, LONG, LONG, LONG) { return S_OK; }
-HRESULT CLumeraComponent::OnOptionChanged(LONG, LONG, BSTR) { return S_OK; }
-HRESULT CLumeraComponent::BeginUpdate() { return S_OK; }
-HRESULT CLumeraComponent::EndUpdate() { return S_OK; }
-HRESULT CLumeraComponent::OnDataChanged(LONG, SHORT, LONG) { return S_OK; }
-HRESULT CLumeraComponent::Begin(LONG) { return S_OK; }
-HRESULT CLumeraComponent::SetFlags(SHORT, SHORT, SHORT) { return S_OK; }
-HRESULT CLumeraComponent::End() { return S_OK; }
-HRESULT CLumeraComponent::Progress(LONG, LONG, LONG, LONG, double, LONG* bContinue) {
-  if (!bContinue) return E_POINTER;
-  *bContinue = 1;
-  return S_OK;
-}
-HRESULT CLumeraComponent::ChooseValue(LONG, void* record) { return record ? S_OK : E_POINTER; }
-HRESULT CLumeraComponent::FindText(LONG, LONG kind, VARIANT, VARIANT, LONG, VARIANT*) {
-  return kind == 2 ? S_OK : E_INVALIDARG;
-}
-HRESULT CLumeraComponent::Refresh() { return S_OK; }
 
 }  // namespace lumera

@@ -140,6 +140,7 @@ void CLumeraComponent::FinalRelease() {
     icon = nullptr;
   }
   ClearHighlights(true);
+  DestroyItemIcons();
   if (m_defaultIcon) {
     DestroyIcon(m_defaultIcon);
     m_defaultIcon = nullptr;

@@ -36,6 +36,15 @@ void RegisterSearchStrings() {
           {kStrWordCategory, "<b>%s</b> matches the category <b>%s</b>.\nSearch this category?"},
           {kStrWordHeading, "<b>%s</b> matches the heading <b>%s</b>.\nSearch this heading?"},
           {kStrRegionTooLarge, "The area of the requested region is too large to search."},
+          {kStrResultLimit, "Only %s of your %s results can be listed at one time."},
+          {kStrResultLimitMore,
+           "However, the entire results can be sorted to show a different %s items in the list.\nYou may interrupt "
+           "at any time without losing the results already collected.\nContinue collecting more results?"},
+          {kStrWithin, "Within %s..."},
+          {kStrFindTravelPois, "&Find Travel POIs"},
+          {kStrDeleteMapTag, "Delete MapTa&g"},
+          {kStrAlongTheWay, "Along the Way"},
+          {kStrByRadius, "by Radius"},
       });
 }
 

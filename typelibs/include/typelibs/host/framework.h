@@ -202,6 +202,38 @@ struct IQuorvelFramework_ContextMenuSink : IUnknown {
   virtual HRESULT AddItems(LONG, IUnknown*, LONG) { return E_NOTIMPL; }                       // 3
   virtual HRESULT RunItem(LONG, IUnknown*, SHORT, LONG) { return E_NOTIMPL; }                  // 4
   virtual HRESULT MenuClosed() { return E_NOTIMPL; }                                           // 5
+  virtual HRESULT MenuPlaceholder6() { return E_NOTIMPL; }
+  // The host clears a component's menu flag and has it refresh its panes (7), or only the refresh (8).
+  virtual HRESULT ClearMenuFlag() { return E_NOTIMPL; }                                        // 7
+  virtual HRESULT RefreshAfterMenu() { return E_NOTIMPL; }                                     // 8
+};
+
+// The host's progress display for long searches (found by the component at ProgressSink::Begin and
+// released at End): values, a percentage, an animation and the user's cancel.
+inline constexpr IID IID_IQuorvelFramework_ProgressDisplay = {
+    0x6A1C2F40, 0x5B7E, 0x4C21, {0x9D, 0x3A, 0x71, 0x0E, 0x84, 0x52, 0xC6, 0x1B}};
+struct IQuorvelFramework_ProgressDisplay : IUnknown {
+  virtual HRESULT DisplayPlaceholder3() { return E_NOTIMPL; }
+  virtual HRESULT Close() = 0;  // 4
+  virtual HRESULT DisplayPlaceholder5() { return E_NOTIMPL; }
+  virtual HRESULT DisplayPlaceholder6() { return E_NOTIMPL; }
+  virtual HRESULT DisplayPlaceholder7() { return E_NOTIMPL; }
+  // *cancelled non-zero when the user asked to stop.
+  virtual HRESULT IsCancelled(SHORT* cancelled) = 0;  // 8
+  virtual HRESULT EnableFirstValue(SHORT on) = 0;     // 9
+  virtual HRESULT SetFirstValue(LONG value) = 0;      // 10
+  virtual HRESULT EnableSecondValue(SHORT on) = 0;    // 11
+  virtual HRESULT SetSecondValue(LONG value) = 0;     // 12
+  virtual HRESULT EnablePercentage(SHORT on) = 0;     // 13
+  virtual HRESULT SetRange(LONG low, LONG high) = 0;  // 14
+  virtual HRESULT DisplayPlaceholder15() { return E_NOTIMPL; }
+  virtual HRESULT SetPercentage(LONG percent) = 0;    // 16
+  virtual HRESULT DisplayPlaceholder17() { return E_NOTIMPL; }
+  virtual HRESULT DisplayPlaceholder18() { return E_NOTIMPL; }
+  // *loaded non-zero when the animation file could be loaded.
+  virtual HRESULT LoadAnimation(BSTR file, SHORT* loaded) = 0;  // 19
+  virtual HRESULT DisplayPlaceholder20() { return E_NOTIMPL; }
+  virtual HRESULT PlayAnimation() = 0;  // 21
 };
 
 struct IQuorvelFramework_ProgressSink : IUnknown {
@@ -217,6 +249,13 @@ struct IQuorvelFramework_ItemListSink : IUnknown {
   // Item text i; *selected -1 when the item is selected, else 0.
   virtual HRESULT GetItem(LONG index, BSTR* text, SHORT* selected) = 0;
   virtual HRESULT Method5() = 0;
+};
+
+// The record of a value choice (kind 1): the sink writes one of the two candidates into `answer`.
+struct QvValueChoice {
+  int32_t answer;
+  int32_t first;
+  int32_t second;
 };
 
 struct IQuorvelFramework_ValueChoiceSink : IUnknown {
@@ -280,7 +319,10 @@ struct IQuorvelFramework_HostService9 : IUnknown {
   virtual HRESULT Placeholder3() = 0;
   // The text of the last failure ("" when none).
   virtual HRESULT GetErrorText(BSTR* /*text*/) { return E_NOTIMPL; }  // 4
-  virtual HRESULT Placeholder5() = 0;
+  // Pages a place cursor `step` pages on (negative: back): a new result set in *results (one reference,
+  // may stay null), queried with the request flags; progress goes to the sink (may be null).
+  virtual HRESULT BrowsePlaces(IUnknown* /*cursor*/, LONG /*step*/, IUnknown** /*results*/, LONG /*requestFlags*/,
+                               IUnknown* /*progress*/, LONG /*hint*/) { return E_NOTIMPL; }  // 5
   virtual HRESULT Placeholder6() = 0;
   virtual HRESULT Placeholder7() = 0;
   virtual HRESULT Placeholder8() = 0;
@@ -289,17 +331,20 @@ struct IQuorvelFramework_HostService9 : IUnknown {
   virtual HRESULT Placeholder11() = 0;
   virtual HRESULT Placeholder12() = 0;
   virtual HRESULT Placeholder13() = 0;
-  virtual HRESULT Placeholder14() = 0;
+  // Whether a data volume concerns the component (*concerns non-zero: yes).
+  virtual HRESULT ConcernsVolume(SHORT /*volume*/, SHORT* /*concerns*/) { return E_NOTIMPL; }  // 14
   virtual HRESULT Placeholder15() = 0;
   // The host's highlight layer: removes the component's highlights; highlights one item.
   virtual HRESULT ClearHighlights(SHORT componentCookie) = 0;
   virtual HRESULT AddHighlight(SHORT componentCookie, LONG item) = 0;
-  virtual HRESULT ResultPlaceholder18() { return E_NOTIMPL; }
+  // Re-formats a result set's texts for the current unit system and latitude/longitude format.
+  virtual HRESULT ReformatResults(IUnknown* /*results*/) { return E_NOTIMPL; }  // 18
   // The name of a heading (category kind 1).
   virtual HRESULT GetHeadingName(LONG /*code*/, BSTR* /*name*/) { return E_NOTIMPL; }  // 19
   // The text of one result field of one result item.
   virtual HRESULT GetFieldText(LONG /*field*/, IUnknown* /*item*/, BSTR* /*text*/) { return E_NOTIMPL; }  // 20
-  virtual HRESULT ResultPlaceholder21() { return E_NOTIMPL; }
+  // A result item's name (which 0) or detail text (which 1).
+  virtual HRESULT GetItemText(IUnknown* /*item*/, LONG /*which*/, BSTR* /*text*/) { return E_NOTIMPL; }  // 21
   virtual HRESULT ResultPlaceholder22() { return E_NOTIMPL; }
   virtual HRESULT ResultPlaceholder23() { return E_NOTIMPL; }
   virtual HRESULT ResultPlaceholder24() { return E_NOTIMPL; }
@@ -329,9 +374,15 @@ struct IQuorvelFramework_HostService11 : IUnknown {
   virtual HRESULT ParserPlaceholder5() { return E_NOTIMPL; }
   // Keywords to the comma-separated category codes they match and the keys matched.
   virtual HRESULT MatchKeywords(BSTR /*keywords*/, BSTR* /*codes*/, BSTR* /*keys*/) { return E_NOTIMPL; }  // 6
-  virtual HRESULT ParserPlaceholder7() { return E_NOTIMPL; }
-  virtual HRESULT ParserPlaceholder8() { return E_NOTIMPL; }
-  virtual HRESULT ParserPlaceholder9() { return E_NOTIMPL; }
+  // Result information: a query of a kind (1 region parts, 3 county, 6 numbered area, 7 ZIP Code areas,
+  // 10 area parts) for a key text, as a query object (one reference) and its item count.
+  virtual HRESULT OpenInfoQuery(LONG /*kind*/, BSTR /*key*/, IUnknown** /*query*/, LONG* /*count*/) { return E_NOTIMPL; }  // 7
+  // One item of the query: its point count, value and name.
+  virtual HRESULT GetInfoItem(IUnknown* /*query*/, LONG /*index*/, LONG* /*pointCount*/, LONG* /*value*/,
+                              BSTR* /*name*/) { return E_NOTIMPL; }  // 8
+  // One point of an item, packed.
+  virtual HRESULT GetInfoPoint(IUnknown* /*query*/, LONG /*index*/, LONG /*point*/,
+                               QvMapPoint* /*packed*/) { return E_NOTIMPL; }  // 9
   virtual HRESULT ParserPlaceholder10() { return E_NOTIMPL; }
   // Whether a place cursor can be paged forward and backward (non-zero: yes).
   virtual HRESULT GetBrowseFlags(IUnknown* /*cursor*/, SHORT* /*forward*/,
@@ -349,7 +400,10 @@ struct IQuorvelFramework_HostService13 : IUnknown {
   virtual HRESULT GetFieldName(LONG /*field*/, BSTR* /*name*/) { return E_NOTIMPL; }  // 4
   virtual HRESULT GetFieldWidth(LONG /*field*/, LONG* /*width*/) { return E_NOTIMPL; }  // 5
   virtual HRESULT ExecutorPlaceholder6() { return E_NOTIMPL; }
-  virtual HRESULT ExecutorPlaceholder7() { return E_NOTIMPL; }
+  // How many results of the set match a text under the hint (tab: -1 QuickSearch, 0 Advanced): *count
+  // the number of matches, *value the match's value (the caller presets -1 and 0).
+  virtual HRESULT MatchText(BSTR /*text*/, IUnknown* /*results*/, LONG /*hint*/, LONG /*tab*/, LONG* /*value*/,
+                            LONG* /*count*/) { return E_NOTIMPL; }  // 7
   virtual HRESULT ExecutorPlaceholder8() { return E_NOTIMPL; }
   // Runs a place query: the result set and a new place cursor (one reference each, either may be null),
   // progress reported to the sink (E_ABORT when it answers bContinue 0), the execution code (1/2 several
@@ -577,6 +631,8 @@ struct IQuorvelFramework_ProductInfo : IUnknown {
 struct IQuorvelFramework_StatusText : IUnknown {
   virtual HRESULT Placeholder3() { return E_NOTIMPL; }
   virtual HRESULT SetText(SHORT cookie, BSTR text) = 0;                                        // 4
+  // A component's message for the user, shown on the status line.
+  virtual HRESULT ShowMessageText(SHORT /*cookie*/, BSTR /*text*/) { return E_NOTIMPL; }       // 5
 };
 
 // kind 2 before a file dialog, 1 after it; *window the host's top window.
@@ -858,14 +914,21 @@ struct IQuorvelFramework_ResultItem : IUnknown {
   virtual HRESULT ResultItemPlaceholder6() { return E_NOTIMPL; }
   virtual HRESULT GetZipCount(LONG* /*count*/) { return E_NOTIMPL; }  // 7
   virtual HRESULT GetZip(LONG /*index*/, BSTR* /*zip*/) { return E_NOTIMPL; }  // 8
-  virtual HRESULT ResultItemPlaceholder9() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder10() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder11() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder12() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder13() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder14() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder15() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder16() { return E_NOTIMPL; }
+  // The record description the map highlights read. The country code and the subdivision code ("" when
+  // none).
+  virtual HRESULT GetRegionCodes(BSTR* /*country*/, BSTR* /*subdivision*/) { return E_NOTIMPL; }  // 9
+  // The feature type code of the record (0x08813061 a ZIP Code area, ...).
+  virtual HRESULT GetTypeCode(LONG* /*type*/) { return E_NOTIMPL; }  // 10
+  // The record's point lists: list 0 its shape, list 1 a second point list (count 0: none).
+  virtual HRESULT GetShapeCount(LONG /*list*/, LONG* /*count*/) { return E_NOTIMPL; }  // 11
+  virtual HRESULT GetShapePoint(LONG /*list*/, LONG /*index*/, QvMapPoint* /*point*/) { return E_NOTIMPL; }  // 12
+  // The record's own icon file ("" for the category's).
+  virtual HRESULT GetIconFileName(BSTR* /*name*/) { return E_NOTIMPL; }  // 13
+  // Non-zero when the record has a map position.
+  virtual HRESULT HasPosition(SHORT* /*has*/) { return E_NOTIMPL; }  // 14
+  // The texts and the number that key the record's area parts (which: 0 first text, 1 second text).
+  virtual HRESULT GetKeyText(LONG /*which*/, BSTR* /*text*/) { return E_NOTIMPL; }  // 15
+  virtual HRESULT GetKeyNumber(LONG* /*number*/) { return E_NOTIMPL; }  // 16
   virtual HRESULT ResultItemPlaceholder17() { return E_NOTIMPL; }
   virtual HRESULT ResultItemPlaceholder18() { return E_NOTIMPL; }
   virtual HRESULT ResultItemPlaceholder19() { return E_NOTIMPL; }

@@ -92,7 +92,6 @@ class SearchServices : public plat::ComObjectRoot,
   // library knows no name).
   HRESULT Placeholder3() override { return E_NOTIMPL; }
   HRESULT GetErrorText(BSTR* text) override;
-  HRESULT Placeholder5() override { return E_NOTIMPL; }
   HRESULT Placeholder6() override { return E_NOTIMPL; }
   HRESULT Placeholder7() override { return E_NOTIMPL; }
   HRESULT Placeholder8() override { return E_NOTIMPL; }
@@ -101,7 +100,6 @@ class SearchServices : public plat::ComObjectRoot,
   HRESULT Placeholder11() override { return E_NOTIMPL; }
   HRESULT Placeholder12() override { return E_NOTIMPL; }
   HRESULT Placeholder13() override { return E_NOTIMPL; }
-  HRESULT Placeholder14() override { return E_NOTIMPL; }
   HRESULT Placeholder15() override { return E_NOTIMPL; }
   // No highlight layer yet: nothing to clear or add.
   HRESULT ClearHighlights(SHORT) override { return S_OK; }

@@ -39,8 +39,8 @@ class FakeFindControl : public plat::ComObjectRoot, public IQuorvel_Lumera_Contr
   IUnknown* component = nullptr;  // not counted: the component holds the control
   // LCTL_RADAR_ADD_ITEM's answer (1: go on, 0: the user interrupted).
   int32_t radarAddItemAnswer = 1;
-  // LCTL_SEARCH_TEXT's answer: a packed rectangle {x1, y1, x2, y2} written to the pointer in p2's place
-  // when non-null (the rectangle of the shown search text).
+  // LCTL_SEARCH_TEXT's answer: a packed rectangle {x1, y1, x2, y2} written to the address that the
+  // VT_I4 result holds, when non-null (the rectangle of the shown search text).
   LumeraRect searchTextRect{};
   // Runs when the control code arrives, before the control answers.
   std::map<LONG, std::function<void()>> scripts;

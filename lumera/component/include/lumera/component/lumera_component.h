@@ -24,6 +24,7 @@
 #include <plat/mfc/collections.h>
 #include <toolkit/host_binding.h>
 #include <toolkit/map/map_object_ref.h>
+#include <toolkit/map/map_tag.h>
 #include <toolkit/map/map_tag_layer.h>
 #include <toolkit/registry_key.h>
 #include <typelibs/gps/gps_status.h>
@@ -32,6 +33,7 @@
 #include <typelibs/lumera/lumera_interfaces.h>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -272,8 +274,11 @@ class CLumeraComponent : public plat::ComObjectRoot,
   HRESULT OnTimer(SHORT id, LONG* codes, LONG count) override;
 
   // ---- Map view and annotation events (filled with the result MapTags and the host events) ----
-  HRESULT ViewChanged(SHORT, LONG, LONG) override { return S_OK; }
-  HRESULT GetObjectText(SHORT, BSTR*) override { return E_NOTIMPL; }
+  // The map moved: the selection highlights go, unless the Radar tab is selected.
+  HRESULT ViewChanged(SHORT source, LONG y, LONG x) override;
+  // The text of a result shown on the map: id bit 15 the family (0 QuickSearch sets by hint, 1 Advanced
+  // sets by option number), bits 10-14 the hint or option number, bits 0-9 the index in the set.
+  HRESULT GetObjectText(SHORT id, BSTR* text) override;
   HRESULT AnnotationsChanged(IUnknown*, LONG) override { return S_OK; }
 
   // ---- Tracking of the host's point-of-interest data drivers (data_driver_tracking.cpp) ----
@@ -332,6 +337,56 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void LoadResultFieldWidths();
   const std::array<int32_t, kResultFieldCount>& fieldWidths() const { return m_fieldWidths; }
 
+  // ---- Result fields, browsing and the QuickSearch test (result_fields.cpp) ----
+  // Code 31: the field's name, asked of the host once for every field still without one; "" for an
+  // invalid field or when the host gave none.
+  CString GetResultFieldName(int32_t field);
+  // Code 9: the text of the list column's field for a result item (a new BSTR), null when the column is
+  // outside the list, the item is null or the host gave nothing.
+  BSTR GetResultFieldText(int32_t column, IUnknown* item);
+  // Code 17: 1 when the hint can fill the field (the hints of limited fields ask the host's capability).
+  int32_t HintHasField(int32_t hint, int32_t field);
+  // Code 18: pages the current hint's place cursor of one side by `step`; the new page becomes the
+  // side's current result set, the browse flags follow the cursor, and the state is republished.
+  void BrowseResults(int32_t step, bool quickSearch);
+  // Code 23: 1 when the host finds the current text among the current results (QuickSearch tab: also
+  // m_CurQS_SomeSuccess). Code 24: the match's value when the host finds two or more, else -1.
+  int32_t TestQuickSearchText();
+  int32_t GetQuickSearchValue();
+
+  // ---- Selection highlights and the result-info layer (selection_highlights.cpp, result_info.cpp) ----
+  // One record of the drawing table as the component builds it.
+  struct DrawingRecord {
+    uint32_t featureCode = 0;
+    uint32_t id = 0;
+    uint32_t requestWord = 0;
+    std::string label;  // at most 255 bytes
+    std::vector<PackedPoint> points;
+  };
+  struct InfoItem {
+    int32_t value = 0;
+    std::string name;
+    std::vector<PackedPoint> points;  // only those inside the world window
+  };
+  static constexpr uint32_t kDrawingRecordKind = 12;
+  static constexpr uint32_t kDrawingIdBase = 0x2000000;
+  static constexpr uint32_t kDrawingAreaCode = 0x11101432;
+  // Code 27: draws the outlines of the pending selection (ControlState pSelections; each entry holds one
+  // reference, released here and the entry set to null) within the magnification window.
+  void ApplySelectionHighlights();
+  // Code 28 (and map moves): empties the drawing table when highlights are shown, asks for a redraw.
+  void ClearSelectionHighlights();
+  bool highlightsShown() const { return m_highlightsShown; }
+  // Codes 29 and 30.
+  void ClearResultInfo();
+  void LoadResultInfo(const std::string& key);
+  const std::string& resultInfoKey() const { return m_infoKey; }
+  const std::vector<InfoItem>& resultInfoItems() const { return m_infoItems; }
+  // The search region the highlights are restricted to (empty: none).
+  void SetHighlightRegion(std::vector<PackedPoint> ring) { m_highlightRegion = std::move(ring); }
+  // A result-info query of a kind for a key; false when the host gave nothing.
+  bool QueryResultInfo(LONG kind, const std::string& key, std::vector<InfoItem>* items);
+
   // ---- Handlers of later parts (later_handlers.cpp): the "nothing to do" path for now ----
   int32_t ShowMessage(BSTR text, int32_t style);
   void ClearCurrentResults(bool all);
@@ -343,10 +398,75 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void ShowResultMapTags(bool show);
   void ClearHighlights(bool flag);
   void DeleteAllMapTags();
-  // The result text of an item (its name and a second text); empty until the result handling exists.
+  // The result text of an item: its name and, when it has one, ", " and its detail text (the result
+  // service's texts 0 and 1); empty without the service or the item.
   std::string ResultText(IUnknown* item);
+  // Mode 0: the name and the detail text. Mode 1: the information text, "field name: field text" for
+  // each field of the current hint's field list with both texts, joined by "\r\n".
+  void ResultTexts(IUnknown* item, int32_t mode, std::string* name, std::string* detail);
   void GoToResult(const LumeraRect& rect, const lumera::PackedPoint& point, int32_t value, int32_t magnification,
                   int32_t maxMagnification);
+  // ---- Map context menu (context_menu.cpp) ----
+  // The distance list of the current unit system: 0 metric, 1 US, 2 and 3 nautical; other systems none.
+  // alongTheWay: the along-the-way list, else the travel-POI radius list.
+  const std::vector<double>* SelectDistanceList(bool alongTheWay) const;
+  // ContextMenuSink 7: clears the menu flag and refreshes the panes (flag 0); 8: only the refresh.
+  HRESULT ClearMenuFlag() override;
+  HRESULT RefreshAfterMenu() override;
+  bool menuFlag() const { return m_menuFlag; }
+  void SetMenuFlag(bool on) { m_menuFlag = on; }
+
+  // ---- Result MapTags (map_tags.cpp) ----
+  // Code 21: MapTagCount from the layer's objects (none: the edit mode goes off), MapTagSelectedCount
+  // while editing.
+  void UpdateMapTagCounts();
+  // Code 20.
+  void DeleteSelectedMapTags();
+  // One tag by its map object (the map context menu); false when the component holds no such tag.
+  bool DeleteMapTag(uint32_t id1, uint32_t id2);
+  // Code 22: tags the result at the point (ZIP Code areas: inside the area) when automatic MapTags are
+  // on, the request is not test-only and the result has no tag yet; *added 1 when a tag was made.
+  // Answers whether automatic MapTags are on.
+  bool AddMapTag(IUnknown* item, const PackedPoint& point, int32_t mode, bool callerFlag, bool testOnly,
+                 int32_t* added);
+  size_t mapTagCount() const { return m_mapTags.size(); }
+
+  // ---- Item icons and host messages (item_icons.cpp) ----
+  // Code 11: the icon handle's 32-bit value for a result item (0 without an icon file name).
+  uint32_t ItemIcon(IUnknown* item);
+  void DestroyItemIcons();
+  size_t itemIconCount() const { return m_itemIcons.size(); }
+  HICON defaultIcon() const { return m_defaultIcon; }
+  // Code 12.
+  void ShowHostMessage(BSTR text);
+
+  // ---- Progress of long searches (progress_sink.cpp) ----
+  struct ProgressState {
+    uint32_t start = 0;     // GetTickCount at Begin
+    uint32_t delayMs = 0;
+    bool percentage = false, firstValue = false, secondValue = false;
+    bool shown = false;
+    bool limitAsked = false;
+    HCURSOR savedCursor = nullptr;
+    IUnknown* display = nullptr;  // IQuorvelFramework_ProgressDisplay, one reference from Begin to End
+  };
+  const ProgressState& progressState() const { return m_progress; }
+  // The folder the animation files of the progress display are named relative to ("" or ending in "/").
+  void SetAnimationFolder(const std::string& folder) { m_animationFolder = folder; }
+  CString ProgressAnimationFile() const;
+
+  // ---- Host events (host_events.cpp) ----
+  // LCTL_REFRESH_PANE to the control with the flag.
+  void RefreshPanes(int32_t flag);
+  // The texts of the MapTags after a format change (nothing while the component has no MapTags).
+  void ReformatMapTags() {}
+  bool textsPending() const { return m_textsPending; }
+  bool panesPending() const { return m_panesPending; }
+  bool mapTagsPending() const { return m_mapTagsPending; }
+
+  // ---- Map view commands (map_view_commands.cpp): codes 14, 15 and 16 ----
+  void ZoomToRect(const LumeraRect& rect, int32_t view, int32_t magnification, int32_t maxMagnification);
+  void GoToPoint(const PackedPoint& point, int32_t view, int32_t magnification, double value, bool withMagnification);
   void RadarReset();
   // Stops the Radar's repeat timer and its deferred-update timer (Disconnect and FinalRelease).
   void RadarStopTimers();
@@ -595,8 +715,32 @@ class CLumeraComponent : public plat::ComObjectRoot,
   std::vector<std::string> m_trackedDriverNames;  // at most 1023 bytes each
   toolkit::CObjectSinkRegistry m_driverSinks;
 
-  // The result column widths by field (-1: none); they live as long as the component.
+  // The result column widths by field (-1: none); they live as long as the component. A field is asked
+  // of the host at most once: `asked` also holds the fields that got a width from the user or the
+  // registry.
   std::array<int32_t, kResultFieldCount> m_fieldWidths = MakeNoWidths();
+  std::bitset<kResultFieldCount> m_fieldWidthAsked;
+  std::array<CString, kResultFieldCount> m_fieldNames;
+  bool MatchQuickSearchText(LONG* value, LONG* count);
+
+  // Highlights and the result-info layer.
+  void AddDrawingRecord(const DrawingRecord& record);
+  void RedrawDrawingLayer();
+  bool HighlightWindowOpen(int32_t magnification, int32_t minMag, int32_t maxMag) const;
+  void BuildOutline(IQuorvelFramework_ResultItem* item, const std::string& label);
+  std::unordered_map<std::string, HICON> m_itemIcons;
+  bool m_menuFlag = false;  // read by nothing else; cleared by ContextMenuSink 7
+  std::vector<std::unique_ptr<toolkit::MapTagRecord>> m_mapTags;
+  ProgressState m_progress;
+  std::string m_animationFolder;
+  bool m_textsPending = false;
+  bool m_panesPending = false;
+  bool m_mapTagsPending = false;
+  bool m_highlightsShown = false;
+  uint32_t m_highlightSerial = 0;
+  std::vector<PackedPoint> m_highlightRegion;
+  std::string m_infoKey;
+  std::vector<InfoItem> m_infoItems;
   static std::array<int32_t, kResultFieldCount> MakeNoWidths() {
     std::array<int32_t, kResultFieldCount> w;
     w.fill(kNoFieldWidth);

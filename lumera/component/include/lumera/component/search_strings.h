@@ -27,6 +27,13 @@ inline constexpr uint32_t kStrWordHeadings = 317;      // word, count text
 inline constexpr uint32_t kStrWordCategory = 318;      // word, name
 inline constexpr uint32_t kStrWordHeading = 319;       // word, name
 inline constexpr uint32_t kStrRegionTooLarge = 320;
+inline constexpr uint32_t kStrResultLimit = 261;       // limit, total
+inline constexpr uint32_t kStrResultLimitMore = 262;   // limit
+inline constexpr uint32_t kStrWithin = 308;            // "Within %s..."
+inline constexpr uint32_t kStrFindTravelPois = 309;
+inline constexpr uint32_t kStrDeleteMapTag = 310;
+inline constexpr uint32_t kStrAlongTheWay = 370;
+inline constexpr uint32_t kStrByRadius = 371;
 
 // Adds these strings to the deliverable's table (called once with the others).
 void RegisterSearchStrings();

@@ -1,0 +1,87 @@
+// Code 11: item icons loaded from files once per name, the default icon for a file that cannot be
+// loaded, 0 for an item without an icon file. Code 12: the host's status line.
+#include "component_fixture.h"
+#include "search_fakes.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace lumera::testing {
+namespace {
+
+class IconItem : public plat::ComObjectRoot, public IQuorvelFramework_ResultItem, LiveCount {
+ public:
+  QV_COM_MAP_BEGIN(IconItem)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ResultItem, IQuorvelFramework_ResultItem)
+  QV_COM_MAP_END()
+  HRESULT GetIconFileName(BSTR* name) override {
+    *name = B(file);
+    return S_OK;
+  }
+  std::string file;
+};
+
+class RecordingStatus : public plat::ComObjectRoot, public IQuorvelFramework_StatusText, LiveCount {
+ public:
+  QV_COM_MAP_BEGIN(RecordingStatus)
+  QV_COM_ENTRY(IID_IQuorvelFramework_StatusText, IQuorvelFramework_StatusText)
+  QV_COM_MAP_END()
+  HRESULT SetText(SHORT, BSTR) override { return S_OK; }
+  HRESULT ShowMessageText(SHORT cookie, BSTR text) override {
+    log.push_back(std::to_string(cookie) + ":" + S(text));
+    return S_OK;
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(ComponentTest, ItemIconsAreLoadedOncePerFile) {
+  const std::filesystem::path source = std::filesystem::path(LUMERA_DEFAULTS_PATH).parent_path().parent_path().parent_path();
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("lumera_icons_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string good = (dir / "coffee.ico").string(), bad = (dir / "bad.ico").string();
+  std::filesystem::copy_file(source / "tools/ambrel_ref/reference/icons/coffee.ico", good,
+                             std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(bad) << "not an icon";
+  c().Connect(fw());
+  auto icon = [&](const std::string& file) {
+    plat::ComObject<IconItem>* item = nullptr;
+    plat::CreateObject(&item);
+    item->file = file;
+    plat::ComPtr<IUnknown> keep(item->GetControllingUnknown());
+    item->GetControllingUnknown()->Release();
+    VARIANT r = send(LCMD_GET_ITEM_ICON, {Ptr(keep.get())});
+    EXPECT_EQ(r.vt, VT_I4);
+    return static_cast<uint32_t>(plat::VariantI4(r));
+  };
+  const uint32_t first = icon(good);
+  EXPECT_NE(first, 0u);
+  EXPECT_NE(first, plat::handle_to_u32(c().defaultIcon()));
+  EXPECT_EQ(icon(good), first);  // cached
+  EXPECT_EQ(icon(bad), plat::handle_to_u32(c().defaultIcon()));
+  EXPECT_EQ(icon((dir / "missing.ico").string()), plat::handle_to_u32(c().defaultIcon()));
+  EXPECT_EQ(icon(""), 0u);
+  EXPECT_EQ(c().itemIconCount(), 3u);
+  VARIANT none = send(LCMD_GET_ITEM_ICON, {Ptr(nullptr)});
+  EXPECT_EQ(plat::VariantI4(none), 0);
+  c().Disconnect();
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(live_search_objects(), 0);
+}
+
+TEST_F(ComponentTest, HostMessagesGoToTheStatusLine) {
+  plat::ComObject<RecordingStatus>* status = nullptr;
+  plat::CreateObject(&status);
+  held_.push_back(status->GetControllingUnknown());
+  fw_->provide_service(IID_IQuorvelFramework_StatusText, status->GetControllingUnknown());
+  c().SetCookie(6);
+  c().Connect(fw());
+  VARIANT text = Empty();
+  plat::SetVariantBstr(text, B("Searching..."));
+  send(LCMD_SHOW_HOST_MESSAGE, {text});
+  VariantClear(&text);
+  EXPECT_EQ(status->log, (std::vector<std::string>{"6:Searching..."}));
+  c().Disconnect();
+}
+
+}  // namespace
+}  // namespace lumera::testing
