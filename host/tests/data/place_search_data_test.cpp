@@ -1,7 +1,8 @@
 // The host's search services over the build tree's sample data when `qvloc geo` made its places from
 // GeoNames (DIR/reference/geo-report.tsv lists every record written): a seeded sample of the US cities
 // found by "name, ST" at the written point, "Portland" offering its three states to choose from, and the
-// bare names of Swiss cities found with the component's default region list "US". Skipped, saying why,
+// bare names of Swiss cities found with the component's default region list "US"; the US places'
+// counties from the folder's postal-code file. Skipped, saying why,
 // when the sample data is synthetic.
 #include <host/search/place_names.h>
 #include <host/search/search_services.h>
@@ -59,7 +60,7 @@ bool ReadCities(std::vector<City>& cities) {
                  << "(qvloc geo needs libgeonames0 and gresource; scripts/install-deps installs them)";
 
 struct Hit {
-  std::string name, region, country;
+  std::string name, region, country, county;
   double lat = 0, lon = 0;
 };
 
@@ -127,6 +128,8 @@ class PlaceSearchData : public ::testing::Test {
         h.region = Field(t);
         services_->GetFieldText(5, item, &t);
         h.country = Field(t);
+        services_->GetFieldText(32, item, &t);
+        h.county = Field(t);
         h.lat = d.lat;
         h.lon = d.lon;
         out.hits.push_back(h);
@@ -186,6 +189,14 @@ TEST_F(PlaceSearchData, PortlandOffersItsStates) {
   for (const Hit& h : o.hits)
     if (h.name == "Portland" && h.country == "US") states.insert(h.region);
   for (const char* st : {"ME", "OR", "TX"}) EXPECT_TRUE(states.count(st)) << "no Portland, " << st;
+  // Their counties (field 32, what the choice rows show) from the postal-code file.
+  if (!fs::exists(kData + "/zips/US.txt")) GTEST_SKIP() << "no " << kData << "/zips/US.txt: no counties";
+  std::map<std::string, std::string> counties;
+  for (const Hit& h : o.hits)
+    if (h.name == "Portland" && h.country == "US") counties[h.region] = h.county;
+  EXPECT_EQ(counties["ME"], "Cumberland");
+  EXPECT_EQ(counties["OR"], "Multnomah");
+  EXPECT_EQ(counties["TX"], "San Patricio");
 }
 
 // The bare names of Swiss cities that name no other place of the set, found with the region list "US":
