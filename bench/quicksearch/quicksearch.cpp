@@ -1,19 +1,23 @@
 // QuickSearch through the find component against the same queries made directly on the host's
 // backend, in one run, on the street names of the Liechtenstein import that scripts/bench keeps in
-// the build tree's bench cache.
+// the build tree's bench cache, and on the GeoNames cities of the build tree's sample data (read from
+// DIR/reference/geo-report.tsv; left out, saying so, when the sample data is synthetic or not made).
 //
 // A seeded list of the import's street names is searched twice: through the component (the find
 // control's commands 2, 3 and 4 and the published result count, over the host's classifier, parser and
-// executor) and directly on the street-name index. The program prints the median and 95th percentile
+// executor) and directly on the street-name index; a seeded list of US cities whose name and state
+// no other city shares is searched the same way as "name, ST" against the place-name index. The program prints the median and 95th percentile
 // per search of each side, their ratio and the peak RSS. Where the direct query takes over 1 ms the
 // ratio should stay at most 1.5; for faster queries the absolute overhead per search is what counts.
 #include <lumera/component/lumera_component.h>
 
 #include <host/framework.h>
+#include <host/search/place_names.h>
 #include <host/search/road_names.h>
 #include <host/search/search_services.h>
 #include <netfiles/region.h>
 #include <plat/com/bstr.h>
+#include <plat/text/codepage.h>
 #include <plat/com/variant.h>
 #include <plat/sys/registry.h>
 #include <typelibs/lumera/lumera_interfaces.h>
@@ -24,6 +28,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <random>
 #include <set>
 #include <sstream>
@@ -57,6 +63,66 @@ struct Stats {
 Stats Of(std::vector<double> us) {
   std::sort(us.begin(), us.end());
   return {us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 95 / 100)]};
+}
+
+// The seeded "name, ST" texts of the report's US cities whose name and state no other place shares
+// (one result each, no choice to make); empty without the report.
+std::vector<std::string> CityTexts(const std::string& report, size_t* usable) {
+  std::ifstream in(report);
+  std::map<std::string, int> uses;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("place\t", 0) != 0) continue;
+    std::vector<std::string> f(1);
+    for (char ch : line) {
+      if (ch == '\t') f.emplace_back();
+      else f.back() += ch;
+    }
+    if (f.size() < 6 || f[5] != "US" || f[4].empty()) continue;
+    const std::string name = plat::utf8_to_cp1252(f[3]);
+    if (name.find(',') == std::string::npos) ++uses[name + ", " + f[4]];
+  }
+  std::vector<std::string> texts;
+  for (const auto& [text, n] : uses)
+    if (n == 1 && host::search::ClassifyQuickSearch(text) == host::search::kHintPlace) texts.push_back(text);
+  *usable = texts.size();
+  std::mt19937 rng(1);
+  std::shuffle(texts.begin(), texts.end(), rng);
+  if (texts.size() > kNames) texts.resize(kNames);
+  return texts;
+}
+
+// One warm-up pass each (both sides must find the same counts), then three timed passes; prints the
+// medians, 95th percentiles and ratio. Returns the number of texts with other counts.
+size_t Measure(const char* what, const std::vector<std::string>& texts, size_t usable,
+               const std::function<size_t(const std::string&)>& component,
+               const std::function<size_t(const std::string&)>& direct) {
+  size_t mismatches = 0;
+  for (const std::string& n : texts)
+    if (component(n) != direct(n)) ++mismatches;
+  std::vector<double> viaComponent, viaBackend;
+  for (int pass = 0; pass < 3; ++pass)
+    for (const std::string& n : texts) {
+      auto t0 = std::chrono::steady_clock::now();
+      component(n);
+      auto t1 = std::chrono::steady_clock::now();
+      direct(n);
+      auto t2 = std::chrono::steady_clock::now();
+      viaComponent.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+      viaBackend.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+  const Stats a = Of(viaComponent), b = Of(viaBackend);
+  std::printf("quicksearch: %zu %s of %zu, %zu with other counts through the component\n", texts.size(), what, usable,
+              mismatches);
+  std::printf("quicksearch: %s: component median %.1f us p95 %.1f us; backend median %.1f us p95 %.1f us\n", what,
+              a.median, a.p95, b.median, b.p95);
+  if (b.median > 1000.0)
+    std::printf("quicksearch: %s: ratio %.2f (should stay at most 1.5)\n", what, a.median / b.median);
+  else
+    std::printf("quicksearch: %s: ratio %.2f; the backend query takes under 1 ms, the component adds %.1f us a "
+                "search\n",
+                what, a.median / b.median, a.median - b.median);
+  return mismatches;
 }
 
 }  // namespace
@@ -131,33 +197,30 @@ int main() {
   };
   auto direct = [&](const std::string& name) { return roads.Find(name).size(); };
 
-  // One warm-up pass each, then the timed passes; both sides must find the same counts.
-  size_t mismatches = 0;
-  for (const std::string& n : names)
-    if (component(n) != direct(n)) ++mismatches;
-  std::vector<double> viaComponent, viaBackend;
-  for (int pass = 0; pass < 3; ++pass)
-    for (const std::string& n : names) {
-      auto t0 = std::chrono::steady_clock::now();
-      component(n);
-      auto t1 = std::chrono::steady_clock::now();
-      direct(n);
-      auto t2 = std::chrono::steady_clock::now();
-      viaComponent.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-      viaBackend.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
-    }
-  const Stats a = Of(viaComponent), b = Of(viaBackend);
+  size_t mismatches = Measure("street names", names, unique.size(), component, direct);
+
+  // The cities of the sample data: the place names in front of the streets, as qvhost find has them.
+  host::search::PlaceNameIndex places;
+  size_t usable = 0;
+  const std::vector<std::string> cities =
+      CityTexts(std::string(QUICKSEARCH_SAMPLE_DATA) + "/reference/geo-report.tsv", &usable);
+  if (cities.empty()) {
+    std::printf("quicksearch: no GeoNames cities in %s (synthetic or not made): cities skipped\n",
+                QUICKSEARCH_SAMPLE_DATA);
+  } else if (!places.Open(QUICKSEARCH_SAMPLE_DATA, &error) || !places.on()) {
+    std::fprintf(stderr, "quicksearch: %s: the place names do not open: %s\n", QUICKSEARCH_SAMPLE_DATA, error.c_str());
+    ++mismatches;
+  } else {
+    services->SetPlaces(&places);
+    auto directPlace = [&](const std::string& text) {
+      const size_t comma = text.rfind(", ");
+      return places.Find(text.substr(0, comma), text.substr(comma + 2), "US").size();
+    };
+    mismatches += Measure("US cities", cities, usable, component, directPlace);
+    services->SetPlaces(nullptr);
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  std::printf("quicksearch: %zu street names of %zu, %zu with other counts through the component\n", names.size(),
-              unique.size(), mismatches);
-  std::printf("quicksearch: component median %.1f us p95 %.1f us; backend median %.1f us p95 %.1f us\n", a.median,
-              a.p95, b.median, b.p95);
-  if (b.median > 1000.0)
-    std::printf("quicksearch: ratio %.2f (should stay at most 1.5)\n", a.median / b.median);
-  else
-    std::printf("quicksearch: ratio %.2f; the backend query takes under 1 ms, the component adds %.1f us a search\n",
-                a.median / b.median, a.median - b.median);
   std::printf("quicksearch: peak RSS %ld KiB\n", static_cast<long>(usage.ru_maxrss));
 
   c->Disconnect();

@@ -58,7 +58,7 @@ std::string qvhost_help() {
       "  --poi-file FILE  points of interest the host's data component serves (one tab-separated\n"
       "                   record per line: name, feature code, LAT,LON or LAT1,LON1,LAT2,LON2, four texts)\n"
       "  --search-script FILE  a search script the host's search services answer from before the data\n"
-      "                   (find, demo; its format: host/search/include/host/search/search_script.h)\n"
+      "                   (find, check, demo; its format: host/search/include/host/search/search_script.h)\n"
       "  --help           print this text\n"
       "  --version        print the version\n"
       "\n"

@@ -5,6 +5,7 @@
 #include <host/datadrivers/folder_service.h>
 #include <host/datadrivers/host_data_component.h>
 #include <host/framework.h>
+#include <host/search/search_services.h>
 
 #include <plat/com/classreg.h>
 #include <plat/sys/dl.h>
@@ -13,6 +14,7 @@
 #include <plat/text/ansi.h>
 #include <plat/text/format.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <filesystem>
@@ -31,7 +33,8 @@ const char* const kUnregisterHelp =
     "                   remove the COM classes of each library from the registry\n";
 const char* const kCheckHelp =
     "  check PROGID...  start the components together, print every call the host makes and its\n"
-    "                   result, then shut them down\n";
+    "                   result, then shut them down (the search services answer from the search\n"
+    "                   script when --search-script gives one)\n";
 
 namespace {
 
@@ -199,11 +202,31 @@ int run_check(const CommandContext& ctx) {
       return kExitFailed;
     }
   }
+  // A search script (--search-script) answers the search services, as for find and demo.
+  search::SearchScript script;
+  plat::ComPtr<IUnknown> searchServices;
+  if (const char* file = std::getenv("QUORVEL_SEARCH_SCRIPT"); file && *file) {
+    std::string why;
+    if (!script.Load(file, &why)) {
+      ctx.err << "qvhost check: " << why << "\n";
+      return kExitFailed;
+    }
+    plat::ComObject<search::SearchServices>* services = nullptr;
+    plat::CreateObject(&services);
+    searchServices.Attach(services->GetControllingUnknown());
+    services->SetScript(&script);
+  }
   HostConfig config;
   config.settings_folder = ctx.data_dir;
   config.product = ctx.product;
   config.poi_file = ctx.poi_file;
   Host host(config);
+  if (searchServices)
+    for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService11,
+                           &IID_IQuorvelFramework_HostService12, &IID_IQuorvelFramework_HostService13,
+                           &IID_IQuorvelFramework_HostService14, &IID_IQuorvelFramework_SearchHost,
+                           &IID_IQuorvelFramework_CategoryCatalog})
+      host.framework().provide_service(*iid, searchServices.get());
   // The host's folders, as a running host offers them; the routing tokens only with a data folder.
   FolderService* folders = ProvideDataFolders(host.framework(), ctx.data_dir);
   if (folders && ctx.data_dir.empty()) {

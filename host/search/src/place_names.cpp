@@ -3,11 +3,22 @@
 #include <ambrel/qvl_mgr.h>
 #include <lumera/packed_points.h>
 
+#include <plat/text/ansi.h>
+#include <plat/text/codepage.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace host::search {
 
 namespace {
+
+std::string PlaceKey(const std::string& name, const std::string& state) {
+  std::string key = name;
+  CharUpperBuffA(key.data(), static_cast<DWORD>(key.size()));
+  return key + "\t" + state;
+}
 
 geoPoint ToMap(uint32_t lon, uint32_t lat) {
   double dlat = 0, dlon = 0;
@@ -44,7 +55,53 @@ bool PlaceNameIndex::Open(const std::string& data_dir, std::string* error) {
   }
   library_ = std::move(lib);
   on_ = true;
+  const std::string zips = data_dir + "/zips/US.txt";
+  if (std::filesystem::exists(zips) && !LoadCounties(zips)) {
+    *error = zips + ": cannot be read";
+    return false;
+  }
   return true;
+}
+
+bool PlaceNameIndex::LoadCounties(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  placeCounties_.clear();
+  zipCounties_.clear();
+  // Per place: its counties in the order first named, with their ZIP counts.
+  std::map<std::string, std::vector<std::pair<std::string, int32_t>>> counts;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> f(1);
+    for (char c : line) {
+      if (c == '\t') f.emplace_back();
+      else f.back() += c;
+    }
+    if (f.size() < 7 || f[0] != "US" || f[1].size() != 5 || f[5].empty()) continue;
+    const std::string county = plat::utf8_to_cp1252(f[5]);
+    zipCounties_.emplace(f[1], county);
+    auto& seen = counts[PlaceKey(plat::utf8_to_cp1252(f[2]), f[4])];
+    auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& c) { return c.first == county; });
+    if (it == seen.end()) seen.emplace_back(county, 1);
+    else ++it->second;
+  }
+  for (const auto& [key, seen] : counts) {
+    const auto best = std::max_element(seen.begin(), seen.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    placeCounties_.emplace(key, best->first);
+  }
+  return !in.bad();
+}
+
+std::string PlaceNameIndex::CountyOfPlace(const std::string& name, const std::string& state) const {
+  const auto it = placeCounties_.find(PlaceKey(name, state));
+  return it == placeCounties_.end() ? "" : it->second;
+}
+
+std::string PlaceNameIndex::CountyOfZip(const std::string& zip5) const {
+  const auto it = zipCounties_.find(zip5);
+  return it == zipCounties_.end() ? "" : it->second;
 }
 
 std::vector<Place> PlaceNameIndex::Find(const std::string& name, const std::string& state,
@@ -88,6 +145,7 @@ std::vector<Place> PlaceNameIndex::Query(const std::string& name, const std::str
     CString type;
     mgr.GetTypeDescriptionForResult(r, type, FALSE, FALSE);
     p.type = std::string(type.view());
+    if (p.country == "US") p.county = zip ? CountyOfZip(p.name) : CountyOfPlace(p.name, p.state);
     QVLPackedPoint c{};
     r.GetCenter(c);
     p.point = ToMap(c.x, c.y);

@@ -170,6 +170,7 @@ struct Found {
   std::vector<std::string> zips;
   std::map<int32_t, std::string> fields;  // the script's field texts
   std::string typeName;                    // the location library's type name, when known
+  std::string county;                      // a US place's county, when known
 };
 
 class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_ResultItem {
@@ -366,6 +367,7 @@ HRESULT SearchServices::GetFieldText(LONG field, IUnknown* item, BSTR* text) {
             : found.type == kHintZip          ? "ZIP Code"
             : found.type == kHintLatLon       ? "Location"
                                               : "Street";
+  if (field == 32) value = found.county;
   if (field == 25 && places_) value = places_->RegionName(found.country, found.region);
   if (field == 26 && places_) value = places_->CountryName(found.country);
   if (field == 2) value = plat::format("%.6f", d.lat);
@@ -657,6 +659,7 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
         f.point = p.point;
         f.type = kHintPlace;
         f.typeName = p.type;
+        f.county = p.county;
         found.push_back(f);
       }
       // One name, several places: the component lets the user choose (as points: the places carry
@@ -674,6 +677,7 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
         f.point = p.point;
         f.type = kHintZip;
         f.typeName = p.type;
+        f.county = p.county;
         f.zips = {p.name};
         found.push_back(f);
       }

@@ -1,10 +1,15 @@
 // The host's place names: the location library's place query over the folder's reference tables and
-// locator files (DIR/reference), off when the folder holds no place locator.
+// locator files (DIR/reference), off when the folder holds no place locator. The US counties come from
+// the postal-code file the locator files were made from (DIR/zips/US.txt, GeoNames' tab-separated
+// columns: country, ZIP, place, state name, state code, county name, county FIPS, ...; UTF-8), when the
+// folder holds it: a ZIP Code's county, and a place's the county most of the ZIP Codes of its name and
+// state lie in (the first of those named on a tie).
 #pragma once
 
 #include <sarnex/sarnex.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +23,7 @@ struct Place {
   geoRect rect{};       // packed map coordinates
   geoPoint point{};     // its centre
   std::string type;     // the location library's name of its type ("Large City"), CP1252
+  std::string county;   // a US place's or ZIP Code's county (CP1252), empty when unknown
 };
 
 class PlaceNameIndex {
@@ -42,12 +48,19 @@ class PlaceNameIndex {
   std::vector<std::string> RegionKeys(const std::string& code) const;
   // The code of a country given by its code or its exact name (no case); empty when unknown.
   std::string CountryCode(const std::string& codeOrName) const;
+  // Reads the counties of a postal-code file (see above); lines it cannot use are passed over. False
+  // when the file cannot be read. Open reads DIR/zips/US.txt when it is there.
+  bool LoadCounties(const std::string& file);
+  std::string CountyOfPlace(const std::string& name, const std::string& state) const;
+  std::string CountyOfZip(const std::string& zip5) const;
 
  private:
   struct Library;
   std::vector<Place> Query(const std::string& name, const std::string& state, const std::string& country, bool zip);
   std::unique_ptr<Library> library_;
   bool on_ = false;
+  std::map<std::string, std::string> placeCounties_;  // "NAME\tST" (name upper-cased) -> county
+  std::map<std::string, std::string> zipCounties_;    // ZIP -> county
 };
 
 }  // namespace host::search

@@ -88,7 +88,8 @@ class SearchServices : public plat::ComObjectRoot,
   // its name, 2/3 latitude and longitude (6 decimals), 4/5 region and country codes (places; the roads
   // carry none), 6 the ZIP Code of a one-ZIP result, 22 the feature type (the location library's type
   // name, else "Place", "ZIP Code", "Location", "Street" or "Intersection"), 25/26 the region and
-  // country names, the others empty; 25/26 also as names of codes (the code itself where the location
+  // country names, 32 a US place's or ZIP Code's county (when the folder has its postal-code file), the
+  // others empty; 25/26 also as names of codes (the code itself where the location
   // library knows no name).
   HRESULT Placeholder3() override { return E_NOTIMPL; }
   HRESULT GetErrorText(BSTR* text) override;
