@@ -203,6 +203,7 @@ int run_check(const CommandContext& ctx) {
   config.settings_folder = ctx.data_dir;
   config.product = ctx.product;
   config.poi_file = ctx.poi_file;
+  config.events_component = true;
   Host host(config);
   // The host's folders, as a running host offers them; the routing tokens only with a data folder.
   FolderService* folders = ProvideDataFolders(host.framework(), ctx.data_dir);
@@ -285,6 +286,7 @@ bool demo_gps_component(const std::string& data_dir, std::ostream& os) {
   }
   HostConfig config;
   config.settings_folder = data_dir;
+  config.events_component = true;
   Host host(config);
   FolderService* folders = ProvideDataFolders(host.framework(), data_dir);
   bool ok = host.start({kGps});
