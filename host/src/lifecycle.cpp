@@ -343,13 +343,12 @@ plat::ComPtr<IUnknown> identity_of(IUnknown* p) {
   return u;
 }
 
-}  // namespace
-
-std::map<IUnknown*, SHORT> Host::cookies_by_identity(const std::vector<SHORT>& cookies,
-                                                     std::vector<plat::ComPtr<IUnknown>>* held) {
+// The identities of the connected components among `cookies` (held in *held), with their cookies.
+std::map<IUnknown*, SHORT> cookies_by_identity(Framework& fw, const std::vector<SHORT>& cookies,
+                                               std::vector<plat::ComPtr<IUnknown>>* held) {
   std::map<IUnknown*, SHORT> by;
   for (SHORT c : cookies) {
-    ComponentEntry* e = framework_->entry(c);
+    ComponentEntry* e = fw.entry(c);
     if (!e || !e->connected) continue;
     plat::ComPtr<IUnknown> who = identity_of(e->component.get());
     if (!who) continue;
@@ -359,11 +358,13 @@ std::map<IUnknown*, SHORT> Host::cookies_by_identity(const std::vector<SHORT>& c
   return by;
 }
 
+}  // namespace
+
 void Host::add_commands(const std::vector<SHORT>& cookies) {
   if (!events_) return;  // the command menu's point is the events component's
   Framework& fw = *framework_;
   std::vector<plat::ComPtr<IUnknown>> held;
-  std::map<IUnknown*, SHORT> by = cookies_by_identity(cookies, &held);
+  std::map<IUnknown*, SHORT> by = cookies_by_identity(fw, cookies, &held);
   std::vector<IUnknown*> components;
   for (const auto& [who, c] : by) components.push_back(who);
   events_->fire_add_commands(components, [&](IUnknown* who, HRESULT hr) {
@@ -378,7 +379,7 @@ void Host::run_command(SHORT cookie, LONG id) {
   std::vector<SHORT> all;
   for (const ComponentEntry& e : fw.entries()) all.push_back(e.cookie);
   std::vector<plat::ComPtr<IUnknown>> held;
-  std::map<IUnknown*, SHORT> by = cookies_by_identity(all, &held);
+  std::map<IUnknown*, SHORT> by = cookies_by_identity(fw, all, &held);
   const std::string call = "RunCommand(" + std::to_string(cookie) + ", " + std::to_string(id) + ")";
   events_->fire_run_command(cookie, id, [&](IUnknown* who, HRESULT hr) {
     auto it = by.find(who);

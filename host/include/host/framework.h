@@ -284,9 +284,6 @@ class Host {
   // just started (each advised its sink there at Connect), recorded per component; nothing without the
   // events component.
   void add_commands(const std::vector<SHORT>& cookies);
-  // The identities (IUnknown) of the connected components among `cookies`, held in *held.
-  std::map<IUnknown*, SHORT> cookies_by_identity(const std::vector<SHORT>& cookies,
-                                                 std::vector<plat::ComPtr<IUnknown>>* held);
   void create_windows();
   void destroy_windows();
 
