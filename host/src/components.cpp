@@ -220,6 +220,7 @@ int run_check(const CommandContext& ctx) {
   config.settings_folder = ctx.data_dir;
   config.product = ctx.product;
   config.poi_file = ctx.poi_file;
+  config.events_component = true;
   Host host(config);
   if (searchServices)
     for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService11,
@@ -308,6 +309,7 @@ bool demo_gps_component(const std::string& data_dir, std::ostream& os) {
   }
   HostConfig config;
   config.settings_folder = data_dir;
+  config.events_component = true;
   Host host(config);
   FolderService* folders = ProvideDataFolders(host.framework(), data_dir);
   bool ok = host.start({kGps});

@@ -191,6 +191,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   HostConfig config;
   config.settings_folder = data_dir;
   config.annotation_component = false;
+  config.events_component = true;
   Host host(config);
   for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService11,
                          &IID_IQuorvelFramework_HostService12, &IID_IQuorvelFramework_HostService13,

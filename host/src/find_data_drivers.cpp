@@ -38,6 +38,7 @@ bool demo_find_data_drivers(const std::string& data_dir, std::ostream& out) {
   HostConfig config;
   config.settings_folder = data_dir;
   config.annotation_component = false;
+  config.events_component = true;
   Host host(config);
   std::vector<std::string> ids = {kHostDataProgId};
   if (find) ids.push_back(kFindProgId);

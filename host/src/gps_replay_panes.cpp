@@ -382,7 +382,9 @@ int run_gps_replay_panes(const std::vector<std::string>& args, std::ostream& out
   plat::set_com_map_override(std::map<uint32_t, std::string>{{kReplayCom, pty.path}});
   int rc = 0;
   {
-    Host host;
+    HostConfig config;
+    config.events_component = true;
+    Host host(config);
     ProvideDataFolders(host.framework(), ".");
     if (!host.start({kGpsProgId})) {
       for (const std::string& e : host.errors()) err << "qvhost gps replay: " << e << "\n";

@@ -334,24 +334,58 @@ bool Host::start(const std::vector<std::string>& prog_ids) {
   return all;
 }
 
-void Host::add_commands(const std::vector<SHORT>& cookies) {
-  Framework& fw = *framework_;
+namespace {
+
+// The component's identity (its IUnknown), held.
+plat::ComPtr<IUnknown> identity_of(IUnknown* p) {
+  plat::ComPtr<IUnknown> u;
+  if (p) p->QueryInterface(IID_IUnknown, u.put_void());
+  return u;
+}
+
+// The identities of the connected components among `cookies` (held in *held), with their cookies.
+std::map<IUnknown*, SHORT> cookies_by_identity(Framework& fw, const std::vector<SHORT>& cookies,
+                                               std::vector<plat::ComPtr<IUnknown>>* held) {
+  std::map<IUnknown*, SHORT> by;
   for (SHORT c : cookies) {
     ComponentEntry* e = fw.entry(c);
     if (!e || !e->connected) continue;
-    plat::ComPtr<IQuorvelFramework_CommandMenuSink> sink;
-    if (FAILED(e->component->QueryInterface(IID_IQuorvelFramework_CommandMenuSink, sink.put_void())) || !sink) continue;
-    fw.note(c, e->prog_id, "AddCommands", sink->AddCommands());
+    plat::ComPtr<IUnknown> who = identity_of(e->component.get());
+    if (!who) continue;
+    by[who.get()] = c;
+    held->push_back(std::move(who));
   }
+  return by;
+}
+
+}  // namespace
+
+void Host::add_commands(const std::vector<SHORT>& cookies) {
+  if (!events_) return;  // the command menu's point is the events component's
+  Framework& fw = *framework_;
+  std::vector<plat::ComPtr<IUnknown>> held;
+  std::map<IUnknown*, SHORT> by = cookies_by_identity(fw, cookies, &held);
+  std::vector<IUnknown*> components;
+  for (const auto& [who, c] : by) components.push_back(who);
+  events_->fire_add_commands(components, [&](IUnknown* who, HRESULT hr) {
+    SHORT c = by.at(who);
+    if (ComponentEntry* e = fw.entry(c)) fw.note(c, e->prog_id, "AddCommands", hr);
+  });
 }
 
 void Host::run_command(SHORT cookie, LONG id) {
+  if (!events_) return;
   Framework& fw = *framework_;
-  ComponentEntry* e = fw.entry(cookie);
-  if (!e) return;
-  plat::ComPtr<IQuorvelFramework_CommandMenuSink> sink;
-  if (FAILED(e->component->QueryInterface(IID_IQuorvelFramework_CommandMenuSink, sink.put_void())) || !sink) return;
-  fw.note(cookie, e->prog_id, "RunCommand(" + std::to_string(id) + ")", sink->RunCommand(cookie, id, 0, 0));
+  std::vector<SHORT> all;
+  for (const ComponentEntry& e : fw.entries()) all.push_back(e.cookie);
+  std::vector<plat::ComPtr<IUnknown>> held;
+  std::map<IUnknown*, SHORT> by = cookies_by_identity(fw, all, &held);
+  const std::string call = "RunCommand(" + std::to_string(cookie) + ", " + std::to_string(id) + ")";
+  events_->fire_run_command(cookie, id, [&](IUnknown* who, HRESULT hr) {
+    auto it = by.find(who);
+    if (it == by.end()) return;  // a sink of no listed component
+    if (ComponentEntry* e = fw.entry(it->second)) fw.note(it->second, e->prog_id, call, hr);
+  });
 }
 
 bool Host::press_key(LONG key, LONG* handled) {

@@ -46,6 +46,7 @@ RouterSession::~RouterSession() { Close(); }
 bool RouterSession::Open(const std::string& data_dir, std::string* error) {
   HostConfig config;
   config.settings_folder = data_dir;
+  config.events_component = true;
   host_ = std::make_unique<Host>(config);
   folders_ = ProvideDataFolders(host_->framework(), data_dir);
   bool started = host_->start({kHostDataProgId, "Quorvel.TB2003.Kelvarn"});

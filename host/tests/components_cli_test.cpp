@@ -56,20 +56,24 @@ TEST(QvhostComponents, RegisterCheckUnregister) {
 
   r = qvhost(reg, "--data '" + dir.path().string() + "' check Quorvel.Test.Component.1");
   ASSERT_EQ(r.rc, 0) << r.out;
-  // The map's annotation component comes first (cookie 1), noted with one line.
-  EXPECT_EQ(r.out.find("Quorvel.TB2003.Brevand.1 #1 in-process map annotation component = 0x00000000"), 0u) << r.out;
+  // The map's annotation component comes first (cookie 1), then the host's events component (cookie 2),
+  // each noted with one line.
+  EXPECT_EQ(r.out.find("Quorvel.TB2003.Brevand.1 #1 in-process map annotation component = 0x00000000\n"
+                       "Quorvel.Host.Events #2 in-process host events component = 0x00000000\n"),
+            0u)
+      << r.out;
   const std::vector<std::string> expected = {
-      "in-process",      "CLSIDFromProgID",     "CoCreateInstance", "SetCookie",       "SetRegistryKey",  "SetProfilePaths",
-      "SetSettingsPath", "Connect",             "SetTimer",         "Start",           "Notify",          "GetControlCount",
-      "GetControlInfo",
-      "SetSite",         "CreateControlWindow", "AttachControl",   "ActivateControl", "ControlEvent",
-      "ControlEvent",    "DestroyControlWindow", "Stop",           "KillTimer",       "Disconnect"};
+      "in-process",      "in-process",          "CLSIDFromProgID", "CoCreateInstance", "SetCookie",
+      "SetRegistryKey",  "SetProfilePaths",     "SetSettingsPath", "Connect",          "SetTimer",
+      "Start",           "Notify",              "GetControlCount", "GetControlInfo",   "SetSite",
+      "CreateControlWindow", "AttachControl",   "ActivateControl", "ControlEvent",     "ControlEvent",
+      "DestroyControlWindow", "Stop",           "KillTimer",       "Disconnect"};
   // The host's own services are recorded too: the component's timer, set while it starts. With the map,
   // each started component hears that the map-pane set exists (Notify(19)).
   EXPECT_EQ(calls(r.out), expected) << r.out;
-  // The test component is #2: the annotation component has cookie 1.
-  for (const char* line : {"#2 SetSite = 0x00000000", "#2 CreateControlWindow(240 x 129) = 0x00000000",
-                           "#2 DestroyControlWindow = 0x00000000"})
+  // The test component is #3: the annotation and events components have cookies 1 and 2.
+  for (const char* line : {"#3 SetSite = 0x00000000", "#3 CreateControlWindow(240 x 129) = 0x00000000",
+                           "#3 DestroyControlWindow = 0x00000000"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
   EXPECT_NE(r.out.find("GetControlInfo(0) caption 301 control Quorvel.Test.Control.1"), std::string::npos);
   EXPECT_NE(r.out.find("ControlEvent(1, 4)"), std::string::npos);

@@ -60,8 +60,15 @@ class EventSink : public plat::ComObjectRoot,
     calls.push_back("data(" + std::to_string(kind) + ", " + std::to_string(volume) + ")");
     return S_OK;
   }
-  HRESULT AddCommands() override { return S_OK; }
-  HRESULT RunCommand(SHORT, LONG, LONG, LONG) override { return S_OK; }
+  HRESULT AddCommands() override {
+    calls.push_back("add commands");
+    return S_OK;
+  }
+  HRESULT RunCommand(SHORT cookie, LONG id, LONG a, LONG b) override {
+    calls.push_back("run(" + std::to_string(cookie) + ", " + std::to_string(id) + ", " + std::to_string(a) + ", " +
+                    std::to_string(b) + ")");
+    return S_OK;
+  }
 
   std::vector<std::string> calls;
 };
@@ -125,6 +132,47 @@ TEST(HostEvents, SinksHearTheHostsEvents) {
   EXPECT_TRUE(recorded);
   for (size_t i = 0; i < cookies.size(); ++i) EXPECT_EQ(plat::com_unadvise(events, *kPoints[i], cookies[i]), S_OK);
   sink->Release();
+}
+
+// AddCommands reaches only the sinks of the components named (a join asks the newcomers alone); RunCommand
+// reaches every sink, each told whose command it is; each call is reported with the sink's identity.
+TEST(HostEvents, CommandMenuThroughItsPoint) {
+  host::Host h(WithEvents());
+  plat::ComObject<EventSink>* a = nullptr;
+  plat::ComObject<EventSink>* b = nullptr;
+  ASSERT_EQ(plat::CreateObject(&a), S_OK);
+  ASSERT_EQ(plat::CreateObject(&b), S_OK);
+  IUnknown* events = static_cast<IConnectionPointContainer*>(h.events());
+  IUnknown* ua = a->GetControllingUnknown();
+  IUnknown* ub = b->GetControllingUnknown();
+  DWORD ca = 0, cb = 0;
+  ASSERT_EQ(plat::com_advise(events, ua, IID_IQuorvelFramework_CommandMenuSink, &ca), S_OK);
+  ASSERT_EQ(plat::com_advise(events, ub, IID_IQuorvelFramework_CommandMenuSink, &cb), S_OK);
+  std::vector<IUnknown*> heard;
+  auto each = [&](IUnknown* who, HRESULT hr) {
+    EXPECT_EQ(hr, S_OK);
+    heard.push_back(who);
+  };
+  h.events()->fire_add_commands({ub}, each);
+  EXPECT_EQ(a->calls, std::vector<std::string>{});
+  EXPECT_EQ(b->calls, std::vector<std::string>{"add commands"});
+  h.events()->fire_add_commands({}, each);
+  h.events()->fire_run_command(3, 17, each);
+  for (EventSink* s : {static_cast<EventSink*>(a), static_cast<EventSink*>(b)})
+    EXPECT_EQ(s->calls.back(), "run(3, 17, 0, 0)");
+  EXPECT_EQ(heard, (std::vector<IUnknown*>{ub, ua, ub}));
+  bool recorded = false;
+  for (const host::CallRecord& r : h.record()) recorded |= r.cookie == -1 && r.call == "run command(3, 17)";
+  EXPECT_TRUE(recorded);
+  // Without the events component the host has no command menu point: nothing is sent or recorded.
+  host::Host without(host::HostConfig{});
+  const size_t before = without.record().size();
+  without.run_command(3, 17);
+  EXPECT_EQ(without.record().size(), before);
+  EXPECT_EQ(plat::com_unadvise(events, IID_IQuorvelFramework_CommandMenuSink, ca), S_OK);
+  EXPECT_EQ(plat::com_unadvise(events, IID_IQuorvelFramework_CommandMenuSink, cb), S_OK);
+  a->Release();
+  b->Release();
 }
 
 }  // namespace

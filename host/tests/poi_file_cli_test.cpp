@@ -28,7 +28,7 @@ TEST(QvhostPoiFile, CheckServesTheTable) {
   std::ofstream(file) << "Harbour Cafe\t0x11070010\t50.0,8.0\n";
   CliResult r = run_cli({"--data", dir.path().string(), "--poi-file", file, "check", "Quorvel.Host.Data.1"});
   EXPECT_EQ(r.rc, host::kExitOk) << r.err;
-  EXPECT_NE(r.out.find("host driver list DataDriverAdded(2, usage 0x40000000)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("host driver list DataDriverAdded(3, usage 0x40000000)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("host data driver Points of interest (usage 0x40000000): 0 sinks advised after shutdown"),
             std::string::npos)
       << r.out;

@@ -5,6 +5,8 @@
 #include "hosted_fixture.h"
 #include "recording_panes.h"
 
+#include <host/events/host_events.h>
+
 #include <plat/testing/win.h>
 
 namespace gps::component::testing {
@@ -20,6 +22,12 @@ class ControlLifecycle : public HostedGps {
   void TearDown() override {
     HostedGps::TearDown();
     SetGpsControlSeam(previous_);
+  }
+  // The commands registered with the host's command menu.
+  size_t menu_commands() {
+    size_t n = 0;
+    for (const host::CallRecord& r : host->record()) n += r.call.rfind("command(", 0) == 0;
+    return n;
   }
   bool recorded(const std::string& call) {
     for (const host::CallRecord& r : host->record())
@@ -94,6 +102,36 @@ TEST_F(ControlLifecycle, AttachReopenSaveAndCloseThroughTheHost) {
   EXPECT_EQ(gps_references(), 1u) << "every reference but the test's released with the host";
   gps = nullptr;
   keep.reset();
+}
+
+// The host's command menu reaches the object through the events component's CommandMenuSink point, where
+// the object advised its sink at Connect: AddCommands once it started, RunCommand(cookie, id) heard by the
+// object and run only for its own cookie.
+TEST_F(ControlLifecycle, CommandMenuThroughTheEventsComponent) {
+  StartHost();
+  const SHORT own = gps->ComponentCookie();
+  EXPECT_EQ(host->events()->sink_count(IID_IQuorvelFramework_CommandMenuSink), 1u);
+  EXPECT_TRUE(recorded("AddCommands"));
+  EXPECT_EQ(menu_commands(), 8u);
+  const LONG autoPanOn = gps->CommandId(4);
+  ASSERT_NE(autoPanOn, 0);
+  const SHORT other = static_cast<SHORT>(own + 1);
+  host->run_command(other, autoPanOn);
+  EXPECT_FALSE(gps->AutoPanOn()) << "another component's command";
+  EXPECT_TRUE(recorded("RunCommand(" + std::to_string(other) + ", " + std::to_string(autoPanOn) + ")"));
+  host->run_command(own, autoPanOn);
+  EXPECT_TRUE(gps->AutoPanOn());
+  host->run_command(own, gps->CommandId(7));
+  EXPECT_FALSE(gps->AutoPanOn());
+}
+
+// Without the events component the host has no command-menu point: the object registers no command.
+TEST_F(ControlLifecycle, NoCommandMenuWithoutTheEventsComponent) {
+  events_component = false;
+  StartHost();
+  EXPECT_FALSE(recorded("AddCommands"));
+  EXPECT_EQ(gps->CommandId(4), 0);
+  EXPECT_EQ(menu_commands(), 0u);
 }
 
 }  // namespace

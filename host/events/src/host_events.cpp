@@ -3,7 +3,20 @@
 
 #include <plat/com/bstr.h>
 
+#include <algorithm>
+
 namespace host {
+
+namespace {
+
+// The object's identity: its IUnknown (held), null when it answers none.
+plat::ComPtr<IUnknown> identity_of(IUnknown* p) {
+  plat::ComPtr<IUnknown> u;
+  if (p) p->QueryInterface(IID_IUnknown, u.put_void());
+  return u;
+}
+
+}  // namespace
 
 void HostEvents::FinalRelease() {
   for (plat::ConnectionPoint* p : {&refresh_, &change_, &setting_, &batch_, &option_, &gps_host_, &command_menu_})
@@ -43,6 +56,25 @@ void HostEvents::fire_data_changed(LONG kind, SHORT volume) {
   record("data changed(" + std::to_string(kind) + ", " + std::to_string(volume) + ")");
   change_.fire<IQuorvelFramework_ChangeNotifySink>(
       [&](IQuorvelFramework_ChangeNotifySink* s) { return s->OnDataChanged(kind, volume, 0); });
+}
+
+void HostEvents::fire_add_commands(const std::vector<IUnknown*>& components, const SinkCalled& each) {
+  command_menu_.fire<IQuorvelFramework_CommandMenuSink>([&](IQuorvelFramework_CommandMenuSink* s) {
+    plat::ComPtr<IUnknown> who = identity_of(s);
+    if (std::find(components.begin(), components.end(), who.get()) == components.end()) return S_OK;
+    HRESULT hr = s->AddCommands();
+    if (each) each(who.get(), hr);
+    return hr;
+  });
+}
+
+void HostEvents::fire_run_command(SHORT cookie, LONG id, const SinkCalled& each) {
+  record("run command(" + std::to_string(cookie) + ", " + std::to_string(id) + ")");
+  command_menu_.fire<IQuorvelFramework_CommandMenuSink>([&](IQuorvelFramework_CommandMenuSink* s) {
+    HRESULT hr = s->RunCommand(cookie, id, 0, 0);
+    if (each) each(identity_of(s).get(), hr);
+    return hr;
+  });
 }
 
 size_t HostEvents::sink_count(REFIID iid) {

@@ -197,8 +197,9 @@ struct HostConfig {
   // "Quorvel.TB2003.Brevand.1" set it false.
   bool annotation_component = true;
   // The host's events component (host/events) in the component list, after the annotation component:
-  // the source of change_setting and change_option. Off by default: it takes a cookie, and the record of
-  // a run without it stays as it was.
+  // the source of change_setting and change_option and the point of the command menu (AddCommands,
+  // run_command). qvhost runs every host with it; off by default for the tests' own hosts: it takes a
+  // cookie, and the records of hosts without it stay as they were.
   bool events_component = false;
   std::string product;  // the product code IQuorvelFramework_ProductInfo answers; "" none
   bool can_speak = false;  // the speech service's can-speak answer
@@ -229,7 +230,9 @@ class Host {
   void leave(SHORT cookie);
   // Closes and reopens the component's control with a new window cookie.
   void reopen_control(SHORT cookie);
-  // Runs a command a component registered with the command menu (RunCommand), recorded.
+  // Runs a command a component registered with the command menu: RunCommand(cookie, id) through the
+  // events component's CommandMenuSink point to every advised component (the one that owns `cookie` runs
+  // it), each call recorded under the component that heard it. Nothing without the events component.
   void run_command(SHORT cookie, LONG id);
   // A key press of a registered keyboard command; false when none has the key.
   bool press_key(LONG key, LONG* handled = nullptr);
@@ -277,7 +280,9 @@ class Host {
   void open_control(ComponentEntry& e);
   void close_control(ComponentEntry& e);
   void stop_and_disconnect(ComponentEntry& e);
-  // AddCommands to each started component that answers IQuorvelFramework_CommandMenuSink.
+  // AddCommands through the events component's CommandMenuSink point, to the sinks of the components
+  // just started (each advised its sink there at Connect), recorded per component; nothing without the
+  // events component.
   void add_commands(const std::vector<SHORT>& cookies);
   void create_windows();
   void destroy_windows();

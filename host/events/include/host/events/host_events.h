@@ -11,7 +11,9 @@
 #include <plat/com/unknown.h>
 #include <typelibs/host/framework.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -34,6 +36,14 @@ class HostEvents : public plat::ComObjectRoot, public plat::ConnectionPointConta
   void fire_refresh();
   // The data changed: kind 0..3, the data volume (negative: none).
   void fire_data_changed(LONG kind, SHORT volume);
+
+  // The command menu, through the CommandMenuSink point in advise order. AddCommands goes to the sinks
+  // whose object (its IUnknown identity) is among `components`, so that a join asks only the newcomers;
+  // RunCommand(cookie, id, 0, 0) goes to every sink, and the component that owns `cookie` runs it.
+  // `each` hears each call: the sink's identity and the result.
+  using SinkCalled = std::function<void(IUnknown* identity, HRESULT hr)>;
+  void fire_add_commands(const std::vector<IUnknown*>& components, const SinkCalled& each);
+  void fire_run_command(SHORT cookie, LONG id, const SinkCalled& each);
 
   // The sinks advised on the point of `iid` (0 for an IID it has no point for).
   size_t sink_count(REFIID iid);
