@@ -2,7 +2,8 @@
 // "Auto Detect GPS" and clicks "Start GPS"; the receiver then reads a Garmin capture from a
 // pseudo-terminal at 4800 baud in virtual time and the object's positions follow the reference decoding.
 // Stop GPS then ends the automatic log that the start began, and the save dialog keeps it where the user
-// chose. A second start from a saved port that is not mapped is refused with the port message. The object
+// chose. A second start from a saved port that is not mapped is refused with the port message; on a
+// pseudo-terminal a baud rate the port cannot take is refused and a silent port starts. The object
 // and its control are made and attached by the host library through the class registry.
 #include "hosted_fixture.h"
 #include "nmea_fixture.h"
@@ -225,6 +226,50 @@ TEST_F(SettingsCapture, ASavedPortThatIsNotMappedIsRefused) {
   ASSERT_EQ(responders.boxes_shown().size(), 1u);
   EXPECT_EQ(responders.boxes_shown()[0].caption, "Quorvel GPS Error");
   EXPECT_EQ(responders.boxes_shown()[0].text, "Can't open specified COM port.");
+}
+
+// On a pseudo-terminal: a held settings text whose baud rate the port cannot take (as a saved setting can
+// bring it) is refused with the settings message; a port that has sent nothing yet is a start.
+TEST_F(SettingsCapture, ThePortsOwnAnswersOnAPseudoTerminal) {
+  const struct {
+    const char* settings;
+    LONG valid;
+    int32_t tab;
+    const char* message;  // "" for none
+  } rows[] = {
+      {"14400,8,N,1", 0, kTabSettings, "Invalid port settings specified."},
+      {"4800,8,N,1", 1, kTabStatus, ""},
+  };
+  plat::testing::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  plat::testing::ScopedComMap map({{5, pty.slave_path()}});
+  Attach();
+  ControlState& s = gps->State();
+  s.AutoLogging = 0;
+  s.AutoDetectGPS = 0;
+  s.HoldSelectedDevice = 2;
+  s.HoldSelectedPort = 5;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.settings);
+    std::strcpy(s.HoldDeviceSettings, r.settings);
+    plat::testing::ScriptedResponders responders;
+    plat::testing::click(pane_item(kStartStop));
+    pump();
+    EXPECT_EQ(Valid(), r.valid);
+    EXPECT_EQ(control->selected_tab(), r.tab);
+    if (*r.message) {
+      ASSERT_EQ(responders.boxes_shown().size(), 1u);
+      EXPECT_EQ(responders.boxes_shown()[0].caption, "Quorvel GPS Error");
+      EXPECT_EQ(responders.boxes_shown()[0].text, r.message);
+      EXPECT_EQ(responders.boxes_shown()[0].style & 0xF0u, static_cast<UINT>(MB_ICONSTOP));  // the icon bits
+    } else {
+      EXPECT_TRUE(responders.boxes_shown().empty());
+    }
+  }
+  control->SelectTab(kTabSettings);
+  plat::testing::click(pane_item(kStartStop));
+  pump();
+  EXPECT_EQ(Valid(), 0);
 }
 
 }  // namespace
