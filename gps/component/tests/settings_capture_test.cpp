@@ -1,14 +1,17 @@
 // End to end on a real capture: the user picks the receiver and port in the Device sub-dialog, clears
 // "Auto Detect GPS" and clicks "Start GPS"; the receiver then reads a Garmin capture from a
 // pseudo-terminal at 4800 baud in virtual time and the object's positions follow the reference decoding.
-// A second start from a saved port that is not mapped is refused with the port message. The object and
-// its control are made and attached by the host library through the class registry.
+// Stop GPS then ends the automatic log that the start began, and the save dialog keeps it where the user
+// chose. A second start from a saved port that is not mapped is refused with the port message; on a
+// pseudo-terminal a baud rate the port cannot take is refused and a silent port starts. The object
+// and its control are made and attached by the host library through the class registry.
 #include "hosted_fixture.h"
 #include "nmea_fixture.h"
 
 #include <gps/component/control/gps_control.h>
 #include <gps/component/panes/device_dialog.h>
 #include <gps/component/panes/settings_pane.h>
+#include <gps/engine/track_log.h>
 
 #include <plat/testing/environment.h>
 #include <plat/testing/ports.h>
@@ -19,8 +22,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <iomanip>
 #include <cstring>
+#include <filesystem>
+#include <iomanip>
 #include <sstream>
 
 namespace gps::component::testing {
@@ -40,7 +44,6 @@ class SettingsCapture : public ClockFirst, public HostedGps {
   void Attach() {
     StartHost();
     ControlState& s = gps->State();
-    s.AutoLogging = 0;
     s.AutoDetectGPS = 1;
     s.SelectedSettingsSubTab = 0;
     control->SelectTab(kTabGpsLog);
@@ -80,6 +83,20 @@ class SettingsCapture : public ClockFirst, public HostedGps {
     gps->IsValidId(1, &v);
     return v;
   }
+  // Whether the positions form an ordered subsequence of the reference within 1e-6 degrees.
+  static ::testing::AssertionResult InReferenceOrder(const std::vector<std::pair<double, double>>& seen,
+                                                     const std::vector<std::pair<double, double>>& reference) {
+    size_t next = 0;
+    for (const auto& [lat, lon] : seen) {
+      while (next < reference.size() &&
+             (std::fabs(reference[next].first - lat) > 1e-6 || std::fabs(reference[next].second - lon) > 1e-6))
+        ++next;
+      if (next == reference.size())
+        return ::testing::AssertionFailure() << "position " << std::setprecision(10) << lat << ", " << lon
+                                             << " in order in the reference (" << seen.size() << " seen)";
+    }
+    return ::testing::AssertionSuccess();
+  }
 
 };
 
@@ -102,6 +119,7 @@ TEST_F(SettingsCapture, StartGpsFromThePaneReadsTheCapture) {
 
   // As a user: the Device sub-dialog, make 2 and COM5, Done; "Auto Detect GPS" cleared; Start GPS.
   ControlState& s = gps->State();
+  EXPECT_EQ(s.AutoLogging, 1) << "automatic logging at its default";
   s.AutoDetectGPS = 0;  // lets the Device button be used; the option row below is the user's way
   control->GPS_Control_Message(8, {}, {}, nullptr);
   plat::testing::click(pane_item(kDeviceButton));
@@ -151,34 +169,51 @@ TEST_F(SettingsCapture, StartGpsFromThePaneReadsTheCapture) {
   for (size_t at = 0; at < bytes.size(); at += 48) {
     ASSERT_TRUE(pty.feed(bytes.substr(at, 48)));
     clock.advance(100);
+    pump();  // the host's tick
     double lat = 0, lon = 0;
     gps->Latitude(1, &lat);
     gps->Longitude(1, &lon);
     if ((lat != start_lat || lon != start_lon) && (seen.empty() || seen.back() != std::make_pair(lat, lon))) seen.emplace_back(lat, lon);
   }
-  for (int i = 0; i < 20; ++i) clock.advance(100);
-  ASSERT_FALSE(seen.empty()) << "fixes arrived";
-  size_t next = 0;
-  for (const auto& [lat, lon] : seen) {
-    while (next < reference.size() &&
-           (std::fabs(reference[next].first - lat) > 1e-6 || std::fabs(reference[next].second - lon) > 1e-6))
-      ++next;
-    ASSERT_LT(next, reference.size()) << "position " << std::setprecision(10) << lat << ", " << lon
-                                      << " in order in the reference (" << seen.size() << " seen)";
+  for (int i = 0; i < 20; ++i) {
+    clock.advance(100);
+    pump();
   }
+  ASSERT_FALSE(seen.empty()) << "fixes arrived";
+  EXPECT_TRUE(InReferenceOrder(seen, reference));
 
+  // As a user: the Settings tab, Stop GPS; the save dialog of the automatic log saved to a scratch path.
+  const std::string automatic = logs + "/" + gps->CurrentLogName();
+  ASSERT_TRUE(std::filesystem::exists(automatic)) << "the start began the automatic log";
+  const std::string saved = (scratch / "trip.gpl").string();
+  plat::testing::ScriptedResponders responders;
+  responders.answer_save(saved);
   control->SelectTab(kTabSettings);
   EXPECT_EQ(text(pane_item(kStartStop)), "Stop GPS");
   plat::testing::click(pane_item(kStartStop));
   pump();
   EXPECT_EQ(Valid(), 0);
   EXPECT_EQ(text(pane_item(kStartStop)), "Start GPS");
+  ASSERT_EQ(responders.saves_shown().size(), 1u) << "one save dialog at the stop";
+  EXPECT_TRUE(responders.boxes_shown().empty());
+  EXPECT_FALSE(std::filesystem::exists(automatic)) << "the log moved to the chosen path";
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  // The saved log's fixes (the records away from the start position) in the capture's order.
+  const std::string bytes_saved = plat::testing::ScratchDir::read_file(saved);
+  ASSERT_EQ(bytes_saved.size() % gps::kGpsLogRecordSize, 0u);
+  std::vector<std::pair<double, double>> logged;
+  for (size_t at = 0; at < bytes_saved.size(); at += gps::kGpsLogRecordSize) {
+    const gps::GpsLogRecord r = gps::DecodeLogRecord(reinterpret_cast<const uint8_t*>(bytes_saved.data() + at));
+    if (r.latitude != start_lat || r.longitude != start_lon) logged.emplace_back(r.latitude, r.longitude);
+  }
+  EXPECT_TRUE(InReferenceOrder(logged, reference));
 }
 
 TEST_F(SettingsCapture, ASavedPortThatIsNotMappedIsRefused) {
   plat::testing::ScopedComMap map;  // complete and empty
   Attach();
   ControlState& s = gps->State();
+  s.AutoLogging = 0;
   s.AutoDetectGPS = 0;
   s.HoldSelectedDevice = 2;
   s.HoldSelectedPort = 6;
@@ -191,6 +226,50 @@ TEST_F(SettingsCapture, ASavedPortThatIsNotMappedIsRefused) {
   ASSERT_EQ(responders.boxes_shown().size(), 1u);
   EXPECT_EQ(responders.boxes_shown()[0].caption, "Quorvel GPS Error");
   EXPECT_EQ(responders.boxes_shown()[0].text, "Can't open specified COM port.");
+}
+
+// On a pseudo-terminal: a held settings text whose baud rate the port cannot take (as a saved setting can
+// bring it) is refused with the settings message; a port that has sent nothing yet is a start.
+TEST_F(SettingsCapture, ThePortsOwnAnswersOnAPseudoTerminal) {
+  const struct {
+    const char* settings;
+    LONG valid;
+    int32_t tab;
+    const char* message;  // "" for none
+  } rows[] = {
+      {"14400,8,N,1", 0, kTabSettings, "Invalid port settings specified."},
+      {"4800,8,N,1", 1, kTabStatus, ""},
+  };
+  plat::testing::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  plat::testing::ScopedComMap map({{5, pty.slave_path()}});
+  Attach();
+  ControlState& s = gps->State();
+  s.AutoLogging = 0;
+  s.AutoDetectGPS = 0;
+  s.HoldSelectedDevice = 2;
+  s.HoldSelectedPort = 5;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.settings);
+    std::strcpy(s.HoldDeviceSettings, r.settings);
+    plat::testing::ScriptedResponders responders;
+    plat::testing::click(pane_item(kStartStop));
+    pump();
+    EXPECT_EQ(Valid(), r.valid);
+    EXPECT_EQ(control->selected_tab(), r.tab);
+    if (*r.message) {
+      ASSERT_EQ(responders.boxes_shown().size(), 1u);
+      EXPECT_EQ(responders.boxes_shown()[0].caption, "Quorvel GPS Error");
+      EXPECT_EQ(responders.boxes_shown()[0].text, r.message);
+      EXPECT_EQ(responders.boxes_shown()[0].style & 0xF0u, static_cast<UINT>(MB_ICONSTOP));  // the icon bits
+    } else {
+      EXPECT_TRUE(responders.boxes_shown().empty());
+    }
+  }
+  control->SelectTab(kTabSettings);
+  plat::testing::click(pane_item(kStartStop));
+  pump();
+  EXPECT_EQ(Valid(), 0);
 }
 
 }  // namespace

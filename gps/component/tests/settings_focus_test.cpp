@@ -3,6 +3,8 @@
 #include "settings_pane_fixture.h"
 
 #include <gps/component/panes/date_time_dialog.h>
+#include <gps/component/panes/device_dialog.h>
+#include <gps/component/panes/start_location_dialog.h>
 
 namespace gps::component::testing {
 namespace {
@@ -59,6 +61,60 @@ TEST_F(SettingsPaneTest, TheFocusRingRunsThroughThePaneAndTheOpenSubDialog) {
   plat::testing::key(VK_RETURN);
   pump();
   EXPECT_TRUE(pane().SubDialog(kDateTimeButton)->open()) << "Enter does not press Done";
+}
+
+// Where the ring leaves the pane: each (open sub-dialog, focused control, key) gives a new focus or one
+// call of the host's focus service.
+TEST_F(SettingsPaneTest, TheFocusRingLeavesThroughTheHostsFocusService) {
+  using plat::testing::kCtrl;
+  using plat::testing::kShift;
+  host();
+  const struct {
+    int open;  // the sub-dialog's button, 0: none
+    int from;  // in the open sub-dialog when it is one of its controls
+    bool in_sub;
+    uint32_t modifiers;
+    int to;           // the control focused after the key, 0: the host's call
+    const char* call;  // the host's focus service call, "" for none
+  } rows[] = {
+      {0, kExchange, false, 0, kExchange, "MoveFocus(0, 0)"},  // Tab past the last: out of the GPS control
+      {0, kStartStop, false, kCtrl, kStartStop, "MoveFocus(0, -1)"},
+      {0, kStartStop, false, kCtrl | kShift, kStartStop, "MoveFocus(-1, -1)"},
+      {kDeviceButton, kExchange, false, 0, device_ids::kMake, ""},
+      {kLocationButton, kExchange, false, 0, location_ids::kCoord1, ""},
+      {kDateTimeButton, kExchange, false, 0, date_time_ids::kUseCurrent, ""},
+      {kDeviceButton, device_ids::kCancel, true, 0, device_ids::kCancel, "MoveFocus(0, 0)"},
+      {kDateTimeButton, date_time_ids::kZone, true, kCtrl, date_time_ids::kZone, "MoveFocus(0, -1)"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "open " << r.open << ", from " << r.from << ", modifiers " << r.modifiers);
+    if (r.open && !pane().SubDialog(r.open)->open()) click_id(r.open);
+    HWND sub = r.open ? pane().SubDialog(r.open)->m_hWnd : HWND{};
+    HWND from = r.in_sub ? GetDlgItem(sub, r.from) : item(r.from);
+    if (!r.in_sub && r.open) from = item(r.open);  // with a sub-dialog open, only its button is in the ring
+    SetFocus(from);
+    box_->focus_moves.clear();
+    plat::testing::key(VK_TAB, r.modifiers);
+    pump();
+    const std::vector<std::string> expected = *r.call ? std::vector<std::string>{r.call} : std::vector<std::string>{};
+    EXPECT_EQ(box_->focus_moves, expected);
+    EXPECT_EQ(GetFocus() ? GetDlgCtrlID(GetFocus()) : 0, r.to);
+    if (r.open) {
+      plat::testing::click(GetDlgItem(sub, device_ids::kCancel));  // 230 in each sub-dialog
+      pump();
+    }
+  }
+}
+
+// Shift+Tab on the pane's first control goes to the last visible tab button when 204 is hidden.
+TEST_F(SettingsPaneTest, ShiftTabOnTheFirstSkipsAHiddenAverageTab) {
+  state_.AveragingSupport = 0;
+  host();
+  ASSERT_FALSE(IsWindowVisible(GetDlgItem(control_->m_hWnd, kTabAverage)));
+  SetFocus(item(kDeviceButton));
+  plat::testing::key(VK_TAB, plat::testing::kShift);
+  pump();
+  EXPECT_EQ(GetFocus(), GetDlgItem(control_->m_hWnd, kTabGpsLog));
 }
 
 }  // namespace

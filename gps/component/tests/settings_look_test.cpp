@@ -3,6 +3,7 @@
 // open sub-dialog.
 #include "settings_pane_fixture.h"
 
+#include <gps/component/module_strings.h>
 #include <gps/component/panes/device_dialog.h>
 
 #include <host/ui_dump.h>
@@ -32,6 +33,33 @@ TEST_F(SettingsLook, TheWindowDumpShowsTheDisplayTheButtonsAndTheCheckedOptions)
   const std::string dump = host::DumpWindowTree(pane_window());
   EXPECT_NE(dump.find("[216] Location (disabled)\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("  [227] Settings:\n  [228]\n  [229] Done\n  [230] Cancel\n"), std::string::npos) << dump;
+}
+
+// The pane's texts keep their numbers in the component's string table beside the command menu's texts.
+TEST(SettingsStrings, ThePanesNumberedTextsAndTheCommandTextsShareTheTable) {
+  CGpsSettingsPane::RegisterResources();
+  RegisterModuleStrings();
+  const struct {
+    UINT id;
+    const char* text;
+  } rows[] = {
+      {271, "Select your GPS device"},
+      {273, "Display communications settings (baud, bits, parity, stop)"},
+      {276, "Initializes using the current computer date and time"},
+      {278, "Select if daylight saving time is in effect"},
+      {280, "Displays initialization time"},
+      {281, "Auto Detect GPS"},
+      {285, "Auto Start GPS"},
+      {291, "Auto Display GPS Overview"},
+      {292, "Auto GPS Logging"},
+      {kStrSettingsTipBase + 32, "Displays starting latitude"},
+      {kStrMenuText, "GPS"},
+      {kStrCommandText + 0, "Start GPS."},
+      {kStrCommandHelp + 7, "Stops the map from recentering on your current GPS location."},
+      {kStrCommandShortcut + 1, "Ctrl+G"},
+      {232, "GPSLogs"},
+  };
+  for (const auto& r : rows) EXPECT_EQ(ModuleString(r.id), r.text) << r.id;
 }
 
 TEST_F(SettingsLook, ThePressedLookMovesWithTheOpenSubDialog) {

@@ -21,11 +21,19 @@
 
 namespace gps::component::testing {
 
-class BoxFramework : public plat::ComObjectRoot, public IQuorvelFramework_MessageBox {
+// The host's message boxes (through the window layer's responders) and its focus service, which records
+// each move as "MoveFocus(direction, mode)".
+class BoxFramework : public plat::ComObjectRoot, public IQuorvelFramework_MessageBox, public IQuorvelFramework_Focus {
  public:
   QV_COM_MAP_BEGIN(BoxFramework)
   QV_COM_ENTRY(IID_IQuorvelFramework_MessageBox, IQuorvelFramework_MessageBox)
+  QV_COM_ENTRY(IID_IQuorvelFramework_Focus, IQuorvelFramework_Focus)
   QV_COM_MAP_END()
+  HRESULT MoveFocus(SHORT direction, SHORT mode, SHORT, SHORT) override {
+    focus_moves.push_back("MoveFocus(" + std::to_string(direction) + ", " + std::to_string(mode) + ")");
+    return S_OK;
+  }
+  std::vector<std::string> focus_moves;
   HRESULT Show(BSTR text, BSTR title, LONG style, LONG* answer) override {
     const int pressed = MessageBoxA(HWND{}, plat::bstr_to_cp1252(text).c_str(), plat::bstr_to_cp1252(title).c_str(),
                                     static_cast<UINT>(style));

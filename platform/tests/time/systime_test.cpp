@@ -171,3 +171,20 @@ TEST(Calendar, CivilDaysRoundTripOverFourCenturies) {
 }
 
 }  // namespace
+
+// The computer's standard offset, daylight saving left out, west positive; zones given with their rules.
+TEST(LocalTime, StandardOffsetMinutesWestLeavesDaylightSavingOut) {
+  const struct {
+    const char* tz;
+    int32_t minutes;
+  } rows[] = {
+      {"UTC0", 0},
+      {"EST5EDT,M3.2.0,M11.1.0", 300},
+      {"IST-5:30", -330},
+      {"NZST-12NZDT,M9.5.0,M4.1.0/3", -720},
+  };
+  for (const auto& r : rows) {
+    ScopedTimeZone zone(r.tz);
+    EXPECT_EQ(plat::StandardOffsetMinutesWest(), r.minutes) << r.tz;
+  }
+}

@@ -33,11 +33,11 @@ std::string EditText(HWND dialog, int32_t id) {
   return buffer;
 }
 constexpr toolkit::PaneToolTipEntry kTips[] = {
-    {kUseCurrent, kStrPaneBase + 276, nullptr, toolkit::kToolTipStringResource, 0},
-    {kZone, kStrPaneBase + 277, nullptr, toolkit::kToolTipStringResource, 0},
-    {kDst, kStrPaneBase + 278, nullptr, toolkit::kToolTipStringResource, 0},
-    {kDate, kStrPaneBase + 279, nullptr, toolkit::kToolTipStringResource, 0},
-    {kTime, kStrPaneBase + 280, nullptr, toolkit::kToolTipStringResource, 0},
+    {kUseCurrent, kStrDateTimeTipUseCurrent, nullptr, toolkit::kToolTipStringResource, 0},
+    {kZone, kStrDateTimeTipZone, nullptr, toolkit::kToolTipStringResource, 0},
+    {kDst, kStrDateTimeTipDst, nullptr, toolkit::kToolTipStringResource, 0},
+    {kDate, kStrDateTimeTipDate, nullptr, toolkit::kToolTipStringResource, 0},
+    {kTime, kStrDateTimeTipTime, nullptr, toolkit::kToolTipStringResource, 0},
 };
 }  // namespace
 

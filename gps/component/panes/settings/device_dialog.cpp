@@ -39,9 +39,9 @@ void SelectByData(HWND combo, int32_t value) {
   SendMessageA(combo, CB_SETCURSEL, WPARAM(-1), 0);
 }
 constexpr toolkit::PaneToolTipEntry kTips[] = {
-    {kMake, kStrPaneBase + 271, nullptr, toolkit::kToolTipStringResource, 0},
-    {kPort, kStrPaneBase + 272, nullptr, toolkit::kToolTipStringResource, 0},
-    {kSettings, kStrPaneBase + 273, nullptr, toolkit::kToolTipStringResource, 0},
+    {kMake, kStrDeviceTipMake, nullptr, toolkit::kToolTipStringResource, 0},
+    {kPort, kStrDeviceTipPort, nullptr, toolkit::kToolTipStringResource, 0},
+    {kSettings, kStrDeviceTipSettings, nullptr, toolkit::kToolTipStringResource, 0},
 };
 }  // namespace
 

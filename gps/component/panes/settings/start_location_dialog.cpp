@@ -27,8 +27,8 @@ void CopyField(char* field, size_t size, const std::string& text) {
   std::memcpy(field, text.data(), text.size() < size ? text.size() : size - 1);
 }
 constexpr toolkit::PaneToolTipEntry kTips[] = {
-    {kCoord1, kStrPaneBase + 232, nullptr, toolkit::kToolTipStringResource, 0},
-    {kCoord2, kStrPaneBase + 233, nullptr, toolkit::kToolTipStringResource, 0}};
+    {kCoord1, kStrSettingsTipBase + 32, nullptr, toolkit::kToolTipStringResource, 0},
+    {kCoord2, kStrSettingsTipBase + 33, nullptr, toolkit::kToolTipStringResource, 0}};
 }  // namespace
 
 CStartLocationDialog::CStartLocationDialog(CGpsControl& control)

@@ -12,11 +12,12 @@ inline constexpr UINT kStrCaption = 212;          // "GPS": the control's captio
 inline constexpr UINT kStrKeyStartStop = 224;
 inline constexpr UINT kStrKeyAutoPan = 225;
 inline constexpr UINT kStrLogsFolder = 232;       // "GPSLogs"
-inline constexpr UINT kStrMenuText = 260;         // "GPS"
-inline constexpr UINT kStrMenuHelp = 261;
-inline constexpr UINT kStrCommandText = 262;      // + position 0..7
-inline constexpr UINT kStrCommandHelp = 270;      // + position 0..7
-inline constexpr UINT kStrCommandShortcut = 278;  // + position 0..7
+// The command menu's texts take ids of ours above the panes' numbered strings (260-299).
+inline constexpr UINT kStrMenuText = 3600;         // "GPS"
+inline constexpr UINT kStrMenuHelp = 3601;
+inline constexpr UINT kStrCommandText = 3610;      // + position 0..7
+inline constexpr UINT kStrCommandHelp = 3620;      // + position 0..7
+inline constexpr UINT kStrCommandShortcut = 3630;  // + position 0..7
 
 void RegisterModuleStrings();
 std::string ModuleString(UINT id);

@@ -40,14 +40,16 @@ inline constexpr int32_t kCurrentGroup = 203, kDeviceLabel = 204, kCoord1Label =
                          kStartStop = 224, kPan = 309, kClearTrail = 223, kExchange = 225;
 }  // namespace settings_ids
 
-// String ids of the options list and the tooltips. The module's command strings already take 262-285
-// (module_strings.h), so the pane's strings live at 3000 + their number in the pane's own table.
-inline constexpr UINT kStrPaneBase = 3000;
-inline constexpr UINT kStrOptionAutoDetect = kStrPaneBase + 281, kStrOptionAutoRotate = kStrPaneBase + 282,
-                      kStrOptionRecenter = kStrPaneBase + 283, kStrOptionStationary = kStrPaneBase + 284,
-                      kStrOptionAutoStart = kStrPaneBase + 285, kStrOptionOverview = kStrPaneBase + 291,
-                      kStrOptionAutoLog = kStrPaneBase + 292;
-inline constexpr UINT kStrSettingsTipBase = 3400;  // + control id - 200: 215 -> 3415, 308 -> 3508
+// String ids of the options list and the sub-dialogs' tooltips, as the component's string table numbers
+// them (the module's own command strings live elsewhere, module_strings.h); the tooltips of the pane and
+// of the start-location dialog are ours.
+inline constexpr UINT kStrOptionAutoDetect = 281, kStrOptionAutoRotate = 282, kStrOptionRecenter = 283,
+                      kStrOptionStationary = 284, kStrOptionAutoStart = 285, kStrOptionOverview = 291,
+                      kStrOptionAutoLog = 292;
+inline constexpr UINT kStrDeviceTipMake = 271, kStrDeviceTipPort = 272, kStrDeviceTipSettings = 273;
+inline constexpr UINT kStrDateTimeTipUseCurrent = 276, kStrDateTimeTipZone = 277, kStrDateTimeTipDst = 278,
+                      kStrDateTimeTipDate = 279, kStrDateTimeTipTime = 280;
+inline constexpr UINT kStrSettingsTipBase = 3400;  // + control id - 200: 215 -> 3415, 308 -> 3508, 232 -> 3432
 
 inline constexpr UINT_PTR kSettingsClockTimer = 2;
 inline constexpr UINT kSettingsClockMs = 1000;
