@@ -206,6 +206,7 @@ TEST_F(SettingsCapture, StartGpsFromThePaneReadsTheCapture) {
     const gps::GpsLogRecord r = gps::DecodeLogRecord(reinterpret_cast<const uint8_t*>(bytes_saved.data() + at));
     if (r.latitude != start_lat || r.longitude != start_lon) logged.emplace_back(r.latitude, r.longitude);
   }
+  ASSERT_FALSE(logged.empty());
   EXPECT_TRUE(InReferenceOrder(logged, reference));
 }
 
