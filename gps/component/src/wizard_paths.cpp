@@ -26,13 +26,15 @@ bool CanonicalizePath(char (&path)[kWizardPathSize]) {
   if (n >= kWizardPathSize) return false;
   const std::string in(path, n);
   const char sep = in.find('/') != std::string::npos ? '/' : '\\';
-  // The root kept as it is: "X:" plus a separator, or a lone leading separator.
+  // The root kept as it is: "X:" plus a separator, or a lone leading separator. A separator is never a
+  // drive letter ("\\:." is a root and the name ":.", so the result reads the same a second time).
   std::string root;
   size_t at = 0;
-  if (in.size() >= 3 && in[1] == ':' && IsSep(in[2])) {
+  const bool drive = in.size() >= 2 && in[1] == ':' && !IsSep(in[0]);
+  if (drive && in.size() >= 3 && IsSep(in[2])) {
     root = in.substr(0, 2) + in[2];
     at = 3;
-  } else if (in.size() >= 2 && in[1] == ':') {
+  } else if (drive) {
     root = in.substr(0, 2);
     at = 2;
   } else if (!in.empty() && IsSep(in[0])) {

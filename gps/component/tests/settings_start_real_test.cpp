@@ -88,6 +88,9 @@ class SettingsStartReal : public BoundSystem {
 TEST_F(SettingsStartReal, StartGpsRunsTheReceiverOnTheHeldPortAndProtocol) {
   serial.add_port(5);
   Attach(5);
+  // Without a running worker, whose auto-detect would walk the receiver the start makes over the ports
+  // before the held port is set; the start runs the worker again.
+  ASSERT_EQ(gps->EndGPSThread(), S_OK);
   EXPECT_EQ(caption(), "Start GPS");
   click_start();
   EXPECT_EQ(Valid(), 1);
