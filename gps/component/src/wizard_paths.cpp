@@ -54,6 +54,10 @@ bool CanonicalizePath(char (&path)[kWizardPathSize]) {
     at = end + 1;
   }
   std::string out = root;
+  // A first name that reads as a drive ("K:." once ".\\" before it has gone) keeps a "." before it, so
+  // that the result means the same when it is read again; what was dropped is never shorter.
+  if (root.empty() && !segments.empty() && segments[0].size() >= 2 && segments[0][1] == ':' && !IsSep(segments[0][0]))
+    out = std::string(".") + sep;
   for (size_t i = 0; i < segments.size(); ++i) {
     if (i > 0) out += sep;
     out += segments[i];

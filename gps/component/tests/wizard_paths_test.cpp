@@ -41,7 +41,7 @@ TEST(WizardPaths, Canonicalize) {
 }
 
 TEST(WizardPaths, CanonicalizeIsIdempotentAndNeverGrows) {
-  for (const std::string in : std::initializer_list<std::string>{"C:\\a\\..\\..\\b\\.\\", "x/./y/../z", "\\\\server\\share\\..", "\\\\:.", "/:x", std::string(259, 'a')}) {
+  for (const std::string in : std::initializer_list<std::string>{"C:\\a\\..\\..\\b\\.\\", "x/./y/../z", "\\\\server\\share\\..", "\\\\:.", "/:x", ".\\K:.\\\\/", "a/../C:x", std::string(259, 'a')}) {
     const std::string once = Canon(in);
     EXPECT_LE(once.size(), in.size());
     EXPECT_EQ(Canon(once), once);
