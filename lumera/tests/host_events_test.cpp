@@ -25,16 +25,6 @@ class EventHost : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvelFramework_MapViewSource, IQuorvelFramework_MapViewSource)
   QV_COM_ENTRY(IID_IQuorvelFramework_ResultHost, IQuorvelFramework_ResultHost)
   QV_COM_MAP_END()
-  HRESULT Placeholder3() override { return E_NOTIMPL; }
-  HRESULT Placeholder6() override { return E_NOTIMPL; }
-  HRESULT Placeholder7() override { return E_NOTIMPL; }
-  HRESULT Placeholder8() override { return E_NOTIMPL; }
-  HRESULT Placeholder9() override { return E_NOTIMPL; }
-  HRESULT Placeholder10() override { return E_NOTIMPL; }
-  HRESULT Placeholder11() override { return E_NOTIMPL; }
-  HRESULT Placeholder12() override { return E_NOTIMPL; }
-  HRESULT Placeholder13() override { return E_NOTIMPL; }
-  HRESULT Placeholder15() override { return E_NOTIMPL; }
   HRESULT ClearHighlights(SHORT) override { return S_OK; }
   HRESULT AddHighlight(SHORT, LONG) override { return S_OK; }
   HRESULT ReformatResults(IUnknown* set) override {

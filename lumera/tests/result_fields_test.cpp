@@ -47,16 +47,6 @@ class FakeResultHost : public plat::ComObjectRoot,
     return matchResult;
   }
   // HostService9
-  HRESULT Placeholder3() override { return E_NOTIMPL; }
-  HRESULT Placeholder6() override { return E_NOTIMPL; }
-  HRESULT Placeholder7() override { return E_NOTIMPL; }
-  HRESULT Placeholder8() override { return E_NOTIMPL; }
-  HRESULT Placeholder9() override { return E_NOTIMPL; }
-  HRESULT Placeholder10() override { return E_NOTIMPL; }
-  HRESULT Placeholder11() override { return E_NOTIMPL; }
-  HRESULT Placeholder12() override { return E_NOTIMPL; }
-  HRESULT Placeholder13() override { return E_NOTIMPL; }
-  HRESULT Placeholder15() override { return E_NOTIMPL; }
   HRESULT ClearHighlights(SHORT) override { return S_OK; }
   HRESULT AddHighlight(SHORT, LONG) override { return S_OK; }
   HRESULT GetFieldText(LONG field, IUnknown* item, BSTR* text) override {

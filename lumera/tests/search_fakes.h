@@ -293,16 +293,6 @@ class FakeSearchHost : public plat::ComObjectRoot,
     return o.hr;
   }
   // HostService9
-  HRESULT Placeholder3() override { return E_NOTIMPL; }
-  HRESULT Placeholder6() override { return E_NOTIMPL; }
-  HRESULT Placeholder7() override { return E_NOTIMPL; }
-  HRESULT Placeholder8() override { return E_NOTIMPL; }
-  HRESULT Placeholder9() override { return E_NOTIMPL; }
-  HRESULT Placeholder10() override { return E_NOTIMPL; }
-  HRESULT Placeholder11() override { return E_NOTIMPL; }
-  HRESULT Placeholder12() override { return E_NOTIMPL; }
-  HRESULT Placeholder13() override { return E_NOTIMPL; }
-  HRESULT Placeholder15() override { return E_NOTIMPL; }
   HRESULT ClearHighlights(SHORT) override { return S_OK; }
   HRESULT AddHighlight(SHORT, LONG) override { return S_OK; }
   HRESULT GetErrorText(BSTR* t) override { return *t = B(errorText), S_OK; }

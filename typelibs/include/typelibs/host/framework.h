@@ -316,24 +316,24 @@ struct IQuorvelFramework_MessageBox : IUnknown {
 struct IQuorvelFramework_SearchEngine : IUnknown {};  // methods come with the module that uses them
 
 struct IQuorvelFramework_HostService9 : IUnknown {
-  virtual HRESULT Placeholder3() = 0;
+  virtual HRESULT Placeholder3() { return E_NOTIMPL; }
   // The text of the last failure ("" when none).
   virtual HRESULT GetErrorText(BSTR* /*text*/) { return E_NOTIMPL; }  // 4
   // Pages a place cursor `step` pages on (negative: back): a new result set in *results (one reference,
   // may stay null), queried with the request flags; progress goes to the sink (may be null).
   virtual HRESULT BrowsePlaces(IUnknown* /*cursor*/, LONG /*step*/, IUnknown** /*results*/, LONG /*requestFlags*/,
                                IUnknown* /*progress*/, LONG /*hint*/) { return E_NOTIMPL; }  // 5
-  virtual HRESULT Placeholder6() = 0;
-  virtual HRESULT Placeholder7() = 0;
-  virtual HRESULT Placeholder8() = 0;
-  virtual HRESULT Placeholder9() = 0;
-  virtual HRESULT Placeholder10() = 0;
-  virtual HRESULT Placeholder11() = 0;
-  virtual HRESULT Placeholder12() = 0;
-  virtual HRESULT Placeholder13() = 0;
+  virtual HRESULT Placeholder6() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder7() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder8() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder9() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder10() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder11() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder12() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder13() { return E_NOTIMPL; }
   // Whether a data volume concerns the component (*concerns non-zero: yes).
   virtual HRESULT ConcernsVolume(SHORT /*volume*/, SHORT* /*concerns*/) { return E_NOTIMPL; }  // 14
-  virtual HRESULT Placeholder15() = 0;
+  virtual HRESULT Placeholder15() { return E_NOTIMPL; }
   // The host's highlight layer: removes the component's highlights; highlights one item.
   virtual HRESULT ClearHighlights(SHORT componentCookie) = 0;
   virtual HRESULT AddHighlight(SHORT componentCookie, LONG item) = 0;
