@@ -64,9 +64,12 @@ void RegisterLumeraResources() {
             {299, "QuickSearch"},
         });
     RegisterSearchStrings();
-    plat::win::IconResource icon;
-    icon.sizes.push_back(plat::win::IconPicture{11, 12, {}, {}});
-    plat::win::RegisterIcon(plat::this_module(), kIconDefaultResult, std::move(icon));
+    // The default result icon and the icons of the map menu's radius (118) and along-the-way (119) items.
+    for (uint32_t id : {kIconDefaultResult, kIconRadiusItems, kIconAlongTheWayItems}) {
+      plat::win::IconResource icon;
+      icon.sizes.push_back(plat::win::IconPicture{11, 12, {}, {}});
+      plat::win::RegisterIcon(plat::this_module(), id, std::move(icon));
+    }
   });
 }
 
