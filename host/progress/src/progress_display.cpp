@@ -46,7 +46,7 @@ void CancelOnInterrupt() {
 }
 
 void ProgressDisplay::FinalRelease() {
-  if (shown_) --g_shown;
+  if (shown_ && --g_shown == 0) g_interrupted.store(false);
   shown_ = false;
 }
 
