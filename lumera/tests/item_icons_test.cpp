@@ -6,6 +6,7 @@
 #include <plat/sys/module.h>
 #include <plat/win/icon.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -48,6 +49,9 @@ TEST(ComponentResources, ItemIconsOfElevenByTwelve) {
     ASSERT_TRUE(plat::win::IconPictureOf(icon, &picture));
     EXPECT_EQ(picture.cx, 11);
     EXPECT_EQ(picture.cy, 12);
+    // The menu icons are drawn over a transparent ground.
+    const auto transparent = std::count(picture.mask.begin(), picture.mask.end(), 1);
+    if (id != kIconDefaultResult) EXPECT_GT(transparent, 60) << id;
     DestroyIcon(icon);
   }
 }
