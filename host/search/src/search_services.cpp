@@ -739,4 +739,12 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
   return hr;
 }
 
+const std::vector<IID>& SearchServices::iids() {
+  static const std::vector<IID> list = {
+      IID_IQuorvelFramework_HostService9,  IID_IQuorvelFramework_HostService11, IID_IQuorvelFramework_HostService12,
+      IID_IQuorvelFramework_HostService13, IID_IQuorvelFramework_HostService14, IID_IQuorvelFramework_SearchHost,
+      IID_IQuorvelFramework_CategoryCatalog};
+  return list;
+}
+
 }  // namespace host::search

@@ -6,6 +6,7 @@
 #include <plat/com/classreg.h>
 #include <plat/res/resources.h>
 #include <plat/sys/module.h>
+#include <plat/win/gdi.h>
 #include <plat/win/icon.h>
 #include <typelibs/host/map_blocks.h>
 #include <qvfc/qvfc.h>
@@ -67,6 +68,7 @@ void RegisterLumeraResources() {
     plat::win::IconResource icon;
     icon.sizes.push_back(plat::win::IconPicture{11, 12, {}, {}});
     plat::win::RegisterIcon(plat::this_module(), kIconDefaultResult, std::move(icon));
+    RegisterMenuBitmaps();
   });
 }
 
@@ -138,6 +140,10 @@ void CLumeraComponent::FinalRelease() {
   for (HICON& icon : m_icons) {
     if (icon) DestroyIcon(icon);
     icon = nullptr;
+  }
+  for (HBITMAP& bitmap : m_menuBitmaps) {
+    if (bitmap) DeleteObject(bitmap);
+    bitmap = nullptr;
   }
   ClearHighlights(true);
   DestroyItemIcons();

@@ -68,6 +68,8 @@ class SearchServices : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvelFramework_SearchHost, IQuorvelFramework_SearchHost)
   QV_COM_ENTRY(IID_IQuorvelFramework_CategoryCatalog, IQuorvelFramework_CategoryCatalog)
   QV_COM_MAP_END()
+  // The services a host offers through this object to the find component.
+  static const std::vector<IID>& iids();
 
   // The indexes the executor searches (borrowed; they outlive the services): places first, then the
   // streets when no place answers.
