@@ -443,6 +443,22 @@ HRESULT SearchServices::GetDefaultRadius(double* radiusKm) {
   return S_OK;
 }
 
+HRESULT SearchServices::GetObjectsNear(QvMapPoint point, double radius, IUnknown** set) {
+  if (!set) return E_POINTER;
+  *set = nullptr;
+  auto* results = Make<ResultSetObject>();
+  if (roads_)
+    for (const Street& s : roads_->Near(geoPoint{point.x, point.y}, radius)) {
+      auto* item = Make<ResultItemObject>();
+      item->found = FromStreet(s, kHintStreetAddress);
+      results->items.push_back(static_cast<IQuorvelFramework_ResultItem*>(item));
+    }
+  log_->push_back(plat::format("HostService14 4 GetObjectsNear(%08x, %08x, %.2f) -> %d", point.x, point.y, radius,
+                               static_cast<int>(results->items.size())));
+  *set = static_cast<IQuorvelFramework_ResultSet*>(results);
+  return S_OK;
+}
+
 HRESULT SearchServices::GetMagnification(LONG* unused, LONG* magnification) {
   if (!magnification) return E_POINTER;
   if (unused) *unused = 0;

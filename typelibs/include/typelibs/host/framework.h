@@ -421,8 +421,8 @@ struct IQuorvelFramework_HostService13 : IUnknown {
 struct IQuorvelFramework_HostService14 : IUnknown {
   // The default search radius around a chosen point.
   virtual HRESULT GetDefaultRadius(double* /*radiusKm*/) { return E_NOTIMPL; }  // 3
-  // The objects near a point: a result set (IQuorvelFramework_ResultSet, one reference; null when none)
-  // of the places within `radius` degrees of it.
+  // The objects near a point: a result set (IQuorvelFramework_ResultSet, one reference) of the places
+  // within `radius` kilometres of it.
   virtual HRESULT GetObjectsNear(QvMapPoint /*point*/, double /*radius*/, IUnknown** /*set*/) { return E_NOTIMPL; }  // 4
 };
 

@@ -135,6 +135,8 @@ class SearchServices : public plat::ComObjectRoot,
                    LONG* executionCode, BSTR* matched) override;
   // HostService14
   HRESULT GetDefaultRadius(double* radiusKm) override;
+  // The streets within `radius` kilometres of the point (the road names' Near), as a new result set.
+  HRESULT GetObjectsNear(QvMapPoint point, double radius, IUnknown** set) override;
   // SearchHost
   HRESULT GetMagnification(LONG* unused, LONG* magnification) override;
   // CategoryCatalog: a category's keywords (comma-separated), name and icon file; a code that is no
