@@ -10,6 +10,7 @@
 #include "find_data_drivers.h"
 #include "gps_replay.h"
 #include "gps_watch.h"
+#include "menu_command.h"
 #include "place_search.h"
 #include "poi_description.h"
 #include "report_command.h"
@@ -56,7 +57,10 @@ const std::vector<Command>& commands() {
        "                   than 40 km away, shown by the route report control: its directions list, then\n"
        "                   the same list with a GPS position in the middle of leg 2 and the turn view's\n"
        "                   seven fields; GPS Settings pane: DIR/gps/sample-nmea.log replayed through the\n"
-       "                   GPS control's Settings pane for 3 seconds, its display and the start)\n",
+       "                   GPS control's Settings pane for 3 seconds, its display and the start;\n"
+       "                   Map context menu: the first result of \"Portland, ME\" tagged and the entries\n"
+       "                   the find component adds at that MapTag, \"Delete MapTa&g\" and the travel-POI\n"
+       "                   distances of the shipped defaults among them)\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
@@ -70,6 +74,7 @@ const std::vector<Command>& commands() {
        [](const CommandContext& c) { return run_place(c.data_dir, c.args, c.out, c.err); }},
       {"route", kRouteHelp, true, [](const CommandContext& c) { return run_route(c.data_dir, c.args, c.out, c.err); }},
       {"report", kReportHelp, true, [](const CommandContext& c) { return run_report(c.data_dir, c.args, c.out, c.err); }},
+      {"menu", kMenuHelp, true, [](const CommandContext& c) { return run_menu(c.data_dir, c.args, c.out, c.err); }},
       {"user-edits", kUserEditsHelp, true,
        [](const CommandContext& c) { return run_user_edits(c.data_dir, c.args, c.out, c.err); }},
   };
@@ -96,6 +101,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Find (QuickSearch)", demo_find_quicksearch},
       {"Route report", demo_report},
       {"GPS Settings pane", demo_gps_panes},
+      {"Map context menu", demo_map_context_menu},
   };
   return table;
 }

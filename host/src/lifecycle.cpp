@@ -4,6 +4,7 @@
 #include <host/map/map_model.h>
 #include <host/progress/progress_display.h>
 #include <host/search/item_set.h>
+#include <host/menu/map_context_menu.h>
 
 #include "control_windows.h"
 
@@ -91,6 +92,13 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   gps_services_->top_window = top_window_;
   for (const IID& iid : map::MapModel::map_services()) framework_->provide_service(iid, map_->services());
   for (const IID& iid : map::MapModel::map_pane_services()) framework_->provide_service(iid, map_->map_panes());
+  // The map context menu's service (host/menu), over the map.
+  plat::ComObject<menu::MenuService>* menu_service = nullptr;
+  plat::CreateObject(&menu_service);
+  PLAT_ASSERT(menu_service != nullptr);
+  menu_service->model = map_.get();
+  for (const IID& iid : menu::MenuService::iids()) framework_->provide_service(iid, menu_service->GetControllingUnknown());
+  menu_service->Release();  // the framework holds it
   map_->on_notification = [this](LONG id, IUnknown* data) { notify_all(id, data); };
   if (config_.annotation_component) {
     // Made in process, not through the class registry, and never connected.

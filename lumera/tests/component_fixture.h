@@ -9,6 +9,7 @@
 #include <host/testing/fake_find_control.h>
 #include <host/testing/recording_services.h>
 #include <plat/com/bstr.h>
+#include <plat/com/classreg.h>
 #include <plat/testing/registry_sandbox.h>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,21 @@ struct FakeResultItem : HostResultItem {
   }
   PackedPoint point{0x80000000u, 0x80000000u};
 };
+
+// The component's class in the process's class registry, so that a host creates it by its ProgID.
+inline void RegisterComponentClass() {
+  static bool done = [] {
+    plat::ComObject<plat::ModuleClassFactory>* factory = nullptr;
+    plat::CreateObject(&factory);
+    factory->set_creator(&plat::CreateInstance<CLumeraComponent>);
+    DWORD cookie = 0;
+    plat::register_inproc_class(CLSID_LumeraComponent, kLumeraComponentProgId, kLumeraComponentIndependentProgId,
+                                factory, &cookie);
+    factory->Release();
+    return true;
+  }();
+  (void)done;
+}
 
 constexpr const char* kRoot = "Software\\Quorvel\\Find";
 constexpr const char* kHive = "HKEY_LOCAL_MACHINE\\Software\\Quorvel\\Find";

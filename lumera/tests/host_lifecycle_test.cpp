@@ -11,20 +11,6 @@
 namespace lumera::testing {
 namespace {
 
-void RegisterComponentClass() {
-  static bool done = [] {
-    plat::ComObject<plat::ModuleClassFactory>* factory = nullptr;
-    plat::CreateObject(&factory);
-    factory->set_creator(&plat::CreateInstance<CLumeraComponent>);
-    DWORD cookie = 0;
-    plat::register_inproc_class(CLSID_LumeraComponent, kLumeraComponentProgId, kLumeraComponentIndependentProgId,
-                                factory, &cookie);
-    factory->Release();
-    return true;
-  }();
-  (void)done;
-}
-
 bool Recorded(host::Host& h, const std::string& call) {
   for (const host::CallRecord& r : h.record())
     if (r.call == call) return true;

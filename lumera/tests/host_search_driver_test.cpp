@@ -14,20 +14,6 @@
 namespace lumera::testing {
 namespace {
 
-void RegisterFindClass() {
-  static bool done = [] {
-    plat::ComObject<plat::ModuleClassFactory>* factory = nullptr;
-    plat::CreateObject(&factory);
-    factory->set_creator(&plat::CreateInstance<CLumeraComponent>);
-    DWORD cookie = 0;
-    plat::register_inproc_class(CLSID_LumeraComponent, kLumeraComponentProgId, kLumeraComponentIndependentProgId,
-                                factory, &cookie);
-    factory->Release();
-    return true;
-  }();
-  (void)done;
-}
-
 CLumeraComponent* FindComponent(host::Host& h) {
   for (host::ComponentEntry& e : h.framework().entries()) {
     plat::ComPtr<IQuorvel_Lumera_Component> face;
@@ -59,7 +45,7 @@ void AddPoint(CSearchDataDriver& d, uint32_t key, double lon, double lat, const 
 }
 
 TEST(HostSearchDriver, LearnedTrackedAndDrawn) {
-  RegisterFindClass();
+  RegisterComponentClass();
   std::string poi = ::testing::TempDir() + "host_search_driver_pois.txt";
   std::ofstream(poi) << "Harbour Cafe\t0x11070010\t50.0,8.0\nMuseum\t0x22000010\t50.02,8.0\n";
   host::HostConfig config;

@@ -5,6 +5,7 @@
 
 #include <plat/com/bstr.h>
 #include <plat/com/unknown.h>
+#include <plat/text/format.h>
 #include <typelibs/host/framework.h>
 
 #include <deque>
@@ -316,6 +317,13 @@ class FakeSearchHost : public plat::ComObjectRoot,
   }
   // HostService14
   HRESULT GetDefaultRadius(double* r) override { return *r = defaultRadius, S_OK; }
+  // The places near a point: nearItems, the call logged.
+  HRESULT GetObjectsNear(QvMapPoint p, double radius, IUnknown** set) override {
+    log.push_back(plat::format("Near(%08x,%08x,%.1f)", p.x, p.y, radius));
+    *set = FakeSet::Make(nearItems);
+    return S_OK;
+  }
+  std::vector<ItemSpec> nearItems;
   // SearchHost
   HRESULT GetMagnification(LONG*, LONG* mag) override { return *mag = hostMagnification, S_OK; }
   // CategoryCatalog

@@ -100,7 +100,7 @@ HRESULT CGpsSystem::ViewChanged(SHORT source, LONG y, LONG x) {
   });
 }
 
-HRESULT CGpsSystem::AddItems(LONG kind, IUnknown* context, LONG) {
+HRESULT CGpsSystem::AddItems(LONG kind, IUnknown* context, LONG, LONG, IUnknown* const*) {
   if (kind != 1) return S_OK;
   if (!context) return E_FAIL;
   return plat::com_guard([&] {
@@ -117,7 +117,7 @@ HRESULT CGpsSystem::AddItems(LONG kind, IUnknown* context, LONG) {
   });
 }
 
-HRESULT CGpsSystem::RunItem(LONG kind, IUnknown*, SHORT cookie, LONG item) {
+HRESULT CGpsSystem::RunItem(LONG kind, IUnknown*, SHORT cookie, LONG item, LONG, LONG) {
   if (kind != 1 || cookie != m_componentCookie) return S_OK;
   if (item != 1 && item != 2) return E_FAIL;
   return plat::com_guard([&] {

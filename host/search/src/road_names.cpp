@@ -1,8 +1,10 @@
 #include <host/search/road_names.h>
 
+#include <lumera/packed_points.h>
 #include <netfiles/region.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -149,6 +151,28 @@ std::vector<Street> RoadNameIndex::FindCrossings(const std::string& a, const std
 std::vector<Street> RoadNameIndex::Find(const std::string& text) const {
   std::vector<Street> found;
   for (auto [b, e] = byPart_.equal_range(Fold(Trim(text))); b != e; ++b) found.push_back(streets_[b->second]);
+  return found;
+}
+
+std::vector<Street> RoadNameIndex::Near(const geoPoint& p, double km) const {
+  std::vector<Street> found;
+  if (!(km >= 0)) return found;
+  // Packed units: 2^23 a degree, a degree 111.32 km along a meridian and cos(latitude) of that along a
+  // parallel.
+  const double perKm = 8388608.0 / 111.32;
+  const double lat = lumera::UnpackLatitude(p.y);
+  const double xScale = std::max(std::fabs(std::cos(lat * 3.14159265358979323846 / 180.0)), 1e-6);
+  const double reach = km * perKm;
+  for (size_t i = 0; i < streets_.size() && i < points_.size(); ++i) {
+    for (uint64_t packed : points_[i]) {
+      const double dx = (static_cast<double>(packed >> 32) - p.x) * xScale;
+      const double dy = static_cast<double>(packed & 0xFFFFFFFFu) - p.y;
+      if (std::hypot(dx, dy) <= reach) {
+        found.push_back(streets_[i]);
+        break;
+      }
+    }
+  }
   return found;
 }
 

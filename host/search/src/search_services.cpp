@@ -607,6 +607,22 @@ HRESULT SearchServices::GetDefaultRadius(double* radiusKm) {
   return S_OK;
 }
 
+HRESULT SearchServices::GetObjectsNear(QvMapPoint point, double radius, IUnknown** set) {
+  if (!set) return E_POINTER;
+  *set = nullptr;
+  auto* results = Make<ResultSetObject>();
+  if (roads_)
+    for (const Street& s : roads_->Near(geoPoint{point.x, point.y}, radius)) {
+      auto* item = Make<ResultItemObject>();
+      item->found = FromStreet(s, kHintStreetAddress);
+      results->items.push_back(static_cast<IQuorvelFramework_ResultItem*>(item));
+    }
+  log_->push_back(plat::format("HostService14 4 GetObjectsNear(%08x, %08x, %.2f) -> %d", point.x, point.y, radius,
+                               static_cast<int>(results->items.size())));
+  *set = static_cast<IQuorvelFramework_ResultSet*>(results);
+  return S_OK;
+}
+
 HRESULT SearchServices::GetMagnification(LONG* unused, LONG* magnification) {
   if (!magnification) return E_POINTER;
   if (unused) *unused = 0;
@@ -1038,6 +1054,14 @@ HRESULT SearchServices::MatchText(BSTR text, IUnknown* results, LONG hint, LONG 
   log_->push_back(plat::format("executor 7 MatchText(%s,%d,%d) -> %d matches", words.c_str(), static_cast<int>(hint),
                                static_cast<int>(tab), static_cast<int>(matches)));
   return S_OK;
+}
+
+const std::vector<IID>& SearchServices::iids() {
+  static const std::vector<IID> list = {
+      IID_IQuorvelFramework_HostService9,  IID_IQuorvelFramework_HostService10, IID_IQuorvelFramework_HostService11,
+      IID_IQuorvelFramework_HostService12, IID_IQuorvelFramework_HostService13, IID_IQuorvelFramework_HostService14,
+      IID_IQuorvelFramework_SearchHost,    IID_IQuorvelFramework_CategoryCatalog};
+  return list;
 }
 
 }  // namespace host::search

@@ -6,6 +6,7 @@
 #include <plat/com/classreg.h>
 #include <plat/res/resources.h>
 #include <plat/sys/module.h>
+#include <plat/win/gdi.h>
 #include <plat/win/icon.h>
 #include <typelibs/host/map_blocks.h>
 #include <qvfc/qvfc.h>
@@ -94,6 +95,7 @@ void RegisterLumeraResources() {
     plat::win::RegisterIcon(plat::this_module(), kIconRadiusItems, MenuIcon(kRadiusPicture, RGB(0x00, 0x40, 0xC0)));
     plat::win::RegisterIcon(plat::this_module(), kIconAlongTheWayItems,
                             MenuIcon(kAlongTheWayPicture, RGB(0x00, 0x90, 0x30)));
+    RegisterMenuBitmaps();
   });
 }
 
@@ -165,6 +167,10 @@ void CLumeraComponent::FinalRelease() {
   for (HICON& icon : m_icons) {
     if (icon) DestroyIcon(icon);
     icon = nullptr;
+  }
+  for (HBITMAP& bitmap : m_menuBitmaps) {
+    if (bitmap) DeleteObject(bitmap);
+    bitmap = nullptr;
   }
   ClearHighlights(true);
   DestroyItemIcons();

@@ -196,11 +196,15 @@ struct IQuorvelFramework_RouteChangeSink : IUnknown {
   virtual HRESULT OnRouteUpdated(LONG a, LONG routeId) = 0;
 };
 
-// The map context menu: slot 3 asks whether the component adds items (kind 1: the map's menu; context
-// answers IQuorvelFramework_MenuContext), slot 4 runs an item the component added.
+// The map context menu: slot 3 asks the component to add its items (kind 1: the map's menu; context
+// answers IQuorvelFramework_MenuContext; `objects` the `count` objects under the click, each answering
+// IQuorvelFramework_MapHitObject), slot 4 runs an item (the chosen object or null, the cookie of the
+// component that added the item, the item id, the click position in pixels of the primary view).
 struct IQuorvelFramework_ContextMenuSink : IUnknown {
-  virtual HRESULT AddItems(LONG, IUnknown*, LONG) { return E_NOTIMPL; }                       // 3
-  virtual HRESULT RunItem(LONG, IUnknown*, SHORT, LONG) { return E_NOTIMPL; }                  // 4
+  virtual HRESULT AddItems(LONG /*kind*/, IUnknown* /*context*/, LONG /*reserved*/, LONG /*count*/ = 0,
+                           IUnknown* const* /*objects*/ = nullptr) { return E_NOTIMPL; }           // 3
+  virtual HRESULT RunItem(LONG /*kind*/, IUnknown* /*object*/, SHORT /*cookie*/, LONG /*item*/, LONG /*x*/ = 0,
+                          LONG /*y*/ = 0) { return E_NOTIMPL; }                                      // 4
   virtual HRESULT MenuClosed() { return E_NOTIMPL; }                                           // 5
   virtual HRESULT MenuPlaceholder6() { return E_NOTIMPL; }
   // The host clears a component's menu flag and has it refresh its panes (7), or only the refresh (8).
@@ -417,6 +421,9 @@ struct IQuorvelFramework_HostService13 : IUnknown {
 struct IQuorvelFramework_HostService14 : IUnknown {
   // The default search radius around a chosen point.
   virtual HRESULT GetDefaultRadius(double* /*radiusKm*/) { return E_NOTIMPL; }  // 3
+  // The objects near a point: a result set (IQuorvelFramework_ResultSet, one reference) of the places
+  // within `radius` kilometres of it.
+  virtual HRESULT GetObjectsNear(QvMapPoint /*point*/, double /*radius*/, IUnknown** /*set*/) { return E_NOTIMPL; }  // 4
 };
 
 struct IQuorvelFramework_Routes : IUnknown {
@@ -438,7 +445,20 @@ struct IQuorvelFramework_HostService3 : IUnknown {};  // methods come with the m
 
 struct IQuorvelFramework_HostService4 : IUnknown {};  // methods come with the module that uses them
 
-struct IQuorvelFramework_SearchEngine2 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_SearchEngine2 : IUnknown {
+  virtual HRESULT Engine2Placeholder3() { return E_NOTIMPL; }
+  virtual HRESULT Engine2Placeholder4() { return E_NOTIMPL; }
+  virtual HRESULT Engine2Placeholder5() { return E_NOTIMPL; }
+  virtual HRESULT Engine2Placeholder6() { return E_NOTIMPL; }
+  virtual HRESULT Engine2Placeholder7() { return E_NOTIMPL; }
+  virtual HRESULT Engine2Placeholder8() { return E_NOTIMPL; }
+  virtual HRESULT Engine2Placeholder9() { return E_NOTIMPL; }
+  virtual HRESULT Engine2Placeholder10() { return E_NOTIMPL; }
+  virtual HRESULT Engine2Placeholder11() { return E_NOTIMPL; }
+  // The packed map point under a position (pixels from the primary view's top-left corner); E_FAIL when
+  // the position has none.
+  virtual HRESULT PositionToMapPoint(LONG /*x*/, LONG /*y*/, QvMapPoint* /*point*/) { return E_NOTIMPL; }  // 12
+};
 
 struct IQuorvelFramework_ResultMap : IUnknown {};  // methods come with the module that uses them
 
@@ -476,7 +496,35 @@ struct IQuorvelFramework_Speech : IUnknown {
   virtual HRESULT Speak(BSTR text, LONG a, LONG b) = 0;
 };
 
-struct IQuorvelFramework_HostService7 : IUnknown {};  // methods come with the module that uses them
+// The host's map context menu while components add their items; every call carries the adding
+// component's cookie, so item ids are the component's own. Slot 6 adds an item to the menu, slot 7 an
+// item under a popup item (parent id); *position answers the item's place in the menu (may be null). Slot
+// 4 closes a popup item after it was added; slot 3 attaches an object (kept with one reference) to an
+// item, handed back to RunItem when that item is chosen; slots 9 and 12 give an item a bitmap or an icon
+// (borrowed: the component keeps them).
+struct IQuorvelFramework_HostService7 : IUnknown {
+  virtual HRESULT AttachObject(SHORT /*cookie*/, LONG /*id*/, IUnknown* /*object*/) { return E_NOTIMPL; }  // 3
+  virtual HRESULT EndPopup(SHORT /*cookie*/, LONG /*id*/) { return E_NOTIMPL; }                          // 4
+  virtual HRESULT MenuServicePlaceholder5() { return E_NOTIMPL; }
+  virtual HRESULT AddItem(SHORT /*cookie*/, BSTR /*text*/, LONG /*id*/, LONG* /*position*/) { return E_NOTIMPL; }  // 6
+  virtual HRESULT AddSubItem(SHORT /*cookie*/, LONG /*parent*/, BSTR /*text*/, LONG /*id*/, LONG* /*position*/) {
+    return E_NOTIMPL;
+  }  // 7
+  virtual HRESULT MenuServicePlaceholder8() { return E_NOTIMPL; }
+  virtual HRESULT SetItemBitmap(SHORT /*cookie*/, LONG /*id*/, HBITMAP /*bitmap*/) { return E_NOTIMPL; }  // 9
+  virtual HRESULT MenuServicePlaceholder10() { return E_NOTIMPL; }
+  virtual HRESULT MenuServicePlaceholder11() { return E_NOTIMPL; }
+  virtual HRESULT SetItemIcon(SHORT /*cookie*/, LONG /*id*/, HICON /*icon*/) { return E_NOTIMPL; }  // 12
+};
+
+// An object under a click of the map context menu: its type code (0x08860421 a MapTag, 0x110F0420 and
+// 0x110F1420 a route's line) and its map-object id {id1, id2}.
+inline constexpr IID IID_IQuorvelFramework_MapHitObject = {
+    0x2B7E9C14, 0x6D03, 0x4A8F, {0xB2, 0x51, 0x9E, 0x0C, 0x37, 0xD4, 0x18, 0x6A}};
+struct IQuorvelFramework_MapHitObject : IUnknown {
+  virtual HRESULT GetTypeCode(LONG* type) = 0;           // 3
+  virtual HRESULT GetObjectId(LONG* id1, LONG* id2) = 0;  // 4
+};
 
 struct IQuorvelFramework_InfoDisplay : IUnknown {
   virtual HRESULT Placeholder3() = 0;

@@ -167,8 +167,9 @@ class CGpsSystem : public plat::ComObjectRoot,
   // ---- IQuorvelFramework_MapViewSink: the manual map move ----
   HRESULT ViewChanged(SHORT source, LONG y, LONG x) override;
   // ---- IQuorvelFramework_ContextMenuSink ----
-  HRESULT AddItems(LONG kind, IUnknown* context, LONG reserved) override;
-  HRESULT RunItem(LONG kind, IUnknown* context, SHORT cookie, LONG item) override;
+  HRESULT AddItems(LONG kind, IUnknown* context, LONG reserved, LONG count = 0,
+                   IUnknown* const* objects = nullptr) override;
+  HRESULT RunItem(LONG kind, IUnknown* object, SHORT cookie, LONG item, LONG x = 0, LONG y = 0) override;
   HRESULT MenuClosed() override { return S_OK; }
   // ---- IQuorvelFramework_SuspendSink ----
   HRESULT Suspend() override;

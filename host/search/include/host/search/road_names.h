@@ -29,6 +29,9 @@ class RoadNameIndex {
   // The crossings of the streets named a and b (as Find matches names): one result per shared point,
   // named "A & B" by the streets' first name parts, its rectangle the point.
   std::vector<Street> FindCrossings(const std::string& a, const std::string& b) const;
+  // The streets with a point within `km` kilometres of p, in the index's order (none for a negative or
+  // NaN distance).
+  std::vector<Street> Near(const geoPoint& p, double km) const;
   size_t size() const { return streets_.size(); }
 
  private:

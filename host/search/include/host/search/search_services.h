@@ -75,6 +75,8 @@ class SearchServices : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvelFramework_SearchHost, IQuorvelFramework_SearchHost)
   QV_COM_ENTRY(IID_IQuorvelFramework_CategoryCatalog, IQuorvelFramework_CategoryCatalog)
   QV_COM_MAP_END()
+  // The services a host offers through this object to the find component.
+  static const std::vector<IID>& iids();
 
   // The indexes the executor searches (borrowed; they outlive the services): places first, then the
   // streets when no place answers.
@@ -181,6 +183,8 @@ class SearchServices : public plat::ComObjectRoot,
                    LONG* executionCode, BSTR* matched) override;
   // HostService14
   HRESULT GetDefaultRadius(double* radiusKm) override;
+  // The streets within `radius` kilometres of the point (the road names' Near), as a new result set.
+  HRESULT GetObjectsNear(QvMapPoint point, double radius, IUnknown** set) override;
   // SearchHost
   HRESULT GetMagnification(LONG* unused, LONG* magnification) override;
   // CategoryCatalog: a category's keywords (comma-separated), name and icon file; a code that is no

@@ -58,6 +58,12 @@ inline constexpr uint32_t kStrQuickSearch = 299;
 inline constexpr uint32_t kIconDefaultResult = 115;
 inline constexpr uint32_t kIconRadiusItems = 118;
 inline constexpr uint32_t kIconAlongTheWayItems = 119;
+// The map context menu (its texts are in search_strings.h): the icons of the radius and along-the-way
+// items, the bitmaps of "Delete MapTa&g" and "&Find Travel POIs".
+inline constexpr uint32_t kBitmapDeleteTag = 120;
+inline constexpr uint32_t kBitmapTravelPois = 121;
+// Registers the two menu bitmaps (13 x 13) under plat::this_module() (context_menu.cpp).
+void RegisterMenuBitmaps();
 // Registers the string table and icons under plat::this_module() (once per module).
 void RegisterLumeraResources();
 // A string of the deliverable's table ("" when missing).
@@ -289,7 +295,9 @@ class CLumeraComponent : public plat::ComObjectRoot,
   // The text of a result shown on the map: id bit 15 the family (0 QuickSearch sets by hint, 1 Advanced
   // sets by option number), bits 10-14 the hint or option number, bits 0-9 the index in the set.
   HRESULT GetObjectText(SHORT id, BSTR* text) override;
-  HRESULT AnnotationsChanged(IUnknown*, LONG) override { return S_OK; }
+  // The host's annotation objects changed (a user deleted or (de)selected objects): the MapTag records
+  // whose objects are gone are dropped and the counts read again (context_menu.cpp).
+  HRESULT AnnotationsChanged(IUnknown* container, LONG change) override;
 
   // ---- Tracking of the host's point-of-interest data drivers (data_driver_tracking.cpp) ----
   // DataDriverSink: a closing tracked driver is dropped; data changes answer S_OK (E_POINTER without
@@ -423,6 +431,32 @@ class CLumeraComponent : public plat::ComObjectRoot,
   // The distance list of the current unit system: 0 metric, 1 US, 2 and 3 nautical; other systems none.
   // alongTheWay: the along-the-way list, else the travel-POI radius list.
   const std::vector<double>* SelectDistanceList(bool alongTheWay) const;
+  // ContextMenuSink 3: on the map's menu (kind 1, a context named "Primary" in any case) "Delete
+  // MapTa&g" (id 1) when objects are under the click, the MapTags among them attached; "&Find Travel
+  // POIs" (id 2) with a "Within ..." item per radius (ids 3 + k, at most kMaxRadiusItems), under "by
+  // Radius" (100) when "Along the Way" (101) with its distances (ids 11 + k, at most kMaxAlongItems) is
+  // offered too. E_FAIL for another kind, no context or another menu.
+  HRESULT AddItems(LONG kind, IUnknown* context, LONG reserved, LONG count = 0,
+                   IUnknown* const* objects = nullptr) override;
+  // ContextMenuSink 4: runs an item this component added (another kind or cookie: S_OK, nothing done).
+  // S_OK only when item 1 deleted the chosen MapTag; the searches of the distance items are started
+  // (option 32 by radius, option 26 along the way) and answered E_FAIL.
+  HRESULT RunItem(LONG kind, IUnknown* object, SHORT cookie, LONG item, LONG x = 0, LONG y = 0) override;
+  HRESULT MenuClosed() override { return E_NOTIMPL; }
+  static constexpr LONG kMenuDeleteTag = 1;
+  static constexpr LONG kMenuTravelPois = 2;
+  static constexpr LONG kMenuFirstRadius = 3;
+  static constexpr LONG kMenuFirstAlong = 11;
+  static constexpr LONG kMenuByRadius = 100;
+  static constexpr LONG kMenuAlongTheWay = 101;
+  static constexpr size_t kMaxRadiusItems = 8;   // ids 3..10: below the along-the-way ids
+  static constexpr size_t kMaxAlongItems = 89;   // ids 11..99: below the submenu ids
+  // The ids the last AddItems gave the distance items, in list order.
+  const std::vector<LONG>& radiusMenuIds() const { return m_radiusMenuIds; }
+  const std::vector<LONG>& alongMenuIds() const { return m_alongMenuIds; }
+  // The text of a distance of the current unit system's default unit ("5 mi"); empty when it cannot be
+  // written.
+  CString MenuDistanceText(double distance) const;
   // ContextMenuSink 7: clears the menu flag and refreshes the panes (flag 0); 8: only the refresh.
   HRESULT ClearMenuFlag() override;
   HRESULT RefreshAfterMenu() override;
@@ -745,6 +779,13 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void BuildOutline(IQuorvelFramework_ResultItem* item, const std::string& label);
   std::unordered_map<std::string, HICON> m_itemIcons;
   bool m_menuFlag = false;  // read by nothing else; cleared by ContextMenuSink 7
+  // The map context menu: the ids of the distance items of the last AddItems, and the bitmaps of items
+  // 1 and 2 (loaded on first use, deleted in FinalRelease). Icons 118 and 119 are m_icons[0] and [1].
+  std::vector<LONG> m_radiusMenuIds;
+  std::vector<LONG> m_alongMenuIds;
+  HBITMAP m_menuBitmaps[2] = {};
+  bool AlongTheWayAllowed(bool onRoute) const;
+  void StartMenuSearch(const CString& category, int32_t option, double distance);
   std::vector<std::unique_ptr<toolkit::MapTagRecord>> m_mapTags;
   ProgressState m_progress;
   std::string m_animationFolder;
