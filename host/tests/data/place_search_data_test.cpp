@@ -36,14 +36,14 @@ struct City {
   double lat = 0, lon = 0;
 };
 
-// The "place" lines of a tab-separated file (UTF-8), read from the given columns (latitude, then
-// longitude in the next one).
+// The lines of one kind ("place" unless given) of a tab-separated file (UTF-8), read from the given
+// columns (latitude, then longitude in the next one).
 void ReadPlaceLines(const std::string& file, size_t name, size_t state, size_t country, size_t lat,
-                    std::vector<City>& cities) {
+                    std::vector<City>& cities, const char* kind = "place\t") {
   std::ifstream in(file);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("place\t", 0) != 0) continue;
+    if (line.rfind(kind, 0) != 0) continue;
     std::vector<std::string> f(1);
     for (char c : line) {
       if (c == '\t') f.emplace_back();
@@ -342,6 +342,14 @@ TEST_F(PlaceSearchData, PlaceObjectAtThePointOfAPlace) {
     EXPECT_EQ(PlaceNameAt({near.x, near.y}), c.name) << "300 m north of " << c.lat << ", " << c.lon;
   }
   EXPECT_GE(checked, 6);
+  // The points of interest of the locator inputs are no places: never the answer at their own point.
+  std::vector<City> pois;
+  ReadPlaceLines(kData + "/poi/network_pois.tsv", 2, 4, 3, 6, pois, "point\t");
+  ASSERT_FALSE(pois.empty()) << kData << "/poi/network_pois.tsv";
+  for (const City& c : pois) {
+    const lumera::PackedPoint p = lumera::PackDegrees({c.lon, c.lat});
+    EXPECT_NE(PlaceNameAt({p.x, p.y}), c.name);
+  }
   // The South Pacific, far from any place of either set.
   const lumera::PackedPoint sea = lumera::PackDegrees({-140.0, -35.0});
   EXPECT_EQ(PlaceNameAt({sea.x, sea.y}), "(none)");
