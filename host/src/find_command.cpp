@@ -196,7 +196,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService11,
                          &IID_IQuorvelFramework_HostService12, &IID_IQuorvelFramework_HostService13,
                          &IID_IQuorvelFramework_HostService14, &IID_IQuorvelFramework_SearchHost,
-                         &IID_IQuorvelFramework_CategoryCatalog})
+                         &IID_IQuorvelFramework_CategoryCatalog, &IID_IQuorvelFramework_HostService10})
     host.framework().provide_service(*iid, services->GetControllingUnknown());
   host.framework().provide_service(IID_IQuorvelFramework_ItemList, list->GetControllingUnknown());
   host.use_control(kFindProgId, control->GetControllingUnknown());

@@ -5,6 +5,7 @@
 #include <host/progress/progress_display.h>
 #include <host/search/item_set.h>
 #include <host/menu/map_context_menu.h>
+#include <host/search/search_services.h>
 
 #include "control_windows.h"
 
@@ -512,6 +513,11 @@ void Host::shutdown() {
 }
 
 bool Host::change_setting(LONG id, LONG value) {
+  // The host's own search services take the new unit system or format first, so that the components'
+  // re-formatting at the end of the batch finds them.
+  plat::ComPtr<IQuorvelFramework_HostService9> results;
+  if (SUCCEEDED(framework_unknown()->QueryInterface(IID_IQuorvelFramework_HostService9, results.put_void())) && results)
+    if (auto* services = dynamic_cast<search::SearchServices*>(results.get())) services->ChangeSetting(id, value);
   if (!events_) return false;
   events_->fire_setting_change(id, value);
   return true;

@@ -48,8 +48,12 @@ class SlotsTest : public ::testing::Test {
     services_->SetScript(&script_);
   }
   void TearDown() override {
-    if (set_) EXPECT_EQ(set_->Release(), 0u);
-    if (cursor_) EXPECT_EQ(cursor_->Release(), 0u);
+    if (set_) {
+      EXPECT_EQ(set_->Release(), 0u);
+    }
+    if (cursor_) {
+      EXPECT_EQ(cursor_->Release(), 0u);
+    }
     EXPECT_EQ(services_->Release(), 0u);
   }
   // Runs the script's search for the text: the set and the cursor are kept by the fixture.
@@ -211,7 +215,9 @@ TEST_F(SlotsTest, ResultInfoQueries) {
     EXPECT_EQ(services_->OpenInfoQuery(q.kind, Bstr(q.key), &query, &count), q.hr) << q.kind << q.key;
     EXPECT_EQ(count, q.count);
     EXPECT_EQ(query != nullptr, q.count > 0);
-    if (query) EXPECT_EQ(query->Release(), 0u);
+    if (query) {
+      EXPECT_EQ(query->Release(), 0u);
+    }
   }
   IUnknown* query = nullptr;
   LONG count = 0;

@@ -246,8 +246,9 @@ TEST(HostLifecycle, ResultMapTags) {
 }
 
 // MapTags on the host's search services: a result whose area comes in parts (here area parts, query
-// kind 10) is tagged inside its largest part, and after a lat/lon format change the tags of results of
-// kind 7 are re-formatted through a host item set and get their new texts; the others keep theirs.
+// kind 10) is tagged inside its largest part, and after the host changes the lat/lon format (through
+// its events component, the search services first) the tags of results of kind 7 are re-formatted
+// through a host item set and get their new texts; the others keep theirs.
 TEST(HostLifecycle, MapTagsMoveIntoAreaPartsAndFollowFormatChanges) {
   RegisterComponentClass();
   host::search::SearchScript script;
@@ -267,12 +268,15 @@ TEST(HostLifecycle, MapTagsMoveIntoAreaPartsAndFollowFormatChanges) {
   plat::ComPtr<IUnknown> servicesHeld;
   servicesHeld.Attach(services->GetControllingUnknown());
   services->SetScript(&script);
-  host::Host h;
+  host::HostConfig config;
+  config.events_component = true;  // the host's setting changes reach the component
+  host::Host h(config);
   for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService11})
     h.framework().provide_service(*iid, servicesHeld.get());
   ASSERT_TRUE(h.start({kLumeraComponentProgId})) << (h.errors().empty() ? "" : h.errors()[0]);
   plat::ComPtr<IQuorvel_Lumera_Component> face;
-  ASSERT_EQ(h.framework().entry(2)->component->QueryInterface(IID_IQuorvel_Lumera_Component, face.put_void()), S_OK);
+  ASSERT_EQ(h.framework().entries().back().component->QueryInterface(IID_IQuorvel_Lumera_Component, face.put_void()),
+            S_OK);
   auto* component = static_cast<CLumeraComponent*>(face.get());
   const host::map::Container* tags =
       h.map().container_by_word(reinterpret_cast<uintptr_t>(component->mapObject().handle()));
@@ -320,11 +324,9 @@ TEST(HostLifecycle, MapTagsMoveIntoAreaPartsAndFollowFormatChanges) {
   EXPECT_LT(d.lat, 47.0);
   EXPECT_GT(d.lon, -121.0);
   EXPECT_LT(d.lon, -120.0);
-  // The host changes the lat/lon format in an update batch.
-  services->SetFormats(0, 3);
-  component->BeginUpdate();
-  component->OnSettingChanged(0, 10060, 0, 3);
-  component->EndUpdate();
+  // The host changes the lat/lon format: its search services take it, then the component's update
+  // batch re-formats through them.
+  ASSERT_TRUE(h.change_setting(10060, 3));
   EXPECT_EQ(labels(), (std::vector<std::string>{"Portland/ME, US", "Spot/44.900000\xB0 N, 123.000000\xB0 W",
                                                 "Other/44.800000, -123.100000", "Parts/A"}));
   EXPECT_NE(std::find(services->log().begin(), services->log().end(),

@@ -252,7 +252,8 @@ class Host {
   void change_appearance(LONG v5, LONG v6, LONG v7, LONG v8, LONG v9, LONG v10);
   // A host setting (10030 unit system, 10040 bearings, 10060 lat/lon format, ...) or option changed:
   // fired through the events component to every component advised there, recorded. False (nothing
-  // fired) without HostConfig::events_component.
+  // fired) without HostConfig::events_component. A setting change first reaches the host's search
+  // services when they answer IQuorvelFramework_HostService9 (SearchServices::ChangeSetting).
   bool change_setting(LONG id, LONG value);
   bool change_option(LONG code, const char* text);
   // The host's top-level window (class "QuorvelHost"), made with the host on its thread and destroyed

@@ -7,6 +7,7 @@
 #include <plat/text/codepage.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -55,6 +56,7 @@ bool PlaceNameIndex::Open(const std::string& data_dir, std::string* error) {
   }
   library_ = std::move(lib);
   on_ = true;
+  placesAtPoint_ = library_->mgr.HasSpatialLocator() && library_->mgr.GetMaxUsefulSpatialMag() >= 0 && HasZipRecords();
   const std::string zips = data_dir + "/zips/US.txt";
   if (std::filesystem::exists(zips) && !LoadCounties(zips)) {
     *error = zips + ": cannot be read";
@@ -112,6 +114,83 @@ std::vector<Place> PlaceNameIndex::Find(const std::string& name, const std::stri
 std::vector<Place> PlaceNameIndex::FindZip(const std::string& zip5) {
   if (zip5.size() != 5 || zip5.find_first_not_of("0123456789") != std::string::npos) return {};
   return Query(zip5, "", "US", true);
+}
+
+bool PlaceNameIndex::HasZipRecords() {
+  CQVLMgr& mgr = library_->mgr;
+  const CQVLTypeFilter* filter = mgr.GetStdZIPFilter();
+  if (!filter) return false;
+  // The first ZIP Code name from "00000" on.
+  CQVLQueryPlace& q = mgr.m_queryPlaceA;
+  q.Clear();
+  q.m_strName = CString("00000");
+  q.m_nNamesBefore = 0;
+  q.m_nNamesAfter = 0;
+  q.m_nMaxResults = 1;
+  q.m_nResultType = 1;
+  q.m_filter.CopyFromFilter(*filter);
+  CString error;
+  mgr.DoQuery(1, error);
+  bool found = false;
+  for (int32_t i = 0; error.IsEmpty() && i < mgr.GetNameResultCount(); ++i) {
+    const std::string name(mgr.GetNameResults()[i]->m_strName.view());
+    found = found || (name.size() == 5 && name.find_first_not_of("0123456789") == std::string::npos);
+  }
+  mgr.ClearNameResults();
+  return found;
+}
+
+bool PlaceNameIndex::PlaceAt(const geoPoint& point, Place* place) {
+  if (!on_ || !library_->mgr.HasSpatialLocator()) return false;
+  CQVLMgr& mgr = library_->mgr;
+  const int32_t mag = mgr.GetMaxUsefulSpatialMag();
+  const CQVLTypeFilter* cities = mgr.GetStdCityFilter();
+  if (mag < 0 || !cities) return false;
+  // The box of kPlaceAtKm around the point, kept inside the map (it does not cross the date line).
+  const lumera::DoublePair at = lumera::UnpackDegrees({point.x, point.y});
+  const double dLat = kPlaceAtKm / 111.0;
+  const double dLon = dLat / std::max(std::cos(at.lat * 3.14159265358979323846 / 180.0), 0.01);
+  const lumera::PackedPoint nw = lumera::PackDegrees({std::max(at.lon - dLon, -180.0), std::min(at.lat + dLat, 89.9)});
+  const lumera::PackedPoint se = lumera::PackDegrees({std::min(at.lon + dLon, 179.9999), std::max(at.lat - dLat, -89.9)});
+  CQVLQuerySpatial& q = mgr.m_querySpatial;
+  q.Clear();
+  q.m_nResultType = 2;  // names and locations
+  q.m_nMag = static_cast<int16_t>(mag);
+  q.m_bUseUserEdits = 0;
+  q.m_filter.CopyFromFilter(*cities);
+  if (!q.AddMBR(nw.x, nw.y, se.x, se.y)) return false;
+  CString error;
+  mgr.DoQuery(5, error);
+  const CQVLResult* nearest = nullptr;
+  double best = kPlaceAtKm;
+  geoPoint bestPoint{};
+  for (int32_t i = 0; error.IsEmpty() && i < mgr.GetSpatialResultCount(); ++i) {
+    const CQVLResult* r = mgr.GetSpatialResults()[i];
+    if (!r || r->m_strName.IsEmpty()) continue;
+    QVLPackedPoint c{};
+    r->GetCenter(c);
+    const geoPoint p = ToMap(c.x, c.y);
+    const double km = geoDistance(point, p);
+    if (nearest ? km < best : km <= best) {  // the first of equally near ones
+      best = km;
+      nearest = r;
+      bestPoint = p;
+    }
+  }
+  if (nearest && place) {
+    *place = Place{};
+    place->name = std::string(nearest->m_strName.view());
+    place->state = std::string(nearest->m_strState.view());
+    place->country = std::string(nearest->m_strCountry.view());
+    CString type;
+    mgr.GetTypeDescriptionForResult(*nearest, type, FALSE, FALSE);
+    place->type = std::string(type.view());
+    place->point = bestPoint;
+    place->rect = {bestPoint, bestPoint};
+  }
+  const bool found = nearest != nullptr;
+  mgr.ClearSpatialResults();
+  return found;
 }
 
 std::vector<Place> PlaceNameIndex::Query(const std::string& name, const std::string& state,

@@ -1015,7 +1015,8 @@ HRESULT SearchServices::QueryCapability(LONG capability, SHORT* flag) {
   if (script_ && script_->HasCapability(capability)) {
     on = true;
   } else if (places_ && places_->on()) {
-    on = capability == 1 || capability == 4 || capability == 8 || (capability == 5 && places_->HasCounties());
+    on = capability == 1 || capability == 4 || capability == 8 || (capability == 5 && places_->HasCounties()) ||
+         (capability == 7 && places_->HasPlacesAtPoint());
   }
   *flag = on ? 1 : 0;
   log_->push_back("capabilities 3 QueryCapability(" + std::to_string(capability) + ") -> " + std::to_string(*flag));
@@ -1025,14 +1026,30 @@ HRESULT SearchServices::QueryCapability(LONG capability, SHORT* flag) {
 HRESULT SearchServices::GetPlaceAt(LONG x, LONG y, IUnknown** place) {
   if (!place) return E_POINTER;
   *place = nullptr;
-  const ScriptPlace* at = script_ ? script_->PlaceAt(geoPoint{static_cast<uint32_t>(x), static_cast<uint32_t>(y)}) : nullptr;
+  const geoPoint point{static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+  std::string name;
+  bool found = false;
+  if (const ScriptPlace* at = script_ ? script_->PlaceAt(point) : nullptr) {
+    name = at->name;
+    found = true;
+  } else if (Place p; places_ && places_->HasPlacesAtPoint() && places_->PlaceAt(point, &p)) {
+    name = p.name;
+    found = true;
+  }
   log_->push_back(plat::format("capabilities 4 GetPlaceAt(%u,%u) -> %s", static_cast<unsigned>(x),
-                               static_cast<unsigned>(y), at ? at->name.c_str() : "none"));
-  if (!at) return S_FALSE;
+                               static_cast<unsigned>(y), found ? name.c_str() : "none"));
+  if (!found) return S_FALSE;
   auto* p = Make<PlaceObjectImpl>();
-  p->name = at->name;
+  p->name = name;
   *place = static_cast<IQuorvelFramework_PlaceObject*>(p);
   return S_OK;
+}
+
+void SearchServices::ChangeSetting(LONG id, LONG value) {
+  if (id == 10030 && GeoUnits_ValidSystem(value)) SetFormats(value, latLonFormat_);
+  if (id == 10060 && WDLValidLatLonFormat(value)) SetFormats(unitSystem_, value);
+  log_->push_back(plat::format("host setting(%d, %d) -> units %d, format %d", static_cast<int>(id),
+                               static_cast<int>(value), static_cast<int>(unitSystem_), static_cast<int>(latLonFormat_)));
 }
 
 HRESULT SearchServices::MatchText(BSTR text, IUnknown* results, LONG hint, LONG tab, LONG* value, LONG* count) {

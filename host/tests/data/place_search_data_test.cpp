@@ -36,21 +36,28 @@ struct City {
   double lat = 0, lon = 0;
 };
 
-// The place lines of the report; false when there is none.
-bool ReadCities(std::vector<City>& cities) {
-  std::ifstream in(kData + "/reference/geo-report.tsv");
-  if (!in) return false;
+// The lines of one kind ("place" unless given) of a tab-separated file (UTF-8), read from the given
+// columns (latitude, then longitude in the next one).
+void ReadPlaceLines(const std::string& file, size_t name, size_t state, size_t country, size_t lat,
+                    std::vector<City>& cities, const char* kind = "place\t") {
+  std::ifstream in(file);
   std::string line;
   while (std::getline(in, line)) {
-    if (line.rfind("place\t", 0) != 0) continue;
+    if (line.rfind(kind, 0) != 0) continue;
     std::vector<std::string> f(1);
     for (char c : line) {
       if (c == '\t') f.emplace_back();
       else f.back() += c;
     }
-    if (f.size() < 8) continue;
-    cities.push_back({plat::utf8_to_cp1252(f[3]), f[4], f[5], std::stod(f[6]), std::stod(f[7])});
+    if (f.size() <= lat + 1) continue;
+    cities.push_back({plat::utf8_to_cp1252(f[name]), f[state], f[country], std::stod(f[lat]), std::stod(f[lat + 1])});
   }
+}
+
+// The place lines of the GeoNames report (kind, ID, GeoNames ID, name, state, country, lat, lon); false
+// when there is none.
+bool ReadCities(std::vector<City>& cities) {
+  ReadPlaceLines(kData + "/reference/geo-report.tsv", 3, 4, 5, 6, cities);
   return !cities.empty();
 }
 
@@ -141,6 +148,26 @@ class PlaceSearchData : public ::testing::Test {
     return out;
   }
 
+  // The name of the place object HostService10 slot 4 answers at a point (it must be of kind 1);
+  // "(none)" when it answers none.
+  std::string PlaceNameAt(const geoPoint& point) {
+    IUnknown* place = reinterpret_cast<IUnknown*>(1);
+    const HRESULT hr = services_->GetPlaceAt(static_cast<LONG>(point.x), static_cast<LONG>(point.y), &place);
+    if (hr == S_FALSE && !place) return "(none)";
+    EXPECT_EQ(hr, S_OK);
+    plat::ComPtr<IQuorvelFramework_PlaceObject> object;
+    if (hr != S_OK || !place || FAILED(place->QueryInterface(IID_IQuorvelFramework_PlaceObject, object.put_void())))
+      return "(no place object)";
+    LONG kind = 0;
+    EXPECT_EQ(object->GetKind(&kind), S_OK);
+    EXPECT_EQ(kind, 1);
+    BSTR name = nullptr;
+    EXPECT_EQ(object->GetName(0, &name), S_OK);
+    object.reset();
+    EXPECT_EQ(place->Release(), 0u);
+    return Field(name);
+  }
+
   static bool At(const Hit& h, const City& c) {
     return std::fabs(h.lat - c.lat) <= 1e-5 && std::fabs(h.lon - c.lon) <= 1e-5;
   }
@@ -226,16 +253,14 @@ TEST_F(PlaceSearchData, SwissCitiesFoundByBareNameWithUsRegionList) {
 // The capabilities and the ZIP Code areas of the result-info service on the folder's location library
 // (both sample sets hold ZIP Code 04101): the place capabilities on, counties with the postal-code
 // file, each ZIP Code label with an area one closed frame keyed by its number.
-TEST(PlaceSearchDataServices, CapabilitiesAndZipCodeAreas) {
-  PlaceNameIndex places;
-  std::string error;
-  ASSERT_TRUE(places.Open(kData, &error)) << error;
-  ASSERT_TRUE(places.on());
-  plat::ComObject<SearchServices>* services = nullptr;
-  ASSERT_EQ(plat::CreateObject(&services), S_OK);
-  services->SetPlaces(&places);
+TEST_F(PlaceSearchData, CapabilitiesAndZipCodeAreas) {
+  ASSERT_TRUE(places_.on());
+  PlaceNameIndex& places = places_;
+  SearchServices* services = services_;
+  // Both sample sets hold ZIP Codes (real or made up) and city points: places at a point can be told.
+  EXPECT_TRUE(places.HasPlacesAtPoint());
   for (const auto& [capability, on] : std::vector<std::pair<LONG, bool>>{
-           {1, true}, {4, true}, {8, true}, {5, places.HasCounties()}, {7, false}, {9, false}}) {
+           {1, true}, {4, true}, {8, true}, {5, places.HasCounties()}, {7, true}, {9, false}}) {
     SHORT flag = -1;
     EXPECT_EQ(services->QueryCapability(capability, &flag), S_OK);
     EXPECT_EQ(flag != 0, on) << capability;
@@ -262,9 +287,72 @@ TEST(PlaceSearchDataServices, CapabilitiesAndZipCodeAreas) {
     EXPECT_EQ(first.x, last.x);
     EXPECT_EQ(first.y, last.y);
   }
-  if (query) EXPECT_EQ(query->Release(), 0u);
+  if (query) {
+    EXPECT_EQ(query->Release(), 0u);
+  }
   EXPECT_EQ(services->OpenInfoQuery(7, Bstr("0410"), &query, &count), S_FALSE);
-  EXPECT_EQ(services->Release(), 0u);
+}
+
+// The authored places of the locator inputs (DIR/poi/places.tsv: kind, id, name, country, state, fc,
+// lat, lon), then the GeoNames report's when there is one.
+std::vector<City> ReadPlaceRows() {
+  std::vector<City> rows;
+  ReadPlaceLines(kData + "/poi/places.tsv", 2, 4, 3, 6, rows);
+  ReadCities(rows);
+  return rows;
+}
+
+// HostService10 slot 4 on the folder's locator files: at the point of a place the data holds (the
+// authored places of both sample sets and, with GeoNames, a seeded sample of its cities, each looked up
+// by name through the place search and taken where the place records put it), the place object is of
+// kind 1 and named as that place; a point far out in the ocean has none.
+TEST_F(PlaceSearchData, PlaceObjectAtThePointOfAPlace) {
+  ASSERT_TRUE(places_.on());
+  std::vector<City> rows = ReadPlaceRows();
+  ASSERT_GE(rows.size(), 6u) << kData << "/poi/places.tsv";
+  // A seeded sample after the authored places; places within 1 km of another are left out: either may
+  // be the one at the point.
+  std::mt19937 rng(38);
+  std::shuffle(rows.begin() + 6, rows.end(), rng);
+  std::vector<City> alone;
+  for (const City& c : rows) {
+    const lumera::PackedPoint p = lumera::PackDegrees({c.lon, c.lat});
+    const bool crowded = std::any_of(rows.begin(), rows.end(), [&](const City& o) {
+      if (&o == &c || std::fabs(o.lat - c.lat) > 0.1) return false;
+      const lumera::PackedPoint q = lumera::PackDegrees({o.lon, o.lat});
+      return geoDistance(geoPoint{p.x, p.y}, geoPoint{q.x, q.y}) < 1.0;
+    });
+    if (!crowded) alone.push_back(c);
+    if (alone.size() == 60) break;
+  }
+  int32_t checked = 0;
+  for (const City& c : alone) {
+    // Where the place records put it.
+    const std::vector<Place> found = places_.Find(c.name, c.state, c.country);
+    const auto it = std::find_if(found.begin(), found.end(), [&](const Place& p) {
+      const lumera::DoublePair d = lumera::UnpackDegrees({p.point.x, p.point.y});
+      return std::fabs(d.lat - c.lat) <= 1e-5 && std::fabs(d.lon - c.lon) <= 1e-5;
+    });
+    if (it == found.end()) continue;  // a name the place search does not find exactly (checked elsewhere)
+    ++checked;
+    EXPECT_EQ(PlaceNameAt(it->point), c.name) << c.lat << ", " << c.lon;
+    // 300 m north of it, still the nearest.
+    const lumera::DoublePair d = lumera::UnpackDegrees({it->point.x, it->point.y});
+    const lumera::PackedPoint near = lumera::PackDegrees({d.lon, d.lat + 0.0027});
+    EXPECT_EQ(PlaceNameAt({near.x, near.y}), c.name) << "300 m north of " << c.lat << ", " << c.lon;
+  }
+  EXPECT_GE(checked, 6);
+  // The points of interest of the locator inputs are no places: never the answer at their own point.
+  std::vector<City> pois;
+  ReadPlaceLines(kData + "/poi/network_pois.tsv", 2, 4, 3, 6, pois, "point\t");
+  ASSERT_FALSE(pois.empty()) << kData << "/poi/network_pois.tsv";
+  for (const City& c : pois) {
+    const lumera::PackedPoint p = lumera::PackDegrees({c.lon, c.lat});
+    EXPECT_NE(PlaceNameAt({p.x, p.y}), c.name);
+  }
+  // The South Pacific, far from any place of either set.
+  const lumera::PackedPoint sea = lumera::PackDegrees({-140.0, -35.0});
+  EXPECT_EQ(PlaceNameAt({sea.x, sea.y}), "(none)");
 }
 
 }  // namespace

@@ -40,6 +40,14 @@ class PlaceNameIndex {
   std::vector<Place> Find(const std::string& name, const std::string& state, const std::string& country);
   // The US ZIP Code labels of a five-digit ZIP Code.
   std::vector<Place> FindZip(const std::string& zip5);
+  // The place at a map point: the nearest city, town or village point of the spatial locator within
+  // kPlaceAtKm of it (its name, type and point; the spatial records carry no region or country). False
+  // when there is none, the index is off or the folder has no spatial locator.
+  static constexpr double kPlaceAtKm = 10.0;
+  bool PlaceAt(const geoPoint& point, Place* place);
+  // Places at a point can be told: the spatial locator is there and the place locator holds ZIP Code
+  // records (the place information at a point with its ZIP Codes).
+  bool HasPlacesAtPoint() const { return placesAtPoint_; }
   // The names of a country and of a region of it (CP1252); empty when the index is off or the
   // reference tables know no name.
   std::string CountryName(const std::string& country) const;
@@ -57,9 +65,12 @@ class PlaceNameIndex {
 
  private:
   struct Library;
+  // The place locator holds a US ZIP Code record.
+  bool HasZipRecords();
   std::vector<Place> Query(const std::string& name, const std::string& state, const std::string& country, bool zip);
   std::unique_ptr<Library> library_;
   bool on_ = false;
+  bool placesAtPoint_ = false;
   std::map<std::string, std::string> placeCounties_;  // "NAME\tST" (name upper-cased) -> county
   std::map<std::string, std::string> zipCounties_;    // ZIP -> county
 };

@@ -96,6 +96,12 @@ class SearchServices : public plat::ComObjectRoot,
     unitSystem_ = unitSystem;
     latLonFormat_ = latLonFormat;
   }
+  // A host setting changed (the host calls it before it fires the change to the components): 10030 a
+  // unit system GeoUnits_ValidSystem accepts, 10060 a latitude/longitude format WDLValidLatLonFormat
+  // accepts go to SetFormats; 10050 and other ids and values leave the formats as they are.
+  void ChangeSetting(LONG id, LONG value);
+  LONG unitSystem() const { return unitSystem_; }
+  LONG latLonFormat() const { return latLonFormat_; }
   // The data volumes the search data lies on (HostService9 slot 14); none set: every volume 0 and up.
   void SetDataVolumes(std::vector<SHORT> volumes) { volumes_ = std::move(volumes); }
   // The calls received, in order, one line each ("<service> <slot> <name>(<arguments>) -> <answer>"),
@@ -158,9 +164,10 @@ class SearchServices : public plat::ComObjectRoot,
   HRESULT GetBrowseFlags(IUnknown* cursor, SHORT* forward, SHORT* backward) override;
   // HostService10. Slot 3: capabilities 1 countries, 4 regions, 5 counties, 7 place information at a
   // point, 8 cities, 9 the field-38 group: the script's `capability` lines, else each on when the data
-  // behind it is there (1, 4 and 8 with the place names, 5 with their counties; 7 and 9 have no data
-  // behind them outside a script). Slot 4: the script's named place at the point (kind 1), else none
-  // (S_FALSE, null).
+  // behind it is there (1, 4 and 8 with the place names, 5 with their counties, 7 with places at a point
+  // and ZIP Code records (PlaceNameIndex::HasPlacesAtPoint); the host has no field 38, so 9 only from a
+  // script). Slot 4: the place at the point (kind 1, its name): the script's named place, else the
+  // place names' nearest city, town or village within PlaceNameIndex::kPlaceAtKm; none: S_FALSE, null.
   HRESULT QueryCapability(LONG capability, SHORT* flag) override;
   HRESULT GetPlaceAt(LONG x, LONG y, IUnknown** place) override;
   // HostService13
