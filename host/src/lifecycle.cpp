@@ -2,6 +2,7 @@
 #include <host/events/host_events.h>
 #include <host/framework.h>
 #include <host/map/map_model.h>
+#include <host/progress_window.h>
 
 #include "control_windows.h"
 
@@ -70,6 +71,12 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   for (const IID& iid : GpsServices::iids()) framework_->provide_service(iid, gps_services->GetControllingUnknown());
   gps_services_ = gps_services;
   gps_services->Release();  // the framework holds it
+  plat::ComObject<ProgressWindow>* progress = nullptr;
+  plat::CreateObject(&progress);
+  PLAT_ASSERT(progress != nullptr);
+  framework_->provide_service(IID_IQuorvelFramework_HostService1, progress->GetControllingUnknown());
+  progress_window_ = progress;
+  progress->Release();  // the framework holds it
   plat::ComObject<ControlSiteSink>* sink = nullptr;
   plat::CreateObject(&sink);
   PLAT_ASSERT(sink != nullptr);
@@ -100,6 +107,7 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
     e.component = plat::ComPtr<IUnknown>(static_cast<IConnectionPointContainer*>(events));
     e.prog_id = kHostEventsProgId;
     events_ = events;  // the creation's reference, released with the host; the entry holds another
+    progress_window_->events = events;
     SHORT c = framework_->add_entry(std::move(e));
     framework_->note(c, kHostEventsProgId, "in-process host events component", S_OK);
   }
@@ -113,6 +121,7 @@ Host::~Host() {
   site_sink_.reset();
   driver_list_->Clear();
   driver_list_->Release();
+  progress_window_->events = nullptr;  // the window may outlive the host with the framework
   if (events_) events_->GetControllingUnknown()->Release();
   framework_->Release();
 }

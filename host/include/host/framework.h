@@ -41,6 +41,7 @@ class MapModel;
 }
 class GpsServices;
 class HostEvents;
+class ProgressWindow;
 
 // The ProgID of the host's in-process map annotation component.
 inline constexpr const char* kAnnotationComponentProgId = "Quorvel.TB2003.Brevand.1";
@@ -238,6 +239,9 @@ class Host {
   bool press_key(LONG key, LONG* handled = nullptr);
   // The command menu, keyboard-command, status, message-box, file-dialog and GPS position services.
   GpsServices& gps_services() { return *gps_services_; }
+  // The progress window (IQuorvelFramework_HostService1, host/progress_window.h); its passes fire
+  // through the events component.
+  ProgressWindow& progress_window() { return *progress_window_; }
   // From now on, attaches `control` (held, counted) to the component started as `component_prog_id` in
   // place of creating the control that the component names; null forgets it.
   void use_control(const std::string& component_prog_id, IUnknown* control);
@@ -304,6 +308,7 @@ class Host {
   void serve_poi_file(const std::vector<SHORT>& cookies);
   RouteService* routes_ = nullptr;  // held by the framework as a provided service
   GpsServices* gps_services_ = nullptr;  // held by the framework as a provided service
+  ProgressWindow* progress_window_ = nullptr;  // held by the framework as a provided service
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;
   std::map<std::string, plat::ComPtr<IUnknown>> control_stand_ins_;
