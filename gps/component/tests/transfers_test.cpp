@@ -343,6 +343,17 @@ TEST_F(Transfers, AnUnknownTypeIsStillTransferred) {
   EXPECT_EQ(Window().calls_of(20).front().values, std::vector<LONG>{0});
 }
 
+// The sink answers a pass only of its own cookie while its transfer runs in the window.
+TEST_F(Transfers, TheSinkUpdatesOnlyItsOwnRunningTransfer) {
+  ConnectToHost();
+  StartReceiver(eGENERIC_NMEA);
+  QvProgressRecord record{0, 0, 0, 0};
+  EXPECT_EQ(gps->OnProgress(7, nullptr), E_POINTER);
+  EXPECT_EQ(gps->OnProgress(8, &record), S_OK);
+  EXPECT_EQ(gps->OnProgress(7, &record), S_OK);  // no transfer
+  EXPECT_TRUE(Window().calls().empty());
+}
+
 // ---- What the window shows (no thread: one pass at a time over a store made here) ----
 
 class TransferProgress : public ::testing::Test {
