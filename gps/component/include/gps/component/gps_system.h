@@ -3,8 +3,8 @@
 // player, the RINEX controller, the receiver device list, the user-interface record ControlState, the
 // component's settings, the three outgoing event sources and the links to the host.
 //
-// Every row of the interface map answers from the start; the methods of later work (map tracking, the
-// transfers, averaging) answer E_NOTIMPL through the shared stubs meanwhile. The point layer and the map
+// Every row of the interface map answers from the start; methods of work not built yet answer E_NOTIMPL
+// through the shared stubs meanwhile. The point layer and the map
 // windows call the object back through two plain C++ bases (IGpsPointLayerEvents, IGpsMapWindowCallback).
 //
 // Threads: everything runs on the host's user-interface thread; the engine's worker never calls in. A
