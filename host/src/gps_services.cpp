@@ -20,8 +20,8 @@ const std::vector<IID>& GpsServices::iids() {
   static const std::vector<IID> list = {
       IID_IQuorvelFramework_CommandMenu,    IID_IQuorvelFramework_KeyCommandHost, IID_IQuorvelFramework_StatusText,
       IID_IQuorvelFramework_MessageBox,     IID_IQuorvelFramework_FileDialog,     IID_IQuorvelFramework_GpsHostService,
-      IID_IQuorvelFramework_HostService1,   IID_IQuorvelFramework_HostService16,  IID_IQuorvelFramework_HostService17,
-      IID_IQuorvelFramework_HostService18, IID_ITavellexWizard,
+      IID_IQuorvelFramework_HostService16,  IID_IQuorvelFramework_HostService17,  IID_IQuorvelFramework_HostService18,
+      IID_ITavellexWizard,
   };
   return list;
 }

@@ -20,7 +20,6 @@ class GpsServices : public plat::ComObjectRoot,
                     public IQuorvelFramework_MessageBox,
                     public IQuorvelFramework_FileDialog,
                     public IQuorvelFramework_GpsHostService,
-                    public IQuorvelFramework_HostService1,
                     public IQuorvelFramework_HostService16,
                     public IQuorvelFramework_HostService17,
                     public IQuorvelFramework_HostService18,
@@ -33,7 +32,6 @@ class GpsServices : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvelFramework_MessageBox, IQuorvelFramework_MessageBox)
   QV_COM_ENTRY(IID_IQuorvelFramework_FileDialog, IQuorvelFramework_FileDialog)
   QV_COM_ENTRY(IID_IQuorvelFramework_GpsHostService, IQuorvelFramework_GpsHostService)
-  QV_COM_ENTRY(IID_IQuorvelFramework_HostService1, IQuorvelFramework_HostService1)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService16, IQuorvelFramework_HostService16)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService17, IQuorvelFramework_HostService17)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService18, IQuorvelFramework_HostService18)

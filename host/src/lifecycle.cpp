@@ -6,6 +6,7 @@
 #include <host/search/item_set.h>
 #include <host/menu/map_context_menu.h>
 #include <host/search/search_services.h>
+#include <host/progress_window.h>
 
 #include "control_windows.h"
 
@@ -81,6 +82,12 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   framework_->provide_service(IID_IQuorvelFramework_ProgressDisplay, progress_display->GetControllingUnknown());
   progress_display_ = progress_display;
   progress_display->Release();  // the framework holds it
+  plat::ComObject<ProgressWindow>* progress = nullptr;
+  plat::CreateObject(&progress);
+  PLAT_ASSERT(progress != nullptr);
+  framework_->provide_service(IID_IQuorvelFramework_HostService1, progress->GetControllingUnknown());
+  progress_window_ = progress;
+  progress->Release();  // the framework holds it
   plat::ComObject<ControlSiteSink>* sink = nullptr;
   plat::CreateObject(&sink);
   PLAT_ASSERT(sink != nullptr);
@@ -118,6 +125,7 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
     e.component = plat::ComPtr<IUnknown>(static_cast<IConnectionPointContainer*>(events));
     e.prog_id = kHostEventsProgId;
     events_ = events;  // the creation's reference, released with the host; the entry holds another
+    progress_window_->events = events;
     SHORT c = framework_->add_entry(std::move(e));
     framework_->note(c, kHostEventsProgId, "in-process host events component", S_OK);
   }
@@ -131,6 +139,7 @@ Host::~Host() {
   site_sink_.reset();
   driver_list_->Clear();
   driver_list_->Release();
+  progress_window_->events = nullptr;  // the window may outlive the host with the framework
   if (events_) events_->GetControllingUnknown()->Release();
   framework_->Release();
 }

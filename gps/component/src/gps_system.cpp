@@ -71,6 +71,8 @@ CGpsSystem::CGpsSystem() {
 }
 
 CGpsSystem::~CGpsSystem() {
+  m_transferStop.raise();
+  if (m_transfer.thread.joinable()) m_transfer.thread.join();
   if (m_icon) DestroyIcon(m_icon);
   m_manager.StopWorker();
   m_rinex.reset();

@@ -1,5 +1,6 @@
 // IQuorvel_GPS_Average::LoadData: the records of a ".gpl" track log as points of the averaging layer.
 #include <gps/component/gps_system.h>
+#include <gps/component/module_strings.h>
 
 #include <gps/engine/track_log.h>
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 namespace gps::component {
@@ -24,6 +26,9 @@ void LogPointCodes(uint32_t status, uint32_t* a, uint32_t* b) {
     *a = 0x08820819u, *b = 0x08820812u;
   }
 }
+
+// Logs of more records than this load with the host's progress window.
+constexpr uint32_t kProgressAbove = 500;
 
 }  // namespace
 
@@ -43,7 +48,36 @@ bool CGpsSystem::LoadLogPoints(const std::string& path) {
   if (!reader.OpenForReading(path.c_str())) return false;
   CGpsMapObjectRef& ref = m_averagingLayer.Ref();
   const int16_t units = 1;  // the records' own (feet); averages are made of these
+  const uint32_t count = CountGpsLogRecords(path.c_str());
+  // A long log shows the host's progress window, when the host opens one.
+  plat::ComPtr<IQuorvelFramework_HostService1> window;
+  if (count > kProgressAbove && m_hostService1) {
+    m_hostService1->QueryInterface(IID_IQuorvelFramework_HostService1, window.put_void());
+    if (window && FAILED(window->Open(m_componentCookie))) window = nullptr;
+  }
+  const LONG total = static_cast<LONG>(std::min<uint32_t>(count, 0x7FFFFFFF));
+  LONG shown = 1;
+  if (window) {
+    window->SetTitle(Bstr("Displaying GPS log points on the map."));
+    window->SetText(Bstr("..."));
+    window->SetRange(1, total);
+    LONG previous = 0;
+    window->SetPosition(1, &previous);
+    window->ShowCancel(1);
+    window->SetCancelText(Bstr(ModuleString(kStrCancel)));
+  }
   while (reader.ReadNextRecord()) {
+    if (window) {
+      // Numbered by the reader's index, so that skipped records advance the bar too.
+      const LONG number = reader.GetRecordIndex();
+      char text[48];
+      std::snprintf(text, sizeof text, "Point %d of %d", static_cast<int>(number), static_cast<int>(total));
+      window->SetText(Bstr(text));
+      window->Step(number - shown);
+      shown = number;
+      SHORT cancelled = 0;
+      if (SUCCEEDED(window->Cancelled(&cancelled)) && cancelled) break;  // the points so far stay
+    }
     const auto packed = PackFix(reader.GetLatitude(), reader.GetLongitude());
     if (!packed) continue;
     MapPointRecord point;
@@ -60,6 +94,7 @@ bool CGpsSystem::LoadLogPoints(const std::string& path) {
     ref.AddTrailPoint(static_cast<uint32_t>(point.packedY), static_cast<uint32_t>(point.packedX),
                       static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32), a, b, point.label.c_str());
   }
+  if (window) window->End(0);
   reader.Close();
   if (IQuorvelFramework_AnnotationList2* service = toolkit::MapAnnotationService()) service->Redraw(0);
   return true;

@@ -17,6 +17,7 @@ void RegisterModuleStrings() {
             {kStrKeyStartStop, "Start/Stop GPS toggle."},
             {kStrKeyAutoPan, "GPS Autopan On/Off toggle."},
             {kStrLogsFolder, "GPSLogs"},
+            {kStrCancel, "Cancel"},
             {kStrMenuText, "GPS"},
             {kStrMenuHelp, "Voice commands to operate GPS."},
             {kStrCommandText + 0, "Start GPS."},

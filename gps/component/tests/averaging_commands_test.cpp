@@ -8,6 +8,7 @@
 #include <host/framework.h>
 #include <plat/testing/environment.h>
 #include <host/map/map_model.h>
+#include <host/progress_window.h>
 
 #include <array>
 #include <cmath>
@@ -42,12 +43,7 @@ class AveragingCommands : public GpsSystemTest {
     gps->Disconnect();
     gps->FinalRelease();
     control->Release();
-    gps.p->Release();
-    gps.p = nullptr;
-    host_.reset();
-    EXPECT_FALSE(CGpsManager::WorkerStarted()) << "the worker outlived its object";
-    ClearProtocolHandlers();
-    EXPECT_EQ(plat::module_object_count(), residue);
+    ReleaseWithHost(gps, host_, residue);
   }
   LONG Send(LONG code) {
     LONG data = -7;
@@ -246,6 +242,71 @@ TEST_F(LogLoading, LoadingWhileALogPlaysOrRecordsLeavesItAlone) {
   EXPECT_TRUE(gps->LogFile().IsRecording());
   EXPECT_EQ(Points().size(), 6u);
   gps->StopLog(1);
+}
+
+// Logs of more than 500 records load with the host's progress window, numbered by the reader's index
+// (a skipped record advances the bar too); 500 and fewer load without it.
+TEST_F(LogLoading, TheProgressWindowOnlyAbove500Records) {
+  host::ProgressWindow& window = host_->progress_window();
+  for (int n : {0, 1, 500, 501}) {
+    std::vector<GpsLogRecord> records;
+    for (int i = 0; i < n; ++i) records.push_back(At(10 + i * 1e-4, 20, 3, static_cast<uint32_t>(i)));
+    if (n == 501) records[1].latitude = 95.0;  // skipped: 500 points
+    gps->GPS_Component2_Message(9, nullptr);  // clear the layer
+    window.clear_calls();
+    EXPECT_EQ(Load(Write("n" + std::to_string(n) + ".gpl", records)), -1) << n;
+    EXPECT_EQ(Points().size(), static_cast<size_t>(n == 501 ? 500 : n)) << n;
+    const auto calls = window.calls();
+    if (n <= 500) {
+      EXPECT_TRUE(calls.empty()) << n;
+      continue;
+    }
+    using Call = host::ProgressWindow::Call;
+    ASSERT_GE(calls.size(), 8u);
+    const std::vector<Call> opening = {{7, {gps->ComponentCookie()}, ""},
+                                       {23, {}, "Displaying GPS log points on the map."},
+                                       {10, {}, "..."},
+                                       {14, {1, 501}, ""},
+                                       {16, {1}, ""},
+                                       {15, {1}, ""},
+                                       {17, {}, "Cancel"}};
+    EXPECT_EQ(std::vector<Call>(calls.begin(), calls.begin() + 7), opening);
+    EXPECT_EQ(calls.back(), (Call{6, {0}, ""}));
+    const auto texts = window.calls_of(10);
+    ASSERT_EQ(texts.size(), 501u);  // "..." and one per record read
+    EXPECT_EQ(texts[1].text, "Point 1 of 501");
+    EXPECT_EQ(texts[2].text, "Point 3 of 501");  // record 2 was skipped
+    EXPECT_EQ(texts.back().text, "Point 501 of 501");
+    LONG position = 1;
+    for (const Call& c : window.calls_of(13)) position += c.values[0];
+    EXPECT_EQ(position, 501);
+    EXPECT_EQ(window.calls_of(21).size(), 500u);
+  }
+}
+
+TEST_F(LogLoading, CancelAtRecordKKeepsThePointsBeforeIt) {
+  std::vector<GpsLogRecord> records;
+  for (int i = 0; i < 600; ++i) records.push_back(At(10 + i * 1e-4, 20, 3, static_cast<uint32_t>(i)));
+  const std::string path = Write("long.gpl", records);
+  host::ProgressWindow& window = host_->progress_window();
+  for (int k : {1, 2, 377}) {
+    gps->GPS_Component2_Message(9, nullptr);
+    const std::string at = "Point " + std::to_string(k) + " of 600";
+    window.on_call = [&](const host::ProgressWindow::Call& c) {
+      if (c.slot == 10 && c.text == at) window.press_cancel();
+    };
+    EXPECT_EQ(Load(path), -1);
+    window.on_call = nullptr;
+    ASSERT_EQ(Points().size(), static_cast<size_t>(k - 1)) << k;
+    if (k > 1) EXPECT_NEAR(UnpackLatitude(Points().back().point->y), 10 + (k - 2) * 1e-4, 1e-6);
+    EXPECT_EQ(window.calls().back().slot, 6) << "the window is closed";
+    SHORT cancelled = 0;
+    // A new window starts without the cancel.
+    ASSERT_EQ(window.Open(1), S_OK);
+    window.Cancelled(&cancelled);
+    EXPECT_EQ(cancelled, 0);
+    window.End(0);
+  }
 }
 
 }  // namespace

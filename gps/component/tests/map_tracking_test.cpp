@@ -39,12 +39,7 @@ class MapTracking : public VirtualTime, public GpsSystemTest {
     gps->Disconnect();
     gps->FinalRelease();
     control->Release();
-    gps.p->Release();
-    gps.p = nullptr;
-    host_.reset();
-    EXPECT_FALSE(CGpsManager::WorkerStarted());
-    ClearProtocolHandlers();
-    EXPECT_EQ(plat::module_object_count(), residue);
+    ReleaseWithHost(gps, host_, residue);
   }
   // A log of `n` fixes a second apart going north at 10 mph, 3-D.
   std::string WriteLog(int n, double heading = 0.0, double step = 0.001, double speed = 10.0) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace gps::component::testing {
 
 inline constexpr char kSettingsKey[] = "Software\\Quorvel\\Components\\Quorvel.TB2003.GPS";
@@ -38,6 +40,18 @@ class GpsSystemTest : public ::testing::Test {
     IUnknown* unknown() const { return static_cast<IConnectionPointContainer*>(p); }
     CGpsSystem& operator*() const { return *p; }
   };
+  // The end of a test whose object was connected to a host of its own (after Disconnect and
+  // FinalRelease): the object released before the host, the worker stopped, the protocol tables cleared
+  // and the module's objects back to `residue` (what the host keeps for the process's life).
+  template <class Host>
+  static void ReleaseWithHost(Holder& gps, std::unique_ptr<Host>& host, int32_t residue) {
+    gps.p->Release();
+    gps.p = nullptr;
+    host.reset();
+    EXPECT_FALSE(CGpsManager::WorkerStarted()) << "the worker outlived its object";
+    ClearProtocolHandlers();
+    EXPECT_EQ(plat::module_object_count(), residue);
+  }
 };
 
 }  // namespace gps::component::testing

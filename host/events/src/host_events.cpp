@@ -77,6 +77,11 @@ void HostEvents::fire_run_command(SHORT cookie, LONG id, const SinkCalled& each)
   });
 }
 
+void HostEvents::fire_gps_progress(LONG cookie, QvProgressRecord* record) {
+  gps_host_.fire<IQuorvelFramework_GpsHostSink>(
+      [&](IQuorvelFramework_GpsHostSink* s) { return s->OnProgress(cookie, record); });
+}
+
 size_t HostEvents::sink_count(REFIID iid) {
   for (plat::ConnectionPoint* p : {&refresh_, &change_, &setting_, &batch_, &option_, &gps_host_, &command_menu_})
     if (p->iid() == iid) return p->sink_count();

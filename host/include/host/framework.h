@@ -44,6 +44,7 @@ class ProgressDisplay;
 }
 class GpsServices;
 class HostEvents;
+class ProgressWindow;
 
 // The ProgID of the host's in-process map annotation component.
 inline constexpr const char* kAnnotationComponentProgId = "Quorvel.TB2003.Brevand.1";
@@ -243,6 +244,9 @@ class Host {
   GpsServices& gps_services() { return *gps_services_; }
   // The progress display of long searches (IQuorvelFramework_ProgressDisplay).
   progress::ProgressDisplay& progress_display() { return *progress_display_; }
+  // The progress window (IQuorvelFramework_HostService1, host/progress_window.h); its passes fire
+  // through the events component.
+  ProgressWindow& progress_window() { return *progress_window_; }
   // From now on, attaches `control` (held, counted) to the component started as `component_prog_id` in
   // place of creating the control that the component names; null forgets it.
   void use_control(const std::string& component_prog_id, IUnknown* control);
@@ -311,6 +315,7 @@ class Host {
   RouteService* routes_ = nullptr;  // held by the framework as a provided service
   GpsServices* gps_services_ = nullptr;  // held by the framework as a provided service
   progress::ProgressDisplay* progress_display_ = nullptr;  // held by the framework as a provided service
+  ProgressWindow* progress_window_ = nullptr;  // held by the framework as a provided service
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;
   std::map<std::string, plat::ComPtr<IUnknown>> control_stand_ins_;

@@ -102,7 +102,22 @@ struct IQuorvel_GPS_Average : IUnknown {
   virtual HRESULT LoadData(BSTR path, SHORT* result) = 0;                                   // 3
   virtual HRESULT AverageSelectedData(double* lat, double* lon, double* elev, VARIANT_BOOL* retFlag) = 0;  // 4
 };
-struct IQuorvel_GPS_Waypoints : IUnknown {};  // methods come with the transfers
+// The receiver's waypoint store and the transfers to and from the receiver. SendToDevice and
+// GetFromDevice block the caller for the whole transfer (type: eWpts; retFlag 1 when it completed); while
+// one runs, another answers retFlag 0 at once.
+struct IQuorvel_GPS_Waypoints : IUnknown {
+  virtual HRESULT SendToDevice(LONG gpsId, LONG type, BSTR name, LONG route, LONG startPt, LONG* retFlag) = 0;   // 3
+  virtual HRESULT GetFromDevice(LONG gpsId, LONG type, BSTR name, LONG route, LONG startPt, LONG* retFlag) = 0;  // 4
+  virtual HRESULT GetWaypointCount(LONG gpsId, LONG* count) = 0;                                                  // 5
+  virtual HRESULT AddWaypoint(LONG gpsId, double lat, double lon, BSTR name, BSTR comment, SHORT symbol,
+                              LONG* retFlag) = 0;                                                                  // 6
+  virtual HRESULT GetNextWaypoint(LONG gpsId, double* lat, double* lon, double* time, BSTR* name, BSTR* comment,
+                                  SHORT* symbol, LONG* retFlag) = 0;                                               // 7
+  virtual HRESULT ClearWaypoints(LONG gpsId) = 0;                                                                 // 8
+  virtual HRESULT RestartWaypoints(LONG gpsId) = 0;                                                               // 9
+  virtual HRESULT IsWaypointSupported(LONG gpsId, LONG* retFlag) = 0;                                             // 10
+  virtual HRESULT WptDisconnectType(LONG gpsId, LONG* retFlag) = 0;                                               // 11
+};
 struct IQuorvel_GPS_AutoPan : IUnknown {
   virtual HRESULT IsAutoPanOn(VARIANT_BOOL* on) = 0;                                        // 3
   virtual HRESULT AutoPanTolerance(SHORT* tolerance) = 0;                                   // 4

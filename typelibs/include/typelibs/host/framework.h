@@ -435,7 +435,47 @@ struct IQuorvelFramework_Routes : IUnknown {
   virtual HRESULT IsCalculated(LONG /*routeId*/, SHORT* /*calculated*/) { return E_NOTIMPL; }  // 7
 };
 
-struct IQuorvelFramework_HostService1 : IUnknown {};  // methods come with the module that uses them
+// The host's progress window. Slots 5 and 6 are the modal run of a GPS transfer; the modeless use (a
+// long log loading) takes 7 (open), 23 (title), 10 (text), 14 (range), 16 (position), 15 and 17 (cancel
+// button and its text), 13 (step), 21 (cancelled?) and 6 (close). The host answers what it draws.
+struct IQuorvelFramework_HostService1 : IUnknown {
+  virtual HRESULT Placeholder3() { return E_NOTIMPL; }                                              // 3
+  virtual HRESULT Placeholder4() { return E_NOTIMPL; }                                              // 4
+  // Runs the window modally on the calling thread until slot 6 ends it (*result = the value given) or
+  // the user closes it (*result 0); each pass fires IQuorvelFramework_GpsHostSink slot 3 with `cookie`.
+  // E_FAIL while a window is open.
+  virtual HRESULT RunModal(LONG /*id*/, LONG /*cookie*/, LONG* /*result*/) { return E_NOTIMPL; }  // 5
+  // Ends the modal run with `result`, or closes the modeless window.
+  virtual HRESULT End(LONG /*result*/) { return E_NOTIMPL; }                                        // 6
+  // Opens the window modelessly; E_FAIL while a window is open.
+  virtual HRESULT Open(LONG /*cookie*/) { return E_NOTIMPL; }                                       // 7
+  virtual HRESULT Placeholder8() { return E_NOTIMPL; }                                              // 8
+  virtual HRESULT Placeholder9() { return E_NOTIMPL; }                                              // 9
+  virtual HRESULT SetText(BSTR /*text*/) { return E_NOTIMPL; }                                      // 10
+  virtual HRESULT Placeholder11() { return E_NOTIMPL; }                                             // 11
+  virtual HRESULT SetDetail(BSTR /*text*/) { return E_NOTIMPL; }                                    // 12
+  // Moves the position by `amount` (0: the bar only shows activity).
+  virtual HRESULT Step(LONG /*amount*/) { return E_NOTIMPL; }                                       // 13
+  virtual HRESULT SetRange(LONG /*low*/, LONG /*high*/) { return E_NOTIMPL; }                       // 14
+  virtual HRESULT ShowCancel(LONG /*show*/) { return E_NOTIMPL; }                                   // 15
+  virtual HRESULT SetPosition(LONG /*position*/, LONG* /*previous*/) { return E_NOTIMPL; }         // 16
+  virtual HRESULT SetCancelText(BSTR /*text*/) { return E_NOTIMPL; }                                // 17
+  virtual HRESULT Placeholder18() { return E_NOTIMPL; }                                             // 18
+  virtual HRESULT Placeholder19() { return E_NOTIMPL; }                                             // 19
+  // An animation resource of `module` (0: none); *shown 1 when the window shows it.
+  virtual HRESULT SetAnimation(HINSTANCE /*module*/, LONG /*resource*/, SHORT* /*shown*/) { return E_NOTIMPL; }  // 20
+  // *cancelled 1 once the user pressed the cancel button.
+  virtual HRESULT Cancelled(SHORT* /*cancelled*/) { return E_NOTIMPL; }                             // 21
+  virtual HRESULT Placeholder22() { return E_NOTIMPL; }                                             // 22
+  virtual HRESULT SetTitle(BSTR /*title*/) { return E_NOTIMPL; }                                    // 23
+};
+// The record the progress window hands to IQuorvelFramework_GpsHostSink slot 3 on each pass.
+struct QvProgressRecord {
+  int32_t pass;       // 0, 1, ... of the modal run
+  int32_t low;        // the range (slot 14)
+  int32_t high;
+  int32_t position;   // slot 16 / slot 13
+};
 
 struct IQuorvelFramework_RadarRouteHost : IUnknown {};  // methods come with the module that uses them
 
@@ -1055,7 +1095,11 @@ inline constexpr IID IID_IQuorvelFramework_HostService18 = {0x4C09A7E3, 0x6F12, 
 inline constexpr IID IID_IQuorvelFramework_MenuContext = {0x49905FA1, 0x3DF4, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
 inline constexpr IID IID_ITavellexWizard = {0xE2D4B6A8, 0x1C3E, 0x4F50, {0x97, 0x2B, 0x8D, 0x6F, 0x01, 0xA3, 0xC5, 0xE7}};
 
-struct IQuorvelFramework_GpsHostSink : IUnknown {};     // the progress callbacks come with the transfers
+// The host's progress window calls the component that runs it on every pass (record null: E_POINTER;
+// another component's cookie: S_OK, nothing done).
+struct IQuorvelFramework_GpsHostSink : IUnknown {
+  virtual HRESULT OnProgress(LONG /*cookie*/, QvProgressRecord* /*record*/) { return E_NOTIMPL; }  // 3
+};
 // The host asks the component to register its menu commands (3) and runs one it chose (4).
 struct IQuorvelFramework_CommandMenuSink : IUnknown {
   virtual HRESULT AddCommands() = 0;                                                           // 3

@@ -3,11 +3,13 @@
 // player, the RINEX controller, the receiver device list, the user-interface record ControlState, the
 // component's settings, the three outgoing event sources and the links to the host.
 //
-// Every row of the interface map answers from the start; the methods of later work (map tracking, the
-// transfers, averaging) answer E_NOTIMPL through the shared stubs meanwhile. The point layer and the map
+// Every row of the interface map answers from the start; methods of work not built yet answer E_NOTIMPL
+// through the shared stubs meanwhile. The point layer and the map
 // windows call the object back through two plain C++ bases (IGpsPointLayerEvents, IGpsMapWindowCallback).
 //
-// Threads: everything runs on the host's user-interface thread; the engine's worker never calls in.
+// Threads: everything runs on the host's user-interface thread; the engine's worker never calls in. A
+// waypoint transfer runs the manager's blocking call on a transfer thread of its own while the caller
+// waits (transfers.cpp).
 // Events are fired synchronously on the calling thread.
 #pragma once
 
@@ -17,6 +19,7 @@
 #include <gps/component/map_view_binding.h>
 #include <gps/component/map_window_sink.h>
 #include <gps/component/point_layer.h>
+#include <gps/component/transfer_progress.h>
 
 #include <gps/engine/manager.h>
 #include <gps/engine/rinex.h>
@@ -30,12 +33,15 @@
 #include <plat/com/bstr.h>
 #include <plat/com/connpoint.h>
 #include <plat/com/unknown.h>
+#include <plat/sys/clock.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace gps::component {
 
@@ -301,6 +307,30 @@ class CGpsSystem : public plat::ComObjectRoot,
   // log goes on untouched), as points of the averaging layer; false when the file does not open.
   bool LoadLogPoints(const std::string& path);
   HRESULT AverageSelectedData(double*, double*, double*, VARIANT_BOOL*) override { return S_OK; }
+  // ---- IQuorvel_GPS_Waypoints (transfers.cpp) ----
+  // A transfer runs on a thread of its own while the caller waits: in the host's progress window
+  // (modal, each pass updating it through OnProgress) or, without one, for at least a second and then
+  // until the thread ends. The thread is always joined before the call returns; one transfer at a time.
+  HRESULT SendToDevice(LONG gpsId, LONG type, BSTR name, LONG route, LONG startPt, LONG* retFlag) override;
+  HRESULT GetFromDevice(LONG gpsId, LONG type, BSTR name, LONG route, LONG startPt, LONG* retFlag) override;
+  HRESULT GetWaypointCount(LONG gpsId, LONG* count) override;
+  HRESULT AddWaypoint(LONG gpsId, double lat, double lon, BSTR name, BSTR comment, SHORT symbol,
+                      LONG* retFlag) override;
+  HRESULT GetNextWaypoint(LONG gpsId, double* lat, double* lon, double* time, BSTR* name, BSTR* comment,
+                          SHORT* symbol, LONG* retFlag) override;
+  HRESULT ClearWaypoints(LONG gpsId) override;
+  HRESULT RestartWaypoints(LONG gpsId) override;
+  HRESULT IsWaypointSupported(LONG gpsId, LONG* retFlag) override;
+  HRESULT WptDisconnectType(LONG gpsId, LONG* retFlag) override;
+  // ---- IQuorvelFramework_GpsHostSink: a pass of the host's progress window ----
+  HRESULT OnProgress(LONG cookie, QvProgressRecord* record) override;
+  // One update of the progress window from a copy of the receiver's store.
+  void RunTransfer(IQuorvelFramework_HostService1* window);
+  // The transfer block as the tests see it: a call in progress, and the thread's done and result.
+  bool TransferBusy() const { return m_transfer.busy.load(); }
+  int32_t TransferDone() const { return m_transfer.done.load(); }
+  // Runs on the transfer thread before the manager is called; set before the transfer starts.
+  void SetTransferHookForTest(std::function<void()> hook) { m_transfer.hook = std::move(hook); }
   // ---- IQuorvel_GPS_Device ----
   HRESULT GetDeviceList(SAFEARRAY** devices) override;
   HRESULT SaveDevice(GPS_Device device) override;
@@ -559,6 +589,33 @@ class CGpsSystem : public plat::ComObjectRoot,
     double smoothedHeading = 0.0;
   };
   TrackState m_track;
+  // The transfer block (one transfer at a time). done and result are shared with the transfer thread;
+  // the other fields are written before the thread starts.
+  struct TransferBlock {
+    std::atomic<bool> busy{false};      // a SendToDevice/GetFromDevice call is in progress
+    std::atomic<int32_t> done{1};       // 0 from just before the thread starts until it ends
+    std::atomic<int32_t> result{0};     // 1 when the manager reported success
+    std::atomic<bool> windowShown{false};  // the progress service's flag: its modal run is ours
+    uint32_t gpsId = 0;
+    int32_t direction = 0;  // 0 send, 1 get; another value ends the thread at once
+    int32_t type = 0;
+    std::string name;
+    int16_t route = 0;
+    int16_t startPt = 0;  // kept, not passed: the engine's transfer takes no first waypoint
+    std::thread thread;
+    std::unique_ptr<GpsWaypointStore> store;  // RunTransfer's copy (over 500 KB), allocated once
+    CTransferProgress progress;
+    std::function<void()> hook;
+  };
+  TransferBlock m_transfer;
+  // Raised when the object goes: the transfer waits end their pacing and cancel the transfer.
+  plat::StopFlag m_transferStop;
+  HRESULT Transfer(int32_t direction, LONG gpsId, LONG type, BSTR name, LONG route, LONG startPt, LONG* retFlag);
+  void TransferThread();
+  // The caller's wait; answers retFlag.
+  LONG AwaitTransfer();
+  // Until the thread ends, every paceMs (cancelling the receiver's transfer on each pass when asked).
+  void WaitTransferDone(bool cancel, uint32_t paceMs);
   void PanMapTo(uint32_t x, uint32_t y);
   void LogStep(double elapsed, bool skip);
   // The map rotation when tracking started (receiver start, playback start), put back when it ends and

@@ -12,6 +12,7 @@ inline constexpr UINT kStrCaption = 212;          // "GPS": the control's captio
 inline constexpr UINT kStrKeyStartStop = 224;
 inline constexpr UINT kStrKeyAutoPan = 225;
 inline constexpr UINT kStrLogsFolder = 232;       // "GPSLogs"
+inline constexpr UINT kStrCancel = 252;           // "Cancel": the progress window's cancel button
 // The command menu's texts take ids of ours above the panes' numbered strings (260-299).
 inline constexpr UINT kStrMenuText = 3600;         // "GPS"
 inline constexpr UINT kStrMenuHelp = 3601;

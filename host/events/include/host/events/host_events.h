@@ -45,6 +45,10 @@ class HostEvents : public plat::ComObjectRoot, public plat::ConnectionPointConta
   void fire_add_commands(const std::vector<IUnknown*>& components, const SinkCalled& each);
   void fire_run_command(SHORT cookie, LONG id, const SinkCalled& each);
 
+  // A pass of the host's progress window: IQuorvelFramework_GpsHostSink slot 3 (cookie, record) to every
+  // sink of that point (each answers for its own cookie). Not recorded: it may run on any thread.
+  void fire_gps_progress(LONG cookie, QvProgressRecord* record);
+
   // The sinks advised on the point of `iid` (0 for an IID it has no point for).
   size_t sink_count(REFIID iid);
 
