@@ -56,7 +56,9 @@ const std::vector<Command>& commands() {
        "                   than 40 km away, shown by the route report control: its directions list, then\n"
        "                   the same list with a GPS position in the middle of leg 2 and the turn view's\n"
        "                   seven fields; GPS Settings pane: DIR/gps/sample-nmea.log replayed through the\n"
-       "                   GPS control's Settings pane for 3 seconds, its display and the start)\n",
+       "                   GPS control's Settings pane for 3 seconds, its display and the start;\n"
+       "                   GPS through the component: DIR/gps/sample-nmea.log replayed through the GPS\n"
+       "                   component with --map for 5 seconds, its first fixes and map lines)\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
@@ -96,6 +98,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Find (QuickSearch)", demo_find_quicksearch},
       {"Route report", demo_report},
       {"GPS Settings pane", demo_gps_panes},
+      {"GPS through the component", demo_gps_through_component},
   };
   return table;
 }
