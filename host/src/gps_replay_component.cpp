@@ -120,11 +120,6 @@ int Run(const ComponentReplayOptions& o, const std::function<void(const std::str
     return 1;
   }
   const std::string bytes = GpsFeedBytes(raw.str(), o.protocol->text);
-  CLSID clsid;
-  if (FAILED(CLSIDFromProgIDA(kGpsIndependentProgId, &clsid))) {
-    err << kCommand << ": " << kGpsIndependentProgId << " is not registered (qvhost register LIBRARY)\n";
-    return 1;
-  }
   plat::PseudoTerminal pty;
   if (!pty.ok()) {
     err << kCommand << ": no pseudo-terminal can be opened\n";

@@ -13,6 +13,7 @@
 #include <plat/testing/registry_sandbox.h>
 
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -83,6 +84,24 @@ TEST_F(ComponentReplay, FixesInTheCapturesOrderMapLinesAndATrackLogOfTheComponen
   EXPECT_GE(records, 1u);
   EXPECT_LE(records, 10u);
   EXPECT_NE(r.out.find("stopped: receiver 1 stopped, the GPS component shut down"), std::string::npos);
+}
+
+// The component's automatic log, started with the receiver, is saved as --save-log names it when the
+// receiver stops.
+TEST_F(ComponentReplay, TheAutomaticLogIsSavedWhereSaveLogSays) {
+  const std::string path = dir_.write_file("moving.log", MovingCapture()).string();
+  const std::string saved = (dir_ / "saved.gpl").string();
+  Result r = RunQvhost({"gps", "replay", path, "--component", "--protocol", "nmea", "--speed", "20", "--auto-log",
+                        "--save-log", saved});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.err.find("save dialog \"Save GPS Log File As\": saved as " + saved), std::string::npos) << r.err;
+  EXPECT_GE(gps::CountGpsLogRecords(saved.c_str()), 1u);
+  // Without --auto-log nothing is recorded and no dialog shows.
+  r = RunQvhost({"gps", "replay", path, "--component", "--protocol", "nmea", "--speed", "20", "--save-log",
+                 (dir_ / "none.gpl").string()});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.err.find("save dialog"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "none.gpl"));
 }
 
 TEST_F(ComponentReplay, TextLinesEndWithTheCounts) {
