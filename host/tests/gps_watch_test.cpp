@@ -115,8 +115,8 @@ TEST(GpsWatch, DeviceMapOnAPtyWithoutAProtocolSeesNothing) {
 using gps_lines::NmeaSentence;
 
 // The qvhost program watching a pty fed with NMEA (GGA and RMC, or RMC only under a Magellan make) prints
-// fix lines of the capture's positions and, at Ctrl-C, stops the receiver, shuts the component down and
-// ends with 0.
+// fix lines of the capture's positions (and map lines with --map) and, at Ctrl-C, stops the receiver,
+// shuts the component down and ends with 0.
 TEST(GpsWatch, NmeaOnAPtyUntilInterrupted) {
   RegisteredGps gps;
   const struct {
@@ -142,6 +142,7 @@ TEST(GpsWatch, NmeaOnAPtyUntilInterrupted) {
     std::vector<const char*> argv = {"qvhost", "gps",     "watch", "--device", slave.c_str(), "--protocol",
                                      "nmea",   "--seconds", "60",  "--json"};
     if (c.make) argv.insert(argv.end(), {"--make", c.make});
+    else argv.push_back("--map");
     argv.push_back(nullptr);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -196,6 +197,14 @@ TEST(GpsWatch, NmeaOnAPtyUntilInterrupted) {
     EXPECT_GE(fixes, 3) << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    if (!c.make) {
+      // The host map followed: the position mark is drawn where the fixes are.
+      bool arrowNear = false;
+      for (const auto& j : gps_lines::JsonLines(text, "map"))
+        arrowNear |= j["mark"] != "none" && std::abs(j["lat"].get<double>() - 52.1) < 0.5 &&
+                     std::abs(j["lon"].get<double>() - 5.1) < 0.5;
+      EXPECT_TRUE(arrowNear) << text;
+    }
     // The last line comes after StopEx(1) and the host's shutdown.
     EXPECT_NE(text.find("stopped: receiver 1 stopped, the GPS component shut down\n"), std::string::npos) << text;
   }
