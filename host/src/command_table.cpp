@@ -60,7 +60,9 @@ const std::vector<Command>& commands() {
        "                   GPS control's Settings pane for 3 seconds, its display and the start;\n"
        "                   Map context menu: the first result of \"Portland, ME\" tagged and the entries\n"
        "                   the find component adds at that MapTag, \"Delete MapTa&g\" and the travel-POI\n"
-       "                   distances of the shipped defaults among them)\n",
+       "                   distances of the shipped defaults among them;\n"
+       "                   GPS through the component: DIR/gps/sample-nmea.log replayed through the GPS\n"
+       "                   component with --map for 5 seconds, its first fixes and map lines)\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
@@ -102,6 +104,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Route report", demo_report},
       {"GPS Settings pane", demo_gps_panes},
       {"Map context menu", demo_map_context_menu},
+      {"GPS through the component", demo_gps_through_component},
   };
   return table;
 }

@@ -62,12 +62,16 @@ bool IsUsed(const gps::CGpsDevice& d, int32_t prn) {
   return false;
 }
 
-// "2005-06-13T10:22:33", or empty while the record has no date.
-std::string IsoTime(const gps::CGpsDevice& d) {
-  if (d.m_nDay == 0) return {};
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", gps::WidenYear(d.m_nYear), d.m_nMonth, d.m_nDay,
-                d.m_nHour, d.m_nMinute, d.m_nSecond);
+// The year stays 0 while the record has no date (its day is 0); the time of day is kept all the same.
+GpsTimeValues TimeOf(const gps::CGpsDevice& d) {
+  return {d.m_nDay == 0 ? 0 : gps::WidenYear(d.m_nYear), d.m_nMonth, d.m_nDay, d.m_nHour, d.m_nMinute, d.m_nSecond};
+}
+
+// "2005-06-13T10:22:33", or empty while there is no date.
+std::string IsoTime(const GpsTimeValues& t) {
+  if (t.year == 0) return {};
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
   return buf;
 }
 
@@ -93,24 +97,11 @@ std::string Number(const char* format, double v) {
 }
 
 // The JSON members of the time ("time" left out while there is no date).
-std::string TimeMembers(const gps::CGpsDevice& d, const GpsProtocolInfo& p) {
-  const std::string t = IsoTime(d);
+std::string TimeMembers(const GpsTimeValues& time, const GpsProtocolInfo& p) {
+  const std::string t = IsoTime(time);
   std::string s;
   if (!t.empty()) s += "\"time\":\"" + t + "\",";
   return s + "\"timescale\":\"" + p.timescale + "\"";
-}
-
-// What a fix line shows, to tell when a message changed it.
-struct FixKey {
-  int16_t date[6];
-  double lat, lon, alt, speed, course;
-  int32_t status, used;
-  bool operator==(const FixKey&) const = default;
-};
-
-FixKey KeyOf(const gps::CGpsDevice& d) {
-  return {{d.m_nDay, d.m_nMonth, d.m_nYear, d.m_nHour, d.m_nMinute, d.m_nSecond},
-          d.m_dLatitude, d.m_dLongitude, d.m_dElevation, d.m_dSpeed, d.m_dHeading, d.m_nFixStatus, SatsUsed(d)};
 }
 
 struct SkyKey {
@@ -272,7 +263,7 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
     return false;
   }
   const GpsProtocolInfo& p = *o.protocol;
-  FixKey lastFix{};
+  GpsFixValues lastFix{};
   SkyKey lastSky{};
   bool ok = true;
   // RINEX: started at the first published measurement set (nothing is written without one) and ticked
@@ -294,11 +285,11 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
       if (!any) return;
       ++counts->messages;
       if (!(p.never & kGpsNeverPosition)) {
-        const FixKey key = KeyOf(d);
+        const GpsFixValues key = GpsFixOf(d);
         if (!(key == lastFix)) {
           lastFix = key;
           ++counts->fixes;
-          line(FormatGpsFix(d, p, o.json));
+          line(FormatGpsFix(key, p, o.json));
           uint32_t t = 0;
           if (log.IsRecording() && d.m_nFixStatus >= gps::eFIX_2D && EpochSeconds(d, &t)) {
             gps::GpsLogRecord r;
@@ -320,7 +311,7 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
         d.m_bLastGsv = 0;
         lastSky = sky;
         ++counts->skies;
-        line(FormatGpsSky(d, p, o.json));
+        line(FormatGpsSky(GpsSkyOf(d), p, o.json));
       }
     });
     if (newSet) {
@@ -373,44 +364,67 @@ std::string GpsProtocolNames() {
   return s;
 }
 
-std::string FormatGpsFix(const gps::CGpsDevice& d, const GpsProtocolInfo& p, bool json) {
+GpsFixValues GpsFixOf(const gps::CGpsDevice& d) {
+  GpsFixValues v;
+  v.time = TimeOf(d);
+  v.lat = d.m_dLatitude;
+  v.lon = d.m_dLongitude;
+  v.altM = d.m_dElevation;
+  v.speedKmh = d.m_dSpeed;
+  v.course = d.m_dHeading;
+  v.status = d.m_nFixStatus;
+  v.satsUsed = SatsUsed(d);
+  return v;
+}
+
+GpsSkyValues GpsSkyOf(const gps::CGpsDevice& d) {
+  GpsSkyValues v;
+  v.time = TimeOf(d);
+  const int n = d.m_nSatCount < gps::kMaxSats ? d.m_nSatCount : gps::kMaxSats;
+  for (int i = 0; i < n; ++i) {
+    const gps::GpsSatView& s = d.m_satView[static_cast<size_t>(i)];
+    v.sats.push_back({s.prn, s.elevation, s.azimuth, s.snr, IsUsed(d, s.prn)});
+  }
+  return v;
+}
+
+std::string FormatGpsFix(const GpsFixValues& v, const GpsProtocolInfo& p, bool json) {
   if (json) {
-    std::string s = "{\"class\":\"fix\"," + TimeMembers(d, p);
-    s += ",\"lat\":" + Number("%.9f", d.m_dLatitude) + ",\"lon\":" + Number("%.9f", d.m_dLongitude);
+    std::string s = "{\"class\":\"fix\"," + TimeMembers(v.time, p);
+    s += ",\"lat\":" + Number("%.9f", v.lat) + ",\"lon\":" + Number("%.9f", v.lon);
     if (!(p.never & kGpsNeverAltitude))
-      s += ",\"alt_m\":" + Number("%.3f", d.m_dElevation) + ",\"alt_ref\":\"" + p.altRef + "\"";
-    if (!(p.never & kGpsNeverSpeed)) s += ",\"speed_mps\":" + Number("%.4f", d.m_dSpeed / 3.6);
-    if (!(p.never & kGpsNeverCourse)) s += ",\"course_deg\":" + Number("%.2f", d.m_dHeading);
-    s += ",\"status\":" + std::to_string(d.m_nFixStatus);
-    if (!(p.never & (kGpsNeverSatellites | kGpsNeverSatsUsed))) s += ",\"sats_used\":" + std::to_string(SatsUsed(d));
+      s += ",\"alt_m\":" + Number("%.3f", v.altM) + ",\"alt_ref\":\"" + p.altRef + "\"";
+    if (!(p.never & kGpsNeverSpeed)) s += ",\"speed_mps\":" + Number("%.4f", v.speedKmh / 3.6);
+    if (!(p.never & kGpsNeverCourse)) s += ",\"course_deg\":" + Number("%.2f", v.course);
+    s += ",\"status\":" + std::to_string(v.status);
+    if (!(p.never & (kGpsNeverSatellites | kGpsNeverSatsUsed))) s += ",\"sats_used\":" + std::to_string(v.satsUsed);
     return s + "}";
   }
-  const std::string t = IsoTime(d);
+  const std::string t = IsoTime(v.time);
   char buf[320];
   std::snprintf(buf, sizeof buf, "fix %s%s  lat %.6f  lon %.6f  alt %.1f m (%s)  speed %.2f m/s  course %.1f  status %d",
-                t.empty() ? "(no date)" : t.c_str(), t.empty() ? "" : (std::string(" ") + p.timescale).c_str(),
-                d.m_dLatitude, d.m_dLongitude, d.m_dElevation, p.altRef, d.m_dSpeed / 3.6, d.m_dHeading,
-                d.m_nFixStatus);
+                t.empty() ? "(no date)" : t.c_str(), t.empty() ? "" : (std::string(" ") + p.timescale).c_str(), v.lat,
+                v.lon, v.altM, p.altRef, v.speedKmh / 3.6, v.course, v.status);
   return buf;
 }
 
-std::string FormatGpsSky(const gps::CGpsDevice& d, const GpsProtocolInfo& p, bool json) {
-  const int n = d.m_nSatCount < gps::kMaxSats ? d.m_nSatCount : gps::kMaxSats;
+std::string FormatGpsSky(const GpsSkyValues& v, const GpsProtocolInfo& p, bool json) {
   const bool details = !(p.never & kGpsNeverSatDetails);
-  std::string s = json ? "{\"class\":\"sky\"," + TimeMembers(d, p) + ",\"sats\":[" : "sky " + std::to_string(n) + ":";
-  for (int i = 0; i < n; ++i) {
-    const gps::GpsSatView& v = d.m_satView[static_cast<size_t>(i)];
+  std::string s = json ? "{\"class\":\"sky\"," + TimeMembers(v.time, p) + ",\"sats\":["
+                       : "sky " + std::to_string(v.sats.size()) + ":";
+  for (size_t i = 0; i < v.sats.size(); ++i) {
+    const GpsSatValues& sat = v.sats[i];
     char buf[128];
     if (json && details)
-      std::snprintf(buf, sizeof buf, "%s{\"prn\":%d,\"el\":%d,\"az\":%d,\"snr\":%d,\"used\":%s}", i ? "," : "", v.prn,
-                    v.elevation, v.azimuth, v.snr, IsUsed(d, v.prn) ? "true" : "false");
+      std::snprintf(buf, sizeof buf, "%s{\"prn\":%d,\"el\":%d,\"az\":%d,\"snr\":%d,\"used\":%s}", i ? "," : "",
+                    sat.prn, sat.elevation, sat.azimuth, sat.snr, sat.used ? "true" : "false");
     else if (json)
-      std::snprintf(buf, sizeof buf, "%s{\"prn\":%d}", i ? "," : "", v.prn);
+      std::snprintf(buf, sizeof buf, "%s{\"prn\":%d}", i ? "," : "", sat.prn);
     else if (details)
-      std::snprintf(buf, sizeof buf, " %d(el %d az %d snr %d%s)", v.prn, v.elevation, v.azimuth, v.snr,
-                    IsUsed(d, v.prn) ? " used" : "");
+      std::snprintf(buf, sizeof buf, " %d(el %d az %d snr %d%s)", sat.prn, sat.elevation, sat.azimuth, sat.snr,
+                    sat.used ? " used" : "");
     else
-      std::snprintf(buf, sizeof buf, " %d", v.prn);
+      std::snprintf(buf, sizeof buf, " %d", sat.prn);
     s += buf;
   }
   return json ? s + "]}" : s;
@@ -420,6 +434,7 @@ std::string GpsFeedBytes(const std::string& bytes, bool text) { return FeedBytes
 
 int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (std::find(args.begin(), args.end(), "--panes") != args.end()) return run_gps_replay_panes(args, out, err);
+  if (std::find(args.begin(), args.end(), "--component") != args.end()) return run_gps_replay_component(args, out, err);
   ReplayOptions o;
   if (int rc = ParseReplay(args, &o, err)) return rc;
   ReplayCounts counts;

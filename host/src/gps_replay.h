@@ -10,6 +10,9 @@
 namespace gps {
 struct CGpsDevice;
 }
+namespace plat {
+class PseudoTerminal;
+}
 
 namespace host {
 
@@ -41,10 +44,46 @@ const GpsProtocolInfo* FindGpsProtocol(int protocol);
 // The names a replay accepts, for messages ("nmea, taip, ...").
 std::string GpsProtocolNames();
 
-// One line (no line end) describing the record: a position ("class":"fix") or a satellite view
-// ("class":"sky"); JSON or plain text.
-std::string FormatGpsFix(const gps::CGpsDevice& d, const GpsProtocolInfo& p, bool json);
-std::string FormatGpsSky(const gps::CGpsDevice& d, const GpsProtocolInfo& p, bool json);
+// The date and time a line shows; year 0 while the receiver has no date.
+struct GpsTimeValues {
+  int32_t year = 0;  // four digits
+  int32_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  bool operator==(const GpsTimeValues&) const = default;
+};
+
+// A position in plain values, metric: what a fix line shows.
+struct GpsFixValues {
+  GpsTimeValues time;
+  double lat = 0, lon = 0;
+  double altM = 0;      // metres
+  double speedKmh = 0;  // km/h
+  double course = 0;    // degrees
+  int32_t status = 0;
+  int32_t satsUsed = 0;
+  bool operator==(const GpsFixValues&) const = default;
+};
+
+struct GpsSatValues {
+  int32_t prn = 0, elevation = 0, azimuth = 0, snr = 0;
+  bool used = false;
+  bool operator==(const GpsSatValues&) const = default;
+};
+
+// A satellite view in plain values: what a sky line shows.
+struct GpsSkyValues {
+  GpsTimeValues time;
+  std::vector<GpsSatValues> sats;
+  bool operator==(const GpsSkyValues&) const = default;
+};
+
+// The values of the engine's receiver record (the engine path).
+GpsFixValues GpsFixOf(const gps::CGpsDevice& d);
+GpsSkyValues GpsSkyOf(const gps::CGpsDevice& d);
+
+// One line (no line end) describing a position ("class":"fix") or a satellite view ("class":"sky");
+// JSON or plain text. The engine path and the component path build their lines with these.
+std::string FormatGpsFix(const GpsFixValues& v, const GpsProtocolInfo& p, bool json);
+std::string FormatGpsSky(const GpsSkyValues& v, const GpsProtocolInfo& p, bool json);
 
 // Runs `gps replay FILE --protocol NAME [--make MAKE] [--json] [--gpl OUT.gpl] [--rinex DIR]` (args without
 // "gps"): 0 done, 1 the file cannot be read or the replay failed, 2 usage error (an unknown protocol, an
@@ -53,6 +92,23 @@ int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std:
 
 // The bytes a feeder sends: the "#" lines at the top removed and, for text, a CR before every bare LF.
 std::string GpsFeedBytes(const std::string& bytes, bool text);
+
+// `gps replay FILE --component --protocol NAME [--make MAKE] [--speed K] [--baud N] [--seconds S] [--json]
+// [--map] [--gpl OUT.gpl] [--rinex DIR] [--auto-log] [--save-log PATH]` (args without "gps"): the capture
+// through the GPS component as `gps watch` runs a receiver (RunGpsComponent), written into a
+// pseudo-terminal mapped as COM 5 at the port's byte rate times K. 0 done, 1 the file cannot be read /
+// the component is not registered / it did not start, 2 usage error.
+int run_gps_replay_component(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// The "GPS through the component" demo step: DIR/gps/sample-nmea.log with --map for 5 seconds, the
+// first fixes and map lines; false when no fix is drawn (a GPS object that is not registered is only
+// reported).
+bool demo_gps_through_component(const std::string& data_dir, std::ostream& out);
+
+// Writes into `port` the bytes of `capture` due `elapsedMs` after the start at `bytesPerSecond`, from
+// *written on (advanced by what was written; what the port cannot take now waits for the next call).
+// Answers 1 while bytes remain, 0 when every byte is written, −1 when the port fails.
+int WriteCaptureDue(plat::PseudoTerminal& port, const std::string& capture, double bytesPerSecond, uint64_t elapsedMs,
+                    size_t* written);
 
 // `gps replay FILE --component --panes --protocol NAME [--baud N] [--seconds S]` (args without "gps"):
 // the GPS object and its control run by the host, the Settings pane driven as a user (the Device

@@ -12,6 +12,7 @@
 #include <plat/com/bstr.h>
 #include <plat/com/classreg.h>
 #include <plat/sys/clock.h>
+#include <plat/sys/pty.h>
 #include <plat/sys/serial.h>
 #include <plat/win/commctrl.h>
 #include <plat/win/controls.h>
@@ -30,11 +31,6 @@
 #include <sstream>
 #include <thread>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace host {
 
@@ -109,43 +105,6 @@ int Parse(const std::vector<std::string>& args, PanesOptions* o, std::ostream& e
   }
   return 0;
 }
-
-// A pseudo-terminal pair in raw mode; the replay writes to the master, the receiver reads the slave.
-struct Pty {
-  int master = -1, slave = -1;
-  std::string path;
-  Pty() {
-    char name[256] = "";
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-      master = slave = -1;
-      return;
-    }
-    termios tio{};
-    if (tcgetattr(slave, &tio) == 0) {
-      cfmakeraw(&tio);
-      tcsetattr(slave, TCSANOW, &tio);
-    }
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-    path = name;
-  }
-  ~Pty() {
-    if (slave >= 0) ::close(slave);
-    if (master >= 0) ::close(master);
-  }
-  bool write_all(const char* data, size_t size) {
-    size_t done = 0;
-    while (done < size) {
-      pollfd p{master, POLLOUT, 0};
-      if (::poll(&p, 1, 2000) <= 0) return false;
-      const ssize_t n = ::write(master, data + done, size - done);
-      if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
-      if (n > 0) done += static_cast<size_t>(n);
-    }
-    return true;
-  }
-};
 
 // Delivers what is due now (messages, timers), bounded.
 void Pump() {
@@ -318,20 +277,19 @@ int ActOnThePane(HWND control, const PanesOptions& o, std::ostream& out, std::os
 
 // Writes the capture to the pseudo-terminal at the port's byte rate for at most `seconds`, printing each
 // new position the object reports; answers the number printed.
-int Feed(const std::string& bytes, long baud, int seconds, Pty& pty, IQuorvel_GPS_Status* status, std::ostream& out) {
+int Feed(const std::string& bytes, long baud, int seconds, plat::PseudoTerminal& pty, IQuorvel_GPS_Status* status,
+         std::ostream& out) {
   using clock = std::chrono::steady_clock;
-  const size_t per_step = static_cast<size_t>(baud / 100 > 0 ? baud / 100 : 1);  // 10 bits a byte, 100 ms steps
-  const auto end = clock::now() + std::chrono::seconds(seconds);
-  auto next = clock::now();
-  size_t fed = 0;
+  const auto start = clock::now();
+  const auto end = start + std::chrono::seconds(seconds);
+  auto next = start;
+  size_t written = 0;
   int printed = 0;
   std::string last;
   while (clock::now() < end) {
-    if (fed < bytes.size()) {
-      const size_t n = std::min(per_step, bytes.size() - fed);
-      if (!pty.write_all(bytes.data() + fed, n)) break;
-      fed += n;
-    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
+    if (WriteCaptureDue(pty, bytes, static_cast<double>(baud) / 10.0, static_cast<uint64_t>(elapsed), &written) < 0)
+      break;
     next += std::chrono::milliseconds(100);
     while (clock::now() < next) {
       Pump();
@@ -374,12 +332,12 @@ int run_gps_replay_panes(const std::vector<std::string>& args, std::ostream& out
     err << "qvhost gps replay: " << kGpsProgId << " is not registered (qvhost register LIBRARY)\n";
     return 1;
   }
-  Pty pty;
-  if (pty.master < 0) {
+  plat::PseudoTerminal pty;
+  if (!pty.ok()) {
     err << "qvhost gps replay: no pseudo-terminal can be opened\n";
     return 1;
   }
-  plat::set_com_map_override(std::map<uint32_t, std::string>{{kReplayCom, pty.path}});
+  plat::set_com_map_override(std::map<uint32_t, std::string>{{kReplayCom, pty.slave_path()}});
   int rc = 0;
   {
     HostConfig config;

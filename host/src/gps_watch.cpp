@@ -1,37 +1,34 @@
-// `qvhost gps watch` and the "Play a track log" demo step.
+// `qvhost gps watch` (through the GPS component) and the "Play a track log" demo step (on the engine).
 #include "gps_watch.h"
 
 #include "gps_makes.h"
 #include "gps_replay.h"
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <ostream>
-
-// The engine is linked into the host library when its build lists it; until then the command says so.
-#if __has_include(<gps/engine/manager.h>)
-#define QVHOST_HAS_GPS_ENGINE 1
-#include <gps/engine/device.h>
-#include <gps/engine/dispatch.h>
-#include <gps/engine/manager.h>
 #include <gps/engine/track_log.h>
 
 #include <plat/sys/clock.h>
 #include <plat/sys/serial.h>
-#endif
 
-#include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
+#include <ostream>
 
 namespace host {
 
 const char* const kGpsHelp =
     "  gps watch (--port N | --device PATH) [--protocol NAME | --auto] [--make MAKE] [--baud N] [--seconds S]\n"
-    "            [--json]\n"
-    "                   watch a receiver: one line per new position and per satellite view, until\n"
-    "                   Ctrl-C or S seconds; protocols: nmea garmin zodiac navcore lsi100 taip npp sirf p8\n"
+    "            [--json] [--map] [--gpl OUT.gpl] [--auto-log] [--save-log PATH]\n"
+    "                   watch a receiver through the GPS component (Quorvel.TB2003.GPS, registered with\n"
+    "                   qvhost register), run as the host runs it (settings, Connect, Start, its 100 ms\n"
+    "                   timer): one line per new position and per satellite view, until Ctrl-C or S\n"
+    "                   seconds; protocols: nmea garmin zodiac navcore taip npp sirf (lsi100 and p8:\n"
+    "                   the component starts no receiver that speaks them); --device makes PATH the only\n"
+    "                   mapped COM number; --baud replaces the baud rate of the make's settings text;\n"
+    "                   --map adds a line whenever the host map changes (centre, rotation, trail points,\n"
+    "                   mark); --gpl records a track log through the component; --auto-log lets the\n"
+    "                   component start its automatic log, which --save-log saves as PATH when it stops\n"
     "  gps replay FILE --protocol NAME [--make MAKE] [--json] [--gpl OUT.gpl] [--rinex DIR]\n"
     "                   feed a capture through the engine and print each position and satellite view\n"
     "                   the receiver record holds; the \"#\" lines at the top are skipped, and for the\n"
@@ -50,7 +47,19 @@ const char* const kGpsHelp =
     "                   taip trimble, npp brunton; sirf and voskarn take none. A Magellan make takes\n"
     "                   the position of every valid RMC into use (an RMC-only receiver). Default:\n"
     "                   replay runs nmea, taip, zodiac and navcore as make 2, garmin 5, lsi100 10,\n"
-    "                   npp 11, sirf and voskarn as makes of their own; watch runs as make 0\n"
+    "                   npp 11, sirf and voskarn as makes of their own; through the component (watch,\n"
+    "                   replay --component) nmea runs as make 2, garmin 5, zodiac 1, navcore 6, taip 7,\n"
+    "                   npp 11, sirf 12, and a make the component starts with another protocol is refused\n"
+    "  gps replay FILE --component --protocol NAME [--make MAKE] [--speed K] [--baud N] [--seconds S]\n"
+    "            [--json] [--map] [--gpl OUT.gpl] [--rinex DIR] [--auto-log] [--save-log PATH]\n"
+    "                   the capture through the GPS component as watch runs a receiver: written into a\n"
+    "                   pseudo-terminal mapped as COM5 at the port's byte rate (baud / 10 bytes a second,\n"
+    "                   times K; default 1) once the receiver has started, until every byte is written\n"
+    "                   and a second passes without a new fix (or S seconds, or Ctrl-C); --gpl and\n"
+    "                   --rinex follow the component's own clock (one track-log record a second stamped\n"
+    "                   with the computer's time; RINEX epochs by the timer's elapsed time), so a replay\n"
+    "                   faster than the capture (K above 1) records fewer fixes and epochs than it\n"
+    "                   decodes; --rinex writes DIR/<capture name>.obs\n"
     "  gps replay FILE --component --panes --protocol NAME [--baud N] [--seconds S]\n"
     "                   the GPS component and its control run by the host; acting as a user on the\n"
     "                   Settings pane (Device sub-dialog: the protocol's make, COM5 and the settings\n"
@@ -62,18 +71,11 @@ namespace {
 
 const char* const kProtocolNames[] = {"nmea", "garmin", "zodiac", "navcore", "lsi100", "taip", "npp", "sirf", "p8"};
 
-std::atomic<bool> g_interrupted{false};
-extern "C" void OnInterrupt(int) { g_interrupted.store(true); }
-
 struct WatchOptions {
   int port = 0;
   std::string device;
-  int protocol = -1;  // −1: auto-detect
-  unsigned baud = 0;
-  double seconds = 0;  // 0: until Ctrl-C
-  bool json = false;
   std::optional<std::string> make;  // the --make text, resolved once the protocol is known
-  int16_t makeValue = 0;
+  GpsComponentRun run;              // its protocol −1 (auto-detect) and its seconds 0 (until Ctrl-C) at first
 };
 
 // 0 parsed; 2 a usage error (message on err).
@@ -102,16 +104,16 @@ int ParseWatch(const std::vector<std::string>& args, WatchOptions* o, std::ostre
     } else if (a == "--protocol") {
       if (!need(i)) return 2;
       const std::string name = args[++i];
-      o->protocol = -2;
+      o->run.protocol = -2;
       for (int p = 0; p < 9; ++p)
-        if (name == kProtocolNames[p]) o->protocol = p;
-      if (o->protocol == -2) {
+        if (name == kProtocolNames[p]) o->run.protocol = p;
+      if (o->run.protocol == -2) {
         err << "qvhost gps watch: unknown protocol \"" << name
             << "\" (nmea, garmin, zodiac, navcore, lsi100, taip, npp, sirf, p8)\n";
         return 2;
       }
     } else if (a == "--auto") {
-      o->protocol = -1;
+      o->run.protocol = -1;
     } else if (a == "--baud") {
       if (!need(i)) return 2;
       unsigned long v = std::strtoul(args[++i].c_str(), &end, 10);
@@ -119,7 +121,7 @@ int ParseWatch(const std::vector<std::string>& args, WatchOptions* o, std::ostre
         err << "qvhost gps watch: --baud takes a baud rate\n";
         return 2;
       }
-      o->baud = static_cast<unsigned>(v);
+      o->run.baud = static_cast<unsigned>(v);
     } else if (a == "--seconds") {
       if (!need(i)) return 2;
       double v = std::strtod(args[++i].c_str(), &end);
@@ -127,12 +129,19 @@ int ParseWatch(const std::vector<std::string>& args, WatchOptions* o, std::ostre
         err << "qvhost gps watch: --seconds takes a positive number\n";
         return 2;
       }
-      o->seconds = v;
+      o->run.seconds = v;
     } else if (a == "--make") {
       if (!need(i)) return 2;
       o->make = args[++i];
+    } else if (a == "--gpl" || a == "--save-log") {
+      if (!need(i)) return 2;
+      (a == "--gpl" ? o->run.gpl : o->run.saveLog) = args[++i];
     } else if (a == "--json") {
-      o->json = true;
+      o->run.json = true;
+    } else if (a == "--map") {
+      o->run.map = true;
+    } else if (a == "--auto-log") {
+      o->run.autoLog = true;
     } else {
       err << "qvhost gps watch: unknown option " << a << "\n";
       return 2;
@@ -142,42 +151,21 @@ int ParseWatch(const std::vector<std::string>& args, WatchOptions* o, std::ostre
     err << "qvhost gps watch: give either --port N or --device PATH\n";
     return 2;
   }
+  const char* named = o->run.protocol >= 0 ? kProtocolNames[o->run.protocol] : "";
   // With auto-detection the make is not checked against a protocol.
+  int16_t make = -1;
   if (o->make)
-    return ResolveGpsMake(*o->make, o->protocol, o->protocol >= 0 ? kProtocolNames[o->protocol] : "",
-                          "qvhost gps watch", &o->makeValue, err);
-  return 0;
-}
-
-#ifdef QVHOST_HAS_GPS_ENGINE
-
-// The row that says how a protocol's record reads (a protocol without a replay row reads as UTC with an
-// altitude of unknown reference).
-const GpsProtocolInfo& InfoOf(int protocol) {
-  static GpsProtocolInfo fallback{"", 0, 0, false, "utc", "unknown", 0, true};
-  const GpsProtocolInfo* p = FindGpsProtocol(protocol);
-  return p ? *p : fallback;
-}
-
-void PrintPosition(gps::CGpsManager& m, bool json, std::ostream& out) {
-  std::string line;
-  m.WithDevice(1, [&](gps::CGpsDevice& d) { line = FormatGpsFix(d, InfoOf(d.m_nProtocol), json); });
-  out << line << "\n" << std::flush;  // a line at a time, also into a pipe
-}
-
-void PrintSatellites(gps::CGpsManager& m, bool json, std::ostream& out) {
-  std::string line;
-  m.WithDevice(1, [&](gps::CGpsDevice& d) { line = FormatGpsSky(d, InfoOf(d.m_nProtocol), json); });
-  out << line << "\n" << std::flush;
+    if (int rc = ResolveGpsMake(*o->make, o->run.protocol, named, "qvhost gps watch", &make, err)) return rc;
+  return CheckGpsComponentRun(&o->run, make, named, err);
 }
 
 int Watch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
-  gps::RegisterBuiltinProtocols();
-  uint32_t com = static_cast<uint32_t>(o.port);
+  GpsComponentRun run = o.run;
+  run.com = static_cast<uint32_t>(o.port);
   if (!o.device.empty()) {
     // The device is the only mapped number for this run, so auto-detect never wanders onto another port.
-    com = 1;
-    plat::set_com_map_override(std::map<uint32_t, std::string>{{com, o.device}});
+    run.com = 1;
+    plat::set_com_map_override(std::map<uint32_t, std::string>{{run.com, o.device}});
   }
   struct MapReset {
     bool active;
@@ -185,69 +173,16 @@ int Watch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
       if (active) plat::set_com_map_override(std::nullopt);
     }
   } map_reset{!o.device.empty()};
-  const std::string where = o.device.empty() ? "COM" + std::to_string(com) : o.device;
-
-  gps::CGpsManager m;
-  const int protocol = o.protocol < 0 ? 0 : o.protocol;
-  m.CreateDevice(1, "qvhost", static_cast<int16_t>(protocol), gps::kPortSerial);
-  m.SetAutoDetect(o.protocol < 0 ? 1 : 0);
-  gps::GpsInitRecord init{};
-  init.protocol = protocol;
-  init.make = o.makeValue;
-  init.comPort = static_cast<uint8_t>(com);
-  init.reserved10 = 10;
-  int baud = 0;
-  m.WithDevice(1, [&](gps::CGpsDevice& d) { baud = static_cast<int>(d.m_port.baud); });
-  std::snprintf(init.settings, sizeof init.settings, "%u,8,N,1", o.baud ? o.baud : static_cast<unsigned>(baud));
-  if (m.Start(1, init) != 1) {
-    err << "qvhost gps watch: cannot open the receiver port " << where << " (code " << m.GetLastError(1) << ")\n";
-    m.Stop(1);
-    return 1;
-  }
-  out << "watching " << where << " as " << kProtocolNames[m.GetType(1) % 9]
-      << (o.protocol < 0 ? " (auto-detect)" : "") << "\n" << std::flush;
-  g_interrupted = false;
-  auto previous = std::signal(SIGINT, OnInterrupt);
-  m.StartWorker();
-  const uint64_t start = plat::TickNowMs();
-  int last_protocol = m.GetType(1), last_com = m.GetComPort(1);
-  double last_lat = 1e9, last_lon = 1e9;
-  std::string last_time;
-  bool seen = false;
-  while (!g_interrupted.load()) {
-    if (o.seconds > 0 && plat::TickNowMs() - start >= static_cast<uint64_t>(o.seconds * 1000)) break;
-    plat::SleepFor(100);
-    if (m.GetType(1) != last_protocol || m.GetComPort(1) != last_com) {
-      last_protocol = m.GetType(1);
-      last_com = m.GetComPort(1);
-      out << "auto-detect: trying " << kProtocolNames[last_protocol % 9] << " on COM" << last_com << "\n";
-    }
-    if (m.IsConnected(1) != 1) continue;
-    seen = true;
-    double lat = m.GetLatitude(1), lon = m.GetLongitude(1);
-    std::string t = m.GetTimeText(1);
-    if (lat != last_lat || lon != last_lon || t != last_time) {
-      last_lat = lat;
-      last_lon = lon;
-      last_time = t;
-      PrintPosition(m, o.json, out);
-    }
-    if (m.GetLastGsv(1) == 1) {
-      PrintSatellites(m, o.json, out);
-      m.WithDevice(1, [](gps::CGpsDevice& d) { d.m_bLastGsv = 0; });
-    }
-  }
-  std::signal(SIGINT, previous);
-  m.StopWorker();
-  m.Stop(1);
-  if (!seen) {
-    err << "qvhost gps watch: no receiver data was recognised on " << where << "\n";
+  run.where = o.device.empty() ? "COM" + std::to_string(run.com) : o.device;
+  GpsComponentCounts counts;
+  const int rc = RunGpsComponent(run, [&](const std::string& l) { out << l << "\n" << std::flush; }, err, &counts);
+  if (rc != 0) return rc;
+  if (!counts.dataSeen) {
+    err << "qvhost gps watch: no receiver data was recognised on " << run.where << "\n";
     return 1;
   }
   return 0;
 }
-
-#endif
 
 }  // namespace
 
@@ -255,23 +190,16 @@ int run_gps(const std::vector<std::string>& args, std::ostream& out, std::ostrea
   if (!args.empty() && args[0] == "replay") return run_gps_replay(args, out, err);
   if (args.empty() || args[0] != "watch") {
     err << "usage: qvhost gps watch (--port N | --device PATH) [--protocol NAME | --auto] [--make MAKE] "
-           "[--baud N] [--seconds S] [--json]\n"
+           "[--baud N] [--seconds S] [--json] [--map] [--gpl OUT.gpl] [--auto-log] [--save-log PATH]\n"
            "       qvhost gps replay FILE --protocol NAME [--make MAKE] [--json] [--gpl OUT.gpl] [--rinex DIR]\n";
     return 2;
   }
   WatchOptions o;
   if (int rc = ParseWatch(args, &o, err)) return rc;
-#ifdef QVHOST_HAS_GPS_ENGINE
   return Watch(o, out, err);
-#else
-  (void)out;
-  err << "qvhost gps watch: this qvhost was built without the GPS engine\n";
-  return 1;
-#endif
 }
 
 bool demo_gps_track_log(const std::string& data_dir, std::ostream& out) {
-#ifdef QVHOST_HAS_GPS_ENGINE
   const std::string path = data_dir + "/gps/sample.gpl";
   const uint32_t count = gps::CountGpsLogRecords(path.c_str());
   out << "track log: " << path << "\nrecords: " << count << "\n";
@@ -308,11 +236,6 @@ bool demo_gps_track_log(const std::string& data_dir, std::ostream& out) {
   out << "end of the track log reached\n";
   log.Stop();
   return true;
-#else
-  out << "the GPS engine is not linked into this qvhost\n";
-  (void)data_dir;
-  return false;
-#endif
 }
 
 }  // namespace host

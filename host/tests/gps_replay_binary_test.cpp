@@ -1,6 +1,6 @@
 // `qvhost gps replay` with the binary protocols: RINEX files from a SiRF capture with raw measurements,
 // none from one without, and the refusal of a folder that cannot take them.
-#include <host/cli.h>
+#include "qvhost_run.h"
 
 #include <gps/engine/sirf.h>
 
@@ -16,16 +16,8 @@
 
 namespace {
 
-struct Result {
-  int rc;
-  std::string out, err;
-};
-
-Result RunQvhost(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int rc = host::run_qvhost(args, out, err);
-  return {rc, out.str(), err.str()};
-}
+using qvhost_testing::Result;
+using qvhost_testing::RunQvhost;
 
 void PutBe(std::vector<uint8_t>& b, size_t at, uint64_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));

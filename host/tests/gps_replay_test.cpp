@@ -2,7 +2,7 @@
 // the refusals (a file that cannot be read, an unknown protocol).
 #include "gps_json_lines.h"
 
-#include <host/cli.h>
+#include "qvhost_run.h"
 
 #include <gps/engine/track_log.h>
 
@@ -19,16 +19,8 @@
 
 namespace {
 
-struct Result {
-  int rc;
-  std::string out, err;
-};
-
-Result RunQvhost(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int rc = host::run_qvhost(args, out, err);
-  return {rc, out.str(), err.str()};
-}
+using qvhost_testing::Result;
+using qvhost_testing::RunQvhost;
 
 std::vector<nlohmann::json> JsonLines(const std::string& text) {
   std::vector<nlohmann::json> out;

@@ -1,10 +1,12 @@
-// `qvhost gps watch` plumbing: options, the --device map, a port that cannot be opened, an unknown
-// protocol. (Decoding a receiver comes with the protocols.)
+// `qvhost gps watch` through the GPS component (libgps.so registered into this process's registry file
+// first): options, the --device map, a component that is not registered, a port that cannot be opened,
+// a protocol the component starts no receiver for, and a receiver on a pseudo-terminal watched by the
+// qvhost program until Ctrl-C.
 #include "gps_json_lines.h"
-
-#include <host/cli.h>
+#include "qvhost_run.h"
 
 #include <plat/testing/ports.h>
+#include <plat/testing/registry_sandbox.h>
 
 #include <chrono>
 #include <cmath>
@@ -21,25 +23,27 @@
 
 namespace {
 
-struct Result {
-  int rc;
-  std::string out, err;
+using qvhost_testing::Result;
+using qvhost_testing::RunQvhost;
+
+// The process's registry file with libgps.so registered in it, for the test's lifetime.
+class RegisteredGps {
+ public:
+  RegisteredGps() {
+    const Result r = RunQvhost({"register", QV_GPS_PATH});
+    EXPECT_EQ(r.rc, 0) << r.err;
+  }
+
+ private:
+  plat::testing::RealRegistry registry_;
 };
 
-Result RunQvhost(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int rc = host::run_qvhost(args, out, err);
-  return {rc, out.str(), err.str()};
-}
-
-bool EngineLinked() {
-  return RunQvhost({"gps", "watch", "--device", "/nonexistent"}).err.find("without the GPS engine") == std::string::npos;
-}
-
-TEST(GpsWatch, HelpListsTheCommandAndTheDemoStep) {
+TEST(GpsWatch, HelpListsTheCommandAndTheDemoSteps) {
   Result r = RunQvhost({"--help"});
   EXPECT_NE(r.out.find("gps watch (--port N | --device PATH)"), std::string::npos);
+  EXPECT_NE(r.out.find("[--json] [--map] [--gpl OUT.gpl] [--auto-log] [--save-log PATH]"), std::string::npos);
   EXPECT_NE(r.out.find("Play a track log"), std::string::npos);
+  EXPECT_NE(r.out.find("GPS through the component"), std::string::npos);
 }
 
 TEST(GpsWatch, UsageErrors) {
@@ -57,6 +61,12 @@ TEST(GpsWatch, UsageErrors) {
       {"gps", "watch", "--port", "1", "--make", "12"},
       {"gps", "watch", "--port", "1", "--protocol", "garmin", "--make", "magellan"},
       {"gps", "watch", "--port", "1", "--make"},
+      {"gps", "watch", "--port", "1", "--gpl"},
+      {"gps", "watch", "--port", "1", "--gpl", "a.gpl", "--auto-log"},
+      // Protocols the component starts no receiver for, and a make it starts with another protocol.
+      {"gps", "watch", "--port", "1", "--protocol", "lsi100"},
+      {"gps", "watch", "--port", "1", "--protocol", "p8"},
+      {"gps", "watch", "--port", "1", "--protocol", "lsi100", "--make", "eagle"},
   };
   for (const auto& args : cases) {
     Result r = RunQvhost(args);
@@ -64,44 +74,51 @@ TEST(GpsWatch, UsageErrors) {
     EXPECT_FALSE(r.err.empty());
   }
   EXPECT_NE(RunQvhost({"gps", "watch", "--port", "1", "--protocol", "morse"}).err.find("unknown protocol"), std::string::npos);
+  EXPECT_NE(RunQvhost({"gps", "watch", "--port", "1", "--protocol", "lsi100"}).err.find("starts no receiver that speaks lsi100"),
+            std::string::npos);
+}
+
+TEST(GpsWatch, AComponentThatIsNotRegisteredIsNamed) {
+  plat::testing::ScopedComMap map;
+  Result r = RunQvhost({"gps", "watch", "--port", "3", "--protocol", "nmea"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("Quorvel.TB2003.GPS is not registered (qvhost register LIBRARY)"), std::string::npos) << r.err;
 }
 
 TEST(GpsWatch, PortThatCannotBeOpened) {
-  if (!EngineLinked()) GTEST_SKIP() << "this qvhost is built without the GPS engine";
+  RegisteredGps gps;
   for (const char* mode : {"--auto", "--protocol"}) {
     std::vector<std::string> args = {"gps", "watch", "--device", "/nonexistent/tty", mode};
     if (std::string(mode) == "--protocol") args.push_back("nmea");
     Result r = RunQvhost(args);
     EXPECT_EQ(r.rc, 1);
-    EXPECT_NE(r.err.find("cannot open the receiver port /nonexistent/tty"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot open the receiver port /nonexistent/tty: the device cannot be opened"), std::string::npos)
+        << r.err;
   }
   // --port goes through the COM map: an unmapped number does not open.
   plat::testing::ScopedComMap map;
   Result r = RunQvhost({"gps", "watch", "--port", "7", "--protocol", "nmea"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.err.find("COM7"), std::string::npos);
+  EXPECT_NE(r.err.find("COM7"), std::string::npos) << r.err;
 }
 
 TEST(GpsWatch, DeviceMapOnAPtyWithoutAProtocolSeesNothing) {
-  if (!EngineLinked()) GTEST_SKIP() << "this qvhost is built without the GPS engine";
+  RegisteredGps gps;
   plat::testing::PtyPair pty;
   ASSERT_TRUE(pty.ok());
   Result r = RunQvhost({"gps", "watch", "--device", pty.slave_path(), "--protocol", "nmea", "--seconds", "0.3"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.out.find("watching " + pty.slave_path()), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("watching " + pty.slave_path() + " as nmea"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("no receiver data"), std::string::npos) << r.err;
 }
-
-}  // namespace
-
-namespace {
 
 using gps_lines::NmeaSentence;
 
 // The qvhost program watching a pty fed with NMEA (GGA and RMC, or RMC only under a Magellan make) prints
-// fix lines of the capture's positions and ends with 0 at Ctrl-C.
+// fix lines of the capture's positions (and map lines with --map) and, at Ctrl-C, stops the receiver,
+// shuts the component down and ends with 0.
 TEST(GpsWatch, NmeaOnAPtyUntilInterrupted) {
-  if (!EngineLinked()) GTEST_SKIP() << "this qvhost is built without the GPS engine";
+  RegisteredGps gps;
   const struct {
     bool gga;
     const char* make;  // nullptr: the default
@@ -121,9 +138,11 @@ TEST(GpsWatch, NmeaOnAPtyUntilInterrupted) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     const std::string slave = pty.slave_path();
+    // --seconds only bounds a run that hangs.
     std::vector<const char*> argv = {"qvhost", "gps",     "watch", "--device", slave.c_str(), "--protocol",
-                                     "nmea",   "--seconds", "20",  "--json"};
+                                     "nmea",   "--seconds", "60",  "--json"};
     if (c.make) argv.insert(argv.end(), {"--make", c.make});
+    else argv.push_back("--map");
     argv.push_back(nullptr);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
@@ -135,15 +154,17 @@ TEST(GpsWatch, NmeaOnAPtyUntilInterrupted) {
     }
     close(out[1]);
     // Fed a few sentences at a time, as a receiver sends them: the port's purge at open drops whatever
-    // came before.
+    // came before. The child's output is polled with a generous bound.
     size_t fed = 0;
     std::string text;
     int fixes = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
     while (fixes < 3 && std::chrono::steady_clock::now() < deadline) {
       const size_t chunk = capture.find('$', std::min(capture.size(), capture.find('\n', fed) + 1) + 150);
       const size_t end = chunk == std::string::npos ? capture.size() : chunk;
-      if (fed < capture.size() && pty.feed(capture.substr(fed, end - fed))) fed = end;
+      if (text.find("watching") != std::string::npos && fed < capture.size() && pty.feed(capture.substr(fed, end - fed)))
+        fed = end;
+      if (fed >= capture.size()) fed = 0;  // the capture again, until enough lines have come
       pollfd p{out[0], POLLIN, 0};
       if (poll(&p, 1, 100) <= 0) continue;
       char buf[4096];
@@ -151,26 +172,41 @@ TEST(GpsWatch, NmeaOnAPtyUntilInterrupted) {
       if (n <= 0) break;
       text.append(buf, static_cast<size_t>(n));
       fixes = 0;
-      std::istringstream in(text);
-      std::string line;
-      while (std::getline(in, line)) {
-        if (line.rfind("{\"class\":\"fix\"", 0) != 0 || line.find("\"time\"") == std::string::npos) continue;
-        const size_t at = line.find("\"lat\":");
-        const double lat = std::stod(line.substr(at + 6));
+      for (const auto& j : gps_lines::JsonLines(text, "fix")) {
+        if (!j.contains("time") || j["status"].get<int>() < 2) continue;
         // 52° 6.100' to 52° 6.159': a position of the capture.
-        const double thousandths = std::round((lat - 52.0) * 60000.0) - 6000.0;
-        EXPECT_TRUE(thousandths >= 100 && thousandths < 160) << line;
-        EXPECT_NE(line.find("\"lon\":5.100000000"), std::string::npos) << line;
+        const double thousandths = std::round((j["lat"].get<double>() - 52.0) * 60000.0) - 6000.0;
+        EXPECT_TRUE(thousandths >= 100 && thousandths < 160) << j.dump();
+        EXPECT_NEAR(j["lon"].get<double>(), 5.1, 1e-9) << j.dump();
         ++fixes;
       }
     }
     kill(pid, SIGINT);
+    // The rest of the output, to the end the child's exit makes.
+    for (;;) {
+      pollfd p{out[0], POLLIN, 0};
+      if (poll(&p, 1, 30000) <= 0) break;
+      char buf[4096];
+      const ssize_t n = read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      text.append(buf, static_cast<size_t>(n));
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     close(out[0]);
     EXPECT_GE(fixes, 3) << text;
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << text;
     EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    if (!c.make) {
+      // The host map followed: the position mark is drawn where the fixes are.
+      bool arrowNear = false;
+      for (const auto& j : gps_lines::JsonLines(text, "map"))
+        arrowNear |= j["mark"] != "none" && std::abs(j["lat"].get<double>() - 52.1) < 0.5 &&
+                     std::abs(j["lon"].get<double>() - 5.1) < 0.5;
+      EXPECT_TRUE(arrowNear) << text;
+    }
+    // The last line comes after StopEx(1) and the host's shutdown.
+    EXPECT_NE(text.find("stopped: receiver 1 stopped, the GPS component shut down\n"), std::string::npos) << text;
   }
 }
 

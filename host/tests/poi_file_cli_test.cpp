@@ -2,6 +2,8 @@
 // `check` prints the host's driver announcements and the sinks advised on it.
 #include <host/cli.h>
 
+#include "qvhost_run.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -10,17 +12,8 @@
 
 namespace {
 
-struct CliResult {
-  int rc;
-  std::string out;
-  std::string err;
-};
-
-CliResult run_cli(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  int rc = host::run_qvhost(args, out, err);
-  return {rc, out.str(), err.str()};
-}
+using CliResult = qvhost_testing::Result;
+constexpr auto run_cli = qvhost_testing::RunQvhost;
 
 TEST(QvhostPoiFile, CheckServesTheTable) {
   plat::testing::ScratchDir dir;

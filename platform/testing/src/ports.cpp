@@ -1,12 +1,7 @@
 // Port stand-ins for tests (see <plat/testing/ports.h>).
 #include <plat/testing/ports.h>
 
-#include <errno.h>
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 
@@ -265,43 +260,9 @@ int FakeHidBackend::Open(uint16_t vendor, uint16_t product, std::unique_ptr<plat
 
 // ---- Pseudo-terminal pair ----
 
-PtyPair::PtyPair() {
-  char name[256] = {};
-  int m = -1, s = -1;
-  if (openpty(&m, &s, name, nullptr, nullptr) != 0) return;
-  termios tio{};
-  if (tcgetattr(s, &tio) == 0) {
-    cfmakeraw(&tio);
-    tcsetattr(s, TCSANOW, &tio);
-  }
-  fcntl(m, F_SETFL, fcntl(m, F_GETFL) | O_NONBLOCK);
-  fcntl(m, F_SETFD, FD_CLOEXEC);
-  fcntl(s, F_SETFD, FD_CLOEXEC);
-  master_ = m;
-  slave_ = s;
-  path_ = name;
-}
+PtyPair::~PtyPair() { stop_feeder(); }
 
-PtyPair::~PtyPair() {
-  stop_feeder();
-  if (slave_ >= 0) ::close(slave_);
-  if (master_ >= 0) ::close(master_);
-}
-
-bool PtyPair::feed(const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    pollfd p{master_, POLLOUT, 0};
-    if (::poll(&p, 1, 2000) <= 0) return false;
-    ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EAGAIN || errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
+bool PtyPair::feed(const std::string& bytes) { return pty_.write_all(bytes.data(), bytes.size(), 2000); }
 
 void PtyPair::start_feeder(std::string bytes) {
   stop_feeder();
@@ -309,9 +270,9 @@ void PtyPair::start_feeder(std::string bytes) {
   feeder_ = std::thread([this, b = std::move(bytes)] {
     size_t done = 0;
     while (done < b.size() && !stop_.load()) {
-      pollfd p{master_, POLLOUT, 0};
+      pollfd p{pty_.master(), POLLOUT, 0};
       if (::poll(&p, 1, 20) <= 0) continue;
-      ssize_t n = ::write(master_, b.data() + done, b.size() - done);
+      const long n = pty_.write_some(b.data() + done, b.size() - done);
       if (n > 0) done += static_cast<size_t>(n);
     }
   });
@@ -322,15 +283,6 @@ void PtyPair::stop_feeder() {
   if (feeder_.joinable()) feeder_.join();
 }
 
-std::string PtyPair::drain() {
-  std::string out;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = ::read(master_, buf, sizeof(buf));
-    if (n <= 0) break;
-    out.append(buf, static_cast<size_t>(n));
-  }
-  return out;
-}
+std::string PtyPair::drain() { return pty_.read_available(); }
 
 }  // namespace plat::testing

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <plat/sys/hid.h>
+#include <plat/sys/pty.h>
 #include <plat/sys/serial.h>
 
 #include <atomic>
@@ -90,19 +91,19 @@ class FakeHidBackend final : public plat::HidBackend {
   plat::HidBackend* previous_;
 };
 
-// A pseudo-terminal pair: the test keeps the master (the receiver's side) and its own slave
-// descriptor; the engine opens the slave by path.
+// A pseudo-terminal pair (plat::PseudoTerminal) with a feeder thread: the test keeps the master (the
+// receiver's side) and its own slave descriptor; the engine opens the slave by path.
 class PtyPair {
  public:
-  PtyPair();
+  PtyPair() = default;
   ~PtyPair();
   PtyPair(const PtyPair&) = delete;
   PtyPair& operator=(const PtyPair&) = delete;
 
-  bool ok() const { return master_ >= 0; }
-  int master() const { return master_; }
-  int slave() const { return slave_; }
-  const std::string& slave_path() const { return path_; }
+  bool ok() const { return pty_.ok(); }
+  int master() const { return pty_.master(); }
+  int slave() const { return pty_.slave(); }
+  const std::string& slave_path() const { return pty_.slave_path(); }
   // Writes bytes to the master (the engine reads them from the slave); false on a failure.
   bool feed(const std::string& bytes);
   // Feeds bytes from a thread of its own until all are written or stop_feeder is called.
@@ -112,9 +113,7 @@ class PtyPair {
   std::string drain();
 
  private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string path_;
+  plat::PseudoTerminal pty_;
   std::thread feeder_;
   std::atomic<bool> stop_{false};
 };

@@ -1,0 +1,209 @@
+// `qvhost gps replay FILE --component`: a capture written into a pseudo-terminal that is the receiver's
+// COM port, with the GPS component run by the host as `gps watch` runs it, and the demo step.
+#include "gps_replay.h"
+#include "gps_makes.h"
+#include "gps_watch.h"
+
+#include <plat/com/classreg.h>
+#include <plat/sys/pty.h>
+#include <plat/sys/serial.h>
+#include <typelibs/gps/gps_component.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+constexpr uint32_t kReplayCom = 5;  // the COM number the pseudo-terminal is mapped to
+constexpr char kCommand[] = "qvhost gps replay";
+constexpr char kUsage[] =
+    "usage: qvhost gps replay FILE --component --protocol NAME [--make MAKE] [--speed K] [--baud N] [--seconds S]\n"
+    "       [--json] [--map] [--gpl OUT.gpl] [--rinex DIR] [--auto-log] [--save-log PATH]\n";
+
+struct ComponentReplayOptions {
+  std::string file;
+  const GpsProtocolInfo* protocol = nullptr;
+  std::optional<std::string> make;
+  double speed = 1;
+  std::string rinex;    // a folder
+  GpsComponentRun run;  // the options the run takes as they are
+};
+
+// A positive number no larger than `max`; false when the text is not one.
+bool PositiveNumber(const std::string& text, double max, double* out) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(v > 0) || v > max) return false;
+  *out = v;
+  return true;
+}
+
+int Parse(const std::vector<std::string>& args, ComponentReplayOptions* o, std::ostream& err) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--component") continue;
+    if (a == "--json" || a == "--map" || a == "--auto-log") {
+      (a == "--json" ? o->run.json : a == "--map" ? o->run.map : o->run.autoLog) = true;
+      continue;
+    }
+    if (a == "--protocol" || a == "--make" || a == "--speed" || a == "--baud" || a == "--seconds" || a == "--gpl" ||
+        a == "--rinex" || a == "--save-log") {
+      if (i + 1 >= args.size()) {
+        err << kCommand << ": " << a << " needs a value\n";
+        return 2;
+      }
+      const std::string& v = args[++i];
+      double n = 0;
+      if (a == "--protocol") {
+        o->protocol = FindGpsProtocol(v);
+        if (!o->protocol) {
+          err << kCommand << ": unknown protocol \"" << v << "\" (" << GpsProtocolNames() << ")\n";
+          return 2;
+        }
+      } else if (a == "--make") {
+        o->make = v;
+      } else if (a == "--gpl" || a == "--rinex" || a == "--save-log") {
+        (a == "--gpl" ? o->run.gpl : a == "--rinex" ? o->rinex : o->run.saveLog) = v;
+      } else if (!PositiveNumber(v, a == "--baud" ? 4000000 : a == "--speed" ? 1000 : 1e7, &n) ||
+                 (a == "--baud" && n != std::floor(n))) {
+        err << kCommand << ": " << a << " takes a positive number\n";
+        return 2;
+      } else {
+        (a == "--speed" ? o->speed : o->run.seconds) = n;
+        if (a == "--baud") o->run.baud = static_cast<unsigned>(n);
+      }
+      continue;
+    }
+    if (a.size() > 1 && a[0] == '-') {
+      err << kCommand << ": --component does not take " << a << "\n";
+      return 2;
+    }
+    if (!o->file.empty()) {
+      err << kCommand << ": one capture file at a time\n";
+      return 2;
+    }
+    o->file = a;
+  }
+  if (o->file.empty() || !o->protocol) {
+    err << kUsage;
+    return 2;
+  }
+  return 0;
+}
+
+// Runs the options; `line` receives every output line.
+int Run(const ComponentReplayOptions& o, const std::function<void(const std::string&)>& line, std::ostream& err,
+        GpsComponentCounts* counts) {
+  GpsComponentRun run = o.run;
+  run.command = kCommand;
+  run.verb = "replaying";
+  run.protocol = o.protocol->protocol;
+  int16_t make = -1;
+  if (o.make)
+    if (int rc = ResolveGpsMake(*o.make, o.protocol->protocol, o.protocol->name, kCommand, &make, err)) return rc;
+  if (int rc = CheckGpsComponentRun(&run, make, o.protocol->name, err)) return rc;
+  std::ifstream in(o.file, std::ios::binary);
+  std::error_code ec;
+  std::ostringstream raw;
+  if (in && !std::filesystem::is_directory(o.file, ec)) raw << in.rdbuf();
+  if (!in || in.bad() || std::filesystem::is_directory(o.file, ec)) {
+    err << kCommand << ": cannot read " << o.file << "\n";
+    return 1;
+  }
+  const std::string bytes = GpsFeedBytes(raw.str(), o.protocol->text);
+  plat::PseudoTerminal pty;
+  if (!pty.ok()) {
+    err << kCommand << ": no pseudo-terminal can be opened\n";
+    return 1;
+  }
+  plat::set_com_map_override(std::map<uint32_t, std::string>{{kReplayCom, pty.slave_path()}});
+  run.com = kReplayCom;
+  run.where = o.file + " through COM" + std::to_string(kReplayCom);
+  if (!o.rinex.empty())
+    run.rinex = (std::filesystem::path(o.rinex) / std::filesystem::path(o.file).stem()).string() + ".obs";
+  size_t written = 0;
+  run.feed = [&](uint64_t elapsedMs, unsigned baud) {
+    return WriteCaptureDue(pty, bytes, baud / 10.0 * o.speed, elapsedMs, &written);
+  };
+  const int rc = RunGpsComponent(run, line, err, counts);
+  plat::set_com_map_override(std::nullopt);
+  return rc;
+}
+
+}  // namespace
+
+int WriteCaptureDue(plat::PseudoTerminal& port, const std::string& capture, double bytesPerSecond, uint64_t elapsedMs,
+                    size_t* written) {
+  const double due = std::floor(bytesPerSecond * static_cast<double>(elapsedMs) / 1000.0);
+  const size_t until = due >= static_cast<double>(capture.size()) ? capture.size() : static_cast<size_t>(due);
+  if (*written < until) {
+    const long n = port.write_some(capture.data() + *written, until - *written);
+    if (n < 0) return -1;
+    *written += static_cast<size_t>(n);
+  }
+  return *written < capture.size() ? 1 : 0;
+}
+
+int run_gps_replay_component(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ComponentReplayOptions o;
+  if (int rc = Parse(args, &o, err)) return rc;
+  GpsComponentCounts counts;
+  const int rc = Run(o, [&](const std::string& l) { out << l << "\n" << std::flush; }, err, &counts);
+  if (rc == 0 && !o.run.json)
+    out << "replayed " << o.file << " through the GPS component: " << counts.fixes << " fix lines, " << counts.skies
+        << " satellite views" << (o.run.map ? ", " + std::to_string(counts.maps) + " map lines" : std::string()) << "\n";
+  return rc;
+}
+
+bool demo_gps_through_component(const std::string& data_dir, std::ostream& out) {
+  CLSID clsid;
+  if (FAILED(CLSIDFromProgIDA(kGpsIndependentProgId, &clsid))) {
+    out << kGpsIndependentProgId << " is not registered: nothing to run\n";
+    return true;
+  }
+  ComponentReplayOptions o;
+  o.file = data_dir + "/gps/sample-nmea.log";
+  o.protocol = FindGpsProtocol("nmea");
+  o.run.map = true;
+  o.run.seconds = 5;
+  out << "capture: " << o.file << "\n";
+  int fixesShown = 0, mapsShown = 0;
+  bool drawn = false;
+  std::ostringstream err;
+  GpsComponentCounts counts;
+  const int rc = Run(
+      o,
+      [&](const std::string& l) {
+        if (l.rfind("fix ", 0) == 0 && fixesShown < 3) {
+          out << l << "\n";
+          ++fixesShown;
+        } else if (l.rfind("map ", 0) == 0) {
+          // A fix is drawn once the map shows a mark or a trail point.
+          drawn |= l.find("mark none") == std::string::npos || l.find("trail 0 ") == std::string::npos;
+          if (mapsShown < 3) {
+            out << l << "\n";
+            ++mapsShown;
+          }
+        }
+      },
+      err, &counts);
+  out << err.str();
+  out << "fix lines: " << counts.fixes << ", map lines: " << counts.maps << "\n";
+  if (rc != 0) return false;
+  if (counts.fixes == 0 || !drawn) {
+    out << "error: no fix was drawn on the map\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,182 @@
+// `qvhost gps replay FILE --component`: a capture through the GPS component (libgps.so registered into
+// the process's registry file) written into a pseudo-terminal, its lines, its track log, the refusals;
+// and the capture writer on its own.
+#include "gps_json_lines.h"
+#include "qvhost_run.h"
+
+#include "../src/gps_replay.h"
+
+#include <gps/engine/track_log.h>
+
+#include <plat/sys/pty.h>
+#include <plat/testing/environment.h>
+#include <plat/testing/registry_sandbox.h>
+
+#include <cmath>
+#include <filesystem>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qvhost_testing::Result;
+using qvhost_testing::RunQvhost;
+
+// Ten seconds northwards, a thousandth of a minute a second, as gpsd stores a capture (bare LF).
+std::string MovingCapture() {
+  std::string s = "# a moving receiver\n";
+  for (int i = 0; i < 10; ++i) {
+    char body[128];
+    std::snprintf(body, sizeof body, "GPGGA,1022%02d,5206.%03d,N,00506.000,E,1,07,1.0,12.3,M,46.9,M,,", 30 + i, 100 + i);
+    std::string line = gps_lines::NmeaSentence(body);
+    s += line.substr(0, line.size() - 2) + "\n";
+    std::snprintf(body, sizeof body, "GPRMC,1022%02d,A,5206.%03d,N,00506.000,E,3.0,0.0,130605,,", 30 + i, 100 + i);
+    line = gps_lines::NmeaSentence(body);
+    s += line.substr(0, line.size() - 2) + "\n";
+  }
+  return s;
+}
+
+// The thousandths of a minute above 52° 6' of a latitude.
+int Thousandths(double lat) { return static_cast<int>(std::lround((lat - 52.0) * 60000.0)) - 6000; }
+
+class ComponentReplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const Result r = RunQvhost({"register", QV_GPS_PATH});
+    ASSERT_EQ(r.rc, 0) << r.err;
+  }
+  plat::testing::RealRegistry registry_;
+  plat::testing::ScratchDir dir_;
+};
+
+TEST_F(ComponentReplay, FixesInTheCapturesOrderMapLinesAndATrackLogOfTheComponentsClock) {
+  const std::string path = dir_.write_file("moving.log", MovingCapture()).string();
+  const std::string gpl = (dir_ / "out.gpl").string();
+  Result r = RunQvhost({"gps", "replay", path, "--component", "--protocol", "nmea", "--speed", "20", "--json", "--map",
+                        "--gpl", gpl});
+  ASSERT_EQ(r.rc, 0) << r.err << r.out;
+  EXPECT_NE(r.out.find("replaying " + path + " through COM5 as nmea\n"), std::string::npos) << r.out;
+  int previous = -1, fixes = 0;
+  for (const auto& j : gps_lines::JsonLines(r.out, "fix")) {
+    if (j["status"].get<int>() < 2) continue;
+    const int t = Thousandths(j["lat"].get<double>());
+    EXPECT_TRUE(t >= 100 && t < 110) << j.dump();
+    EXPECT_GE(t, previous) << j.dump();
+    EXPECT_NEAR(j["lon"].get<double>(), 5.1, 1e-9);
+    EXPECT_NEAR(j["alt_m"].get<double>(), 12.3, 1e-9);  // metric through the component
+    previous = t;
+    ++fixes;
+  }
+  EXPECT_GE(fixes, 1) << r.out;
+  const auto maps = gps_lines::JsonLines(r.out, "map");
+  ASSERT_FALSE(maps.empty()) << r.out;
+  const auto& drawn = maps.back();
+  EXPECT_NEAR(drawn["lat"].get<double>(), 52.1, 0.5) << drawn.dump();  // centred near the positions
+  // One record a second of the computer's time: a replay 20 times faster records fewer than it decodes.
+  const uint32_t records = gps::CountGpsLogRecords(gpl.c_str());
+  EXPECT_GE(records, 1u);
+  EXPECT_LE(records, 10u);
+  EXPECT_NE(r.out.find("stopped: receiver 1 stopped, the GPS component shut down"), std::string::npos);
+}
+
+// The component's automatic log, started with the receiver, is saved as --save-log names it when the
+// receiver stops.
+TEST_F(ComponentReplay, TheAutomaticLogIsSavedWhereSaveLogSays) {
+  const std::string path = dir_.write_file("moving.log", MovingCapture()).string();
+  const std::string saved = (dir_ / "saved.gpl").string();
+  Result r = RunQvhost({"gps", "replay", path, "--component", "--protocol", "nmea", "--speed", "20", "--auto-log",
+                        "--save-log", saved});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.err.find("save dialog \"Save GPS Log File As\": saved as " + saved), std::string::npos) << r.err;
+  EXPECT_GE(gps::CountGpsLogRecords(saved.c_str()), 1u);
+  // Without --auto-log nothing is recorded and no dialog shows.
+  r = RunQvhost({"gps", "replay", path, "--component", "--protocol", "nmea", "--speed", "20", "--save-log",
+                 (dir_ / "none.gpl").string()});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.err.find("save dialog"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "none.gpl"));
+}
+
+TEST_F(ComponentReplay, TextLinesEndWithTheCounts) {
+  const std::string path = dir_.write_file("moving.log", MovingCapture()).string();
+  Result r = RunQvhost({"gps", "replay", path, "--component", "--protocol", "nmea", "--speed", "20", "--map"});
+  ASSERT_EQ(r.rc, 0) << r.err;
+  EXPECT_NE(r.out.find("fix 2005-06-13T10:22:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("map centre 52."), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("replayed " + path + " through the GPS component: "), std::string::npos) << r.out;
+}
+
+TEST_F(ComponentReplay, Refusals) {
+  const std::string path = dir_.write_file("moving.log", MovingCapture()).string();
+  const std::string missing = (dir_ / "missing.log").string();
+  const struct {
+    std::vector<std::string> args;
+    int rc;
+    const char* says;
+  } kCases[] = {
+      {{"gps", "replay", missing, "--component", "--protocol", "nmea"}, 1, "cannot read"},
+      {{"gps", "replay", path, "--component", "--protocol", "morse"}, 2, "unknown protocol"},
+      {{"gps", "replay", path, "--component", "--protocol", "lsi100"}, 2, "starts no receiver that speaks lsi100"},
+      {{"gps", "replay", path, "--component", "--protocol", "voskarn"}, 2, "starts no receiver that speaks"},
+      {{"gps", "replay", path, "--component", "--protocol", "nmea", "--make", "garmin"}, 2, "no garmin receiver"},
+      {{"gps", "replay", path, "--component", "--protocol", "nmea", "--speed", "0"}, 2, "--speed takes"},
+      {{"gps", "replay", path, "--component", "--protocol", "nmea", "--gpl", "a.gpl", "--auto-log"}, 2, "--auto-log"},
+      {{"gps", "replay", path, "--component"}, 2, "usage: qvhost gps replay FILE --component"},
+  };
+  for (const auto& c : kCases) {
+    Result r = RunQvhost(c.args);
+    EXPECT_EQ(r.rc, c.rc) << c.args.back() << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+}
+
+TEST(ComponentReplayUnregistered, NamesTheComponent) {
+  plat::testing::ScratchDir dir;
+  const std::string path = dir.write_file("moving.log", MovingCapture()).string();
+  Result r = RunQvhost({"gps", "replay", path, "--component", "--protocol", "nmea"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("Quorvel.TB2003.GPS is not registered (qvhost register LIBRARY)"), std::string::npos) << r.err;
+}
+
+TEST(ComponentReplayHelp, TellsWhatAFasterReplayRecords) {
+  const std::string help = RunQvhost({"--help"}).out;
+  EXPECT_NE(help.find("gps replay FILE --component --protocol NAME [--make MAKE] [--speed K]"), std::string::npos);
+  EXPECT_NE(help.find("faster than the capture (K above 1) records fewer fixes and epochs than it"), std::string::npos);
+}
+
+// The writer: what is due at each time, nothing twice, and the end.
+TEST(CaptureWriter, WritesWhatIsDueAtTheRate) {
+  plat::PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  const std::string capture = "0123456789abcdefghij";
+  size_t written = 0;
+  const struct {
+    uint64_t at;
+    int answer;
+    size_t written;
+  } kSteps[] = {{0, 1, 0}, {100, 1, 4}, {100, 1, 4}, {450, 1, 18}, {1000, 0, 20}, {2000, 0, 20}};
+  std::string slave;
+  for (const auto& s : kSteps) {
+    EXPECT_EQ(host::WriteCaptureDue(pty, capture, 40.0, s.at, &written), s.answer) << s.at;
+    EXPECT_EQ(written, s.written) << s.at;
+    // What was written reaches the slave (the terminal layer passes it on by itself).
+    while (slave.size() < written) {
+      pollfd p{pty.slave(), POLLIN, 0};
+      ASSERT_EQ(poll(&p, 1, 5000), 1);
+      char buf[64];
+      const ssize_t n = read(pty.slave(), buf, sizeof buf);
+      ASSERT_GT(n, 0);
+      slave.append(buf, static_cast<size_t>(n));
+    }
+  }
+  EXPECT_EQ(slave, capture);
+}
+
+}  // namespace
