@@ -2,6 +2,7 @@
 #include <host/events/host_events.h>
 #include <host/framework.h>
 #include <host/map/map_model.h>
+#include <host/route_tracking.h>
 
 #include "control_windows.h"
 
@@ -70,6 +71,12 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   for (const IID& iid : GpsServices::iids()) framework_->provide_service(iid, gps_services->GetControllingUnknown());
   gps_services_ = gps_services;
   gps_services->Release();  // the framework holds it
+  plat::ComObject<RouteTracking>* tracking = nullptr;
+  plat::CreateObject(&tracking);
+  PLAT_ASSERT(tracking != nullptr);
+  for (const IID& iid : RouteTracking::iids()) framework_->provide_service(iid, tracking->GetControllingUnknown());
+  route_tracking_ = tracking;
+  tracking->Release();  // the framework holds it
   plat::ComObject<ControlSiteSink>* sink = nullptr;
   plat::CreateObject(&sink);
   PLAT_ASSERT(sink != nullptr);
