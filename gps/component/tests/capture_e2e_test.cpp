@@ -212,18 +212,27 @@ TEST_P(CaptureEndToEnd, TheComponentTracksTheCapture) {
   const size_t recordStart = host->record().size();
   const int32_t margin = 80;  // AutoPanTolerance 10 % of the larger side, 800 pixels
   int panned = 0;
+  size_t reportedBefore = 0;
   auto checkTick = [&](size_t messagesBefore) {
     EXPECT_LE(std::count_if(Trail().objects.begin(), Trail().objects.end(), [](const host::map::MapObject& o) { return o.object_class == 16; }), 3);
+    const host::map::MapObject* mark = nullptr;
+    for (const auto& o : Trail().objects)
+      if ((o.object_class == 15 && o.mark5) || (o.object_class == 1 && o.mark3)) mark = &o;
+    const uint32_t x = !mark ? 0 : mark->mark5 ? (*mark->mark5)[0] : (*mark->mark3)[0];
+    const uint32_t y = !mark ? 0 : mark->mark5 ? (*mark->mark5)[1] : (*mark->mark3)[1];
+    // A fix drawn in this tick went to the host's position service too.
+    const auto reported = PositionServiceCalls(host->record(), recordStart);
+    if (reported.size() > reportedBefore) {
+      ASSERT_NE(mark, nullptr);
+      EXPECT_EQ(reported.back().x, x);
+      EXPECT_EQ(reported.back().y, y);
+    }
+    reportedBefore = reported.size();
     bool pan = false;
     for (size_t i = messagesBefore; i < map.message_log().size(); ++i) pan |= map.message_log()[i].text.rfind("list 18 ", 0) == 0;
     if (!pan) return;
     // The position drawn (the mark's) is clear of the margin after the pan.
-    const host::map::MapObject* mark = nullptr;
-    for (const auto& o : Trail().objects)
-      if ((o.object_class == 15 && o.mark5) || (o.object_class == 1 && o.mark3)) mark = &o;
     ASSERT_NE(mark, nullptr) << "a pan follows a drawn fix";
-    const uint32_t x = mark->mark5 ? (*mark->mark5)[0] : (*mark->mark3)[0];
-    const uint32_t y = mark->mark5 ? (*mark->mark5)[1] : (*mark->mark3)[1];
     ++panned;
     double px = 0, py = 0;
     host::map::PackedToPixel(map.primary(), x, y, &px, &py);
