@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct Row {
   int32_t make;          // started with this make on COM 5; 0: the saved make 2 on COM 1, auto-detected
   bool moving;           // the arrow and the rotation; else the stationary mark
 };
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 struct ClockFirst {
   plat::testing::VirtualClock clock;
