@@ -7,6 +7,7 @@
 #include <host/menu/map_context_menu.h>
 #include <host/search/search_services.h>
 #include <host/progress_window.h>
+#include <host/route_tracking.h>
 
 #include "control_windows.h"
 
@@ -88,6 +89,12 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   framework_->provide_service(IID_IQuorvelFramework_HostService1, progress->GetControllingUnknown());
   progress_window_ = progress;
   progress->Release();  // the framework holds it
+  plat::ComObject<RouteTracking>* tracking = nullptr;
+  plat::CreateObject(&tracking);
+  PLAT_ASSERT(tracking != nullptr);
+  for (const IID& iid : RouteTracking::iids()) framework_->provide_service(iid, tracking->GetControllingUnknown());
+  route_tracking_ = tracking;
+  tracking->Release();  // the framework holds it
   plat::ComObject<ControlSiteSink>* sink = nullptr;
   plat::CreateObject(&sink);
   PLAT_ASSERT(sink != nullptr);

@@ -139,6 +139,7 @@ HRESULT CGpsSystem::Disconnect() {
     m_eventSink.Detach();
     // The host's view goes with the framework: no reference to it outlives the connection.
     m_mapObjectView.Unbind();
+    m_secondaryView.Unbind();
     toolkit::ReleaseGlobalHostServices();
     return S_OK;
   });

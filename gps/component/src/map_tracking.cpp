@@ -304,30 +304,4 @@ int CGpsSystem::AutoPan(uint32_t x, uint32_t y, double heading, double speed, in
   return 1;
 }
 
-// The host here answers no route-tracking service: every route-aware pan falls back to the look-ahead pan.
-int CGpsSystem::TrackRoutePan(uint32_t x, uint32_t y, double heading, double speed, int mode) {
-  return AutoPan(x, y, heading, speed, mode);
-}
-
-int CGpsSystem::PanToKeepRouteInView(PackedXY position, PackedXY routePoint) {
-  LONG corners[8];
-  if (!ChooseTrackingView()->GetViewCorners(corners)) return 0;
-  Quad quad;
-  for (size_t i = 0; i < 4; ++i)
-    quad[i] = {static_cast<uint32_t>(corners[2 * i]), static_cast<uint32_t>(corners[2 * i + 1])};
-  const double gutter = m_tracking.routeGutterFraction;
-  quad = InflateQuad(quad, -static_cast<int64_t>(QuadWidth(quad) * gutter), -static_cast<int64_t>(QuadHeight(quad) * gutter));
-  if (PointInQuad(quad, routePoint)) return PointInQuad(quad, position) ? 1 : 0;
-  const PackedXY mid = MidPoint(position, routePoint), centre = QuadCenter(quad);
-  const int64_t dx = int64_t{centre.x} - mid.x, dy = int64_t{centre.y} - mid.y;
-  auto shifted = [&](PackedXY p) {
-    return PackedXY{static_cast<uint32_t>(p.x + dx), static_cast<uint32_t>(p.y + dy)};
-  };
-  if (PointInQuad(quad, shifted(routePoint)) && PointInQuad(quad, shifted(position))) {
-    PanMapTo(mid.x, mid.y);
-    return 1;
-  }
-  return 0;
-}
-
 }  // namespace gps::component

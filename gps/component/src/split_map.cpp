@@ -1,5 +1,6 @@
 // The split map: the host's map window split into the Primary view and a Secondary view of the
-// position at another magnification; the map-object references bound to "Primary" or "Secondary".
+// position at another magnification; the map-object references bound to "Primary" or "Secondary", and
+// the Secondary view that tracking compares with the Primary one, bound while the split is open.
 #include <gps/component/gps_system.h>
 
 namespace gps::component {
@@ -98,6 +99,9 @@ bool CGpsSystem::OpenSplitMap(double fraction, int32_t viewKind) {
   MapSplitRecord record{kSplitKind, descriptor, fraction, kSplitMinimum, kSplitMaximum};
   pane2->Split(&record);
   m_state.AutoSplitMapDisplayed = 1;
+  // Tracking keeps the position in whichever of the two views shows more.
+  m_secondaryView.SetKind(kind);
+  m_secondaryView.Attach(m_framework.get(), "Secondary");
   return true;
 }
 
@@ -109,6 +113,7 @@ bool CGpsSystem::CloseSplitMap() {
   pane2->IsSplit(&split);
   if (split) pane2->Unsplit();
   m_state.AutoSplitMapDisplayed = 0;
+  m_secondaryView.Unbind();
   return split != 0;
 }
 

@@ -9,13 +9,17 @@ namespace gps::component {
 
 namespace {
 constexpr double kUnitsPerDegree = 8388608.0;
+constexpr int64_t kWorldMaxX = 0xD9FFFFFF;  // just west of +180
+constexpr int64_t kWorldWidth = int64_t{360} * 8388608;
 }
 
 std::optional<PackedXY> PackFix(double latitude, double longitude) {
   if (!std::isfinite(latitude) || !std::isfinite(longitude) || std::fabs(latitude) > 90.0 || std::fabs(longitude) > 180.0)
     return std::nullopt;
-  const auto x = static_cast<int64_t>(std::floor((longitude + 256.0) * kUnitsPerDegree + 0.5));
+  auto x = static_cast<int64_t>(std::floor((longitude + 256.0) * kUnitsPerDegree + 0.5));
   const auto y = static_cast<int64_t>(std::floor((256.0 - latitude) * kUnitsPerDegree + 0.5));
+  // +180 (and what rounds to it) is the meridian of -180, where the map's x range begins.
+  if (x > kWorldMaxX) x -= kWorldWidth;
   return PackedXY{static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
 }
 

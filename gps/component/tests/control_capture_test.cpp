@@ -5,6 +5,7 @@
 // dialog, show the first epoch as the reference decoding has it.
 #include "hosted_fixture.h"
 #include "nmea_fixture.h"
+#include "pty_feed.h"
 
 #include <gps/component/control/gps_control.h>
 #include <gps/component/widgets/position_readout.h>
@@ -42,31 +43,6 @@ constexpr uint64_t kStepMs = 100;
 // The virtual clock comes first: the object starts its worker when it is made.
 struct VirtualTime {
   plat::testing::VirtualClock clock;
-};
-
-// Bytes the slave side holds unread. The engine reads only during a pass, that is, inside advance.
-int Pending(const plat::testing::PtyPair& pty) {
-  int n = 0;
-  return ::ioctl(pty.slave(), FIONREAD, &n) == 0 ? n : -1;
-}
-
-// Feeds bytes and waits (bounded, real time) until the slave side holds them all: the kernel hands bytes
-// from the master to the slave side asynchronously, and the next pass must find every byte fed before it.
-bool FeedSettled(plat::testing::PtyPair& pty, const std::string& bytes) {
-  const int before = Pending(pty);
-  if (before < 0 || !pty.feed(bytes)) return false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (Pending(pty) < before + static_cast<int>(bytes.size())) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
-
-// The real serial backend (pseudo-terminals) for a scope; the one before is put back.
-struct RealSerialPorts {
-  plat::SerialBackend* previous = plat::SetSerialBackend(nullptr);
-  ~RealSerialPorts() { plat::SetSerialBackend(previous); }
 };
 
 class ControlCapture : protected VirtualTime, public HostedGps {

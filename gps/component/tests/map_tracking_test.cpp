@@ -1,18 +1,23 @@
 // Map tracking on the tick with a played track log (no receiver), the object connected to the host's
 // map, in virtual time: the trail lags one fix and keeps its limit, the arrow mark, the pans, codes with
-// 2, and the end of the playback.
+// 2, the end of the playback, and the route-aware pan over the host's route tracking.
 #include "fake_control.h"
 #include "system_fixture.h"
+
+#include <gps/component/registry_store.h>
 
 #include <gps/engine/track_log.h>
 #include <host/framework.h>
 #include <host/map/map_model.h>
+#include <host/route_tracking.h>
 #include <plat/testing/environment.h>
 #include <plat/testing/virtual_clock.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace gps::component::testing {
 namespace {
@@ -217,6 +222,162 @@ TEST_F(MapTracking, RecordingWithoutAReceiverWritesNothing) {
   for (int i = 0; i < 30; ++i) ASSERT_EQ(Tick(), S_OK);
   gps->StopLog(1);
   EXPECT_EQ(CountGpsLogRecords(path.c_str()), 0u);
+}
+
+
+// The route-aware pan over the host's route tracking: the view centred on the position, a followed
+// route running east from it.
+class RoutePan : public MapTracking {
+ protected:
+  void SetUp() override {
+    MapTracking::SetUp();
+    gps->BindPrimaryView();
+    ASSERT_TRUE(gps->MapObjectView().IsBound());
+    position = *PackFix(47.0, -122.0);
+    host_->map().primary().x = position.x;
+    host_->map().primary().y = position.y;
+    LONG corners[8];
+    ASSERT_TRUE(gps->MapObjectView().GetViewCorners(corners));
+    width = int64_t{corners[2]} - corners[0];
+    ASSERT_GT(width, 0);
+    ASSERT_EQ(gps->AutoPanButtonDown(1), S_OK);  // so that a look-ahead pan that does nothing is the rule's
+    host_->map().clear_logs();
+  }
+  // A point `fraction` of the view's width east of the position, `north` degrees north of it.
+  PackedXY East(double fraction, double north = 0.0) const {
+    return {static_cast<uint32_t>(position.x + static_cast<int64_t>(width * fraction)),
+            static_cast<uint32_t>(position.y - static_cast<int64_t>(north * 8388608.0))};
+  }
+  void SetRoute(std::vector<PackedXY> points, bool following = true) {
+    std::vector<QvMapPoint> line;
+    for (const PackedXY& p : points) line.push_back({p.x, p.y});
+    host_->route_tracking().set_route(7, std::move(line), following);
+  }
+  int Pans() {
+    int n = 0;
+    for (const auto& m : host_->map().message_log()) n += m.text.rfind("list 18 ", 0) == 0;
+    return n;
+  }
+  PackedXY Centre() { return {host_->map().primary().x, host_->map().primary().y}; }
+  int Pan() { return gps->TrackRoutePan(position.x, position.y, 90.0, 10.0, 0); }
+
+  PackedXY position;
+  int64_t width = 0;
+};
+
+TEST_F(RoutePan, KeepRouteInViewInsideOutsideAndShifted) {
+  // Both inside: nothing to move.
+  EXPECT_EQ(gps->PanToKeepRouteInView(position, East(0.2)), 1);
+  EXPECT_EQ(Pans(), 0);
+  // The route point beyond the edge, but the two fit once centred on their midpoint.
+  const PackedXY ahead = East(0.8);
+  EXPECT_EQ(gps->PanToKeepRouteInView(position, ahead), 1);
+  EXPECT_EQ(Pans(), 1);
+  EXPECT_EQ(Centre(), MidPoint(position, ahead));
+  // Too far apart to fit: no pan.
+  host_->map().primary().x = position.x;
+  host_->map().clear_logs();
+  EXPECT_EQ(gps->PanToKeepRouteInView(position, East(1.5)), 0);
+  EXPECT_EQ(Pans(), 0);
+  // The route point inside, the position outside.
+  EXPECT_EQ(gps->PanToKeepRouteInView(East(-0.7), East(0.1)), 0);
+}
+
+TEST_F(RoutePan, TheGutterShrinksTheView) {
+  ASSERT_EQ(RegWriteDword(kSettingsKey, "Prefs", "TrackRouteGutterPercentage", 20), 0);
+  gps->SetSettingsKey(kSettingsKey);
+  gps->LoadGpsSettings();
+  ASSERT_DOUBLE_EQ(gps->TrackingSettings().routeGutterFraction, 0.2);
+  // 0.4 of the width east lies within the view but inside its 20 % gutter.
+  EXPECT_EQ(gps->PanToKeepRouteInView(position, East(0.4)), 1);
+  EXPECT_EQ(Centre(), MidPoint(position, East(0.4)));
+}
+
+TEST_F(RoutePan, AFollowedRouteKeepsTheRouteAheadInView) {
+  SetRoute({position, East(0.8), East(2.0)});
+  EXPECT_EQ(Pan(), 1);
+  EXPECT_EQ(Centre(), MidPoint(position, East(0.8))) << "the far end of the nearest segment";
+}
+
+TEST_F(RoutePan, EachFailureFallsBackToTheLookAheadPan) {
+  host::RouteTracking& tracking = host_->route_tracking();
+  // The position lies in the middle of the view, so the look-ahead pan leaves the map where it is.
+  const struct {
+    const char* name;
+    std::function<void()> breakIt;
+  } cases[] = {
+      {"no route", [&] { tracking.clear_route(); }},
+      {"not followed", [&] { tracking.set_following(false); }},
+      {"route id failing", [&] { tracking.fail_slot(4); }},
+      {"off the route", [&] { SetRoute({East(0.0, 0.05), East(0.8, 0.05)}); }},
+      {"nearest point failing", [&] { tracking.fail_slot(6); }},
+      {"segment failing", [&] { tracking.fail_slot(5); }},
+      {"route point failing", [&] { tracking.fail_slot(17); }},
+      {"route too far ahead", [&] { SetRoute({position, East(1.5)}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int slot : {4, 5, 6, 7, 17}) tracking.fail_slot(slot, false);
+    SetRoute({position, East(0.8)});
+    c.breakIt();
+    host_->map().primary().x = position.x;
+    host_->map().primary().y = position.y;
+    host_->map().clear_logs();
+    EXPECT_EQ(Pan(), 0);
+    EXPECT_EQ(Pans(), 0);
+  }
+  // Near the edge the look-ahead pan does move the map.
+  tracking.clear_route();
+  position = East(0.49);
+  EXPECT_EQ(Pan(), 1);
+  EXPECT_GE(Pans(), 1);
+}
+
+TEST_F(RoutePan, TheOffRouteToleranceDecides) {
+  SetRoute({East(0.0, 0.05), East(0.8, 0.05)});  // about 5.6 km south of the position's latitude line
+  EXPECT_EQ(Pan(), 0);
+  ASSERT_EQ(RegWriteString(kSettingsKey, "Prefs", "OffRouteTolerance", "10"), 0);
+  gps->SetSettingsKey(kSettingsKey);
+  gps->LoadGpsSettings();
+  ASSERT_DOUBLE_EQ(gps->TrackingSettings().offRouteTolerance, 10.0);
+  EXPECT_EQ(Pan(), 1);
+  EXPECT_GE(Pans(), 1);
+}
+
+TEST_F(RoutePan, TheTickUsesTheRoutePanWhenTheFeatureIsOn) {
+  ASSERT_EQ(RegWriteDword(kSettingsKey, "Prefs", "TrackRouteFeature", 1), 0);
+  gps->SetSettingsKey(kSettingsKey);
+  gps->LoadGpsSettings();
+  gps->TrailLayer().Ref().SetMaxPoints(3);
+  // A log going east along the route from the centre of the view.
+  const std::string path = (scratch.path() / "east.gpl").string();
+  {
+    CGpsLogFile log;
+    ASSERT_EQ(log.Record(path.c_str(), 0), 1);
+    for (int i = 0; i < 3; ++i) {
+      GpsLogRecord r;
+      r.status = 3;
+      r.latitude = 47.0;
+      r.longitude = -122.0 + i * 1e-4;
+      r.speed = 10.0;
+      r.heading = 90.0;
+      r.time = 1000000000u + static_cast<uint32_t>(i);
+      log.WriteRecord(r);
+    }
+    log.Stop();
+  }
+  const PackedXY ahead = East(0.8);
+  SetRoute({position, ahead});
+  LONG ok = 0;
+  ASSERT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
+  gps->SetDisplayPosition(1, 1);
+  bool routed = false;
+  for (int i = 0; i < 60 && gps->LogFile().IsPlaying() && !routed; ++i) {
+    ASSERT_EQ(Tick(), S_OK);
+    const PackedXY c = Centre();
+    routed = c.y == position.y && c.x > position.x + width / 4;
+  }
+  EXPECT_TRUE(routed) << "the map moved toward the route ahead";
 }
 
 }  // namespace

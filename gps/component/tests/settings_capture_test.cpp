@@ -7,6 +7,7 @@
 // and its control are made and attached by the host library through the class registry.
 #include "hosted_fixture.h"
 #include "nmea_fixture.h"
+#include "reference_positions.h"
 
 #include <gps/component/control/gps_control.h>
 #include <gps/component/panes/device_dialog.h>
@@ -19,13 +20,9 @@
 #include <plat/testing/win.h>
 #include <plat/testing/win_lists.h>
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <iomanip>
-#include <sstream>
 
 namespace gps::component::testing {
 namespace {
@@ -83,33 +80,11 @@ class SettingsCapture : public ClockFirst, public HostedGps {
     gps->IsValidId(1, &v);
     return v;
   }
-  // Whether the positions form an ordered subsequence of the reference within 1e-6 degrees.
-  static ::testing::AssertionResult InReferenceOrder(const std::vector<std::pair<double, double>>& seen,
-                                                     const std::vector<std::pair<double, double>>& reference) {
-    size_t next = 0;
-    for (const auto& [lat, lon] : seen) {
-      while (next < reference.size() &&
-             (std::fabs(reference[next].first - lat) > 1e-6 || std::fabs(reference[next].second - lon) > 1e-6))
-        ++next;
-      if (next == reference.size())
-        return ::testing::AssertionFailure() << "position " << std::setprecision(10) << lat << ", " << lon
-                                             << " in order in the reference (" << seen.size() << " seen)";
-    }
-    return ::testing::AssertionSuccess();
-  }
-
 };
 
 TEST_F(SettingsCapture, StartGpsFromThePaneReadsTheCapture) {
   QUORVEL_REQUIRE_SHARED_DATA(log, "gps/gpsd/garmin15x.log");
-  std::vector<std::pair<double, double>> reference;
-  std::istringstream chk(plat::testing::ScratchDir::read_file(log.string() + ".chk"));
-  for (std::string line; std::getline(chk, line);) {
-    if (line.empty() || line[0] != '{') continue;
-    const auto j = nlohmann::json::parse(line);
-    if (j.value("class", "") == "TPV" && j.contains("lat") && j.contains("lon"))
-      reference.emplace_back(j["lat"].get<double>(), j["lon"].get<double>());
-  }
+  const std::vector<LatLon> reference = ReferencePositions(log.string() + ".chk");
   ASSERT_FALSE(reference.empty());
 
   plat::testing::PtyPair pty;

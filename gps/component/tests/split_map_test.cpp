@@ -157,6 +157,44 @@ TEST_F(SplitMap, NotificationTwentyFiveBindsTheSecondaryViewOfEitherSetKind) {
   EXPECT_FALSE(gps->MapObjectView().IsBound());
 }
 
+TEST_F(SplitMap, TheSecondaryViewIsBoundForTrackingWhileTheSplitIsOpen) {
+  EXPECT_FALSE(gps->SecondaryView().IsBound());
+  ASSERT_TRUE(gps->OpenSplitMap(0.5, 1));
+  EXPECT_TRUE(gps->SecondaryView().IsBound());
+  EXPECT_EQ(gps->SecondaryView().View(), SetView(*map, 1, "Secondary").get());
+  EXPECT_TRUE(gps->SecondaryView().IsKindSet());
+  // The other set kind's own Secondary view.
+  ASSERT_TRUE(gps->OpenSplitMap(0.5, 2));
+  EXPECT_EQ(gps->SecondaryView().View(), SetView(*map, 2, "Secondary").get());
+  EXPECT_FALSE(gps->SecondaryView().IsKindSet());
+  EXPECT_TRUE(gps->CloseSplitMap());
+  EXPECT_FALSE(gps->SecondaryView().IsBound());
+  // Disconnect lets it go too.
+  ASSERT_TRUE(gps->OpenSplitMap(0.5, 1));
+  gps->Disconnect();
+  EXPECT_FALSE(gps->SecondaryView().IsBound());
+}
+
+TEST_F(SplitMap, TrackingFollowsTheViewThatShowsMore) {
+  gps->BindPrimaryView();
+  ASSERT_TRUE(gps->MapObjectView().IsBound());
+  map->primary().magnification = 16;
+  // Without a split: the Primary view.
+  EXPECT_EQ(gps->ChooseTrackingView(), &gps->MapObjectView());
+  // The Secondary view three levels up wins.
+  ASSERT_TRUE(gps->OpenSplitMap(0.5, 1));
+  ASSERT_EQ(map->find_view("Secondary")->magnification, 19);
+  EXPECT_EQ(gps->ChooseTrackingView(), &gps->SecondaryView());
+  // A lower level loses; on equal levels the scale decides, the Primary view winning a tie.
+  map->view("Secondary").magnification = 12;
+  EXPECT_EQ(gps->ChooseTrackingView(), &gps->MapObjectView());
+  map->view("Secondary").magnification = 16;
+  EXPECT_EQ(gps->ChooseTrackingView(), &gps->MapObjectView());
+  EXPECT_TRUE(gps->CloseSplitMap());
+  map->view("Secondary").magnification = 25;
+  EXPECT_EQ(gps->ChooseTrackingView(), &gps->MapObjectView());
+}
+
 TEST_F(SplitMap, ComponentMessagesThreeAndFive) {
   gps->State().AutoSplitMapMode = 2;
   VARIANT on{};

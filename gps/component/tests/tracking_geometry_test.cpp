@@ -25,7 +25,14 @@ TEST(TrackingGeometry, PackingRefusesGlitches) {
   EXPECT_EQ(*PackFix(0, 0), (PackedXY{0x80000000u, 0x80000000u}));
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   for (auto [lat, lon] : {std::pair{nan, 0.0}, {0.0, inf}, {90.5, 0.0}, {0.0, -180.5}}) EXPECT_FALSE(PackFix(lat, lon));
-  EXPECT_TRUE(PackFix(-90, 180));
+  // The east edge is the west edge: +180, and a longitude that rounds to it, pack as -180 (inside the world
+  // range, whose x ends just before +180).
+  EXPECT_EQ(*PackFix(-90, 180), *PackFix(-90, -180));
+  EXPECT_EQ(PackFix(0, 180)->x, 0x26000000u);
+  EXPECT_EQ(PackFix(0, 179.99999999999)->x, 0x26000000u);
+  EXPECT_EQ(PackFix(0, 179.9999999)->x, 0xD9FFFFFFu);
+  EXPECT_EQ(PackFix(90, 0)->y, 0x53000000u);
+  EXPECT_EQ(PackFix(-90, 0)->y, 0xAD000000u);
   const PackedXY p = *PackFix(47.5, -122.25);
   EXPECT_DOUBLE_EQ(UnpackLatitude(p.y), 47.5);
   EXPECT_DOUBLE_EQ(UnpackLongitude(p.x), -122.25);

@@ -43,6 +43,7 @@ namespace progress {
 class ProgressDisplay;
 }
 class GpsServices;
+class RouteTracking;
 class HostEvents;
 class ProgressWindow;
 
@@ -268,6 +269,8 @@ class Host {
   Framework& framework() { return *framework_; }
   // The route list behind IQuorvelFramework_RouteEditor and IQuorvelFramework_ActiveRoute.
   RouteService& routes() { return *routes_; }
+  // The followed route behind IQuorvelFramework_TrackRoute, TrackRoute2, TrackRoute3 and HostService20.
+  RouteTracking& route_tracking() { return *route_tracking_; }
   IUnknown* framework_unknown() { return framework_->GetControllingUnknown(); }
   std::vector<CallRecord>& record() { return framework_->record(); }
   const std::vector<std::string>& errors() const { return errors_; }
@@ -316,6 +319,7 @@ class Host {
   GpsServices* gps_services_ = nullptr;  // held by the framework as a provided service
   progress::ProgressDisplay* progress_display_ = nullptr;  // held by the framework as a provided service
   ProgressWindow* progress_window_ = nullptr;  // held by the framework as a provided service
+  RouteTracking* route_tracking_ = nullptr;  // held by the framework as a provided service
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;
   std::map<std::string, plat::ComPtr<IUnknown>> control_stand_ins_;

@@ -91,6 +91,8 @@ inline constexpr IID IID_IQuorvelFramework_RoadRouter4 = {0x5ED3FA7E, 0xB1DB, 0x
 inline constexpr IID IID_IQuorvelFramework_Timer = {0x410FEFE1, 0x784F, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
 inline constexpr IID IID_IQuorvelFramework_HostService20 = {0x506E6545, 0xABEB, 0x4896, {0xBC, 0xBC, 0x53, 0x41, 0x76, 0xC2, 0xD4, 0x6C}};
 inline constexpr IID IID_IQuorvelFramework_TrackRoute = {0x1101BEE2, 0x6BD9, 0x11D5, {0x87, 0x36, 0x00, 0xE0, 0x29, 0x33, 0x97, 0xF1}};
+inline constexpr IID IID_IQuorvelFramework_TrackRoute2 = {0xBF8D5A70, 0xFD5E, 0x4FDE, {0x8C, 0x86, 0x47, 0xB2, 0xD0, 0x61, 0x83, 0xE8}};
+inline constexpr IID IID_IQuorvelFramework_TrackRoute3 = {0x047AFA63, 0x2E82, 0x4A96, {0x8E, 0x24, 0x4E, 0x8D, 0x3C, 0xCD, 0x8D, 0x32}};
 inline constexpr IID IID_IQuorvelFramework_AnnotationList2 = {0xF04359A1, 0x6DDE, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
 inline constexpr IID IID_IQuorvelFramework_AnnotationList = {0x8DD14CE1, 0x3D4C, 0x11D4, {0x96, 0x60, 0x00, 0x50, 0xDA, 0x61, 0x1F, 0x54}};
 inline constexpr IID IID_IQuorvelFramework_ComponentManager = {0x17460DC1, 0xE8A2, 0x11D4, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
@@ -646,9 +648,57 @@ struct IQuorvelFramework_Timer : IUnknown {
   virtual HRESULT KillTimer(SHORT id) = 0;
 };
 
-struct IQuorvelFramework_HostService20 : IUnknown {};  // methods come with the module that uses them
+// Route tracking: the host's followed route (a polyline of packed points) for route-aware panning.
+// Slots no module uses yet answer E_NOTIMPL.
+struct IQuorvelFramework_HostService20 : IUnknown {
+  virtual HRESULT Placeholder3() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder4() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder5() { return E_NOTIMPL; }
+  // The point of the route nearest to (x, y) (geoDistanceToLine); E_INVALIDARG for another route id.
+  virtual HRESULT NearestRoutePoint(LONG /*routeId*/, LONG /*x*/, LONG /*y*/, QvMapPoint* /*nearest*/) {
+    return E_NOTIMPL;
+  }  // 6
+};
 
-struct IQuorvelFramework_TrackRoute : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_TrackRoute : IUnknown {
+  virtual HRESULT Placeholder3() { return E_NOTIMPL; }
+  // The id of the route being followed, -1 when none is.
+  virtual HRESULT GetTrackedRoute(LONG* /*routeId*/) { return E_NOTIMPL; }  // 4
+  // The route's segment nearest to (x, y): *a its index (segment k joins points k and k + 1), *b 0;
+  // `buffer` is the caller's 30-word work area.
+  virtual HRESULT FindRouteSegment(LONG /*routeId*/, LONG /*x*/, LONG /*y*/, LONG /*one*/, LONG* /*buffer*/,
+                                   LONG* /*a*/, LONG* /*b*/) {
+    return E_NOTIMPL;
+  }  // 5
+};
+
+struct IQuorvelFramework_TrackRoute2 : IUnknown {
+  virtual HRESULT Placeholder3() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder4() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder5() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder6() { return E_NOTIMPL; }
+  // Whether the route is being followed: *following 1 or 0.
+  virtual HRESULT IsRouteFollowed(LONG /*routeId*/, LONG* /*following*/, LONG /*zero*/) { return E_NOTIMPL; }  // 7
+};
+
+struct IQuorvelFramework_TrackRoute3 : IUnknown {
+  virtual HRESULT Placeholder3() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder4() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder5() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder6() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder7() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder8() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder9() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder10() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder11() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder12() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder13() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder14() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder15() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder16() { return E_NOTIMPL; }
+  // The route point ahead on segment a (b as FindRouteSegment answered it): the segment's far end.
+  virtual HRESULT GetSegmentEnd(LONG /*a*/, LONG /*b*/, LONG /*zero*/, QvMapPoint* /*point*/) { return E_NOTIMPL; }  // 17
+};
 
 struct IQuorvelFramework_ComponentManager : IUnknown {
   virtual HRESULT Placeholder3() = 0;

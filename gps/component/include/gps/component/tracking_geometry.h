@@ -16,7 +16,8 @@ struct PackedXY {
 using Quad = std::array<PackedXY, 4>;
 
 // Packed map coordinates of a fix; none when a coordinate is not finite or lies outside +-90 / +-180
-// degrees (a receiver glitch is not drawn, panned or kept).
+// degrees (a receiver glitch is not drawn, panned or kept). Longitude +180 packs as -180, so that every
+// packed fix lies inside the map's world range.
 std::optional<PackedXY> PackFix(double latitude, double longitude);
 double UnpackLatitude(uint32_t y);
 double UnpackLongitude(uint32_t x);

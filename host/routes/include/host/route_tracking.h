@@ -1,0 +1,64 @@
+// The host's route tracking: the route the user follows while driving, for route-aware panning. A test
+// sets it as a polyline of packed points with an id and a following flag.
+//
+// Slots (each answers E_POINTER for a missing out pointer):
+// - IQuorvelFramework_TrackRoute slot 4: the followed route's id, -1 when no route is set.
+// - IQuorvelFramework_TrackRoute slot 5 (route id, x, y, 1, 30-word buffer, out a, out b): a = the
+//   route's segment nearest to (x, y), segment k joining points k and k + 1; b = 0. E_INVALIDARG for
+//   another route id or a route of fewer than two points.
+// - IQuorvelFramework_TrackRoute2 slot 7 (route id, out flag, 0): 1 while the route is followed, else 0;
+//   E_INVALIDARG for another route id.
+// - IQuorvelFramework_TrackRoute3 slot 17 (a, b, 0, out point): the far end of segment a (point a + 1);
+//   E_INVALIDARG when there is no such segment.
+// - IQuorvelFramework_HostService20 slot 6 (route id, x, y, out point): the point of the route nearest
+//   to (x, y) by geoDistanceToLine; E_INVALIDARG for another route id or an empty route.
+// fail_slot makes one of these slots answer E_FAIL until cleared, as a host whose service fails.
+#pragma once
+
+#include <plat/com/unknown.h>
+#include <typelibs/host/framework.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace host {
+
+class RouteTracking : public plat::ComObjectRoot,
+                      public IQuorvelFramework_TrackRoute,
+                      public IQuorvelFramework_TrackRoute2,
+                      public IQuorvelFramework_TrackRoute3,
+                      public IQuorvelFramework_HostService20 {
+ public:
+  QV_COM_MAP_BEGIN(RouteTracking)
+  QV_COM_ENTRY(IID_IQuorvelFramework_TrackRoute, IQuorvelFramework_TrackRoute)
+  QV_COM_ENTRY(IID_IQuorvelFramework_TrackRoute2, IQuorvelFramework_TrackRoute2)
+  QV_COM_ENTRY(IID_IQuorvelFramework_TrackRoute3, IQuorvelFramework_TrackRoute3)
+  QV_COM_ENTRY(IID_IQuorvelFramework_HostService20, IQuorvelFramework_HostService20)
+  QV_COM_MAP_END()
+
+  // The service IIDs this object answers.
+  static const std::vector<IID>& iids();
+
+  HRESULT GetTrackedRoute(LONG* routeId) override;
+  HRESULT FindRouteSegment(LONG routeId, LONG x, LONG y, LONG one, LONG* buffer, LONG* a, LONG* b) override;
+  HRESULT IsRouteFollowed(LONG routeId, LONG* following, LONG zero) override;
+  HRESULT GetSegmentEnd(LONG a, LONG b, LONG zero, QvMapPoint* point) override;
+  HRESULT NearestRoutePoint(LONG routeId, LONG x, LONG y, QvMapPoint* nearest) override;
+
+  // The host's side: the followed route (id >= 0) and whether it is being followed; clear_route forgets it.
+  void set_route(int32_t id, std::vector<QvMapPoint> points, bool following = true);
+  void clear_route();
+  void set_following(bool following) { following_ = following; }
+  // Slot numbers 4, 5, 6 (HostService20), 7 and 17.
+  void fail_slot(int slot, bool fail = true);
+
+ private:
+  bool failing(int slot) const { return failing_.count(slot) != 0; }
+  int32_t id_ = -1;
+  bool following_ = false;
+  std::vector<QvMapPoint> points_;
+  std::set<int> failing_;
+};
+
+}  // namespace host

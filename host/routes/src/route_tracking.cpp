@@ -1,0 +1,93 @@
+#include <host/route_tracking.h>
+
+#include <sarnex/sarnex.h>
+
+#include <utility>
+
+namespace host {
+
+namespace {
+
+std::vector<geoPoint> Line(const std::vector<QvMapPoint>& points) {
+  std::vector<geoPoint> line;
+  line.reserve(points.size());
+  for (const QvMapPoint& p : points) line.push_back({p.x, p.y});
+  return line;
+}
+
+geoPoint At(LONG x, LONG y) { return {static_cast<uint32_t>(x), static_cast<uint32_t>(y)}; }
+
+}  // namespace
+
+const std::vector<IID>& RouteTracking::iids() {
+  static const std::vector<IID> list = {IID_IQuorvelFramework_TrackRoute, IID_IQuorvelFramework_TrackRoute2,
+                                        IID_IQuorvelFramework_TrackRoute3, IID_IQuorvelFramework_HostService20};
+  return list;
+}
+
+void RouteTracking::set_route(int32_t id, std::vector<QvMapPoint> points, bool following) {
+  id_ = id;
+  points_ = std::move(points);
+  following_ = following;
+}
+
+void RouteTracking::clear_route() {
+  id_ = -1;
+  points_.clear();
+  following_ = false;
+}
+
+void RouteTracking::fail_slot(int slot, bool fail) {
+  if (fail)
+    failing_.insert(slot);
+  else
+    failing_.erase(slot);
+}
+
+HRESULT RouteTracking::GetTrackedRoute(LONG* routeId) {
+  if (!routeId) return E_POINTER;
+  if (failing(4)) return E_FAIL;
+  *routeId = id_;
+  return S_OK;
+}
+
+HRESULT RouteTracking::FindRouteSegment(LONG routeId, LONG x, LONG y, LONG, LONG*, LONG* a, LONG* b) {
+  if (!a || !b) return E_POINTER;
+  if (failing(5)) return E_FAIL;
+  if (id_ < 0 || routeId != id_ || points_.size() < 2) return E_INVALIDARG;
+  const std::vector<geoPoint> line = Line(points_);
+  int32_t segment = 0;
+  geoDistanceToLine(At(x, y), line.data(), static_cast<int32_t>(line.size()), nullptr, &segment);
+  *a = segment - 1;  // geoDistanceToLine numbers the segment by its far end
+  *b = 0;
+  return S_OK;
+}
+
+HRESULT RouteTracking::IsRouteFollowed(LONG routeId, LONG* following, LONG) {
+  if (!following) return E_POINTER;
+  if (failing(7)) return E_FAIL;
+  if (id_ < 0 || routeId != id_) return E_INVALIDARG;
+  *following = following_ ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT RouteTracking::GetSegmentEnd(LONG a, LONG, LONG, QvMapPoint* point) {
+  if (!point) return E_POINTER;
+  if (failing(17)) return E_FAIL;
+  if (a < 0 || static_cast<size_t>(a) + 1 >= points_.size()) return E_INVALIDARG;
+  *point = points_[static_cast<size_t>(a) + 1];
+  return S_OK;
+}
+
+HRESULT RouteTracking::NearestRoutePoint(LONG routeId, LONG x, LONG y, QvMapPoint* nearest) {
+  if (!nearest) return E_POINTER;
+  if (failing(6)) return E_FAIL;
+  if (id_ < 0 || routeId != id_ || points_.empty()) return E_INVALIDARG;
+  const std::vector<geoPoint> line = Line(points_);
+  geoPoint p = line.front();
+  geoDistanceToLine(At(x, y), line.data(), static_cast<int32_t>(line.size()), &p, nullptr);
+  *nearest = {p.x, p.y};
+  return S_OK;
+}
+
+}  // namespace host
