@@ -59,9 +59,8 @@ void CQuickSearchPane::SetSearchText(const CString& text) {
 
 void CQuickSearchPane::SelectAllResults() { SelectAllRows(); }
 
-void CQuickSearchPane::GoToResult(int, bool, bool, int* pbCanGoTo, int* pbCanTag) {
-  if (pbCanGoTo) *pbCanGoTo = 0;
-  if (pbCanTag) *pbCanTag = 0;
+void CQuickSearchPane::GoToResult(int index, bool bGoTo, bool bAct, int* pbCanGoTo, int* pbCanTag) {
+  GoToResultAt(index, bGoTo, bAct, pbCanGoTo, pbCanTag);
 }
 
 HWND CQuickSearchPane::GetInputBox() { return m_hWnd ? GetDlgItem(m_hWnd, kInput) : HWND{}; }
@@ -82,7 +81,15 @@ void CQuickSearchPane::ApplyColours() {
 bool CQuickSearchPane::IsSpecialChild(HWND child) { return child && GetDlgCtrlID(child) == kInput; }
 
 bool CQuickSearchPane::OnEnter() {
-  if (!go_to_default_) SubmitSearch();
+  // Enter typed in the input box submits through its character (the hook); its key-down is not a
+  // second submit.
+  const HWND input = m_hWnd ? GetDlgItem(m_hWnd, kInput) : HWND{};
+  const HWND focus = GetFocus();
+  if (input && focus && (focus == input || IsChild(input, focus))) return true;
+  if (go_to_default_)
+    GoToOrTagSelection(-1, true, true, false, nullptr, nullptr);
+  else
+    SubmitSearch();
   return true;
 }
 

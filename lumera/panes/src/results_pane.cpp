@@ -39,9 +39,8 @@ void CResultsPane::Refresh(bool bRefill) {
 
 void CResultsPane::SelectAllResults() { SelectAllRows(); }
 
-void CResultsPane::GoToResult(int, bool, bool, int* pbCanGoTo, int* pbCanTag) {
-  if (pbCanGoTo) *pbCanGoTo = 0;
-  if (pbCanTag) *pbCanTag = 0;
+void CResultsPane::GoToResult(int index, bool bGoTo, bool bAct, int* pbCanGoTo, int* pbCanTag) {
+  GoToResultAt(index, bGoTo, bAct, pbCanGoTo, pbCanTag);
 }
 
 void CResultsPane::SetMapTagEditButton(bool on) {
@@ -57,7 +56,11 @@ void CResultsPane::ApplyColours() {
   panes_detail::ApplyRichEditColour(GetDlgItem(m_hWnd, kNoResults), appearance_);
 }
 
-bool CResultsPane::OnEnter() { return true; }
+bool CResultsPane::OnEnter() {
+  const HWND go_to = m_hWnd ? GetDlgItem(m_hWnd, kGoTo) : HWND{};
+  if (go_to && IsWindowEnabled(go_to)) GoToOrTagSelection(-1, true, true, false, nullptr, nullptr);
+  return true;
+}
 
 void CResultsPane::GetToolTipText(int32_t id, char* buffer, size_t capacity) {
   if (!ListToolTipText(id, buffer, capacity) && buffer && capacity) buffer[0] = '\0';

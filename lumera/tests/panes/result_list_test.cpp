@@ -210,14 +210,14 @@ TEST_F(ResultPaneTest, SelectionChangesAreAnsweredOnceAfterTheLast) {
   select_row(list(), 2, kCtrl);
   pump();
   clock_.advance(100);
-  select_row(list(), 4, kCtrl);
+  select_row(list(), 0, kCtrl);  // rows of one page: no scrolling between the clicks
   pump();
   EXPECT_TRUE(fake_->described().empty()) << Joined(fake_->described());
   clock_.advance(150);
   pump();
   EXPECT_EQ(codes_only(), (std::vector<std::string>{"25", "26", "26", "26", "21", "27"}));
   std::vector<IUnknown*> expected;
-  for (int i : {1, 2, 4}) expected.push_back(set_->items[static_cast<size_t>(i)]->GetControllingUnknown());
+  for (int i : {0, 1, 2}) expected.push_back(set_->items[static_cast<size_t>(i)]->GetControllingUnknown());
   EXPECT_EQ(at_apply, expected);
 }
 

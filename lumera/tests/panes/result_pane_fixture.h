@@ -11,6 +11,7 @@
 #include <plat/testing/win_lists.h>
 #include <typelibs/host/framework.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -38,6 +39,34 @@ class TestResultItem : public plat::ComObjectRoot, public IQuorvelFramework_Resu
     *k = kind;
     return S_OK;
   }
+  HRESULT GetResultType(LONG* type) override {
+    *type = 1;
+    return S_OK;
+  }
+  HRESULT GetPreferredMagnification(LONG* m) override {
+    *m = magnification;
+    return S_OK;
+  }
+  HRESULT GetFirstChoiceRect(QvMapRect* r) override {
+    *r = first_rect;
+    return S_OK;
+  }
+  HRESULT GetDisplayRect(QvMapRect* r) override {
+    *r = display_rect;
+    return S_OK;
+  }
+  HRESULT GetFeatureCode(LONG* code) override {
+    *code = feature;
+    return S_OK;
+  }
+  HRESULT GetZipCount(LONG* count) override {
+    *count = zip.empty() ? 0 : 1;
+    return S_OK;
+  }
+  HRESULT GetZip(LONG, BSTR* text) override {
+    *text = plat::bstr_from_cp1252(zip);
+    return S_OK;
+  }
   HRESULT GetInfoText(BSTR* text) override {
     *text = plat::bstr_from_cp1252(info);
     return S_OK;
@@ -52,8 +81,13 @@ class TestResultItem : public plat::ComObjectRoot, public IQuorvelFramework_Resu
   uint32_t icon = 0;
   LONG kind = 1;
   bool has_point = true;
-  QvMapPoint point{0x80000000u, 0x80000000u};
+  QvMapPoint point{0x80000000u, 0x70000000u};
   QvMapRect rect{};
+  QvMapRect first_rect{};
+  QvMapRect display_rect{};
+  LONG magnification = -1;
+  LONG feature = 0;
+  std::string zip;
   std::string info;
 
  private:
@@ -130,6 +164,50 @@ class ResultPaneTest : public FindControlTest {
       if (r) plat::SetVariantI4(*r, item ? static_cast<int32_t>(item->icon) : 0);
     });
     hidden_fields_ = {5};
+    record_map_moves();
+  }
+  // The map moves and MapTags the component is asked for, read at the call (their points are the
+  // caller's): "goto x,y mag M tag T", "mbr x1,y1,x2,y2 at x,y tag T M-M zip Z", "zoom x1,y1,x2,y2 tag T
+  // M-M", "maptag x,y type T forced F query Q", "message TEXT".
+  void record_map_moves() {
+    auto hex = [](uint64_t v) {
+      char b[32];
+      snprintf(b, sizeof b, "%llX", static_cast<unsigned long long>(v));
+      return std::string(b);
+    };
+    auto point = [hex](const VARIANT& v) {
+      const auto* p = reinterpret_cast<const uint32_t*>(plat::VariantPtr(v));
+      return p ? hex(p[0]) + "," + hex(p[1]) : std::string("-");
+    };
+    auto rect = [hex](const VARIANT& v) {
+      const auto* p = reinterpret_cast<const uint32_t*>(plat::VariantPtr(v));
+      return p ? hex(p[0]) + "," + hex(p[1]) + "," + hex(p[2]) + "," + hex(p[3]) : std::string("-");
+    };
+    auto i4 = [](const VARIANT& v) { return std::to_string(plat::VariantI4(v)); };
+    fake_->answer(LCMD_GOTO_POINT_AT_MAG, [=, this](const RecordedCommand& c, VARIANT*) {
+      moves_.push_back("goto " + point(c.params[0]) + " mag " + i4(c.params[1]) + " tag " +
+                       hex(static_cast<uint32_t>(plat::VariantI4(c.params[3]))));
+    });
+    auto mbr = [=, this](const RecordedCommand& c, VARIANT*) {
+      moves_.push_back("mbr " + rect(c.params[0]) + " at " + point(c.params[1]) + " tag " +
+                       hex(static_cast<uint32_t>(plat::VariantI4(c.params[2]))) + " " + i4(c.params[3]) + "-" +
+                       i4(c.params[4]) + " zip " + plat::bstr_to_cp1252(c.params[5].bstrVal) +
+                       (c.code == LCMD_GOTO_RESULT_MBR_NAMED ? " named" : ""));
+    };
+    fake_->answer(LCMD_GOTO_RESULT_MBR, mbr);
+    fake_->answer(LCMD_GOTO_RESULT_MBR_NAMED, mbr);
+    fake_->answer(LCMD_ZOOM_TO_MBR, [=, this](const RecordedCommand& c, VARIANT*) {
+      moves_.push_back("zoom " + rect(c.params[0]) + " tag " + hex(static_cast<uint32_t>(plat::VariantI4(c.params[1]))) +
+                       " " + i4(c.params[2]) + "-" + i4(c.params[3]));
+    });
+    fake_->answer(LCMD_ADD_MAPTAG, [=, this](const RecordedCommand& c, VARIANT*) {
+      moves_.push_back("maptag " + point(c.params[1]) + " type " + i4(c.params[2]) + " forced " + i4(c.params[3]) +
+                       " query " + i4(c.params[4]));
+      if (auto* out = reinterpret_cast<int32_t*>(plat::VariantPtr(c.params[5]))) *out = 1;
+    });
+    fake_->answer(LCMD_SHOW_HOST_MESSAGE, [this](const RecordedCommand& c, VARIANT*) {
+      moves_.push_back("message " + plat::bstr_to_cp1252(c.params[0].bstrVal));
+    });
   }
   void TearDown() override {
     if (control_) fake_->detach();
@@ -190,6 +268,7 @@ class ResultPaneTest : public FindControlTest {
   std::vector<int32_t> field_types_;
   LumeraHintFieldMap hint_fields_;
   std::set<int32_t> hidden_fields_;
+  std::vector<std::string> moves_;
 };
 
 }  // namespace lumera::testing

@@ -144,6 +144,13 @@ class ResultListCore {
   bool ListToolTipText(int32_t id, char* buffer, size_t capacity);
   // Go To's enabling and caption ("Go To" below two selected rows, else "Add Tags").
   void UpdateGoToState(bool enabled);
+  // Go To and MapTags. GoToResultAt: result `index` of the set (refused when not below
+  // m_CurResultCount). GoToOrTagSelection: a row (row < 0: every selected row; with several, each is
+  // tagged and the map moves for none). GoToOrTagResult: one item; with `act` false it only asks what
+  // can be done (the outputs).
+  void GoToResultAt(int index, bool go_to, bool act, int* can_go_to, int* can_tag);
+  void GoToOrTagSelection(int row, bool go_to, bool act, bool part, int* can_go_to, int* can_tag);
+  void GoToOrTagResult(IUnknown* item, int row, bool go_to, bool act, int* can_go_to, int* can_tag);
   // Check 431: AutoMapTagsState from it, LCMD_AUTO_MAPTAGS_CHANGED, UpdateControls.
   void OnMapTagsCheck();
   // SelTag 436: the MapTag edit mode toggled (nothing while the control's MapTag flag is up), then
@@ -208,6 +215,9 @@ class CResultListPaneImpl : public toolkit::CPaneDialogImpl<Pane>, public Result
           if (!change->pitem || (change->pitem->mask & HDI_WIDTH)) OnColumnWidthChanged(change->iItem);
         } else if (from == ids_.list && header->code == LVN_ITEMCHANGED) {
           OnItemChanged(*reinterpret_cast<const NMLISTVIEW*>(l));
+        } else if (from == ids_.list && header->code == NM_DBLCLK) {
+          const int row = reinterpret_cast<const NMITEMACTIVATE*>(l)->iItem;
+          if (row >= 0) GoToOrTagSelection(row, true, true, false, nullptr, nullptr);
         } else {
           return false;
         }
@@ -217,6 +227,11 @@ class CResultListPaneImpl : public toolkit::CPaneDialogImpl<Pane>, public Result
       case WM_COMMAND: {
         const auto id = static_cast<int32_t>(LOWORD(w));
         if (HIWORD(w) != BN_CLICKED) return false;
+        if (id == ids_.go_to) {
+          GoToOrTagSelection(-1, true, true, false, nullptr, nullptr);
+          result = 0;
+          return true;
+        }
         if (id == ids_.paging[0] || id == ids_.paging[1] || id == ids_.paging[2] || id == ids_.paging[3]) {
           const ControlState* s = state();
           const int32_t page = s ? s->NumResultsPerPage : 0;
