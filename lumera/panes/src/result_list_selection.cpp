@@ -2,6 +2,7 @@
 #include <lumera/control/lumera_control.h>
 #include <lumera/panes/result_list_pane.h>
 
+#include <lumera/panes/result_clipboard.h>
 #include <lumera/resources/find_resources.h>
 
 #include <plat/win/input.h>
@@ -227,8 +228,6 @@ void ResultListCore::LayoutListAndPaging(int h, int right, int margin, int32_t b
 
 // ---- Keys ----
 
-bool ResultListCore::CopyRows(int) { return false; }
-
 LRESULT ResultListCore::OnListKey(const MSG& msg) {
   const int vk = static_cast<int>(msg.wParam & 0xFF);
   if ((vk == 0x43 || vk == 0x63) && KeyDown(VK_CONTROL)) return CopyRows(-1) ? 0 : 1;
@@ -310,6 +309,40 @@ void ResultListCore::ToggleMapTagEditMode() {
   control_->SendComponentMessage(LCMD_SET_MAPTAG_EDIT_MODE, &mode);
   busy = 0;
   if (Alive()) UpdateControls();
+}
+
+}  // namespace lumera
+
+// ---- Clipboard ----
+
+namespace lumera {
+
+std::string ResultListCore::BuildClipboardText(int row) {
+  const ControlState* s = state();
+  const HWND header = Header();
+  if (!control_ || !s || !header) return std::string();
+  const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+  // The title of a column is the name of the field that column shows.
+  std::vector<std::string> titles;
+  for (int c = 0; c < columns; ++c) {
+    const bool known = s->pFieldType && static_cast<size_t>(c) < s->pFieldType->size();
+    titles.emplace_back(known ? static_cast<const char*>(FieldName((*s->pFieldType)[static_cast<size_t>(c)])) : "");
+  }
+  std::vector<ClipboardRow> rows;
+  for (int r : row >= 0 ? std::vector<int>{row} : SelectedRows()) {
+    ClipboardRow cells;
+    if (IUnknown* item = RowItem(r))
+      for (int c = 0; c < columns; ++c)
+        cells.emplace_back(titles[static_cast<size_t>(c)], static_cast<const char*>(FieldText(c, item)));
+    rows.push_back(std::move(cells));
+  }
+  return ClipboardResultText(rows);
+}
+
+bool ResultListCore::CopyRows(int row) {
+  if (!state() || !List()) return false;
+  if (row >= 0 ? row >= RowCount() : SelectedCount() == 0) return false;
+  return CopyTextToClipboard(PaneWindow(), BuildClipboardText(row));
 }
 
 }  // namespace lumera

@@ -39,6 +39,10 @@ class TestResultItem : public plat::ComObjectRoot, public IQuorvelFramework_Resu
     *k = kind;
     return S_OK;
   }
+  HRESULT GetText(LONG index, BSTR* text) override {
+    *text = index == 0 && !texts.empty() ? plat::bstr_from_cp1252(texts[0]) : nullptr;
+    return S_OK;
+  }
   HRESULT GetResultType(LONG* type) override {
     *type = 1;
     return S_OK;

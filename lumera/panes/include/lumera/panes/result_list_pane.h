@@ -31,7 +31,12 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+namespace toolkit {
+class CUniMenu;
+}
 
 namespace lumera {
 
@@ -139,7 +144,8 @@ class ResultListCore {
   // The list keys of the hook: Ctrl+C and the arrows. Answers 0 when handled, 1 otherwise.
   LRESULT OnListKey(const MSG& msg);
   // Copies the rows to the clipboard (row < 0: the selected rows); false when nothing was copied.
-  virtual bool CopyRows(int row);
+  bool CopyRows(int row);
+  std::string BuildClipboardText(int row);
   // The tooltips of 436, 438, the list and Go To; false for another id.
   bool ListToolTipText(int32_t id, char* buffer, size_t capacity);
   // Go To's enabling and caption ("Go To" below two selected rows, else "Add Tags").
@@ -151,6 +157,17 @@ class ResultListCore {
   void GoToResultAt(int index, bool go_to, bool act, int* can_go_to, int* can_tag);
   void GoToOrTagSelection(int row, bool go_to, bool act, bool part, int* can_go_to, int* can_tag);
   void GoToOrTagResult(IUnknown* item, int row, bool go_to, bool act, int* can_go_to, int* can_tag);
+  // The context menu of a row (more than one selected: of the selection), then the deferred update.
+  void ShowContextMenu(int row);
+  void SpeakResults(int row);
+  void ShowResultInfo();
+  // Entry 7, 8 or 9: the first selected result with a point becomes start, stop or finish.
+  void AddResultToRoute(int entry);
+  // A yes/no question to the component (a VT_BOOL or a non-zero VT_I4 answer).
+  bool AskComponent(LONG code);
+  virtual const toolkit::Appearance& PaneAppearance() const = 0;
+  void MeasureMenuItem(MEASUREITEMSTRUCT* item);
+  void DrawMenuItem(DRAWITEMSTRUCT* item);
   // Check 431: AutoMapTagsState from it, LCMD_AUTO_MAPTAGS_CHANGED, UpdateControls.
   void OnMapTagsCheck();
   // SelTag 436: the MapTag edit mode toggled (nothing while the control's MapTag flag is up), then
@@ -170,6 +187,7 @@ class ResultListCore {
   IconImageList icons_;
   bool requerying_ = false;
   bool laying_out_ = false;
+  toolkit::CUniMenu* current_menu_ = nullptr;  // while the context menu is open
 };
 
 // The per-class layer: CPaneDialogImpl<Pane> with the result list's messages.
@@ -191,6 +209,7 @@ class CResultListPaneImpl : public toolkit::CPaneDialogImpl<Pane>, public Result
 
  protected:
   HWND PaneWindow() const override { return this->m_hWnd; }
+  const toolkit::Appearance& PaneAppearance() const override { return this->appearance(); }
 
   bool HandleListMessage(UINT msg, WPARAM w, LPARAM l, LRESULT& result) {
     switch (msg) {
@@ -215,6 +234,8 @@ class CResultListPaneImpl : public toolkit::CPaneDialogImpl<Pane>, public Result
           if (!change->pitem || (change->pitem->mask & HDI_WIDTH)) OnColumnWidthChanged(change->iItem);
         } else if (from == ids_.list && header->code == LVN_ITEMCHANGED) {
           OnItemChanged(*reinterpret_cast<const NMLISTVIEW*>(l));
+        } else if (from == ids_.list && header->code == NM_RCLICK) {
+          ShowContextMenu(reinterpret_cast<const NMITEMACTIVATE*>(l)->iItem);
         } else if (from == ids_.list && header->code == NM_DBLCLK) {
           const int row = reinterpret_cast<const NMITEMACTIVATE*>(l)->iItem;
           if (row >= 0) GoToOrTagSelection(row, true, true, false, nullptr, nullptr);
@@ -243,6 +264,15 @@ class CResultListPaneImpl : public toolkit::CPaneDialogImpl<Pane>, public Result
         }
         return false;
       }
+      case WM_MEASUREITEM:
+      case WM_DRAWITEM:
+        if (w != 0 || !current_menu_) return false;
+        if (msg == WM_MEASUREITEM)
+          MeasureMenuItem(reinterpret_cast<MEASUREITEMSTRUCT*>(l));
+        else
+          DrawMenuItem(reinterpret_cast<DRAWITEMSTRUCT*>(l));
+        result = TRUE;
+        return true;
       case toolkit::WMX_HOOK_KEYDOWN:
         result = l ? OnListKey(*reinterpret_cast<const MSG*>(l)) : 1;
         return true;
