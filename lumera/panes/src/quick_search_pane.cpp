@@ -28,6 +28,10 @@ CString Placeholder() { return CString(LumeraControlString(kStrTypePlacePrompt))
 CQuickSearchPane::CQuickSearchPane(CLumeraControl* control)
     : CResultListPaneImpl(control, control, kIds), control_(control) {}
 
+CQuickSearchPane::~CQuickSearchPane() {
+  if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();
+}
+
 // ---- Operations of the control ----
 
 void CQuickSearchPane::SaveState(bool bClosing) {

@@ -239,7 +239,10 @@ void ResultListCore::FillResultList() {
   OnFillHighlightsCleared();
   RefreshSelectionHilites();
   const HWND list = List();
-  if (!list) return;
+  if (!list) {
+    SetCursor(old);
+    return;
+  }
   SendMessageA(list, WM_SETREDRAW, FALSE, 0);
   SetupColumns();
   Send(LCMD_PUBLISH_RESULT_STATE);

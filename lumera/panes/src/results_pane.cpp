@@ -25,6 +25,10 @@ int32_t ValidHint(int32_t hint) { return hint >= 1 && hint <= 26 ? hint : 0; }
 
 CResultsPane::CResultsPane(CLumeraControl* control) : CResultListPaneImpl(control, control, kIds), control_(control) {}
 
+CResultsPane::~CResultsPane() {
+  if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();
+}
+
 // ---- Operations of the control ----
 
 void CResultsPane::SaveState(bool) {}

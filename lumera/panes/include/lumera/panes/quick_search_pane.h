@@ -43,6 +43,8 @@ class CQuickSearchPane : public CResultListPaneImpl<CQuickSearchPane>, public Qu
   }};
 
   explicit CQuickSearchPane(CLumeraControl* control);
+  // The window goes while the whole pane still exists, so its rows give back their references.
+  ~CQuickSearchPane() override;
 
   toolkit::CPaneDialog& Dialog() override { return *this; }
   void SaveState(bool bClosing) override;

@@ -45,6 +45,8 @@ class CResultsPane : public CResultListPaneImpl<CResultsPane>, public ResultsPan
   }};
 
   explicit CResultsPane(CLumeraControl* control);
+  // The window goes while the whole pane still exists, so its rows give back their references.
+  ~CResultsPane() override;
 
   toolkit::CPaneDialog& Dialog() override { return *this; }
   void SaveState(bool bClosing) override;
