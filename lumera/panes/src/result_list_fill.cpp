@@ -205,10 +205,11 @@ void ResultListCore::MarkSortColumn() {
     column.pszText = buffer;
     column.cchTextMax = static_cast<int>(sizeof buffer);
     if (!SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column))) continue;
-    std::string text(buffer);
-    text.erase(0, text.find_first_not_of('*') == std::string::npos ? text.size() : text.find_first_not_of('*'));
-    if (marks && static_cast<size_t>(c) < s->pFieldType->size() && (*s->pFieldType)[static_cast<size_t>(c)] == *sort_field)
-      text.insert(0, "*");
+    const char* bare = buffer;
+    while (*bare == '*') ++bare;
+    const bool sorted = marks && static_cast<size_t>(c) < s->pFieldType->size() &&
+                        (*s->pFieldType)[static_cast<size_t>(c)] == *sort_field;
+    std::string text = std::string(sorted ? "*" : "") + bare;
     column.pszText = text.data();
     SendMessageA(list, LVM_SETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
   }
