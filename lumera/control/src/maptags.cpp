@@ -45,11 +45,24 @@ void CLumeraControl::UpdateMapTagButtons(HWND pane_window, int32_t tab) {
 
 void CLumeraControl::AddMapTag(int32_t a, const PackedPoint* point, int32_t b, int32_t c, int32_t d, int32_t* out) {
   if (out) *out = 0;
-  if (a == 0 || !point || !IsPackedPointInWorld(*point)) return;
+  if (a == 0) return;
+  SendAddMapTag([a](VARIANT& v) { plat::SetVariantI4(v, a); }, point, b, c, d, out);
+}
+
+void CLumeraControl::AddMapTag(IUnknown* item, const PackedPoint* point, int32_t type, int32_t forced, int32_t query,
+                               int32_t* out) {
+  if (out) *out = 0;
+  if (!item) return;
+  SendAddMapTag([item](VARIANT& v) { plat::SetVariantPtr(v, item); }, point, type, forced, query, out);
+}
+
+void CLumeraControl::SendAddMapTag(const std::function<void(VARIANT&)>& first, const PackedPoint* point, int32_t b,
+                                   int32_t c, int32_t d, int32_t* out) {
+  if (!point || !IsPackedPointInWorld(*point)) return;
   Guard guard(*this);
   VARIANT va, vpoint, vb, vc, vd, vout;
   for (VARIANT* v : {&va, &vpoint, &vb, &vc, &vd, &vout}) VariantInit(v);
-  plat::SetVariantI4(va, a);
+  first(va);
   plat::SetVariantPtr(vpoint, point);
   plat::SetVariantI4(vb, b);
   plat::SetVariantI4(vc, c);

@@ -51,7 +51,16 @@ void CLumeraControl::ShowHostMessage(const CString& text) {
 
 void CLumeraControl::GotoResultMbr(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, const CString& name,
                                    bool named) {
-  const VARIANT va = I4(a), vb = I4(b), vc = I4(c), vd = I4(d), ve = I4(e);
+  SendGotoResultMbr(I4(a), I4(b), I4(c), I4(d), I4(e), name, named);
+}
+
+void CLumeraControl::GotoResultMbr(const PackedRect* area, const PackedPoint* point, int32_t tag, int32_t minMag,
+                                   int32_t maxMag, const CString& name, bool named) {
+  SendGotoResultMbr(Pointer(area), Pointer(point), I4(tag), I4(minMag), I4(maxMag), name, named);
+}
+
+void CLumeraControl::SendGotoResultMbr(const VARIANT& va, const VARIANT& vb, const VARIANT& vc, const VARIANT& vd,
+                                       const VARIANT& ve, const CString& name, bool named) {
   VARIANT vname, result;
   VariantInit(&vname);
   VariantInit(&result);

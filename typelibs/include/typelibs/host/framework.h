@@ -1043,7 +1043,10 @@ struct IQuorvelFramework_ResultSet : IUnknown {
   // One reference on *item (IQuorvelFramework_ResultItem).
   virtual HRESULT GetItem(LONG /*index*/, IUnknown** /*item*/) { return E_NOTIMPL; }  // 6
   virtual HRESULT ResultSetPlaceholder7() { return E_NOTIMPL; }
-  virtual HRESULT ResultSetPlaceholder8() { return E_NOTIMPL; }
+  // A stable sort of the items by a result field's text (fields 2 and 3, latitude and longitude, by
+  // value): direction 0 ascending, non-zero descending; blank order 1 puts empty texts first, any other
+  // value last. The field becomes the first of the set's field order.
+  virtual HRESULT Sort(LONG /*field*/, BYTE /*direction*/, LONG /*blankOrder*/) { return E_NOTIMPL; }  // 8
 };
 
 // One result of a result set.
@@ -1052,7 +1055,8 @@ struct IQuorvelFramework_ResultItem : IUnknown {
   // country); the find control joins them into the region key of its magnification maps.
   virtual HRESULT GetCountryCode(BSTR* /*code*/) { return E_NOTIMPL; }  // 3
   virtual HRESULT GetRegionCode(BSTR* /*code*/) { return E_NOTIMPL; }  // 4
-  virtual HRESULT ResultItemPlaceholder5() { return E_NOTIMPL; }
+  // A text of the result by index: 0 its name, 1 its detail text.
+  virtual HRESULT GetText(LONG /*index*/, BSTR* /*text*/) { return E_NOTIMPL; }  // 5
   virtual HRESULT ResultItemPlaceholder6() { return E_NOTIMPL; }
   virtual HRESULT GetZipCount(LONG* /*count*/) { return E_NOTIMPL; }  // 7
   virtual HRESULT GetZip(LONG /*index*/, BSTR* /*zip*/) { return E_NOTIMPL; }  // 8
@@ -1076,13 +1080,15 @@ struct IQuorvelFramework_ResultItem : IUnknown {
   virtual HRESULT ResultItemPlaceholder19() { return E_NOTIMPL; }
   virtual HRESULT GetRect(QvMapRect* /*rect*/) { return E_NOTIMPL; }  // 20
   virtual HRESULT ResultItemPlaceholder21() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder22() { return E_NOTIMPL; }
+  // The display rectangle: a point result's degenerate rectangle at its point.
+  virtual HRESULT GetDisplayRect(QvMapRect* /*rect*/) { return E_NOTIMPL; }  // 22
   virtual HRESULT ResultItemPlaceholder23() { return E_NOTIMPL; }
   virtual HRESULT GetPoint(QvMapPoint* /*point*/) { return E_NOTIMPL; }  // 24
   virtual HRESULT ResultItemPlaceholder25() { return E_NOTIMPL; }
   virtual HRESULT ResultItemPlaceholder26() { return E_NOTIMPL; }
   virtual HRESULT ResultItemPlaceholder27() { return E_NOTIMPL; }
-  virtual HRESULT ResultItemPlaceholder28() { return E_NOTIMPL; }
+  // The feature code of the result's type.
+  virtual HRESULT GetFeatureCode(LONG* /*code*/) { return E_NOTIMPL; }  // 28
   virtual HRESULT ResultItemPlaceholder29() { return E_NOTIMPL; }
   virtual HRESULT ResultItemPlaceholder30() { return E_NOTIMPL; }
   virtual HRESULT ResultItemPlaceholder31() { return E_NOTIMPL; }
@@ -1092,6 +1098,72 @@ struct IQuorvelFramework_ResultItem : IUnknown {
   virtual HRESULT ResultItemPlaceholder35() { return E_NOTIMPL; }
   virtual HRESULT ResultItemPlaceholder36() { return E_NOTIMPL; }
   virtual HRESULT GetResultType(LONG* /*type*/) { return E_NOTIMPL; }  // 37
+  virtual HRESULT ResultItemPlaceholder38() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder39() { return E_NOTIMPL; }
+  // The type's preferred magnification (-1: none).
+  virtual HRESULT GetPreferredMagnification(LONG* /*magnification*/) { return E_NOTIMPL; }  // 40
+  virtual HRESULT ResultItemPlaceholder41() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder42() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder43() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder44() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder45() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder46() { return E_NOTIMPL; }
+  // Kind: 0 unknown, 1 a place with a point, 2 an area or region, 3 a street or line.
+  virtual HRESULT GetKind(LONG* /*kind*/) { return E_NOTIMPL; }  // 47
+  virtual HRESULT ResultItemPlaceholder48() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder49() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder50() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder51() { return E_NOTIMPL; }
+  // The first-choice rectangle: a place's area, else an invalid rectangle.
+  virtual HRESULT GetFirstChoiceRect(QvMapRect* /*rect*/) { return E_NOTIMPL; }  // 52
+  virtual HRESULT ResultItemPlaceholder53() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder54() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder55() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder56() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder57() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder58() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder59() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder60() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder61() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder62() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder63() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder64() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder65() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder66() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder67() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder68() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder69() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder70() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder71() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder72() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder73() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder74() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder75() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder76() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder77() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder78() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder79() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder80() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder81() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder82() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder83() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder84() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder85() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder86() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder87() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder88() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder89() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder90() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder91() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder92() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder93() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder94() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder95() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder96() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder97() { return E_NOTIMPL; }
+  virtual HRESULT ResultItemPlaceholder98() { return E_NOTIMPL; }
+  // An information text (empty when none).
+  virtual HRESULT GetInfoText(BSTR* /*text*/) { return E_NOTIMPL; }  // 99
 };
 
 // A place cursor: the host's paging state of a place-name result list; opaque to the components.

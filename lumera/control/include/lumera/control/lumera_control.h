@@ -40,6 +40,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace lumera {
@@ -124,6 +125,8 @@ class CLumeraControl : public plat::ComObjectRoot,
   void DeleteMapTags();
   void UpdateMapTagButtons(HWND pane_window, int32_t tab);
   void AddMapTag(int32_t a, const PackedPoint* point, int32_t b, int32_t c, int32_t d, int32_t* out);
+  // The result panes' form: the result item itself (pointer-wide) in place of the 32-bit value.
+  void AddMapTag(IUnknown* item, const PackedPoint* point, int32_t type, int32_t forced, int32_t query, int32_t* out);
   int32_t ConfirmDeleteAllMapTags();
 
   // ---- Helpers the panes call ----
@@ -142,6 +145,10 @@ class CLumeraControl : public plat::ComObjectRoot,
                             const VARIANT* p6 = nullptr, VARIANT* result = nullptr);
   void ShowHostMessage(const CString& text);
   void GotoResultMbr(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, const CString& name, bool named);
+  // The result panes' form: the area and the point by pointer (pointer-wide), then tag, min and max
+  // magnification.
+  void GotoResultMbr(const PackedRect* area, const PackedPoint* point, int32_t tag, int32_t minMag, int32_t maxMag,
+                     const CString& name, bool named);
   void ZoomToMbr(const PackedRect* mbr, int32_t a, int32_t b, int32_t c);
   void GotoPointAtMag(const PackedPoint* point, int32_t mag, int32_t a, int32_t b);
   bool HintHasField(int32_t hint, int32_t field);
@@ -179,6 +186,10 @@ class CLumeraControl : public plat::ComObjectRoot,
   void ReleaseSelections();
   int32_t RunQuickSearch(Guard& guard);
   int32_t RunAdvancedSearch(Guard& guard);
+  void SendGotoResultMbr(const VARIANT& va, const VARIANT& vb, const VARIANT& vc, const VARIANT& vd,
+                         const VARIANT& ve, const CString& name, bool named);
+  void SendAddMapTag(const std::function<void(VARIANT&)>& first, const PackedPoint* point, int32_t b, int32_t c,
+                     int32_t d, int32_t* out);
 
   plat::ComPtr<IUnknown> framework_;
   plat::ComPtr<IUnknown> component_;

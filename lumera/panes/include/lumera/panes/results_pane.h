@@ -1,16 +1,17 @@
-// CResultsPane: the Results tab (dialog 108): the Advanced search's result list with its paging, Go To
-// and New Search buttons and the MapTag buttons. This class carries the pane's tables, its colour rules
-// and the operations the find control calls.
+// CResultsPane: the Results tab (dialog 108): the result list of ResultListCore (list 403, header 404,
+// paging 406-409) with a count line (400), the text of the last search (402), a no-results text laid
+// over the list (444), Go To (405, always the default button) and New Search (453, back to the Advanced
+// tab), and the MapTag buttons. A fill marks the results as the Advanced tab's (m_TabOfLastResults 428).
 #pragma once
 
 #include <lumera/panes/pane_operations.h>
-#include <toolkit/pane_dialog_impl.h>
+#include <lumera/panes/result_list_pane.h>
 
 #include <array>
 
 namespace lumera {
 
-class CResultsPane : public toolkit::CPaneDialogImpl<CResultsPane>, public ResultsPaneOps {
+class CResultsPane : public CResultListPaneImpl<CResultsPane>, public ResultsPaneOps {
  public:
   static constexpr std::array<toolkit::PaneToolTipEntry, 13> kToolTipRows{{
       {403, 0, nullptr, toolkit::kToolTipCallback, 0},
@@ -44,6 +45,8 @@ class CResultsPane : public toolkit::CPaneDialogImpl<CResultsPane>, public Resul
   }};
 
   explicit CResultsPane(CLumeraControl* control);
+  // The window goes while the whole pane still exists, so its rows give back their references.
+  ~CResultsPane() override;
 
   toolkit::CPaneDialog& Dialog() override { return *this; }
   void SaveState(bool bClosing) override;
@@ -54,8 +57,30 @@ class CResultsPane : public toolkit::CPaneDialogImpl<CResultsPane>, public Resul
 
   // Colour rules: list 403 the list colour on the text colour; rich edit 444 the panel colour.
   void ApplyColours() override;
+  bool OnEnter() override;
+  void GetToolTipText(int32_t id, char* buffer, size_t capacity) override;
+  BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result, DWORD map_id) override;
+  void UpdateControls() override;
+
+ protected:
+  int32_t CurrentHint() const override;
+  int32_t* SortField() const override;
+  LumeraRect* MbrTarget() const override;
+  bool ShowsResults() const override;
+  int32_t RequeryTab() const override;
+  int32_t RequeryShownTab() const override { return kLumeraTabResults; }
+  void OnFillHighlightsCleared() override;
+  void FinishFill() override;
+  void UpdateGoToButton() override;
+  void RefreshPane(bool refill) override { Refresh(refill); }
+  void LayoutPane() override;
 
  private:
+  void OnInitDialog();
+  void OnCommand(int32_t id);
+  void ShowNoResultsText();
+  void UpdateResultCount();
+
   CLumeraControl* control_;
 };
 
