@@ -2,17 +2,17 @@
 
 #include <gps/component/control/gps_control.h>
 #include <gps/component/panes/settings_pane.h>
+#include <gps/component/panes/status_pane.h>
 
 namespace gps::component {
 
-StatusPane::StatusPane(CGpsControl& owner) : PlaceholderPaneBase(&owner) {}
 GpsLogPane::GpsLogPane(CGpsControl& owner) : PlaceholderPaneBase(&owner) {}
 AveragePane::AveragePane(CGpsControl& owner) : PlaceholderPaneBase(&owner) {}
 
 GpsPanes MakePlaceholderPanes(CGpsControl& owner) {
   GpsPanes panes;
   panes.settings = std::make_unique<CGpsSettingsPane>(owner);
-  panes.status = std::make_unique<StatusPane>(owner);
+  panes.status = std::make_unique<CGpsStatusPane>(owner);
   panes.log = std::make_unique<GpsLogPane>(owner);
   panes.average = std::make_unique<AveragePane>(owner);
   return panes;

@@ -1,9 +1,13 @@
 // The GPS control's dialog templates: dialog 105 (the four owner-drawn tab buttons, room for the widest
-// pane, 251 at 376 x 55 dialog units, right of x = 78 pixels), the Settings pane's template 213 and the
-// pane templates 214, 227 and 251, empty for now.
+// pane, 251 at 376 x 55 dialog units, right of x = 78 pixels), the Settings and Status panes' templates
+// and the pane templates 227 and 251, empty for now.
 #include <gps/component/control/gps_control.h>
+#include <gps/component/panes/log_playback_dialog.h>
 #include <gps/component/panes/settings_pane.h>
+#include <gps/component/panes/status_pane.h>
 #include <gps/component/widgets/widget_resources.h>
+
+#include "child_template.h"
 
 #include <plat/res/resources.h>
 #include <plat/sys/module.h>
@@ -32,14 +36,6 @@ plat::DialogTemplate ControlTemplate() {
   return t;
 }
 
-plat::DialogTemplate PaneTemplate(int cx, int cy) {
-  plat::DialogTemplate t;
-  t.style = WS_CHILD;
-  t.ex_style = WS_EX_CONTROLPARENT;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
 }  // namespace
 
 void RegisterGpsControlResources() {
@@ -49,9 +45,10 @@ void RegisterGpsControlResources() {
     const HMODULE module = plat::this_module();
     plat::res::RegisterDialog(module, kGpsControlDialog, ControlTemplate());
     CGpsSettingsPane::RegisterResources();
-    plat::res::RegisterDialog(module, kStatusPaneDialog, PaneTemplate(376, 55));
-    plat::res::RegisterDialog(module, kGpsLogPaneDialog, PaneTemplate(376, 55));
-    plat::res::RegisterDialog(module, kAveragePaneDialog, PaneTemplate(376, 55));
+    CGpsStatusPane::RegisterResources();
+    CLogPlaybackDialog::RegisterResources();
+    plat::res::RegisterDialog(module, kGpsLogPaneDialog, ChildDialogTemplate(376, 55));
+    plat::res::RegisterDialog(module, kAveragePaneDialog, ChildDialogTemplate(376, 55));
   });
 }
 

@@ -69,6 +69,12 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   INT last_error = 0;  // GetLastError(1)
   VARIANT_BOOL auto_pan_on = VARIANT_TRUE;
   bool answer_device_list = true;
+  // The position, fix and precision readers of receiver 1 (a failing `reader_result` answers 0 values).
+  double latitude = 0, longitude = 0, elevation = 0, speed = 0, heading = 0;
+  double pdop = 0, hdop = 0, vdop = 0;
+  SHORT fix_status = 0;
+  SHORT units = 0;  // GetUnits: the manager's units
+  HRESULT reader_result = S_OK;
 
   // ---- Record ----
   std::vector<std::string> calls;
@@ -125,24 +131,24 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   HRESULT GetAutoPanDisable(LONG, SHORT* f) override { return Zero(f); }
   // IQuorvel_GPS_Status (Status is shared with IQuorvel_GPS_Advanced)
   HRESULT IsTracking(LONG gpsId, LONG* retFlag) override;
-  HRESULT GetUnits(SHORT* u) override { return Zero(u); }
+  HRESULT GetUnits(SHORT* u) override { return Value(u, units); }
   HRESULT SetUnits(SHORT) override { return S_OK; }
   HRESULT GetBearing(SHORT* b) override { return Zero(b); }
   HRESULT SetBearing(SHORT) override { return S_OK; }
-  HRESULT Status(LONG, SHORT* s) override { return Zero(s); }
-  HRESULT Latitude(LONG, double* v) override { return Zero(v); }
-  HRESULT Longitude(LONG, double* v) override { return Zero(v); }
-  HRESULT Elevation(LONG, double* v) override { return Zero(v); }
-  HRESULT Speed(LONG, double* v) override { return Zero(v); }
-  HRESULT Heading(LONG, double* v) override { return Zero(v); }
+  HRESULT Status(LONG, SHORT* s) override { return Value(s, fix_status); }
+  HRESULT Latitude(LONG, double* v) override { return Value(v, latitude); }
+  HRESULT Longitude(LONG, double* v) override { return Value(v, longitude); }
+  HRESULT Elevation(LONG, double* v) override { return Value(v, elevation); }
+  HRESULT Speed(LONG, double* v) override { return Value(v, speed); }
+  HRESULT Heading(LONG, double* v) override { return Value(v, heading); }
   HRESULT HeadingEx(LONG, BSTR, double* v) override { return Zero(v); }
   HRESULT MagVar(LONG, double* v) override { return Zero(v); }
   HRESULT GPSDate(LONG, BSTR* d) override { return Null(d); }
   HRESULT GPSTime(LONG, BSTR* t) override { return Null(t); }
   // IQuorvel_GPS_Advanced
-  HRESULT Hdop(LONG, double* v) override { return Zero(v); }
-  HRESULT Vdop(LONG, double* v) override { return Zero(v); }
-  HRESULT Pdop(LONG, double* v) override { return Zero(v); }
+  HRESULT Hdop(LONG, double* v) override { return Value(v, hdop); }
+  HRESULT Vdop(LONG, double* v) override { return Value(v, vdop); }
+  HRESULT Pdop(LONG, double* v) override { return Value(v, pdop); }
   HRESULT Ehpe(LONG, double* v) override { return Zero(v); }
   HRESULT Evpe(LONG, double* v) override { return Zero(v); }
   HRESULT LastGSVmsg(LONG gpsId, LONG* value) override;
@@ -182,6 +188,12 @@ class FakeGpsComponent : public plat::ComObjectRoot,
     if (!out) return E_POINTER;
     *out = T{};
     return S_OK;
+  }
+  template <typename T>
+  HRESULT Value(T* out, T value) {
+    if (!out) return E_POINTER;
+    *out = FAILED(reader_result) ? T{} : value;
+    return reader_result;
   }
   static HRESULT Null(BSTR* out) {
     if (!out) return E_POINTER;

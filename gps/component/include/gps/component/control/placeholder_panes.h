@@ -1,6 +1,7 @@
-// The GPS pane classes in their first form (the Settings pane is real: panes/settings_pane.h): each is its dialog template without controls, and its
-// operations do nothing, except that the Status and Average panes own a real position read-out from
-// construction on (so the control can pass display settings to a pane whose window does not exist).
+// The GPS pane classes in their first form (the Settings and Status panes are real: panes/settings_pane.h,
+// panes/status_pane.h): each is its dialog template without controls, and its operations do nothing,
+// except that the Average pane owns a real position read-out from construction on (so the control can
+// pass display settings to a pane whose window does not exist).
 #pragma once
 
 #include <gps/component/control/gps_panes.h>
@@ -19,19 +20,6 @@ class PlaceholderPaneBase : public toolkit::CPaneDialogImpl<Pane> {
   static constexpr std::array<toolkit::PaneOwnerDrawEntry, 1> kOwnerDrawRows{{{}}};
 
   explicit PlaceholderPaneBase(toolkit::CCompositeControlBase* owner) : toolkit::CPaneDialogImpl<Pane>(owner) {}
-};
-
-class StatusPane final : public PlaceholderPaneBase<StatusPane>, public StatusPaneOps {
- public:
-  explicit StatusPane(CGpsControl& owner);
-  toolkit::CPaneDialog& Dialog() override { return *this; }
-  bool FocusFirst() override { return false; }
-  bool FocusLast() override { return false; }
-  void ShowView(int32_t) override {}
-  CGpsPositionReadout& Readout() override { return readout_; }
-
- private:
-  CGpsPositionReadout readout_;
 };
 
 class GpsLogPane final : public PlaceholderPaneBase<GpsLogPane>, public GpsLogPaneOps {
