@@ -1,8 +1,8 @@
 // The GPS control's dialog templates: dialog 105 (the four owner-drawn tab buttons, room for the widest
-// pane, 251 at 376 x 55 dialog units, right of x = 78 pixels), the Settings and Status panes' templates
-// and the pane templates 227 and 251, empty for now.
+// pane, 251 at 376 x 55 dialog units, right of x = 78 pixels), the Settings, Status and GPS Log panes'
+// templates and the pane template 251, empty for now.
 #include <gps/component/control/gps_control.h>
-#include <gps/component/panes/log_playback_dialog.h>
+#include <gps/component/panes/gps_log_pane.h>
 #include <gps/component/panes/settings_pane.h>
 #include <gps/component/panes/status_pane.h>
 #include <gps/component/widgets/widget_resources.h>
@@ -46,8 +46,7 @@ void RegisterGpsControlResources() {
     plat::res::RegisterDialog(module, kGpsControlDialog, ControlTemplate());
     CGpsSettingsPane::RegisterResources();
     CGpsStatusPane::RegisterResources();
-    CLogPlaybackDialog::RegisterResources();
-    plat::res::RegisterDialog(module, kGpsLogPaneDialog, ChildDialogTemplate(376, 55));
+    CGpsLogPane::RegisterResources();
     plat::res::RegisterDialog(module, kAveragePaneDialog, ChildDialogTemplate(376, 55));
   });
 }

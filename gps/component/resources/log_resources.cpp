@@ -1,10 +1,12 @@
-// The playback controls' template 226 (134 x 30 dialog units, the place of frame 291 in the GPS Log
-// pane), their button bitmaps 229-248 drawn in code, and their tooltip strings.
+// The GPS Log pane's template 227 (376 x 55 dialog units like the other panes), the playback controls'
+// template 226 (134 x 30, inside frame 291 of 227), their button bitmaps 229-248 drawn in code, and the
+// tooltip strings of both.
 //
 // Bitmaps: each button has a normal picture (the symbol in black, REC's disc in red, on white), a
 // pressed one (the symbol in navy, REC's in dark red) and a disabled one (the symbol in grey), all on
 // white, which the painter takes as transparent: REC a disc, Stop a square, Pause two bars, REW and FFWD
 // double triangles, Play a triangle.
+#include <gps/component/panes/gps_log_pane.h>
 #include <gps/component/panes/log_playback_dialog.h>
 
 #include "child_template.h"
@@ -24,6 +26,25 @@ namespace gps::component {
 namespace {
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kBitmapButton = kChild | WS_TABSTOP | BS_OWNERDRAW;
+
+plat::DialogTemplate LogPaneTemplate() {
+  using namespace log_ids;
+  constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
+  return ChildDialogTemplate(376, 55, {
+      {"Button", "", kFrame, kChild | BS_GROUPBOX, 0, 2, 0, 200, 54},
+      {"Static", "Log:", kLogLabel, kChild | SS_LEFT, 0, 6, 9, 20, 8},
+      {"ComboBox", "", kLog, kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL, 0, 28, 7,
+       116, 100},
+      {"Button", "New", kNew, kButton, 0, 148, 7, 24, 12},
+      {"Button", "Delete", kDelete, kButton, 0, 174, 7, 26, 12},
+      {"Static", "Number of Readings:", kReadingsLabel, kChild | SS_LEFT, 0, 6, 23, 72, 8},
+      {"Static", "N/A", kReadings, kChild | SS_LEFT, 0, 80, 23, 60, 8},
+      {"msctls_progress32", "", kProgress, kChild | WS_BORDER, 0, 6, 37, 120, 10},
+      {"Static", "Counter", kCounter, kChild | SS_LEFT, 0, 132, 36, 40, 12},
+      {"Button", "", kPlaybackPlace, kChild | BS_GROUPBOX, 0, 206, 0, 140, 40},
+      {"Button", "Clear Trail", kClearTrail, kButton, 0, 206, 42, 60, 12},
+  });
+}
 
 plat::DialogTemplate PlaybackTemplate() {
   using namespace playback_ids;
@@ -86,11 +107,12 @@ void RegisterButton(HMODULE module, const Shape& shape, int w, int h, COLORREF i
 }
 }  // namespace
 
-void CLogPlaybackDialog::RegisterResources() {
+void CGpsLogPane::RegisterResources() {
   static std::once_flag once;
   std::call_once(once, [] {
     using namespace playback_bitmaps;
     const HMODULE module = plat::this_module();
+    plat::res::RegisterDialog(module, kGpsLogPaneDialog, LogPaneTemplate());
     plat::res::RegisterDialog(module, kLogPlaybackDialog, PlaybackTemplate());
     RegisterButton(module, kDisc, 13, 13, kRecInk, kRecPressedInk, kRecNormal, kRecPressed, kRecDisabled);
     RegisterButton(module, kSquare, 12, 12, kInk, kPressedInk, kStopNormal, kStopPressed, kStopDisabled);
@@ -99,6 +121,10 @@ void CLogPlaybackDialog::RegisterResources() {
     RegisterButton(module, kPlayShape, 10, 12, kInk, kPressedInk, kPlayNormal, kPlayPressed, kPlayDisabled);
     RegisterButton(module, kFfwdShape, 19, 12, kInk, kPressedInk, kFfwdNormal, kFfwdPressed, kFfwdDisabled);
     plat::res::RegisterStrings(module, {
+                                           {kStrLogTipBase + 83, "Select a log file"},
+                                           {kStrLogTipBase + 84, "Creates a new log file"},
+                                           {kStrLogTipBase + 85, "Deletes the current log file"},
+                                           {kStrLogTipBase + 23, "Clear all GPS points from the map display"},
                                            {kStrPlaybackTipBase + 74, "Record a new log file"},
                                            {kStrPlaybackTipBase + 75, "Stops logging"},
                                            {kStrPlaybackTipBase + 76, "Pauses the log file"},

@@ -75,6 +75,13 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   SHORT fix_status = 0;
   SHORT units = 0;  // GetUnits: the manager's units
   HRESULT reader_result = S_OK;
+  // The logging interface: its flags, what RecordLog and PlayLog answer, the readings and the index.
+  bool recording = false;
+  bool paused = false;
+  LONG record_answer = 1;
+  LONG play_answer = 1;
+  LONG readings = 0;
+  LONG log_index = 0;
 
   // ---- Record ----
   std::vector<std::string> calls;
@@ -157,17 +164,21 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   HRESULT UsedInSol(LONG gpsId, INT sat, INT* prn) override;
   HRESULT SatView(LONG gpsId, INT sat, INT* satNum, INT* elev, INT* azim, INT* snr) override;
   HRESULT Channel(LONG gpsId, INT chan, INT* prn, INT* stat) override;
-  // IQuorvel_GPS_Logging
-  HRESULT RecordLog(LONG, BSTR, LONG, LONG* f) override { return Zero(f); }
-  HRESULT PlayLog(LONG, BSTR, LONG, LONG* f) override { return Zero(f); }
-  HRESULT StopLog(LONG) override { return S_OK; }
-  HRESULT PauseLog(LONG) override { return S_OK; }
-  HRESULT SetLogSpeed(LONG, LONG, LONG* f) override { return Zero(f); }
+  // IQuorvel_GPS_Logging (recorded: "RecordLog(path,append)", "PlayLog(path,evtime)", "StopLog",
+  // "PauseLog", "SetLogSpeed(speed)")
+  HRESULT RecordLog(LONG, BSTR name, LONG append, LONG* f) override;
+  HRESULT PlayLog(LONG, BSTR name, LONG evtime, LONG* f) override;
+  HRESULT StopLog(LONG) override { return Note("StopLog"); }
+  HRESULT PauseLog(LONG) override { return Note("PauseLog"); }
+  HRESULT SetLogSpeed(LONG, LONG speed, LONG* f) override {
+    Note("SetLogSpeed(" + std::to_string(speed) + ")");
+    return Zero(f);
+  }
   HRESULT IsPlaying(LONG logId, LONG* retFlag) override;
-  HRESULT IsRecording(LONG, LONG* f) override { return Zero(f); }
-  HRESULT IsPaused(LONG, LONG* f) override { return Zero(f); }
-  HRESULT NumLogReadings(LONG, BSTR, LONG* f) override { return Zero(f); }
-  HRESULT GetLogFileIndex(LONG, LONG* f) override { return Zero(f); }
+  HRESULT IsRecording(LONG, LONG* f) override { return Value(f, static_cast<LONG>(recording ? 1 : 0)); }
+  HRESULT IsPaused(LONG, LONG* f) override { return Value(f, static_cast<LONG>(paused ? 1 : 0)); }
+  HRESULT NumLogReadings(LONG, BSTR, LONG* f) override { return Value(f, readings); }
+  HRESULT GetLogFileIndex(LONG, LONG* f) override { return Value(f, log_index); }
   HRESULT SetLogFileIndex(LONG, LONG) override { return S_OK; }
   HRESULT CopyFileToLogDir(BSTR, LONG* f) override { return Zero(f); }
   // IQuorvel_GPS_Average

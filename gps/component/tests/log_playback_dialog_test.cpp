@@ -2,7 +2,7 @@
 // parent, the enabling and lighting of the buttons, the REW and FFWD holds, the speed list and the keys.
 #include "settings_pane_fixture.h"
 
-#include <gps/component/panes/log_playback_dialog.h>
+#include <gps/component/panes/gps_log_pane.h>
 
 #include <plat/testing/win_drawing.h>
 #include <toolkit/dialog_base.h>
@@ -29,7 +29,7 @@ class PlaybackDialogTest : public SettingsPaneTest {
  protected:
   void SetUp() override {
     SettingsPaneTest::SetUp();
-    CLogPlaybackDialog::RegisterResources();
+    CGpsLogPane::RegisterResources();
     dialog_ = std::make_unique<CLogPlaybackDialog>(*control_);
   }
   void TearDown() override {

@@ -150,12 +150,10 @@ BOOL CLogPlaybackDialog::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPA
       OnHoldMouse(hwnd, msg, l);
     return CPaneDialogImpl::ProcessWindowMessage(hwnd, msg, w, l, result, map_id);
   }
+  const auto set_up = [this] { SetUp(); };
+  const auto tick = [] {};
+  if (HandleSetUpAndTimer(*this, hwnd, msg, w, l, result, 0, false, set_up, tick)) return TRUE;
   switch (msg) {
-    case WM_INITDIALOG:
-      CPaneDialogImpl::ProcessWindowMessage(hwnd, msg, w, l, result, map_id);
-      SetUp();
-      result = FALSE;
-      return TRUE;
     case WM_COMMAND: {
       const int32_t id = LOWORD(w);
       const UINT code = HIWORD(w);

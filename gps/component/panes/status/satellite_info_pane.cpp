@@ -126,19 +126,10 @@ void CSatelliteInfoPane::Refresh() {
 BOOL CSatelliteInfoPane::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result,
                                               DWORD map_id) {
   if (map_id != 0) return CPaneDialogImpl::ProcessWindowMessage(hwnd, msg, w, l, result, map_id);
+  const auto set_up = [this] { SetUp(); };
+  const auto tick = [this] { Refresh(); };
+  if (HandleSetUpAndTimer(*this, hwnd, msg, w, l, result, kStatusTimer, timer_ != 0, set_up, tick)) return TRUE;
   switch (msg) {
-    case WM_INITDIALOG:
-      CPaneDialogImpl::ProcessWindowMessage(hwnd, msg, w, l, result, map_id);
-      SetUp();
-      result = FALSE;
-      return TRUE;
-    case WM_TIMER:
-      if (w == kStatusTimer && timer_) {
-        Refresh();
-        result = 0;
-        return TRUE;
-      }
-      break;
     case WM_DESTROY:
       if (timer_) KillTimer(m_hWnd, timer_);
       timer_ = 0;

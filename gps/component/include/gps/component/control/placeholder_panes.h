@@ -1,6 +1,6 @@
-// The GPS pane classes in their first form (the Settings and Status panes are real: panes/settings_pane.h,
-// panes/status_pane.h): each is its dialog template without controls, and its operations do nothing,
-// except that the Average pane owns a real position read-out from construction on (so the control can
+// The GPS pane classes in their first form (the Settings, Status and GPS Log panes are real:
+// panes/settings_pane.h, panes/status_pane.h, panes/gps_log_pane.h): each is its dialog template
+// without controls, and its operations do nothing, except that the Average pane owns a real position read-out from construction on (so the control can
 // pass display settings to a pane whose window does not exist).
 #pragma once
 
@@ -20,20 +20,6 @@ class PlaceholderPaneBase : public toolkit::CPaneDialogImpl<Pane> {
   static constexpr std::array<toolkit::PaneOwnerDrawEntry, 1> kOwnerDrawRows{{{}}};
 
   explicit PlaceholderPaneBase(toolkit::CCompositeControlBase* owner) : toolkit::CPaneDialogImpl<Pane>(owner) {}
-};
-
-class GpsLogPane final : public PlaceholderPaneBase<GpsLogPane>, public GpsLogPaneOps {
- public:
-  explicit GpsLogPane(CGpsControl& owner);
-  toolkit::CPaneDialog& Dialog() override { return *this; }
-  bool FocusFirst() override { return false; }
-  bool FocusLast() override { return false; }
-  void SetState(ControlState&) override {}
-  void GetState(ControlState&) override {}
-  void SetLogFolder(std::string) override {}
-  void StopRecording() override {}
-  void LoggingEnded() override {}
-  void RecordingStartedAutomatically() override {}
 };
 
 class AveragePane final : public PlaceholderPaneBase<AveragePane>, public AveragePaneOps {

@@ -112,9 +112,6 @@ class CLogPlaybackDialog final : public toolkit::CPaneDialogImpl<CLogPlaybackDia
   // Shift+Tab on the first control: WMX_FOCUS_LAST (0, 0) to the parent.
   bool TabOutBackward() override;
 
-  // Registers dialog 226, the button bitmaps and the tooltip strings once per process.
-  static void RegisterResources();
-
  private:
   void SetUp();
   void UpdateButtons();

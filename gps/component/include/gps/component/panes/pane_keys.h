@@ -1,4 +1,4 @@
-// Focus and key helpers the GPS panes and their child dialogs share.
+// Focus, key and message helpers the GPS panes and their child dialogs share.
 #pragma once
 
 #include <toolkit/pane_dialog.h>
@@ -19,6 +19,25 @@ inline bool FocusLastTabStop(toolkit::CPaneDialog& pane) {
 inline bool ForwardOwnChildKeys(toolkit::CPaneDialog& pane, MSG& msg) {
   if (!pane.m_hWnd || GetParent(msg.hwnd) != pane.m_hWnd) return false;
   return pane.ForwardNavigationKeys(msg);
+}
+
+// The first cases of a GPS pane's message map 0: WM_INITDIALOG runs the pane base, then `set_up`, and
+// answers FALSE; WM_TIMER of `timer` while `running` calls `tick`. True when the message was handled.
+template <typename SetUp, typename Tick>
+bool HandleSetUpAndTimer(toolkit::CPaneDialog& pane, HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result,
+                         UINT_PTR timer, bool running, SetUp set_up, Tick tick) {
+  if (msg == WM_INITDIALOG) {
+    pane.toolkit::CPaneDialog::ProcessWindowMessage(hwnd, msg, w, l, result, 0);
+    set_up();
+    result = FALSE;
+    return true;
+  }
+  if (msg == WM_TIMER && w == timer && running) {
+    tick();
+    result = 0;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace gps::component
