@@ -1,13 +1,11 @@
 // The GPS control's dialog templates: dialog 105 (the four owner-drawn tab buttons, room for the widest
-// pane, 251 at 376 x 55 dialog units, right of x = 78 pixels), the Settings, Status and GPS Log panes'
-// templates and the pane template 251, empty for now.
+// pane, 251 at 376 x 55 dialog units, right of x = 78 pixels), and the four panes' templates.
 #include <gps/component/control/gps_control.h>
+#include <gps/component/panes/average_pane.h>
 #include <gps/component/panes/gps_log_pane.h>
 #include <gps/component/panes/settings_pane.h>
 #include <gps/component/panes/status_pane.h>
 #include <gps/component/widgets/widget_resources.h>
-
-#include "child_template.h"
 
 #include <plat/res/resources.h>
 #include <plat/sys/module.h>
@@ -47,7 +45,7 @@ void RegisterGpsControlResources() {
     CGpsSettingsPane::RegisterResources();
     CGpsStatusPane::RegisterResources();
     CGpsLogPane::RegisterResources();
-    plat::res::RegisterDialog(module, kAveragePaneDialog, ChildDialogTemplate(376, 55));
+    CAveragePane::RegisterResources();
   });
 }
 

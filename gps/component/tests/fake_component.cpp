@@ -115,6 +115,16 @@ HRESULT FakeGpsComponent::PlayLog(LONG, BSTR name, LONG evtime, LONG* f) {
   return S_OK;
 }
 
+HRESULT FakeGpsComponent::LoadData(BSTR path, SHORT* r) {
+  calls.push_back("LoadData(" + plat::bstr_to_cp1252(path) + ")");
+  return Zero(r);
+}
+
+HRESULT FakeGpsComponent::GPS_Component2_Message(LONG message, LONG* data) {
+  calls.push_back("Component2(" + std::to_string(message) + (data ? "," + std::to_string(*data) : std::string()) + ")");
+  return S_OK;
+}
+
 HRESULT FakeGpsComponent::LastGSVmsg(LONG, LONG* value) {
   if (!value) return E_POINTER;
   *value = last_gsv;

@@ -9,6 +9,7 @@
 
 #include <plat/com/unknown.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -82,6 +83,8 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   LONG play_answer = 1;
   LONG readings = 0;
   LONG log_index = 0;
+  // The undo and redo tips (the component copies at most size - 1 characters).
+  std::string undo_tip, redo_tip;
 
   // ---- Record ----
   std::vector<std::string> calls;
@@ -182,8 +185,12 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   HRESULT SetLogFileIndex(LONG, LONG) override { return S_OK; }
   HRESULT CopyFileToLogDir(BSTR, LONG* f) override { return Zero(f); }
   // IQuorvel_GPS_Average
-  HRESULT LoadData(BSTR, SHORT* r) override { return Zero(r); }
+  HRESULT LoadData(BSTR path, SHORT* r) override;
   HRESULT AverageSelectedData(double*, double*, double*, VARIANT_BOOL*) override { return S_OK; }
+  // IQuorvel_GPS_Component2 (recorded: "Component2(code)", "Component2(code,data)" with a non-null Data)
+  HRESULT GPS_Component2_Message(LONG message, LONG* data) override;
+  HRESULT GPS_Component2_GetUndoTip(SHORT* buffer, LONG size) override { return Tip(undo_tip, buffer, size); }
+  HRESULT GPS_Component2_GetRedoTip(SHORT* buffer, LONG size) override { return Tip(redo_tip, buffer, size); }
   // IQuorvel_GPS_PanMap and AutoPan
   HRESULT AutoPanButtonDown(SHORT down) override;
   HRESULT IsAutoPanOn(VARIANT_BOOL* on) override;
@@ -205,6 +212,13 @@ class FakeGpsComponent : public plat::ComObjectRoot,
     if (!out) return E_POINTER;
     *out = FAILED(reader_result) ? T{} : value;
     return reader_result;
+  }
+  static HRESULT Tip(const std::string& tip, SHORT* buffer, LONG size) {
+    if (!buffer || size <= 0) return S_OK;
+    const LONG n = std::min(static_cast<LONG>(tip.size()), size - 1);
+    for (LONG i = 0; i < n; ++i) buffer[i] = static_cast<SHORT>(static_cast<unsigned char>(tip[static_cast<size_t>(i)]));
+    buffer[n] = 0;
+    return S_OK;
   }
   static HRESULT Null(BSTR* out) {
     if (!out) return E_POINTER;

@@ -44,7 +44,7 @@ CGpsLogPane::CGpsLogPane(CGpsControl& owner) : CPaneDialogImpl(&owner), control_
 
 CGpsLogPane::~CGpsLogPane() {
   if (m_hWnd && IsWindow(m_hWnd)) DestroyWindow();
-  CloseWatch();
+  watch_.Close();
 }
 
 // ---- Helpers ----
@@ -406,23 +406,9 @@ void CGpsLogPane::Tick() {
     if (!paused) activity_ = (activity_ + 1) % 100;
     SendDlgItemMessageA(m_hWnd, kProgress, PBM_SETPOS, static_cast<WPARAM>(activity_), 0);
   }
-  if (watch_ != INVALID_CHANGE_HANDLE_VALUE && FindNextChangeNotification(watch_) &&
-      WaitForSingleObject(watch_, 0) == WAIT_OBJECT_0) {
-    Refill();
-    FindNextChangeNotification(watch_);
-  }
+  if (watch_.Changed()) Refill();
 }
 
-void CGpsLogPane::OpenWatch() {
-  CloseWatch();
-  watch_ = FindFirstChangeNotificationA(folder_.c_str(), FALSE,
-                                        FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE);
-}
-
-void CGpsLogPane::CloseWatch() {
-  if (watch_ != INVALID_CHANGE_HANDLE_VALUE) FindCloseChangeNotification(watch_);
-  watch_ = INVALID_CHANGE_HANDLE_VALUE;
-}
 
 // ---- Set-up ----
 
@@ -462,7 +448,7 @@ void CGpsLogPane::SetUp() {
   playback_.SetState(mode, sub);
   if (playing_ || recording_) EnableNameControls(false);
   FocusFirst();
-  OpenWatch();
+  watch_.Open(folder_);
   // The name check.
   std::string text = TrimmedText(ComboText());
   if (!text.empty() && !IsFile(FullPathOf(text))) {
@@ -507,7 +493,7 @@ void CGpsLogPane::SetLogFolder(std::string path) {
   folder_ = std::move(path);
   if (!MakeFolderPath(folder_.c_str())) ShowError("Can't create " + folder_);
   if (!m_hWnd) return;
-  OpenWatch();
+  watch_.Open(folder_);
   Refill();
 }
 
@@ -546,7 +532,7 @@ BOOL CGpsLogPane::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, 
       if (timer_) KillTimer(m_hWnd, timer_);
       timer_ = 0;
       Save();
-      CloseWatch();
+      watch_.Close();
       playing_ = recording_ = false;
       break;
     case WM_COMMAND: {

@@ -90,4 +90,21 @@ std::string NewLogFileName(const std::vector<std::string>& entries) {
   return {};
 }
 
+void LogFolderWatch::Open(const std::string& folder) {
+  Close();
+  handle_ = FindFirstChangeNotificationA(folder.c_str(), FALSE,
+                                         FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE);
+}
+
+void LogFolderWatch::Close() {
+  if (handle_ != INVALID_CHANGE_HANDLE_VALUE) FindCloseChangeNotification(handle_);
+  handle_ = INVALID_CHANGE_HANDLE_VALUE;
+}
+
+bool LogFolderWatch::Changed() {
+  if (handle_ == INVALID_CHANGE_HANDLE_VALUE || WaitForSingleObject(handle_, 0) != WAIT_OBJECT_0) return false;
+  FindNextChangeNotification(handle_);
+  return true;
+}
+
 }  // namespace gps::component

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <gps/component/control/gps_panes.h>
+#include <gps/component/panes/log_names.h>
 #include <gps/component/panes/log_playback_dialog.h>
 #include <gps/component/widgets/digit_display.h>
 
@@ -111,8 +112,6 @@ class CGpsLogPane final : public toolkit::CPaneDialogImpl<CGpsLogPane>, public G
   bool ReceiverExists() const;
   bool AskYes(const std::string& text);
   void ShowError(const std::string& text);
-  void OpenWatch();
-  void CloseWatch();
 
   CGpsControl& control_;
   DigitDisplay counter_;
@@ -122,7 +121,7 @@ class CGpsLogPane final : public toolkit::CPaneDialogImpl<CGpsLogPane>, public G
   bool playing_ = false;
   bool recording_ = false;
   int activity_ = 0;
-  HCHANGE watch_ = INVALID_CHANGE_HANDLE_VALUE;
+  LogFolderWatch watch_;
   std::vector<std::string> entries_;  // the list's entries, in the list's order
   std::vector<std::string> files_;    // the file name of each entry
 };

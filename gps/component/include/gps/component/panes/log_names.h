@@ -14,6 +14,7 @@
 #pragma once
 
 #include <plat/base/wintypes.h>
+#include <plat/sys/fs.h>
 
 #include <cstdint>
 #include <optional>
@@ -47,5 +48,23 @@ std::string LogFileNameOf(std::string_view text, const std::vector<std::string>&
 std::string NewLogFileName(const std::vector<std::string>& entries);
 // Whether `text` begins with `prefix`, without regard to case (Windows-1252 folding).
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
+// The watch of a log folder for file-name and last-write changes (no subtree). A folder that cannot be
+// watched only stops the automatic refill: Changed then answers false.
+class LogFolderWatch {
+ public:
+  LogFolderWatch() = default;
+  ~LogFolderWatch() { Close(); }
+  LogFolderWatch(const LogFolderWatch&) = delete;
+  LogFolderWatch& operator=(const LogFolderWatch&) = delete;
+
+  void Open(const std::string& folder);
+  void Close();
+  // Whether the folder changed since the last call that answered true (or since Open); re-arms.
+  bool Changed();
+
+ private:
+  HCHANGE handle_ = INVALID_CHANGE_HANDLE_VALUE;
+};
 
 }  // namespace gps::component
