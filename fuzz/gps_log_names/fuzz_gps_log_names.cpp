@@ -5,8 +5,9 @@
 #include <gps/component/panes/average_pane.h>
 #include <gps/component/panes/log_names.h>
 
+#include <plat/sys/fs.h>
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -68,8 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (size_t i = 0; i < logs.size(); ++i) {
     if (LogFileNameOf(entries[i], entries, files) != files[i]) std::abort();
-    struct stat st {};
-    if (stat(JoinLogPath(folder, files[i]).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) std::abort();
+    // The panes' paths are Windows-1252 paths that the platform maps to the file system's names.
+    const DWORD attributes = GetFileAttributesA(JoinLogPath(folder, files[i]).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) std::abort();
     const LogFileItem item{logs[i].name, logs[i].last_write, (logs[i].size >> 10) + 1};
     if (CompareLogItems(item, item, static_cast<int>(i % 4), static_cast<int>(i % 2)) != 0) std::abort();
   }

@@ -79,10 +79,12 @@ TEST(LogNames, EntriesShowTheLocalLastWriteTime) {
   tzset();
 }
 
-// The listing holds the folder's ".gpl" files in any case, without folders or names no path can name.
+// The listing holds the folder's ".gpl" files in any case, without folders or names no path can name
+// (characters Windows refuses in a name).
 TEST(LogNames, TheListingHoldsOnlyLogFiles) {
   plat::testing::ScratchDir dir;
-  for (const char* name : {"b.gpl", "A.GPL", "c.txt", "a\\b.gpl", "a?b.gpl", "d.gpl.bak"}) dir.write_file(name, "x");
+  for (const char* name : {"b.gpl", "A.GPL", "c.txt", "a\\b.gpl", "a?b.gpl", "d.gpl.bak", "e\x11.gpl", "f<g>.gpl", "h|i.gpl"})
+    dir.write_file(name, "x");
   dir.make_dir("x.gpl");
   std::vector<std::string> names;
   for (const LogFileInfo& log : ListLogFiles(dir.path().string())) names.push_back(log.name);

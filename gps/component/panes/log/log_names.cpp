@@ -13,6 +13,14 @@ namespace gps::component {
 namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Windows allows none of these in a file name, so no path the panes build can name such a file.
+bool NameWindowsRefuses(std::string_view name) {
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 32 || std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
+      return true;
+  return false;
+}
+
 bool EndsWithGplNoCase(std::string_view name) {
   return name.size() >= 4 && StartsWithNoCase(name.substr(name.size() - 4), ".gpl");
 }
@@ -43,7 +51,7 @@ std::vector<LogFileInfo> ListLogFiles(std::string_view folder) {
   if (plat::list_folder(JoinLogPath(folder, "*.gpl"), found) != 0) return logs;
   for (plat::FoundFile& f : found) {
     if (f.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (f.name.find_first_of("\\?/") != std::string::npos) continue;
+    if (NameWindowsRefuses(f.name)) continue;
     logs.push_back(LogFileInfo{std::move(f.name), f.size, f.last_write});
   }
   return logs;

@@ -5,7 +5,9 @@
 //  - Folder and name are joined with exactly one separator (the folder's own kind, "\" unless the folder
 //    uses only "/"), whatever the folder ends with, for listing, recording, playing, deleting and opening.
 //  - A listing holds the "*.gpl" files of the folder (matched without regard to case, in plat::list_folder's
-//    order); folders, and names holding "\" or "?" (no path could name them) are left out.
+//    order); folders, and names holding a character Windows refuses in a name (control characters and
+//    < > : " / \ | ? *; the platform writes "?" for one outside Windows-1252) are left out: no path the
+//    panes build could name them.
 //  - An entry is the file name, four blanks and the last-write time in local time formatted
 //    "%I:%M %p  %B %d, %Y" (C locale).
 //  - A text equal to an entry names that entry's file; any other text is a typed name, trimmed, taken
