@@ -168,6 +168,27 @@ TEST_F(LogPaneTest, RecordAsksBeforeRecordingOverAFile) {
   EXPECT_EQ(pane().playback().mode(), kModeStopped);
 }
 
+// REC while a recording the pane did not start goes on (the automatic log) starts nothing and shows that
+// recording; the automatic start names a new log and marks the record.
+TEST_F(LogPaneTest, RecWhileTheAutomaticLogRecordsStartsNothing) {
+  fake_->receiver = true;
+  show_log();
+  fake_->recording = true;
+  type_name("mine");
+  plat::testing::click(GetDlgItem(pane().playback().m_hWnd, playback_ids::kRec));
+  pump();
+  EXPECT_EQ(logging_calls(), std::vector<std::string>{});
+  EXPECT_TRUE(pane().recording());
+  EXPECT_EQ(pane().playback().mode(), kModeRecording);
+  EXPECT_FALSE(IsWindowEnabled(log_item(kLog)));
+  state_.AutoRecLog = 0;
+  VARIANT empty{};
+  control_->GPS_Control_Message(20, empty, empty, nullptr);
+  pump();
+  EXPECT_EQ(state_.AutoRecLog, 1);
+  EXPECT_EQ(logging_calls(), std::vector<std::string>{});
+}
+
 // A log that cannot be created, and a log that cannot be played, leave the pane idle.
 TEST_F(LogPaneTest, FailedRecordAndPlayLeaveThePaneIdle) {
   fake_->receiver = true;
