@@ -14,6 +14,8 @@
 #include <plat/sys/fs.h>
 #include <plat/win/window.h>
 
+#include "../common/best_time.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +29,12 @@ namespace {
 
 using namespace gps::component;
 
+// Best of three: the folders are large.
+template <typename F>
+double BestMs3(F&& run) {
+  return BestMs(run, 3);
+}
+
 std::string MakeFolder(int logs) {
   const char* dir = std::getenv("TMPDIR");
   const std::string path = std::string(dir && *dir ? dir : "/tmp") + "/bench_gps_log_lists." + std::to_string(getpid()) +
@@ -37,24 +45,13 @@ std::string MakeFolder(int logs) {
   return path;
 }
 
-template <typename F>
-double BestMs(F&& run, int times = 3) {
-  double best = 1e300;
-  for (int i = 0; i < times; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
-
 struct Times {
   double floor = 0, average[4] = {}, log = 0;
 };
 
 Times Measure(const std::string& folder, plat::ComObject<CGpsControl>* control, ControlState& state) {
   Times t;
-  t.floor = BestMs([&] {
+  t.floor = BestMs3([&] {
     std::vector<plat::FoundFile> found;
     plat::list_folder(folder + "/*.gpl", found);
   });
@@ -65,10 +62,10 @@ Times Measure(const std::string& folder, plat::ComObject<CGpsControl>* control, 
   for (int column = 0; column < 4; ++column) {
     state.ListSortColumn = column;
     state.ListSortToggle = 1;
-    t.average[column] = BestMs([&] { average->FillLogList(); });
+    t.average[column] = BestMs3([&] { average->FillLogList(); });
   }
   control->SelectTab(kTabGpsLog);
-  t.log = BestMs([&] { control->log_pane()->SetLogFolder(folder); });
+  t.log = BestMs3([&] { control->log_pane()->SetLogFolder(folder); });
   control->SelectTab(kTabSettings);
   return t;
 }

@@ -15,31 +15,13 @@ namespace {
 
 using namespace log_ids;
 
-class LogPaneReal : public BoundSystem {
+class LogPaneReal : public BoundControl {
  protected:
-  void SetUp() override {
-    BoundSystem::SetUp();
-    top_ = CreateWindowExA(0, "#32770", "top", WS_POPUP | WS_VISIBLE, 0, 0, 900, 400, HWND{}, HMENU{}, HINSTANCE{},
-                           nullptr);
-    plat::CreateObject(&control_);
-  }
-  void TearDown() override {
-    if (control_) {
-      control_->DestroyControlWindow();
-      control_->Release();
-    }
-    DestroyWindow(top_);
-    plat::win::ResetThreadState();
-    BoundSystem::TearDown();
-  }
   // The control attached to the object (which gives it the log folder), the GPS Log tab shown.
   void Attach() {
     Connect();
-    HWND window{};
-    RECT r{10, 10, 10 + 645, 10 + 96};
-    ASSERT_EQ(control_->CreateControlWindow(top_, &r, &window), S_OK);
     gps->State().AutoLogging = 0;
-    ASSERT_EQ(gps->AttachControl(0, 1, static_cast<IQuorvel_GPS_Control*>(control_)), S_OK);
+    AttachControl();
     control_->SelectTab(kTabGpsLog);
     plat::testing::pump();
     host->calls.clear();
@@ -57,8 +39,6 @@ class LogPaneReal : public BoundSystem {
     host->calls.clear();
     return out;
   }
-  plat::ComObject<CGpsControl>* control_ = nullptr;
-  HWND top_{};
 };
 
 // REC with a typed name and Stop: the engine's log is in the folder, listed with its entry.
