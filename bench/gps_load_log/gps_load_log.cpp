@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../common/best_time.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -40,17 +42,6 @@ std::string MakeLog() {
   }
   log.Stop();
   return path;
-}
-
-template <typename F>
-double BestMs(F&& run, int times = 5) {
-  double best = 1e300;
-  for (int i = 0; i < times; ++i) {
-    const auto t0 = std::chrono::steady_clock::now();
-    run();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
 }
 
 }  // namespace

@@ -1,20 +1,20 @@
 #include <gps/component/control/placeholder_panes.h>
 
 #include <gps/component/control/gps_control.h>
+#include <gps/component/panes/average_pane.h>
+#include <gps/component/panes/gps_log_pane.h>
 #include <gps/component/panes/settings_pane.h>
+#include <gps/component/panes/status_pane.h>
 
 namespace gps::component {
 
-StatusPane::StatusPane(CGpsControl& owner) : PlaceholderPaneBase(&owner) {}
-GpsLogPane::GpsLogPane(CGpsControl& owner) : PlaceholderPaneBase(&owner) {}
-AveragePane::AveragePane(CGpsControl& owner) : PlaceholderPaneBase(&owner) {}
 
 GpsPanes MakePlaceholderPanes(CGpsControl& owner) {
   GpsPanes panes;
   panes.settings = std::make_unique<CGpsSettingsPane>(owner);
-  panes.status = std::make_unique<StatusPane>(owner);
-  panes.log = std::make_unique<GpsLogPane>(owner);
-  panes.average = std::make_unique<AveragePane>(owner);
+  panes.status = std::make_unique<CGpsStatusPane>(owner);
+  panes.log = std::make_unique<CGpsLogPane>(owner);
+  panes.average = std::make_unique<CAveragePane>(owner);
   return panes;
 }
 

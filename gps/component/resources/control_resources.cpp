@@ -1,8 +1,10 @@
 // The GPS control's dialog templates: dialog 105 (the four owner-drawn tab buttons, room for the widest
-// pane, 251 at 376 x 55 dialog units, right of x = 78 pixels), the Settings pane's template 213 and the
-// pane templates 214, 227 and 251, empty for now.
+// pane, 251 at 376 x 55 dialog units, right of x = 78 pixels), and the four panes' templates.
 #include <gps/component/control/gps_control.h>
+#include <gps/component/panes/average_pane.h>
+#include <gps/component/panes/gps_log_pane.h>
 #include <gps/component/panes/settings_pane.h>
+#include <gps/component/panes/status_pane.h>
 #include <gps/component/widgets/widget_resources.h>
 
 #include <plat/res/resources.h>
@@ -32,14 +34,6 @@ plat::DialogTemplate ControlTemplate() {
   return t;
 }
 
-plat::DialogTemplate PaneTemplate(int cx, int cy) {
-  plat::DialogTemplate t;
-  t.style = WS_CHILD;
-  t.ex_style = WS_EX_CONTROLPARENT;
-  t.cx = cx;
-  t.cy = cy;
-  return t;
-}
 }  // namespace
 
 void RegisterGpsControlResources() {
@@ -49,9 +43,9 @@ void RegisterGpsControlResources() {
     const HMODULE module = plat::this_module();
     plat::res::RegisterDialog(module, kGpsControlDialog, ControlTemplate());
     CGpsSettingsPane::RegisterResources();
-    plat::res::RegisterDialog(module, kStatusPaneDialog, PaneTemplate(376, 55));
-    plat::res::RegisterDialog(module, kGpsLogPaneDialog, PaneTemplate(376, 55));
-    plat::res::RegisterDialog(module, kAveragePaneDialog, PaneTemplate(376, 55));
+    CGpsStatusPane::RegisterResources();
+    CGpsLogPane::RegisterResources();
+    CAveragePane::RegisterResources();
   });
 }
 

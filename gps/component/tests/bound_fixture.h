@@ -6,6 +6,9 @@
 #include "fake_host.h"
 #include "system_fixture.h"
 
+#include <gps/component/control/gps_control.h>
+#include <plat/testing/win.h>
+
 #include <plat/testing/environment.h>
 #include <plat/testing/registry_sandbox.h>
 
@@ -62,6 +65,35 @@ class BoundSystem : public GpsSystemTest {
   SHORT gpsCookie = 0;
   std::string logs;
   std::string app;
+};
+
+// The bound object with a GPS control made in a top window of its own (not yet attached).
+class BoundControl : public BoundSystem {
+ protected:
+  void SetUp() override {
+    BoundSystem::SetUp();
+    top_ = CreateWindowExA(0, "#32770", "top", WS_POPUP | WS_VISIBLE, 0, 0, 900, 400, HWND{}, HMENU{}, HINSTANCE{},
+                           nullptr);
+    plat::CreateObject(&control_);
+  }
+  void TearDown() override {
+    if (control_) {
+      control_->DestroyControlWindow();
+      control_->Release();
+    }
+    DestroyWindow(top_);
+    plat::win::ResetThreadState();
+    BoundSystem::TearDown();
+  }
+  // Creates the control's window in the top window and attaches it to the object.
+  void AttachControl() {
+    HWND window{};
+    RECT r{10, 10, 10 + 645, 10 + 96};
+    ASSERT_EQ(control_->CreateControlWindow(top_, &r, &window), S_OK);
+    ASSERT_EQ(gps->AttachControl(0, 1, static_cast<IQuorvel_GPS_Control*>(control_)), S_OK);
+  }
+  plat::ComObject<CGpsControl>* control_ = nullptr;
+  HWND top_{};
 };
 
 }  // namespace gps::component::testing

@@ -8,6 +8,7 @@
 #include "pty_feed.h"
 
 #include <gps/component/control/gps_control.h>
+#include <gps/component/panes/status_pane.h>
 #include <gps/component/widgets/position_readout.h>
 #include <gps/component/widgets/satellite_plot.h>
 #include <gps/component/widgets/widget_resources.h>
@@ -26,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -218,6 +220,50 @@ TEST_F(ControlCapture, StatusTabConstellationAndReadoutOnTheFirstEpoch) {
       << texts[1].text << " / " << texts[3].text;
   EXPECT_NEAR(parsed_lat, tpv["lat"].get<double>(), 1e-5) << texts[1].text;
   EXPECT_NEAR(parsed_lon, tpv["lon"].get<double>(), 1e-5) << texts[3].text;
+
+  // The Status pane shown on its tab: at a refresh it shows the first epoch as the reference has it.
+  auto& status_pane = static_cast<CGpsStatusPane&>(*control->status_pane());
+  ASSERT_TRUE(IsWindow(status_pane.m_hWnd));
+  status_pane.Refresh();
+  plat::testing::pump();
+  auto pane_text = [](HWND parent, int id) {
+    char buffer[64] = "";
+    GetDlgItemTextA(parent, id, buffer, sizeof buffer);
+    return std::string(buffer);
+  };
+  EXPECT_EQ(pane_text(status_pane.m_hWnd, status_ids::kFixText), "3-D DGPS");
+  const plat::win::AnimationState clip = plat::win::GetAnimationState(GetDlgItem(status_pane.m_hWnd, status_ids::kFixClip));
+  EXPECT_EQ(clip.clip, kClip3D);
+  EXPECT_EQ(clip.to, 0) << "shown still";
+  EXPECT_EQ(pane_text(status_pane.m_hWnd, status_ids::kSpeedUnit), "km/h");
+  EXPECT_EQ(pane_text(status_pane.m_hWnd, status_ids::kBearing), "T");
+  EXPECT_EQ(status_pane.Readout().row(5), "1577.40 meters");
+  const double track = tpv["track"].get<double>();
+  EXPECT_EQ(status_pane.digits(2).value() * 10 + status_pane.digits(3).value(),
+            static_cast<int32_t>(std::floor(track * 10 + 1e-6))) << track;
+  EXPECT_NEAR(status_pane.digits(0).value() + status_pane.digits(1).value() / 10.0, tpv["speed"].get<double>() * 3.6,
+              0.1);
+  // Its Satellite Info view: the satellites in the reference's order and the precision values.
+  plat::testing::click(GetDlgItem(status_pane.m_hWnd, status_ids::kSwitch));
+  plat::testing::pump();
+  HWND info = status_pane.satellite_pane().m_hWnd;
+  ASSERT_TRUE(IsWindow(info));
+  std::vector<std::string> lines;
+  HWND satellites = GetDlgItem(info, satellite_ids::kSatellites);
+  for (int i = 0, n = static_cast<int>(SendMessageA(satellites, LB_GETCOUNT, 0, 0)); i < n; ++i) {
+    char buffer[64] = "";
+    SendMessageA(satellites, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+    lines.emplace_back(buffer);
+  }
+  std::vector<std::string> reference_lines = {"No.\tElv\tAz\tdB"};
+  for (const auto& sat : sky["satellites"])
+    reference_lines.push_back(SatelliteLine(sat["PRN"].get<int>(), static_cast<int>(sat["el"].get<double>()),
+                                            static_cast<int>(sat["az"].get<double>()),
+                                            static_cast<int>(sat["ss"].get<double>())));
+  EXPECT_EQ(lines, reference_lines);
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(info, satellite_ids::kChannels))) << "NMEA reports no channels";
+  plat::testing::click(GetDlgItem(status_pane.m_hWnd, status_ids::kSwitch));
+  plat::testing::pump();
 
   // The stop: code 9 selects Settings and disables Status again.
   ASSERT_EQ(gps->StopEx(1), S_OK);

@@ -101,6 +101,30 @@ HRESULT FakeGpsComponent::IsPlaying(LONG logId, LONG* retFlag) {
   return S_OK;
 }
 
+HRESULT FakeGpsComponent::RecordLog(LONG, BSTR name, LONG append, LONG* f) {
+  calls.push_back("RecordLog(" + plat::bstr_to_cp1252(name) + "," + std::to_string(append) + ")");
+  if (!f) return E_POINTER;
+  *f = record_answer;
+  return S_OK;
+}
+
+HRESULT FakeGpsComponent::PlayLog(LONG, BSTR name, LONG evtime, LONG* f) {
+  calls.push_back("PlayLog(" + plat::bstr_to_cp1252(name) + "," + std::to_string(evtime) + ")");
+  if (!f) return E_POINTER;
+  *f = play_answer;
+  return S_OK;
+}
+
+HRESULT FakeGpsComponent::LoadData(BSTR path, SHORT* r) {
+  calls.push_back("LoadData(" + plat::bstr_to_cp1252(path) + ")");
+  return Zero(r);
+}
+
+HRESULT FakeGpsComponent::GPS_Component2_Message(LONG message, LONG* data) {
+  calls.push_back("Component2(" + std::to_string(message) + (data ? "," + std::to_string(*data) : std::string()) + ")");
+  return S_OK;
+}
+
 HRESULT FakeGpsComponent::LastGSVmsg(LONG, LONG* value) {
   if (!value) return E_POINTER;
   *value = last_gsv;

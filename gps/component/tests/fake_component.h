@@ -9,6 +9,7 @@
 
 #include <plat/com/unknown.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -69,6 +70,21 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   INT last_error = 0;  // GetLastError(1)
   VARIANT_BOOL auto_pan_on = VARIANT_TRUE;
   bool answer_device_list = true;
+  // The position, fix and precision readers of receiver 1 (a failing `reader_result` answers 0 values).
+  double latitude = 0, longitude = 0, elevation = 0, speed = 0, heading = 0;
+  double pdop = 0, hdop = 0, vdop = 0;
+  SHORT fix_status = 0;
+  SHORT units = 0;  // GetUnits: the manager's units
+  HRESULT reader_result = S_OK;
+  // The logging interface: its flags, what RecordLog and PlayLog answer, the readings and the index.
+  bool recording = false;
+  bool paused = false;
+  LONG record_answer = 1;
+  LONG play_answer = 1;
+  LONG readings = 0;
+  LONG log_index = 0;
+  // The undo and redo tips (the component copies at most size - 1 characters).
+  std::string undo_tip, redo_tip;
 
   // ---- Record ----
   std::vector<std::string> calls;
@@ -125,24 +141,24 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   HRESULT GetAutoPanDisable(LONG, SHORT* f) override { return Zero(f); }
   // IQuorvel_GPS_Status (Status is shared with IQuorvel_GPS_Advanced)
   HRESULT IsTracking(LONG gpsId, LONG* retFlag) override;
-  HRESULT GetUnits(SHORT* u) override { return Zero(u); }
+  HRESULT GetUnits(SHORT* u) override { return Value(u, units); }
   HRESULT SetUnits(SHORT) override { return S_OK; }
   HRESULT GetBearing(SHORT* b) override { return Zero(b); }
   HRESULT SetBearing(SHORT) override { return S_OK; }
-  HRESULT Status(LONG, SHORT* s) override { return Zero(s); }
-  HRESULT Latitude(LONG, double* v) override { return Zero(v); }
-  HRESULT Longitude(LONG, double* v) override { return Zero(v); }
-  HRESULT Elevation(LONG, double* v) override { return Zero(v); }
-  HRESULT Speed(LONG, double* v) override { return Zero(v); }
-  HRESULT Heading(LONG, double* v) override { return Zero(v); }
+  HRESULT Status(LONG, SHORT* s) override { return Value(s, fix_status); }
+  HRESULT Latitude(LONG, double* v) override { return Value(v, latitude); }
+  HRESULT Longitude(LONG, double* v) override { return Value(v, longitude); }
+  HRESULT Elevation(LONG, double* v) override { return Value(v, elevation); }
+  HRESULT Speed(LONG, double* v) override { return Value(v, speed); }
+  HRESULT Heading(LONG, double* v) override { return Value(v, heading); }
   HRESULT HeadingEx(LONG, BSTR, double* v) override { return Zero(v); }
   HRESULT MagVar(LONG, double* v) override { return Zero(v); }
   HRESULT GPSDate(LONG, BSTR* d) override { return Null(d); }
   HRESULT GPSTime(LONG, BSTR* t) override { return Null(t); }
   // IQuorvel_GPS_Advanced
-  HRESULT Hdop(LONG, double* v) override { return Zero(v); }
-  HRESULT Vdop(LONG, double* v) override { return Zero(v); }
-  HRESULT Pdop(LONG, double* v) override { return Zero(v); }
+  HRESULT Hdop(LONG, double* v) override { return Value(v, hdop); }
+  HRESULT Vdop(LONG, double* v) override { return Value(v, vdop); }
+  HRESULT Pdop(LONG, double* v) override { return Value(v, pdop); }
   HRESULT Ehpe(LONG, double* v) override { return Zero(v); }
   HRESULT Evpe(LONG, double* v) override { return Zero(v); }
   HRESULT LastGSVmsg(LONG gpsId, LONG* value) override;
@@ -151,22 +167,30 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   HRESULT UsedInSol(LONG gpsId, INT sat, INT* prn) override;
   HRESULT SatView(LONG gpsId, INT sat, INT* satNum, INT* elev, INT* azim, INT* snr) override;
   HRESULT Channel(LONG gpsId, INT chan, INT* prn, INT* stat) override;
-  // IQuorvel_GPS_Logging
-  HRESULT RecordLog(LONG, BSTR, LONG, LONG* f) override { return Zero(f); }
-  HRESULT PlayLog(LONG, BSTR, LONG, LONG* f) override { return Zero(f); }
-  HRESULT StopLog(LONG) override { return S_OK; }
-  HRESULT PauseLog(LONG) override { return S_OK; }
-  HRESULT SetLogSpeed(LONG, LONG, LONG* f) override { return Zero(f); }
+  // IQuorvel_GPS_Logging (recorded: "RecordLog(path,append)", "PlayLog(path,evtime)", "StopLog",
+  // "PauseLog", "SetLogSpeed(speed)")
+  HRESULT RecordLog(LONG, BSTR name, LONG append, LONG* f) override;
+  HRESULT PlayLog(LONG, BSTR name, LONG evtime, LONG* f) override;
+  HRESULT StopLog(LONG) override { return Note("StopLog"); }
+  HRESULT PauseLog(LONG) override { return Note("PauseLog"); }
+  HRESULT SetLogSpeed(LONG, LONG speed, LONG* f) override {
+    Note("SetLogSpeed(" + std::to_string(speed) + ")");
+    return Zero(f);
+  }
   HRESULT IsPlaying(LONG logId, LONG* retFlag) override;
-  HRESULT IsRecording(LONG, LONG* f) override { return Zero(f); }
-  HRESULT IsPaused(LONG, LONG* f) override { return Zero(f); }
-  HRESULT NumLogReadings(LONG, BSTR, LONG* f) override { return Zero(f); }
-  HRESULT GetLogFileIndex(LONG, LONG* f) override { return Zero(f); }
+  HRESULT IsRecording(LONG, LONG* f) override { return Value(f, static_cast<LONG>(recording ? 1 : 0)); }
+  HRESULT IsPaused(LONG, LONG* f) override { return Value(f, static_cast<LONG>(paused ? 1 : 0)); }
+  HRESULT NumLogReadings(LONG, BSTR, LONG* f) override { return Value(f, readings); }
+  HRESULT GetLogFileIndex(LONG, LONG* f) override { return Value(f, log_index); }
   HRESULT SetLogFileIndex(LONG, LONG) override { return S_OK; }
   HRESULT CopyFileToLogDir(BSTR, LONG* f) override { return Zero(f); }
   // IQuorvel_GPS_Average
-  HRESULT LoadData(BSTR, SHORT* r) override { return Zero(r); }
+  HRESULT LoadData(BSTR path, SHORT* r) override;
   HRESULT AverageSelectedData(double*, double*, double*, VARIANT_BOOL*) override { return S_OK; }
+  // IQuorvel_GPS_Component2 (recorded: "Component2(code)", "Component2(code,data)" with a non-null Data)
+  HRESULT GPS_Component2_Message(LONG message, LONG* data) override;
+  HRESULT GPS_Component2_GetUndoTip(SHORT* buffer, LONG size) override { return Tip(undo_tip, buffer, size); }
+  HRESULT GPS_Component2_GetRedoTip(SHORT* buffer, LONG size) override { return Tip(redo_tip, buffer, size); }
   // IQuorvel_GPS_PanMap and AutoPan
   HRESULT AutoPanButtonDown(SHORT down) override;
   HRESULT IsAutoPanOn(VARIANT_BOOL* on) override;
@@ -181,6 +205,19 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   static HRESULT Zero(T* out) {
     if (!out) return E_POINTER;
     *out = T{};
+    return S_OK;
+  }
+  template <typename T>
+  HRESULT Value(T* out, T value) {
+    if (!out) return E_POINTER;
+    *out = FAILED(reader_result) ? T{} : value;
+    return reader_result;
+  }
+  static HRESULT Tip(const std::string& tip, SHORT* buffer, LONG size) {
+    if (!buffer || size <= 0) return S_OK;
+    const LONG n = std::min(static_cast<LONG>(tip.size()), size - 1);
+    for (LONG i = 0; i < n; ++i) buffer[i] = static_cast<SHORT>(static_cast<unsigned char>(tip[static_cast<size_t>(i)]));
+    buffer[n] = 0;
     return S_OK;
   }
   static HRESULT Null(BSTR* out) {

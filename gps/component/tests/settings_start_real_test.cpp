@@ -16,30 +16,12 @@ namespace {
 
 using namespace settings_ids;
 
-class SettingsStartReal : public BoundSystem {
+class SettingsStartReal : public BoundControl {
  protected:
-  void SetUp() override {
-    BoundSystem::SetUp();
-    top_ = CreateWindowExA(0, "#32770", "top", WS_POPUP | WS_VISIBLE, 0, 0, 900, 400, HWND{}, HMENU{}, HINSTANCE{},
-                           nullptr);
-    plat::CreateObject(&control_);
-  }
-  void TearDown() override {
-    if (control_) {
-      control_->DestroyControlWindow();
-      control_->Release();
-    }
-    DestroyWindow(top_);
-    plat::win::ResetThreadState();
-    BoundSystem::TearDown();
-  }
   // The control attached to the object, the held receiver set, the Settings tab shown anew.
   void Attach(int32_t port) {
     Connect();
-    HWND window{};
-    RECT r{10, 10, 10 + 645, 10 + 96};
-    ASSERT_EQ(control_->CreateControlWindow(top_, &r, &window), S_OK);
-    ASSERT_EQ(gps->AttachControl(0, 1, static_cast<IQuorvel_GPS_Control*>(control_)), S_OK);
+    AttachControl();
     ControlState& s = gps->State();
     s.HoldSelectedDevice = 2;  // generic NMEA
     s.HoldSelectedPort = port;
@@ -81,8 +63,6 @@ class SettingsStartReal : public BoundSystem {
 
   plat::testing::ScopedComMap comMap;
   plat::testing::ScriptedSerialBackend serial;
-  plat::ComObject<CGpsControl>* control_ = nullptr;
-  HWND top_{};
 };
 
 TEST_F(SettingsStartReal, StartGpsRunsTheReceiverOnTheHeldPortAndProtocol) {

@@ -24,7 +24,8 @@ TEST_F(SettingsPaneTest, StartGivesTheHeldSettingsAndSwitchesToStatus) {
       "GetLastError(1)",
       "SetPosSmoothing(1,1,1,0)",
       "SetDisplayPosition(1,1)",
-      "Component(5)",  // the split map entered after the switch to Status
+      "SetPosSmoothing(1,1,1,0)",  // the Status pane's first refresh shows the fix state
+      "Component(5)",              // the split map entered after the switch to Status
   };
   EXPECT_EQ(actions(), expected);
   EXPECT_EQ(control_->selected_tab(), kTabStatus);

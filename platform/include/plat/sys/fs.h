@@ -258,6 +258,27 @@ PLAT_API bool wildcard_match(std::string_view pattern, std::string_view name);
 
 }  // namespace plat
 
+// ---------------------------------------------------------------------------------------------------
+// Folder change watch (inotify). FindFirstChangeNotificationA watches one folder (subtree FALSE only;
+// TRUE answers INVALID_CHANGE_HANDLE_VALUE with ERROR_INVALID_PARAMETER): filter bit 0x1 (file names) for
+// files created, deleted and moved in or out, bit 0x10 (last write) for writes and closes after writing;
+// other bits are ignored and a filter with neither answers ERROR_INVALID_PARAMETER. The path goes through
+// plat::map_path; a missing folder or a file answers INVALID_CHANGE_HANDLE_VALUE with the last error set.
+//
+// WaitForSingleObject(handle, ms) looks without waiting (any ms counts as 0): WAIT_OBJECT_0 when a change
+// came since the watch began or since the last FindNextChangeNotification, else WAIT_TIMEOUT; WAIT_FAILED
+// for a handle that is not open. A change made before the look is never lost (the kernel queues it, and an
+// overflowing queue counts as a change), and one look reports any number of changes once: the handle then
+// stays signalled until FindNextChangeNotification re-arms it. Handles are not shared between threads.
+inline constexpr DWORD FILE_NOTIFY_CHANGE_FILE_NAME = 0x1, FILE_NOTIFY_CHANGE_LAST_WRITE = 0x10;
+inline constexpr DWORD WAIT_OBJECT_0 = 0, WAIT_TIMEOUT = 0x102, WAIT_FAILED = 0xFFFFFFFFu;
+using HCHANGE = plat::Handle<struct ChangeNotificationTag>;
+inline constexpr HCHANGE INVALID_CHANGE_HANDLE_VALUE = HCHANGE::from_u32(0xFFFFFFFFu);
+PLAT_API HCHANGE FindFirstChangeNotificationA(const char* path, BOOL watchSubtree, DWORD filter);
+PLAT_API BOOL FindNextChangeNotification(HCHANGE handle);
+PLAT_API BOOL FindCloseChangeNotification(HCHANGE handle);
+PLAT_API DWORD WaitForSingleObject(HCHANGE handle, DWORD milliseconds);
+
 struct WIN32_FIND_DATAA {
   DWORD dwFileAttributes;
   FILETIME ftCreationTime;

@@ -109,8 +109,7 @@ struct GpsControlSeam {
 };
 GpsControlSeam SetGpsControlSeam(GpsControlSeam seam);
 
-// The default panes: the Settings pane (213), and the pane dialogs 214, 227 and 251 without controls,
-// operations that do nothing (the read-outs of the Status and Average panes are real).
+// The default panes: Settings (213), Status (214), GPS Log (227) and Average (251).
 GpsPanes MakePlaceholderPanes(CGpsControl& owner);
 
 }  // namespace gps::component

@@ -1,6 +1,5 @@
-// The GPS pane classes in their first form (the Settings pane is real: panes/settings_pane.h): each is its dialog template without controls, and its
-// operations do nothing, except that the Status and Average panes own a real position read-out from
-// construction on (so the control can pass display settings to a pane whose window does not exist).
+// The base of a pane without controls: its dialog template and empty tooltip, Tab-order and owner-draw
+// tables (the tests' recording panes are built on it; the control's own panes are all real).
 #pragma once
 
 #include <gps/component/control/gps_panes.h>
@@ -19,52 +18,6 @@ class PlaceholderPaneBase : public toolkit::CPaneDialogImpl<Pane> {
   static constexpr std::array<toolkit::PaneOwnerDrawEntry, 1> kOwnerDrawRows{{{}}};
 
   explicit PlaceholderPaneBase(toolkit::CCompositeControlBase* owner) : toolkit::CPaneDialogImpl<Pane>(owner) {}
-};
-
-class StatusPane final : public PlaceholderPaneBase<StatusPane>, public StatusPaneOps {
- public:
-  explicit StatusPane(CGpsControl& owner);
-  toolkit::CPaneDialog& Dialog() override { return *this; }
-  bool FocusFirst() override { return false; }
-  bool FocusLast() override { return false; }
-  void ShowView(int32_t) override {}
-  CGpsPositionReadout& Readout() override { return readout_; }
-
- private:
-  CGpsPositionReadout readout_;
-};
-
-class GpsLogPane final : public PlaceholderPaneBase<GpsLogPane>, public GpsLogPaneOps {
- public:
-  explicit GpsLogPane(CGpsControl& owner);
-  toolkit::CPaneDialog& Dialog() override { return *this; }
-  bool FocusFirst() override { return false; }
-  bool FocusLast() override { return false; }
-  void SetState(ControlState&) override {}
-  void GetState(ControlState&) override {}
-  void SetLogFolder(std::string) override {}
-  void StopRecording() override {}
-  void LoggingEnded() override {}
-  void RecordingStartedAutomatically() override {}
-};
-
-class AveragePane final : public PlaceholderPaneBase<AveragePane>, public AveragePaneOps {
- public:
-  explicit AveragePane(CGpsControl& owner);
-  toolkit::CPaneDialog& Dialog() override { return *this; }
-  bool FocusFirst() override { return false; }
-  bool FocusLast() override { return false; }
-  void SetState(ControlState&) override {}
-  void GetState(ControlState&) override {}
-  void SetLogFolder(std::string) override {}
-  void SelectPoints(bool) override {}
-  void ShowPoint(const MapPointRecord*) override {}
-  void EnableCommand(int32_t, bool) override {}
-  std::string AverageLabel() override { return {}; }
-  CGpsPositionReadout& Readout() override { return readout_; }
-
- private:
-  CGpsPositionReadout readout_;
 };
 
 }  // namespace gps::component
