@@ -188,6 +188,7 @@ class Run {
   }
 
   void Step() {
+    if (!control_->state) return;
     switch (in_.byte() % 16) {
       case 0:
       case 1: QuickSearch(); break;
@@ -247,14 +248,14 @@ class Run {
   }
 
   void Finish() {
-    ControlState* s = control_->state;
+    ControlState* s = control_ ? control_->state : nullptr;
     if (s && s->pSelections) {
       for (IUnknown* item : *s->pSelections)
         if (item) item->Release();
       s->pSelections->clear();
     }
     component_.reset();
-    host_->shutdown();
+    if (host_) host_->shutdown();
     host_.reset();
   }
 
