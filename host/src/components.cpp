@@ -223,10 +223,10 @@ int run_check(const CommandContext& ctx) {
   config.events_component = true;
   Host host(config);
   if (searchServices)
-    for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService11,
-                           &IID_IQuorvelFramework_HostService12, &IID_IQuorvelFramework_HostService13,
-                           &IID_IQuorvelFramework_HostService14, &IID_IQuorvelFramework_SearchHost,
-                           &IID_IQuorvelFramework_CategoryCatalog})
+    for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService10,
+                           &IID_IQuorvelFramework_HostService11, &IID_IQuorvelFramework_HostService12,
+                           &IID_IQuorvelFramework_HostService13, &IID_IQuorvelFramework_HostService14,
+                           &IID_IQuorvelFramework_SearchHost, &IID_IQuorvelFramework_CategoryCatalog})
       host.framework().provide_service(*iid, searchServices.get());
   // The host's folders, as a running host offers them; the routing tokens only with a data folder.
   FolderService* folders = ProvideDataFolders(host.framework(), ctx.data_dir);

@@ -113,6 +113,11 @@ HRESULT GpsServices::SetText(SHORT cookie, BSTR text) {
   return S_OK;
 }
 
+HRESULT GpsServices::ShowMessageText(SHORT cookie, BSTR text) {
+  record("status message(" + std::to_string(cookie) + ", " + Text(text) + ")");
+  return S_OK;
+}
+
 HRESULT GpsServices::Show(BSTR text, BSTR title, LONG style, LONG* answer) {
   if (!answer) return E_POINTER;
   const std::string t = Text(text);

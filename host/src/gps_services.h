@@ -56,6 +56,8 @@ class GpsServices : public plat::ComObjectRoot,
   HRESULT UnregisterKey(LONG id) override;
   // Status text, message box, file dialog, GPS position.
   HRESULT SetText(SHORT cookie, BSTR text) override;
+  // A component's message on the status line (slot 5), recorded beside the status texts of slot 4.
+  HRESULT ShowMessageText(SHORT cookie, BSTR text) override;
   HRESULT Show(BSTR text, BSTR title, LONG style, LONG* answer) override;
   HRESULT DialogOwner(LONG kind, HWND* window) override;
   HRESULT SetPosition(double x, double y, double elevation, double heading, double speed, LONG status,

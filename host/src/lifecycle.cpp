@@ -2,6 +2,8 @@
 #include <host/events/host_events.h>
 #include <host/framework.h>
 #include <host/map/map_model.h>
+#include <host/progress/progress_display.h>
+#include <host/search/item_set.h>
 
 #include "control_windows.h"
 
@@ -44,6 +46,7 @@ class ControlSiteSink : public plat::ComObjectRoot, public IQuorvelFramework_Con
 
 Host::Host(HostConfig config) : config_(std::move(config)) {
   RegisterHostDataClasses();
+  search::RegisterItemSetClass();
   plat::CreateObject(&framework_);
   PLAT_ASSERT(framework_ != nullptr);
   framework_->set_product_code(config_.product);
@@ -70,6 +73,12 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   for (const IID& iid : GpsServices::iids()) framework_->provide_service(iid, gps_services->GetControllingUnknown());
   gps_services_ = gps_services;
   gps_services->Release();  // the framework holds it
+  plat::ComObject<progress::ProgressDisplay>* progress_display = nullptr;
+  plat::CreateObject(&progress_display);
+  PLAT_ASSERT(progress_display != nullptr);
+  framework_->provide_service(IID_IQuorvelFramework_ProgressDisplay, progress_display->GetControllingUnknown());
+  progress_display_ = progress_display;
+  progress_display->Release();  // the framework holds it
   plat::ComObject<ControlSiteSink>* sink = nullptr;
   plat::CreateObject(&sink);
   PLAT_ASSERT(sink != nullptr);

@@ -116,9 +116,11 @@ TEST(GpsServices, MessageBoxFileDialogAndStatusAreRecorded) {
   ASSERT_EQ(s.DialogOwner(2, &owner), S_OK);
   EXPECT_EQ(owner, h.top_window());
   s.SetText(3, text);
+  s.ShowMessageText(4, text);
   s.ResetPosition(0, 0);
   for (const char* line : {"message box(Quorvel GPS Error: Can't create /x) = 6", "file dialog(2)",
-                           "status text(3, Can't create /x)", "gps position reset(0, 0)"}) {
+                           "status text(3, Can't create /x)", "status message(4, Can't create /x)",
+                           "gps position reset(0, 0)"}) {
     EXPECT_TRUE(Recorded(h, line)) << line;
   }
 }

@@ -201,6 +201,31 @@ TEST_F(HostEventsTest, RefreshValueChoiceAndMapMoves) {
     EXPECT_EQ(c().highlightsShown(), tab == kLumeraTabRadar) << tab;
     c().ClearSelectionHighlights();
   }
+  // The other map-move slots do the same; slots 8 and 10 are not served and keep the highlights.
+  using Sink = IQuorvelFramework_MapViewSink;
+  const struct {
+    int slot;
+    HRESULT (*call)(Sink&);
+    HRESULT hr;
+  } slots[] = {
+      {4, [](Sink& m) { return m.ViewChanged(-1, 0, 0); }, S_OK}, {5, [](Sink& m) { return m.Placeholder5(); }, S_OK},
+      {6, [](Sink& m) { return m.Placeholder6(); }, S_OK},        {7, [](Sink& m) { return m.Placeholder7(); }, S_OK},
+      {8, [](Sink& m) { return m.Placeholder8(); }, E_NOTIMPL},   {9, [](Sink& m) { return m.Placeholder9(); }, S_OK},
+      {10, [](Sink& m) { return m.Placeholder10(); }, E_NOTIMPL}, {11, [](Sink& m) { return m.Placeholder11(); }, S_OK},
+      {12, [](Sink& m) { return m.Placeholder12(); }, S_OK},      {13, [](Sink& m) { return m.Placeholder13(); }, S_OK},
+  };
+  s().SelectedSubtab = kLumeraTabQuickSearch;
+  for (const auto& slot : slots) {
+    plat::ComObject<FakeItem>* item = nullptr;
+    plat::CreateObject(&item);
+    s().pSelections->clear();
+    s().pSelections->push_back(item->GetControllingUnknown());
+    send(LCMD_APPLY_SELECTION_HILITES);
+    ASSERT_TRUE(c().highlightsShown());
+    EXPECT_EQ(slot.call(c()), slot.hr) << slot.slot;
+    EXPECT_EQ(c().highlightsShown(), slot.hr != S_OK) << slot.slot;
+    c().ClearSelectionHighlights();
+  }
 }
 
 TEST_F(HostEventsTest, DataVolumeChanges) {

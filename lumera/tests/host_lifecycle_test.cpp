@@ -189,7 +189,11 @@ TEST(HostLifecycle, TheMapTagsAnnotationObjectAndLayerFollowTheLife) {
 }  // namespace lumera::testing
 
 #include "search_fakes.h"
+#include <host/search/search_script.h>
+#include <host/search/search_services.h>
 #include <host/testing/map_testing.h>
+
+#include <algorithm>
 
 namespace lumera::testing {
 namespace {
@@ -253,6 +257,99 @@ TEST(HostLifecycle, ResultMapTags) {
   face.reset();
   h.shutdown();
   EXPECT_EQ(live_search_objects(), 0);
+}
+
+// MapTags on the host's search services: a result whose area comes in parts (here area parts, query
+// kind 10) is tagged inside its largest part, and after a lat/lon format change the tags of results of
+// kind 7 are re-formatted through a host item set and get their new texts; the others keep theirs.
+TEST(HostLifecycle, MapTagsMoveIntoAreaPartsAndFollowFormatChanges) {
+  RegisterComponentClass();
+  host::search::SearchScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("search Tags\n"
+                           "result Portland\n region ME\n country US\n point 43.6591 -70.2568\n type 7\n"
+                           "result Spot\n point 44.9 -123.0\n type 7\n"
+                           "result Other\n point 44.8 -123.1\n type 1\n"
+                           "result Parts\n region A\n point 10 10\n type 7\n type-code 0x088130A0\n"
+                           "info 10 PartsA\n"
+                           "part 1 Small\n vertex 30 -100\n vertex 30 -99.9\n vertex 30.1 -99.9\n"
+                           "part 2 Large|x\n vertex 46 -121\n vertex 46 -120\n vertex 47 -120\n vertex 47 -121\n",
+                           &error))
+      << error;
+  plat::ComObject<host::search::SearchServices>* services = nullptr;
+  ASSERT_EQ(plat::CreateObject(&services), S_OK);
+  plat::ComPtr<IUnknown> servicesHeld;
+  servicesHeld.Attach(services->GetControllingUnknown());
+  services->SetScript(&script);
+  host::Host h;
+  for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService11})
+    h.framework().provide_service(*iid, servicesHeld.get());
+  ASSERT_TRUE(h.start({kLumeraComponentProgId})) << (h.errors().empty() ? "" : h.errors()[0]);
+  plat::ComPtr<IQuorvel_Lumera_Component> face;
+  ASSERT_EQ(h.framework().entry(2)->component->QueryInterface(IID_IQuorvel_Lumera_Component, face.put_void()), S_OK);
+  auto* component = static_cast<CLumeraComponent*>(face.get());
+  const host::map::Container* tags =
+      h.map().container_by_word(reinterpret_cast<uintptr_t>(component->mapObject().handle()));
+  ASSERT_NE(tags, nullptr);
+  component->state().AutoMapTagsState = 1;
+  // The results, each tagged at its point.
+  plat::ComPtr<IUnknown> query, set, cursor;
+  LONG code = 0, region = 0, exec = 0;
+  BYTE area = 0, route = 0;
+  BSTR message = nullptr, matched = nullptr;
+  ASSERT_EQ(services->ParseQuery(Bstr("Tags"), 1, nullptr, nullptr, 0, 0, 0, query.put(), &code, &area, &route,
+                                 &message, &region, 0, 0, 0, 0),
+            S_OK);
+  ASSERT_EQ(services->RunQuery(query.get(), set.put(), cursor.put(), nullptr, nullptr, &exec, &matched), S_OK);
+  SysFreeString(message);
+  SysFreeString(matched);
+  plat::ComPtr<IQuorvelFramework_ResultSet> results;
+  set->QueryInterface(IID_IQuorvelFramework_ResultSet, results.put_void());
+  for (LONG i = 0; i < 4; ++i) {
+    plat::ComPtr<IUnknown> item;
+    results->GetItem(i, item.put());
+    plat::ComPtr<IQuorvelFramework_ResultItem> described;
+    item->QueryInterface(IID_IQuorvelFramework_ResultItem, described.put_void());
+    QvMapPoint p{0, 0};
+    described->GetPoint(&p);
+    const PackedPoint at{p.x, p.y};
+    int32_t out = 0;
+    VARIANT r;
+    VariantInit(&r);
+    face->Message(LCMD_ADD_MAPTAG, Ptr(item.get()), Ptr(&at), I4(0), I4(0), I4(0), Ptr(&out), &r);
+    EXPECT_EQ(out, 1) << i;
+  }
+  auto labels = [&] {
+    std::vector<std::string> texts;
+    for (const host::testing::MapTagView& v : host::testing::MapTags(h.map(), tags->number))
+      texts.push_back(v.labels.at(0) + "/" + v.labels.at(1));
+    return texts;
+  };
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Portland/ME, US", "Spot/44.900000, -123.000000",
+                                                "Other/44.800000, -123.100000", "Parts/A"}));
+  // The area-part result's tag lies inside the largest part.
+  const PackedPoint moved = host::testing::MapTags(h.map(), tags->number).at(3).position;
+  const DoublePair d = UnpackDegrees(moved);
+  EXPECT_GT(d.lat, 46.0);
+  EXPECT_LT(d.lat, 47.0);
+  EXPECT_GT(d.lon, -121.0);
+  EXPECT_LT(d.lon, -120.0);
+  // The host changes the lat/lon format in an update batch.
+  services->SetFormats(0, 3);
+  component->BeginUpdate();
+  component->OnSettingChanged(0, 10060, 0, 3);
+  component->EndUpdate();
+  EXPECT_EQ(labels(), (std::vector<std::string>{"Portland/ME, US", "Spot/44.900000\xB0 N, 123.000000\xB0 W",
+                                                "Other/44.800000, -123.100000", "Parts/A"}));
+  EXPECT_NE(std::find(services->log().begin(), services->log().end(),
+                      "results 18 ReformatResults(3 results) -> units 0, format 3"),
+            services->log().end());
+  results.reset();
+  set.reset();
+  cursor.reset();
+  query.reset();
+  face.reset();
+  h.shutdown();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The find component over the host's own search services (the search script as their backend) and
 // the host's choice list: a place found three times is chosen through the list and searched again
 // within the default radius of its point; a region part that can mean two regions is chosen and the
-// QuickSearch text rewritten. Every host object handed out is released.
+// QuickSearch text rewritten; place pages browsed and the QuickSearch text matched in the current set.
+// Every host object handed out is released.
 #include "component_fixture.h"
 
 #include <host/search/item_list.h>
@@ -21,7 +22,12 @@ constexpr char kScript[] =
     "result Springfield\n region MA\n country US\n point 42.1015 -72.5898\n field 32 Hampden\n"
     "result Springfield\n region MO\n country US\n point 37.2153 -93.2982\n field 32 Greene\n"
     "search springfield, s\nparse 4\nmessage USIL,USMA\nregion-index 1\n"
-    "search Springfield, MA\nresult Springfield\n region MA\n country US\n point 42.1015 -72.5898\n";
+    "search Springfield, MA\nresult Springfield\n region MA\n country US\n point 42.1015 -72.5898\n"
+    "search portland\n"
+    "result Portland\n region ME\n country US\n point 43.6591 -70.2568\n"
+    "result Portland\n region OR\n country US\n point 45.5234 -122.6762\n"
+    "result Salem\n region OR\n country US\n point 44.9429 -123.0351\n"
+    "page\nresult Portland\n region TX\n country US\n point 27.8773 -97.3239\n";
 
 class HostSearchServicesTest : public ComponentTest {
  protected:
@@ -97,6 +103,47 @@ TEST_F(HostSearchServicesTest, AnAmbiguousRegionIsChosenAndTheTextRewritten) {
   EXPECT_EQ(c().searchTexts().quickSearch.back(), "springfield, MA");
   EXPECT_TRUE(Logged("parser 3 ParseQuery(springfield, MA,1) -> 1"));
   EXPECT_EQ(s().m_CurResultCount, 1);
+}
+
+// Browsing the place pages through the host's cursor (each page a new current set, the browse flags
+// from the host), and the QuickSearch test and value from the host's matches in the current set.
+TEST_F(HostSearchServicesTest, PlacePagesAreBrowsedAndTheTextMatchedInTheCurrentSet) {
+  RunQS("portland");
+  ASSERT_EQ(s().m_CurResultCount, 3);
+  const struct {
+    int32_t step;
+    int32_t count, forward, backward;
+  } steps[] = {{1, 1, 0, 1}, {1, 0, 0, 1}, {-1, 3, 1, 0}};
+  for (const auto& st : steps) {
+    VARIANT r = send(LCMD_BROWSE_RESULTS, {I4(st.step), I4(1)});
+    VariantClear(&r);
+    EXPECT_EQ(s().m_CurResultCount, st.count) << st.step;
+    EXPECT_EQ(s().m_bCanBrowsePlacenameForward, st.forward) << st.step;
+    EXPECT_EQ(s().m_bCanBrowsePlacenameBackward, st.backward) << st.step;
+    if (st.count == 0) {  // off the last page: nothing came back, so the first page is searched again
+      RunQS("portland");
+      VARIANT again = send(LCMD_BROWSE_RESULTS, {I4(1), I4(1)});
+      VariantClear(&again);
+    }
+  }
+  EXPECT_TRUE(Logged("results 5 BrowsePlaces(1,16752,1) -> page 1"));
+  // Two of the three results are named Portland: the test succeeds and the value is the first's index.
+  c().searchTexts().quickSearch = {CString("Portland, OR")};
+  VARIANT ok = send(LCMD_TEST_QUICKSEARCH_SUCCESS);
+  VARIANT value = send(LCMD_GET_QUICKSEARCH_VALUE);
+  EXPECT_EQ(plat::VariantI4(ok), 1);
+  EXPECT_EQ(plat::VariantI4(value), 0);
+  EXPECT_EQ(s().m_CurQS_SomeSuccess, 1);
+  // One match: still a success, but no value.
+  c().searchTexts().quickSearch = {CString("Salem")};
+  ok = send(LCMD_TEST_QUICKSEARCH_SUCCESS);
+  value = send(LCMD_GET_QUICKSEARCH_VALUE);
+  EXPECT_EQ(plat::VariantI4(ok), 1);
+  EXPECT_EQ(plat::VariantI4(value), -1);
+  c().searchTexts().quickSearch = {CString("Eugene")};
+  ok = send(LCMD_TEST_QUICKSEARCH_SUCCESS);
+  EXPECT_EQ(plat::VariantI4(ok), 0);
+  EXPECT_EQ(s().m_CurQS_SomeSuccess, 0);
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 #include "component_fixture.h"
 #include "search_fakes.h"
 
+#include <plat/sys/module.h>
+#include <plat/win/icon.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +37,24 @@ class RecordingStatus : public plat::ComObjectRoot, public IQuorvelFramework_Sta
   }
   std::vector<std::string> log;
 };
+
+// The deliverable's 11 x 12 icons: the default result icon and the map menu's radius and along-the-way
+// item icons.
+TEST(ComponentResources, ItemIconsOfElevenByTwelve) {
+  RegisterLumeraResources();
+  for (uint32_t id : {kIconDefaultResult, kIconRadiusItems, kIconAlongTheWayItems}) {
+    HICON icon = plat::win::LoadResourceIcon(plat::this_module(), id, 11, 12, false);
+    ASSERT_NE(icon, nullptr) << id;
+    plat::win::IconPicture picture;
+    ASSERT_TRUE(plat::win::IconPictureOf(icon, &picture));
+    EXPECT_EQ(picture.cx, 11);
+    EXPECT_EQ(picture.cy, 12);
+    // The menu icons are drawn over a transparent ground.
+    const auto transparent = std::count(picture.mask.begin(), picture.mask.end(), 1);
+    if (id != kIconDefaultResult) EXPECT_GT(transparent, 60) << id;
+    DestroyIcon(icon);
+  }
+}
 
 TEST_F(ComponentTest, ItemIconsAreLoadedOncePerFile) {
   const std::filesystem::path source = std::filesystem::path(LUMERA_DEFAULTS_PATH).parent_path().parent_path().parent_path();

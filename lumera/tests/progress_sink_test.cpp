@@ -1,41 +1,20 @@
-// The wait-and-cancel of long searches on the virtual clock: the host's progress display shown once
-// the delay has passed, its values and percentage, the user's cancel, and the result-limit question
-// asked once per Begin and never during a Radar run.
+// The wait-and-cancel of long searches against the host's progress display, on the virtual clock: the
+// display shown once the delay has passed, its switches, values and percentage, the user's cancel (the
+// test's and an interrupt's), the animation, and the result-limit question asked once per Begin and
+// never during a Radar run.
 #include "component_fixture.h"
 #include "search_fakes.h"
 
+#include <host/progress/progress_display.h>
+#include <plat/testing/environment.h>
 #include <plat/testing/virtual_clock.h>
+
+#include <csignal>
 
 namespace lumera::testing {
 namespace {
 
-class FakeProgressDisplay : public plat::ComObjectRoot, public IQuorvelFramework_ProgressDisplay, LiveCount {
- public:
-  QV_COM_MAP_BEGIN(FakeProgressDisplay)
-  QV_COM_ENTRY(IID_IQuorvelFramework_ProgressDisplay, IQuorvelFramework_ProgressDisplay)
-  QV_COM_MAP_END()
-  static std::string N(long v) { return std::to_string(v); }
-  HRESULT Close() override { return log.push_back("4"), S_OK; }
-  HRESULT IsCancelled(SHORT* c) override {
-    *c = cancelled;
-    return S_OK;
-  }
-  HRESULT EnableFirstValue(SHORT on) override { return log.push_back("9(" + N(on) + ")"), S_OK; }
-  HRESULT SetFirstValue(LONG v) override { return log.push_back("10(" + N(v) + ")"), S_OK; }
-  HRESULT EnableSecondValue(SHORT on) override { return log.push_back("11(" + N(on) + ")"), S_OK; }
-  HRESULT SetSecondValue(LONG v) override { return log.push_back("12(" + N(v) + ")"), S_OK; }
-  HRESULT EnablePercentage(SHORT on) override { return log.push_back("13(" + N(on) + ")"), S_OK; }
-  HRESULT SetRange(LONG lo, LONG hi) override { return log.push_back("14(" + N(lo) + "," + N(hi) + ")"), S_OK; }
-  HRESULT SetPercentage(LONG p) override { return log.push_back("16(" + N(p) + ")"), S_OK; }
-  HRESULT LoadAnimation(BSTR file, SHORT* loaded) override {
-    log.push_back("19(" + S(file) + ")");
-    *loaded = 1;
-    return S_OK;
-  }
-  HRESULT PlayAnimation() override { return log.push_back("21"), S_OK; }
-  std::vector<std::string> log;
-  SHORT cancelled = 0;
-};
+using Log = std::vector<std::string>;
 
 class ProgressTest : public ComponentTest {
  protected:
@@ -65,58 +44,119 @@ class ProgressTest : public ComponentTest {
     EXPECT_EQ(c().Progress(found, total, a, b, fraction, &go), S_OK);
     return go;
   }
+  host::progress::ProgressDisplay& d() { return *display_; }
   plat::testing::VirtualClock clock_;
-  plat::ComObject<FakeProgressDisplay>* display_ = nullptr;
+  plat::ComObject<host::progress::ProgressDisplay>* display_ = nullptr;
   plat::ComObject<FakeSearchHost>* host_ = nullptr;
 };
 
-TEST_F(ProgressTest, TheDisplayAppearsAfterTheDelayWithTheFlaggedValues) {
-  c().SetAnimationFolder("anim/");
+TEST_F(ProgressTest, TheDisplayAppearsOnceAfterTheDelayWithTheFlaggedValues) {
   c().Begin(500);
   c().SetFlags(1, 1, 0);
-  EXPECT_EQ(display_->log, (std::vector<std::string>{"13(1)", "9(1)", "11(0)"}));
-  display_->log.clear();
+  EXPECT_EQ(d().log(), (Log{"13 EnablePercentage(1)", "9 EnableFirstValue(1)", "11 EnableSecondValue(0)"}));
+  d().clear_log();
   EXPECT_EQ(Step(1, 10, 3, 4, 0.1), 1);
-  EXPECT_TRUE(display_->log.empty());  // before the delay
+  EXPECT_TRUE(d().log().empty());  // before the delay
   clock_.advance(499);
   EXPECT_EQ(Step(1, 10, 3, 4, 0.1), 1);
-  EXPECT_TRUE(display_->log.empty());
+  EXPECT_TRUE(d().log().empty());
+  EXPECT_FALSE(d().shown());
   clock_.advance(1);
   EXPECT_EQ(Step(2, 10, 5, 6, 0.126), 1);
-  // Shown once, without an animation file (none set), then the first value and the percentage.
-  EXPECT_EQ(display_->log,
-            (std::vector<std::string>{"9(1)", "11(0)", "13(1)", "12(0)", "10(0)", "14(0,100)", "10(5)", "16(13)"}));
-  display_->log.clear();
+  // Shown: the switches, both values reset, the range (no animation file: none set), then the first
+  // value and the percentage.
+  EXPECT_EQ(d().log(), (Log{"9 EnableFirstValue(1)", "11 EnableSecondValue(0)", "13 EnablePercentage(1)",
+                            "12 SetSecondValue(0)", "10 SetFirstValue(0)", "14 SetRange(0,100)", "8 IsCancelled -> 0",
+                            "10 SetFirstValue(5)", "16 SetPercentage(13)"}));
+  d().clear_log();
+  clock_.advance(10000);
   EXPECT_EQ(Step(3, 10, 7, 8, 0.5), 1);
-  EXPECT_EQ(display_->log, (std::vector<std::string>{"10(7)", "16(50)"}));
-  // The user cancels.
-  display_->cancelled = 1;
-  display_->log.clear();
+  EXPECT_EQ(d().log(), (Log{"8 IsCancelled -> 0", "10 SetFirstValue(7)", "16 SetPercentage(50)"}));
+  EXPECT_EQ(d().times_shown(), 1);
+  EXPECT_EQ(d().first_value(), 7);
+  EXPECT_EQ(d().second_value(), 0);
+  EXPECT_EQ(d().percentage(), 50);
+  // The user cancels: nothing more is shown.
+  d().cancel();
+  d().clear_log();
   EXPECT_EQ(Step(4, 10, 9, 9, 0.6), 0);
-  EXPECT_TRUE(display_->log.empty());
+  EXPECT_EQ(d().log(), (Log{"8 IsCancelled -> 1"}));
   c().End();
-  EXPECT_EQ(display_->log, (std::vector<std::string>{"4"}));
+  EXPECT_EQ(d().log().back(), "4 Close");
+  EXPECT_FALSE(d().shown());
   EXPECT_FALSE(c().progressState().shown);
+  // The next search starts uncancelled and shows the display again.
+  c().Begin(0);
+  EXPECT_EQ(Step(1, 2, 0, 0, 0.5), 1);
+  EXPECT_EQ(d().times_shown(), 2);
 }
 
-TEST_F(ProgressTest, AnimationFileByRadarHintOrDefault) {
-  c().SetAnimationFolder("anim/");
+TEST_F(ProgressTest, TheThreeFlagsChooseWhatIsForwarded) {
   const struct {
-    int32_t radar;
-    const char* expected;
-  } rows[] = {{1, "19(anim/radar.avi)"}, {0, "19(anim/default.avi)"}};
-  // The names normally come from the application defaults.
+    SHORT a, b, c;
+    Log forwarded;
+  } rows[] = {
+      {0, 0, 0, {}},
+      {1, 0, 0, {"16 SetPercentage(25)"}},
+      {0, 1, 0, {"10 SetFirstValue(11)"}},
+      {0, 0, 1, {"12 SetSecondValue(22)"}},
+      {1, 1, 1, {"10 SetFirstValue(11)", "12 SetSecondValue(22)", "16 SetPercentage(25)"}},
+  };
   for (const auto& r : rows) {
-    s().RadarInProgress = r.radar;
-    const_cast<LumeraComponentSettings&>(c().settings()).radarAnimation = "radar.avi";
-    const_cast<LumeraComponentSettings&>(c().settings()).defaultAnimationFile = "default.avi";
-    display_->log.clear();
     c().Begin(0);
-    Step(0, 0, 0, 0, 0);
-    EXPECT_NE(std::find(display_->log.begin(), display_->log.end(), r.expected), display_->log.end()) << r.radar;
-    EXPECT_NE(std::find(display_->log.begin(), display_->log.end(), "21"), display_->log.end());
+    c().SetFlags(r.a, r.b, r.c);
+    Step(1, 4, 0, 0, 0.0);  // shows the display
+    d().clear_log();
+    Step(2, 4, 11, 22, 0.249);
+    Log expected{"8 IsCancelled -> 0"};
+    expected.insert(expected.end(), r.forwarded.begin(), r.forwarded.end());
+    EXPECT_EQ(d().log(), expected) << r.a << r.b << r.c;
+    EXPECT_EQ(d().percentage_on(), r.a != 0);
+    EXPECT_EQ(d().first_on(), r.b != 0);
+    EXPECT_EQ(d().second_on(), r.c != 0);
     c().End();
   }
+}
+
+TEST_F(ProgressTest, AnimationFileByRadarHintOrDefaultPlayedWhenItLoads) {
+  plat::testing::ScratchDir dir;
+  dir.write_file("anim/radar.avi", "RIFF");
+  c().SetAnimationFolder((dir.path() / "anim").string() + "/");
+  const_cast<LumeraComponentSettings&>(c().settings()).radarAnimation = "radar.avi";
+  const_cast<LumeraComponentSettings&>(c().settings()).defaultAnimationFile = "default.avi";
+  const struct {
+    int32_t radar;
+    const char* file;
+    bool played;
+  } rows[] = {{1, "radar.avi", true}, {0, "default.avi", false}};  // default.avi is missing
+  for (const auto& r : rows) {
+    s().RadarInProgress = r.radar;
+    d().clear_log();
+    c().Begin(0);
+    Step(0, 0, 0, 0, 0);
+    const std::string path = (dir.path() / "anim" / r.file).string();
+    EXPECT_NE(std::find(d().log().begin(), d().log().end(),
+                        "19 LoadAnimation(" + path + ") -> " + (r.played ? "1" : "0")),
+              d().log().end())
+        << r.file;
+    EXPECT_EQ(std::find(d().log().begin(), d().log().end(), "21 PlayAnimation") != d().log().end(), r.played);
+    EXPECT_EQ(d().playing(), r.played);
+    c().End();
+  }
+}
+
+TEST_F(ProgressTest, AnInterruptCancelsOnlyWhileTheDisplayIsShown) {
+  host::progress::CancelOnInterrupt();
+  c().Begin(0);
+  EXPECT_EQ(Step(1, 10, 0, 0, 0.1), 1);
+  ASSERT_TRUE(d().shown());  // an interrupt now stops the search instead of the process
+  std::raise(SIGINT);
+  EXPECT_EQ(Step(2, 10, 0, 0, 0.2), 0);
+  c().End();
+  // Closed: the interrupt is spent.
+  c().Begin(0);
+  EXPECT_EQ(Step(1, 10, 0, 0, 0.1), 1);
+  c().End();
 }
 
 TEST_F(ProgressTest, TheResultLimitIsAskedOncePerBeginAndNotDuringARadarRun) {
@@ -131,6 +171,7 @@ TEST_F(ProgressTest, TheResultLimitIsAskedOncePerBeginAndNotDuringARadarRun) {
             "results already collected.\nContinue collecting more results?|Find|33)");
   EXPECT_EQ(Step(4001, 12345, 0, 0, 0), 1);  // asked once
   EXPECT_EQ(host_->log.size(), 1u);
+  EXPECT_EQ(d().times_shown(), 0);  // the delay has not passed
   // A new Begin asks again; OK goes on.
   host_->boxAnswers = {1};
   c().Begin(100000);

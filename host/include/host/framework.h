@@ -39,6 +39,9 @@ namespace host {
 namespace map {
 class MapModel;
 }
+namespace progress {
+class ProgressDisplay;
+}
 class GpsServices;
 class HostEvents;
 
@@ -238,6 +241,8 @@ class Host {
   bool press_key(LONG key, LONG* handled = nullptr);
   // The command menu, keyboard-command, status, message-box, file-dialog and GPS position services.
   GpsServices& gps_services() { return *gps_services_; }
+  // The progress display of long searches (IQuorvelFramework_ProgressDisplay).
+  progress::ProgressDisplay& progress_display() { return *progress_display_; }
   // From now on, attaches `control` (held, counted) to the component started as `component_prog_id` in
   // place of creating the control that the component names; null forgets it.
   void use_control(const std::string& component_prog_id, IUnknown* control);
@@ -304,6 +309,7 @@ class Host {
   void serve_poi_file(const std::vector<SHORT>& cookies);
   RouteService* routes_ = nullptr;  // held by the framework as a provided service
   GpsServices* gps_services_ = nullptr;  // held by the framework as a provided service
+  progress::ProgressDisplay* progress_display_ = nullptr;  // held by the framework as a provided service
   std::vector<std::string> errors_;
   std::vector<std::string> site_events_;
   std::map<std::string, plat::ComPtr<IUnknown>> control_stand_ins_;

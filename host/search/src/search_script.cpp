@@ -17,6 +17,8 @@ constexpr size_t kMaxLine = 4096;
 constexpr size_t kMaxEntries = 10000;
 constexpr size_t kMaxRecords = 10000;
 constexpr size_t kMaxZips = 100;
+constexpr size_t kMaxInfoParts = 10000;
+constexpr size_t kMaxVertices = 100000;
 
 std::string Trim(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t\r");
@@ -75,13 +77,20 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
   ScriptRecord* record = nullptr;
   std::string pendingKeywords;
   bool haveKeywords = false;
-  size_t records = 0;
+  size_t records = 0, infoParts = 0, vertices = 0;
+  std::map<std::pair<int32_t, std::string>, std::vector<ScriptInfoPart>> infos;
+  std::vector<ScriptInfoPart>* info = nullptr;
+  std::set<int32_t> capabilities;
+  std::vector<ScriptPlace> places;
   auto finish = [&] {
     if (entry) entries[FoldKey(entry->text)] = entry;
     entry.reset();
     answer = nullptr;
     record = nullptr;
+    info = nullptr;
   };
+  // The answer the `result` lines go to: the first page's, or the newest `page`'s.
+  std::vector<ScriptRecord>* pageRecords = nullptr;
   size_t lineNo = 0, start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
@@ -108,6 +117,32 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
       entry = std::make_shared<ScriptEntry>();
       entry->text = rest;
       answer = &entry->first;
+      pageRecords = nullptr;
+      continue;
+    }
+    if (word == "info") {
+      const size_t gap = rest.find_first_of(" \t");
+      if (!Integer(rest.substr(0, gap), 1, 99, &n) || gap == std::string::npos)
+        return refuse("info takes a kind 1 to 99 and a key");
+      finish();
+      info = &infos[{n, FoldKey(rest.substr(gap))}];
+      info->clear();
+      continue;
+    }
+    if (word == "capability") {
+      if (!Integer(rest, 1, 99, &n)) return refuse("capability takes 1 to 99");
+      capabilities.insert(n);
+      continue;
+    }
+    if (word == "place-at") {
+      double v[4];
+      if (args.size() < 5 || !Degrees(args[0], 90, &v[0]) || !Degrees(args[1], 180, &v[1]) ||
+          !Degrees(args[2], 90, &v[2]) || !Degrees(args[3], 180, &v[3]))
+        return refuse("place-at takes two latitude and longitude pairs and a name");
+      const geoPoint a = Packed(v[0], v[1]), b = Packed(v[2], v[3]);
+      std::string name = rest;
+      for (int i = 0; i < 4; ++i) name = Trim(name.substr(name.find_first_of(" \t")));
+      places.push_back({{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}}, name});
       continue;
     }
     if (word == "keywords" || word == "codes" || word == "keys") {
@@ -119,6 +154,24 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
       } else {
         if (!haveKeywords) return refuse(word + " before keywords");
         (word == "codes" ? keywords[pendingKeywords].codes : keywords[pendingKeywords].keys) = rest;
+      }
+      continue;
+    }
+    if (info) {
+      if (word == "part") {
+        const size_t gap = rest.find_first_of(" \t");
+        if (!Integer(rest.substr(0, gap), -2147483648LL, 2147483647LL, &n)) return refuse("part takes a value and a name");
+        if (++infoParts > kMaxInfoParts) return refuse("more than 10000 info items");
+        info->push_back({n, gap == std::string::npos ? "" : Trim(rest.substr(gap)), {}});
+      } else if (word == "vertex") {
+        double lat = 0, lon = 0;
+        if (info->empty()) return refuse("vertex before part");
+        if (args.size() != 2 || !Degrees(args[0], 90, &lat) || !Degrees(args[1], 180, &lon))
+          return refuse("vertex takes a latitude and a longitude");
+        if (++vertices > kMaxVertices) return refuse("more than 100000 vertices");
+        info->back().points.push_back(Packed(lat, lon));
+      } else {
+        return refuse(word.size() > 40 ? "an unknown statement" : "unknown statement " + word + " in an info block");
       }
       continue;
     }
@@ -149,6 +202,11 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
       entry->hasAfterChoice = true;
       answer = &entry->afterChoice;
       record = nullptr;
+    } else if (word == "page" && rest.empty()) {
+      if (answer != &entry->first) return refuse("page after after-choice");
+      entry->pages.emplace_back();
+      pageRecords = &entry->pages.back();
+      record = nullptr;
     } else if (word == "execute") {
       if (!Integer(rest, 0, 5, &n)) return refuse("execute takes 0 to 5");
       answer->executionCode = n;
@@ -156,8 +214,9 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
       answer->matched = rest;
     } else if (word == "result") {
       if (++records > kMaxRecords) return refuse("more than 10000 records");
-      answer->records.emplace_back();
-      record = &answer->records.back();
+      std::vector<ScriptRecord>& into = pageRecords && answer == &entry->first ? *pageRecords : answer->records;
+      into.emplace_back();
+      record = &into.back();
       record->name = rest;
     } else if (!record) {
       return refuse(word.size() > 40 ? "an unknown statement" : "unknown statement " + word);
@@ -185,6 +244,13 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
     } else if (word == "type") {
       if (!Integer(rest, 0, 1000000, &n)) return refuse("type takes a number");
       record->type = n;
+    } else if (word == "type-code") {
+      char* end = nullptr;
+      errno = 0;
+      const unsigned long long v = std::strtoull(rest.c_str(), &end, 0);
+      if (rest.empty() || rest[0] == '-' || *end != '\0' || errno != 0 || v == 0 || v > 0xFFFFFFFFull)
+        return refuse("type-code takes a number 1 to 0xFFFFFFFF");
+      record->typeCode = static_cast<uint32_t>(v);
     } else if (word == "field") {
       const size_t gap = rest.find_first_of(" \t");
       if (!Integer(rest.substr(0, gap), 0, 99, &n)) return refuse("field takes 0 to 99 and a text");
@@ -196,6 +262,9 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
   finish();
   entries_ = std::move(entries);
   keywords_ = std::move(keywords);
+  infos_ = std::move(infos);
+  capabilities_ = std::move(capabilities);
+  places_ = std::move(places);
   return true;
 }
 
@@ -222,6 +291,18 @@ bool SearchScript::Load(const std::string& path, std::string* error) {
 std::shared_ptr<const ScriptEntry> SearchScript::Find(const std::string& text) const {
   auto it = entries_.find(FoldKey(text));
   return it == entries_.end() ? nullptr : it->second;
+}
+
+const std::vector<ScriptInfoPart>* SearchScript::FindInfo(int32_t kind, const std::string& key) const {
+  auto it = infos_.find({kind, FoldKey(key)});
+  return it == infos_.end() ? nullptr : &it->second;
+}
+
+const ScriptPlace* SearchScript::PlaceAt(const geoPoint& p) const {
+  for (const ScriptPlace& place : places_)
+    if (p.x >= place.rect.p1.x && p.x <= place.rect.p2.x && p.y >= place.rect.p1.y && p.y <= place.rect.p2.y)
+      return &place;
+  return nullptr;
 }
 
 const ScriptKeywords* SearchScript::FindKeywords(const std::string& text) const {

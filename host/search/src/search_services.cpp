@@ -3,6 +3,7 @@
 #include <lumera/packed_points.h>
 #include <plat/com/bstr.h>
 #include <plat/text/format.h>
+#include <wendle/wendle.h>
 
 #include <algorithm>
 #include <cctype>
@@ -167,10 +168,13 @@ struct Found {
   geoRect rect{};
   geoPoint point{};
   LONG type = kHintStreetAddress;
+  uint32_t typeCode = 0;  // the feature type code, 0 when unknown
   std::vector<std::string> zips;
   std::map<int32_t, std::string> fields;  // the script's field texts
   std::string typeName;                    // the location library's type name, when known
   std::string county;                      // a US place's county, when known
+  LONG latLonFormat = 0;                   // the format of its latitude and longitude texts
+  LONG unitSystem = 0;
 };
 
 class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_ResultItem {
@@ -205,6 +209,46 @@ class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_Re
     *type = found.type;
     return S_OK;
   }
+  // The record description the map highlights read.
+  HRESULT GetCountryCode(BSTR* code) override { return Out(found.country, code); }
+  HRESULT GetRegionCode(BSTR* code) override { return Out(found.region, code); }
+  HRESULT GetRegionCodes(BSTR* country, BSTR* subdivision) override {
+    if (!country || !subdivision) return E_POINTER;
+    *country = NewBstr(found.country);
+    *subdivision = NewBstr(found.region);
+    return S_OK;
+  }
+  // A record without a known type code cannot be described (E_NOTIMPL).
+  HRESULT GetTypeCode(LONG* type) override {
+    if (!type) return E_POINTER;
+    *type = static_cast<LONG>(found.typeCode);
+    return found.typeCode != 0 ? S_OK : E_NOTIMPL;
+  }
+  HRESULT GetShapeCount(LONG, LONG* count) override {
+    if (!count) return E_POINTER;
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT HasPosition(SHORT* has) override {
+    if (!has) return E_POINTER;
+    *has = found.point.x != 0 || found.point.y != 0 ? 1 : 0;
+    return S_OK;
+  }
+  // The area-part keys: text 0 the record's name, text 1 its region code; the number its first ZIP Code.
+  HRESULT GetKeyText(LONG which, BSTR* text) override {
+    if (which != 0 && which != 1) return text ? (*text = nullptr, E_INVALIDARG) : E_POINTER;
+    return Out(which == 0 ? found.name : found.region, text);
+  }
+  HRESULT GetKeyNumber(LONG* number) override {
+    if (!number) return E_POINTER;
+    *number = found.zips.empty() ? 0 : static_cast<LONG>(std::strtol(found.zips[0].c_str(), nullptr, 10));
+    return S_OK;
+  }
+  static HRESULT Out(const std::string& value, BSTR* out) {
+    if (!out) return E_POINTER;
+    *out = NewBstr(value);
+    return S_OK;
+  }
   Found found;
 };
 
@@ -236,7 +280,84 @@ class PlaceCursorObject : public plat::ComObjectRoot, public IQuorvelFramework_P
   QV_COM_MAP_BEGIN(PlaceCursorObject)
   QV_COM_ENTRY(IID_IQuorvelFramework_PlaceCursor, IQuorvelFramework_PlaceCursor)
   QV_COM_MAP_END()
+  size_t pages() const { return entry ? 1 + entry->pages.size() : 1; }
+  const std::vector<ScriptRecord>& records(size_t p) const {
+    return p == 0 ? entry->first.records : entry->pages[p - 1];
+  }
+  std::shared_ptr<const ScriptEntry> entry;  // the script's entry whose pages it walks, or null (one page)
+  size_t page = 0;
 };
+
+// The items of a result-info query.
+class InfoQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_PlaceCursor {
+ public:
+  QV_COM_MAP_BEGIN(InfoQueryObject)
+  QV_COM_ENTRY(IID_IQuorvelFramework_PlaceCursor, IQuorvelFramework_PlaceCursor)
+  QV_COM_MAP_END()
+  std::vector<ScriptInfoPart> parts;
+};
+
+// The place object of HostService10 slot 4: a named place (kind 1).
+class PlaceObjectImpl : public plat::ComObjectRoot, public IQuorvelFramework_PlaceObject {
+ public:
+  QV_COM_MAP_BEGIN(PlaceObjectImpl)
+  QV_COM_ENTRY(IID_IQuorvelFramework_PlaceObject, IQuorvelFramework_PlaceObject)
+  QV_COM_MAP_END()
+  HRESULT Placeholder3() override { return E_NOTIMPL; }
+  HRESULT Placeholder4() override { return E_NOTIMPL; }
+  HRESULT Placeholder5() override { return E_NOTIMPL; }
+  HRESULT Placeholder6() override { return E_NOTIMPL; }
+  HRESULT GetKind(LONG* kind) override {
+    if (!kind) return E_POINTER;
+    *kind = 1;
+    return S_OK;
+  }
+  // which 0: the name.
+  HRESULT GetName(LONG which, BSTR* text) override {
+    if (!text) return E_POINTER;
+    *text = nullptr;
+    if (which != 0) return E_INVALIDARG;
+    *text = NewBstr(name);
+    return S_OK;
+  }
+  std::string name;
+};
+
+Found FromPlace(const Place& p, LONG type) {
+  Found f;
+  f.name = p.name;
+  f.region = p.state;
+  f.country = p.country;
+  f.rect = p.rect;
+  f.point = p.point;
+  f.type = type;
+  f.typeName = p.type;
+  f.county = p.county;
+  return f;
+}
+
+Found FromScript(const ScriptRecord& r) {
+  Found f;
+  f.name = r.name;
+  f.region = r.region;
+  f.country = r.country;
+  f.rect = r.rect;
+  f.point = r.point;
+  f.type = r.type;
+  f.typeCode = r.typeCode;
+  f.zips = r.zips;
+  f.fields = r.fields;
+  return f;
+}
+
+// The one object behind an interface pointer of these services, or null for another object.
+template <typename Own, typename Face>
+Own* OwnObject(IUnknown* unknown, REFIID iid) {
+  if (!unknown) return nullptr;
+  plat::ComPtr<Face> face;
+  if (FAILED(unknown->QueryInterface(iid, face.put_void())) || !face) return nullptr;
+  return dynamic_cast<Own*>(face.get());
+}
 
 // What the roads hold for a query text: the part before the first comma (the roads carry no regions),
 // for an intersection its two streets' crossings, for a street address the street without its number.
@@ -298,6 +419,43 @@ T* Make() {
   plat::ComObject<T>* o = nullptr;
   plat::CreateObject(&o);
   return o;
+}
+
+
+// Progress to the sink once per result (of `count`); a sink answering bContinue 0, or the script's abort
+// after `abortAfter` results, ends it with E_ABORT and *kept the results that count.
+HRESULT ReportProgress(IUnknown* progress, size_t count, int32_t abortAfter, size_t* kept) {
+  plat::ComPtr<IQuorvelFramework_ProgressSink> sink;
+  if (progress && FAILED(progress->QueryInterface(IID_IQuorvelFramework_ProgressSink, sink.put_void()))) sink.reset();
+  *kept = count;
+  for (size_t i = 0; i < count; ++i) {
+    if (abortAfter >= 0 && static_cast<int64_t>(i) >= abortAfter) {
+      *kept = i;
+      return E_ABORT;
+    }
+    if (!sink) continue;
+    LONG go = 1;
+    sink->Progress(static_cast<LONG>(i + 1), static_cast<LONG>(count), 0, 0,
+                   static_cast<double>(i + 1) / static_cast<double>(count), &go);
+    if (go == 0) {
+      *kept = i + 1;
+      return E_ABORT;
+    }
+  }
+  return S_OK;
+}
+
+// A new result set (one reference) of the records, their texts in the given formats.
+ResultSetObject* MakeSet(const std::vector<Found>& found, LONG latLonFormat, LONG unitSystem) {
+  auto* set = Make<ResultSetObject>();
+  for (const Found& f : found) {
+    auto* item = Make<ResultItemObject>();
+    item->found = f;
+    item->found.latLonFormat = latLonFormat;
+    item->found.unitSystem = unitSystem;
+    set->items.push_back(static_cast<IQuorvelFramework_ResultItem*>(item));
+  }
+  return set;
 }
 
 }  // namespace
@@ -370,8 +528,14 @@ HRESULT SearchServices::GetFieldText(LONG field, IUnknown* item, BSTR* text) {
   if (field == 32) value = found.county;
   if (field == 25 && places_) value = places_->RegionName(found.country, found.region);
   if (field == 26 && places_) value = places_->CountryName(found.country);
-  if (field == 2) value = plat::format("%.6f", d.lat);
-  if (field == 3) value = plat::format("%.6f", d.lon);
+  if (field == 2 || field == 3) {
+    CString lat, lon, third;
+    WDLFormatLatLon_Auto(d.lat, d.lon, lat, lon, 0, 0, 0, found.latLonFormat, WDLDatum(), FALSE, third, 0,
+                         found.unitSystem, "", 0);
+    value = static_cast<const char*>(field == 2 ? lat : lon);
+    // A point outside the globe's range keeps its plain degrees.
+    if (value.empty()) value = plat::format("%.6f", field == 2 ? d.lat : d.lon);
+  }
   *text = NewBstr(value);
   return S_OK;
 }
@@ -550,9 +714,13 @@ RegionPart ResolveRegionPart(const std::vector<std::string>& keys, const std::st
   return part;
 }
 
-HRESULT SearchServices::GetBrowseFlags(IUnknown*, SHORT* forward, SHORT* backward) {
+HRESULT SearchServices::GetBrowseFlags(IUnknown* cursor, SHORT* forward, SHORT* backward) {
   if (forward) *forward = 0;
   if (backward) *backward = 0;
+  const auto* c = OwnObject<PlaceCursorObject, IQuorvelFramework_PlaceCursor>(cursor, IID_IQuorvelFramework_PlaceCursor);
+  if (!c) return cursor ? E_INVALIDARG : S_OK;
+  if (forward) *forward = c->page + 1 < c->pages() ? 1 : 0;
+  if (backward) *backward = c->page > 0 ? 1 : 0;
   return S_OK;
 }
 
@@ -632,16 +800,7 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
     const ScriptAnswer& a = rerun ? e->afterChoice : e->first;
     for (const ScriptRecord& r : a.records) {
       if (area && !rerun && !q->InArea(r.point, r.zips)) continue;
-      Found f;
-      f.name = r.name;
-      f.region = r.region;
-      f.country = r.country;
-      f.rect = r.rect;
-      f.point = r.point;
-      f.type = r.type;
-      f.zips = r.zips;
-      f.fields = r.fields;
-      found.push_back(std::move(f));
+      found.push_back(FromScript(r));
     }
     code = area && !rerun ? 0 : a.executionCode;
     matchedText = a.matched;
@@ -651,16 +810,7 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
       const std::vector<Place> named = places_->Find(q->name, q->admin, q->country);
       for (const Place& p : named) {
         if (area && !q->InArea(p.point, {})) continue;
-        Found f;
-        f.name = p.name;
-        f.region = p.state;
-        f.country = p.country;
-        f.rect = p.rect;
-        f.point = p.point;
-        f.type = kHintPlace;
-        f.typeName = p.type;
-        f.county = p.county;
-        found.push_back(f);
+        found.push_back(FromPlace(p, kHintPlace));
       }
       // One name, several places: the component lets the user choose (as points: the places carry
       // no area of their own).
@@ -669,15 +819,8 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
     if (places_ && q->hint == kHintZip)
       for (const Place& p : places_->FindZip(q->text.substr(0, 5))) {
         if (area && !q->InArea(p.point, {p.name})) continue;
-        Found f;
-        f.name = p.name;
-        f.region = p.state;
-        f.country = p.country;
-        f.rect = p.rect;
-        f.point = p.point;
-        f.type = kHintZip;
-        f.typeName = p.type;
-        f.county = p.county;
+        Found f = FromPlace(p, kHintZip);
+        f.typeCode = 0x08813061;  // a ZIP Code area
         f.zips = {p.name};
         found.push_back(f);
       }
@@ -698,45 +841,203 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
       }
   }
   // Progress once per result; the sink (or the script) may end the run early.
-  plat::ComPtr<IQuorvelFramework_ProgressSink> sink;
-  if (progress && FAILED(progress->QueryInterface(IID_IQuorvelFramework_ProgressSink, sink.put_void()))) sink.reset();
-  HRESULT hr = S_OK;
   size_t kept = found.size();
-  for (size_t i = 0; i < found.size(); ++i) {
-    if (abortAfter >= 0 && static_cast<int64_t>(i) >= abortAfter) {
-      kept = i;
-      hr = E_ABORT;
-      break;
-    }
-    if (!sink) continue;
-    LONG go = 1;
-    sink->Progress(static_cast<LONG>(i + 1), static_cast<LONG>(found.size()), 0, 0,
-                   static_cast<double>(i + 1) / static_cast<double>(found.size()), &go);
-    if (go == 0) {
-      kept = i + 1;
-      hr = E_ABORT;
-      break;
-    }
-  }
+  HRESULT hr = ReportProgress(progress, found.size(), abortAfter, &kept);
   if (abortAfter >= 0 && found.size() <= static_cast<size_t>(abortAfter) && hr == S_OK) hr = E_ABORT;
   found.resize(kept);
   if (hr == E_ABORT) lastError_ = "The search was stopped.";
-  auto* set = Make<ResultSetObject>();
-  for (const Found& f : found) {
-    auto* item = Make<ResultItemObject>();
-    item->found = f;
-    set->items.push_back(static_cast<IQuorvelFramework_ResultItem*>(item));
-  }
+  auto* set = MakeSet(found, latLonFormat_, unitSystem_);
   if (resultSet)
     *resultSet = static_cast<IQuorvelFramework_ResultSet*>(set);
   else
     static_cast<IQuorvelFramework_ResultSet*>(set)->Release();
-  if (cursor) *cursor = static_cast<IQuorvelFramework_PlaceCursor*>(Make<PlaceCursorObject>());
+  if (cursor) {
+    auto* c = Make<PlaceCursorObject>();
+    // The script's pages follow its first answer (not a re-run in a chosen area).
+    if (q->scripted && !area && !q->scripted->pages.empty()) c->entry = q->scripted;
+    *cursor = static_cast<IQuorvelFramework_PlaceCursor*>(c);
+  }
   if (executionCode) *executionCode = code;
   if (matched && !matchedText.empty()) *matched = NewBstr(matchedText);
   log_->push_back(plat::format("executor 9 RunQuery(%s) -> 0x%08X, code %d, %d results", q->text.c_str(),
                                static_cast<unsigned>(hr), static_cast<int>(code), static_cast<int>(found.size())));
   return hr;
+}
+
+HRESULT SearchServices::BrowsePlaces(IUnknown* cursor, LONG step, IUnknown** results, LONG requestFlags,
+                                     IUnknown* progress, LONG hint) {
+  if (!results) return E_POINTER;
+  *results = nullptr;
+  auto* c = OwnObject<PlaceCursorObject, IQuorvelFramework_PlaceCursor>(cursor, IID_IQuorvelFramework_PlaceCursor);
+  if (!c) return E_INVALIDARG;
+  const int64_t to = static_cast<int64_t>(c->page) + step;
+  const bool moves = step != 0 && to >= 0 && to < static_cast<int64_t>(c->pages());
+  log_->push_back(plat::format("results 5 BrowsePlaces(%d,%d,%d) -> page %d", static_cast<int>(step),
+                               static_cast<int>(requestFlags), static_cast<int>(hint),
+                               static_cast<int>(moves ? to : static_cast<int64_t>(c->page))));
+  if (!moves) return S_FALSE;
+  c->page = static_cast<size_t>(to);
+  std::vector<Found> found;
+  for (const ScriptRecord& r : c->records(c->page)) found.push_back(FromScript(r));
+  size_t kept = found.size();
+  const HRESULT hr = ReportProgress(progress, found.size(), -1, &kept);
+  found.resize(kept);
+  *results = static_cast<IQuorvelFramework_ResultSet*>(MakeSet(found, latLonFormat_, unitSystem_));
+  return hr;
+}
+
+HRESULT SearchServices::ConcernsVolume(SHORT volume, SHORT* concerns) {
+  if (!concerns) return E_POINTER;
+  *concerns = volume >= 0 && (volumes_.empty() || std::find(volumes_.begin(), volumes_.end(), volume) != volumes_.end())
+                  ? 1
+                  : 0;
+  log_->push_back("results 14 ConcernsVolume(" + std::to_string(volume) + ") -> " + std::to_string(*concerns));
+  return S_OK;
+}
+
+HRESULT SearchServices::ReformatResults(IUnknown* results) {
+  plat::ComPtr<IQuorvelFramework_ResultSet> set;
+  LONG count = 0;
+  if (!results || FAILED(results->QueryInterface(IID_IQuorvelFramework_ResultSet, set.put_void())) || !set ||
+      FAILED(set->GetCount(&count)))
+    return E_INVALIDARG;
+  LONG mine = 0;
+  for (LONG i = 0; i < count; ++i) {
+    plat::ComPtr<IUnknown> unknown;
+    if (FAILED(set->GetItem(i, unknown.put()))) continue;
+    auto* item = OwnObject<ResultItemObject, IQuorvelFramework_ResultItem>(unknown.get(), IID_IQuorvelFramework_ResultItem);
+    if (!item) continue;
+    item->found.latLonFormat = latLonFormat_;
+    item->found.unitSystem = unitSystem_;
+    ++mine;
+  }
+  log_->push_back(plat::format("results 18 ReformatResults(%d results) -> units %d, format %d", static_cast<int>(mine),
+                               static_cast<int>(unitSystem_), static_cast<int>(latLonFormat_)));
+  return S_OK;
+}
+
+HRESULT SearchServices::GetItemText(IUnknown* item, LONG which, BSTR* text) {
+  if (!text) return E_POINTER;
+  *text = nullptr;
+  Found found;
+  if (!ItemFound(item, &found) || (which != 0 && which != 1)) return E_INVALIDARG;
+  if (which == 0) return GetFieldText(0, item, text);
+  std::string detail = found.region;
+  if (!found.country.empty()) detail += (detail.empty() ? "" : ", ") + found.country;
+  if (detail.empty()) {
+    // A result without region codes: its latitude and longitude in the current format.
+    BSTR lat = nullptr, lon = nullptr;
+    GetFieldText(2, item, &lat);
+    GetFieldText(3, item, &lon);
+    detail = plat::bstr_to_cp1252(lat) + ", " + plat::bstr_to_cp1252(lon);
+    SysFreeString(lat);
+    SysFreeString(lon);
+  }
+  *text = NewBstr(detail);
+  return S_OK;
+}
+
+HRESULT SearchServices::OpenInfoQuery(LONG kind, BSTR key, IUnknown** query, LONG* count) {
+  if (!query || !count) return E_POINTER;
+  *query = nullptr;
+  *count = 0;
+  if (kind != 1 && kind != 3 && kind != 6 && kind != 7 && kind != 10) return E_INVALIDARG;
+  const std::string k = Trim(plat::bstr_to_cp1252(key));
+  std::vector<ScriptInfoPart> parts;
+  if (const std::vector<ScriptInfoPart>* scripted = script_ ? script_->FindInfo(kind, k) : nullptr) {
+    parts = *scripted;
+  } else if (kind == 7 && places_ && places_->on() && k.size() == 5 && AllDigits(k)) {
+    for (const Place& p : places_->FindZip(k)) {
+      if (p.rect.p1.x == p.rect.p2.x || p.rect.p1.y == p.rect.p2.y) continue;  // a label without an area
+      const geoRect& r = p.rect;
+      parts.push_back({static_cast<int32_t>(std::strtol(k.c_str(), nullptr, 10)), p.name + "|" + p.county,
+                       {{r.p1.x, r.p1.y}, {r.p2.x, r.p1.y}, {r.p2.x, r.p2.y}, {r.p1.x, r.p2.y}, {r.p1.x, r.p1.y}}});
+    }
+  }
+  log_->push_back("info 7 OpenInfoQuery(" + std::to_string(kind) + "," + k + ") -> " + std::to_string(parts.size()));
+  if (parts.empty()) return S_FALSE;
+  auto* q = Make<InfoQueryObject>();
+  q->parts = std::move(parts);
+  *count = static_cast<LONG>(q->parts.size());
+  *query = static_cast<IQuorvelFramework_PlaceCursor*>(q);
+  return S_OK;
+}
+
+namespace {
+
+const ScriptInfoPart* InfoPart(IUnknown* query, LONG index) {
+  const auto* q = OwnObject<InfoQueryObject, IQuorvelFramework_PlaceCursor>(query, IID_IQuorvelFramework_PlaceCursor);
+  if (!q || index < 0 || static_cast<size_t>(index) >= q->parts.size()) return nullptr;
+  return &q->parts[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+HRESULT SearchServices::GetInfoItem(IUnknown* query, LONG index, LONG* pointCount, LONG* value, BSTR* name) {
+  if (!pointCount || !value || !name) return E_POINTER;
+  *name = nullptr;
+  const ScriptInfoPart* part = InfoPart(query, index);
+  if (!part) return E_INVALIDARG;
+  *pointCount = static_cast<LONG>(part->points.size());
+  *value = part->value;
+  *name = NewBstr(part->name);
+  return S_OK;
+}
+
+HRESULT SearchServices::GetInfoPoint(IUnknown* query, LONG index, LONG point, QvMapPoint* packed) {
+  if (!packed) return E_POINTER;
+  const ScriptInfoPart* part = InfoPart(query, index);
+  if (!part || point < 0 || static_cast<size_t>(point) >= part->points.size()) return E_INVALIDARG;
+  const geoPoint& p = part->points[static_cast<size_t>(point)];
+  *packed = {p.x, p.y};
+  return S_OK;
+}
+
+HRESULT SearchServices::QueryCapability(LONG capability, SHORT* flag) {
+  if (!flag) return E_POINTER;
+  bool on = false;
+  if (script_ && script_->HasCapability(capability)) {
+    on = true;
+  } else if (places_ && places_->on()) {
+    on = capability == 1 || capability == 4 || capability == 8 || (capability == 5 && places_->HasCounties());
+  }
+  *flag = on ? 1 : 0;
+  log_->push_back("capabilities 3 QueryCapability(" + std::to_string(capability) + ") -> " + std::to_string(*flag));
+  return S_OK;
+}
+
+HRESULT SearchServices::GetPlaceAt(LONG x, LONG y, IUnknown** place) {
+  if (!place) return E_POINTER;
+  *place = nullptr;
+  const ScriptPlace* at = script_ ? script_->PlaceAt(geoPoint{static_cast<uint32_t>(x), static_cast<uint32_t>(y)}) : nullptr;
+  log_->push_back(plat::format("capabilities 4 GetPlaceAt(%u,%u) -> %s", static_cast<unsigned>(x),
+                               static_cast<unsigned>(y), at ? at->name.c_str() : "none"));
+  if (!at) return S_FALSE;
+  auto* p = Make<PlaceObjectImpl>();
+  p->name = at->name;
+  *place = static_cast<IQuorvelFramework_PlaceObject*>(p);
+  return S_OK;
+}
+
+HRESULT SearchServices::MatchText(BSTR text, IUnknown* results, LONG hint, LONG tab, LONG* value, LONG* count) {
+  if (!value || !count) return E_POINTER;
+  const auto* set = OwnObject<ResultSetObject, IQuorvelFramework_ResultSet>(results, IID_IQuorvelFramework_ResultSet);
+  if (!set) return E_INVALIDARG;
+  const std::string words = Trim(plat::bstr_to_cp1252(text));
+  const std::string wanted = FoldKey(words.substr(0, words.find(',')));
+  LONG matches = 0;
+  for (size_t i = 0; i < set->items.size(); ++i) {
+    Found f;
+    if (!ItemFound(set->items[i], &f)) continue;
+    bool match = !wanted.empty() && FoldKey(f.name) == wanted;
+    for (const std::string& z : f.zips) match = match || (!wanted.empty() && FoldKey(z) == wanted.substr(0, 5));
+    if (!match) continue;
+    if (matches++ == 0) *value = static_cast<LONG>(i);
+  }
+  *count = matches;
+  log_->push_back(plat::format("executor 7 MatchText(%s,%d,%d) -> %d matches", words.c_str(), static_cast<int>(hint),
+                               static_cast<int>(tab), static_cast<int>(matches)));
+  return S_OK;
 }
 
 }  // namespace host::search

@@ -223,5 +223,49 @@ TEST_F(PlaceSearchData, SwissCitiesFoundByBareNameWithUsRegionList) {
   }
 }
 
+// The capabilities and the ZIP Code areas of the result-info service on the folder's location library
+// (both sample sets hold ZIP Code 04101): the place capabilities on, counties with the postal-code
+// file, each ZIP Code label with an area one closed frame keyed by its number.
+TEST(PlaceSearchDataServices, CapabilitiesAndZipCodeAreas) {
+  PlaceNameIndex places;
+  std::string error;
+  ASSERT_TRUE(places.Open(kData, &error)) << error;
+  ASSERT_TRUE(places.on());
+  plat::ComObject<SearchServices>* services = nullptr;
+  ASSERT_EQ(plat::CreateObject(&services), S_OK);
+  services->SetPlaces(&places);
+  for (const auto& [capability, on] : std::vector<std::pair<LONG, bool>>{
+           {1, true}, {4, true}, {8, true}, {5, places.HasCounties()}, {7, false}, {9, false}}) {
+    SHORT flag = -1;
+    EXPECT_EQ(services->QueryCapability(capability, &flag), S_OK);
+    EXPECT_EQ(flag != 0, on) << capability;
+  }
+  const std::vector<Place> labels = places.FindZip("04101");
+  ASSERT_FALSE(labels.empty());
+  size_t withArea = 0;
+  for (const Place& p : labels) withArea += p.rect.p1.x != p.rect.p2.x && p.rect.p1.y != p.rect.p2.y ? 1 : 0;
+  IUnknown* query = nullptr;
+  LONG count = -1;
+  EXPECT_EQ(services->OpenInfoQuery(7, Bstr("04101"), &query, &count), withArea ? S_OK : S_FALSE);
+  EXPECT_EQ(static_cast<size_t>(count), withArea);
+  for (LONG i = 0; i < count; ++i) {
+    LONG points = 0, value = 0;
+    BSTR name = nullptr;
+    ASSERT_EQ(services->GetInfoItem(query, i, &points, &value, &name), S_OK);
+    EXPECT_EQ(points, 5);
+    EXPECT_EQ(value, 4101);
+    EXPECT_EQ(plat::bstr_to_cp1252(name).rfind("04101|", 0), 0u);
+    SysFreeString(name);
+    QvMapPoint first{0, 0}, last{1, 1};
+    services->GetInfoPoint(query, i, 0, &first);
+    services->GetInfoPoint(query, i, 4, &last);
+    EXPECT_EQ(first.x, last.x);
+    EXPECT_EQ(first.y, last.y);
+  }
+  if (query) EXPECT_EQ(query->Release(), 0u);
+  EXPECT_EQ(services->OpenInfoQuery(7, Bstr("0410"), &query, &count), S_FALSE);
+  EXPECT_EQ(services->Release(), 0u);
+}
+
 }  // namespace
 }  // namespace host::search

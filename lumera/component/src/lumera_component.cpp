@@ -17,6 +17,28 @@ namespace lumera {
 
 namespace {
 
+// 11 x 12 menu icons drawn in one colour ('#') on a transparent ground ('.').
+constexpr const char* kRadiusPicture[12] = {
+    "...#####...", "..#.....#..", ".#.......#.", "#.........#", "#.........#", "#....#....#",
+    "#.........#", "#.........#", ".#.......#.", "..#.....#..", "...#####...", "...........",
+};
+constexpr const char* kAlongTheWayPicture[12] = {
+    "........##.", ".......#...", "......#....", ".....#.....", "....#......", "...#.......",
+    "...#.......", "....#......", ".....#.....", "......#....", ".......##..", "...........",
+};
+
+plat::win::IconResource MenuIcon(const char* const (&rows)[12], COLORREF colour) {
+  plat::win::IconPicture picture{11, 12, {}, {}};
+  for (const char* row : rows)
+    for (int x = 0; x < 11; ++x) {
+      picture.pixels.push_back(row[x] == '#' ? colour : RGB(0xFF, 0xFF, 0xFF));
+      picture.mask.push_back(row[x] == '#' ? 0 : 1);
+    }
+  plat::win::IconResource icon;
+  icon.sizes.push_back(std::move(picture));
+  return icon;
+}
+
 // The service IIDs in ServiceSlot order.
 const IID* const kServiceIids[kServiceCount] = {
     &IID_IQuorvelFramework_MessageBox,    &IID_IQuorvelFramework_SearchEngine,   &IID_IQuorvelFramework_HostService9,
@@ -64,9 +86,14 @@ void RegisterLumeraResources() {
             {299, "QuickSearch"},
         });
     RegisterSearchStrings();
+    // The default result icon, and the icons of the map menu's radius items (a ring) and along-the-way
+    // items (a winding route).
     plat::win::IconResource icon;
     icon.sizes.push_back(plat::win::IconPicture{11, 12, {}, {}});
     plat::win::RegisterIcon(plat::this_module(), kIconDefaultResult, std::move(icon));
+    plat::win::RegisterIcon(plat::this_module(), kIconRadiusItems, MenuIcon(kRadiusPicture, RGB(0x00, 0x40, 0xC0)));
+    plat::win::RegisterIcon(plat::this_module(), kIconAlongTheWayItems,
+                            MenuIcon(kAlongTheWayPicture, RGB(0x00, 0x90, 0x30)));
   });
 }
 

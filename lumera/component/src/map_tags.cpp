@@ -4,6 +4,7 @@
 #include <lumera/component/lumera_component.h>
 
 #include <plat/com/bstr.h>
+#include <plat/com/classreg.h>
 #include <sarnex/sarnex.h>
 #include <toolkit/map/map_tag.h>
 
@@ -98,33 +99,27 @@ bool CLumeraComponent::AddMapTag(IUnknown* itemValue, const PackedPoint& given, 
   std::string name, detail;
   ResultTexts(itemValue, mode, &name, &detail);
   PackedPoint point = given;
-  // 3. A result whose area comes in parts gets its tag inside the area.
-  LONG type = 0;
-  if (SUCCEEDED(item->GetTypeCode(&type)) && static_cast<uint32_t>(type) == 0x08813061) {
-    Bstr key;
-    std::vector<InfoItem> parts;
-    if (auto* results = svc<IQuorvelFramework_HostService9>(kSvcHostService9);
-        results && SUCCEEDED(results->GetFieldText(0, itemValue, key.put())) &&
-        QueryResultInfo(7, key.ToString(), &parts)) {
-      bool inside = false;
-      const InfoItem* largest = nullptr;
-      double largestArea = -1;
-      for (const InfoItem& part : parts) {
-        if (part.points.size() < 3) continue;
-        const std::vector<geoPoint> ring = Ring(part.points);
-        if (geoPtInPoly(geoPoint{point.x, point.y}, ring.data(), static_cast<int32_t>(ring.size()), -0.01)) inside = true;
-        const double area = geoArea(ring.data(), static_cast<int32_t>(ring.size()), GEO_KILOMETERS);
-        if (area > largestArea) {
-          largestArea = area;
-          largest = &part;
-        }
+  // 3. A result whose area comes in parts (of any kind with an area query) gets its tag inside the area.
+  std::vector<InfoItem> parts;
+  if (QueryAreaParts(item.get(), &parts)) {
+    bool inside = false;
+    const InfoItem* largest = nullptr;
+    double largestArea = -1;
+    for (const InfoItem& part : parts) {
+      if (part.points.size() < 3) continue;
+      const std::vector<geoPoint> ring = Ring(part.points);
+      if (geoPtInPoly(geoPoint{point.x, point.y}, ring.data(), static_cast<int32_t>(ring.size()), -0.01)) inside = true;
+      const double area = geoArea(ring.data(), static_cast<int32_t>(ring.size()), GEO_KILOMETERS);
+      if (area > largestArea) {
+        largestArea = area;
+        largest = &part;
       }
-      if (!inside && largest) {
-        const std::vector<geoPoint> ring = Ring(largest->points);
-        geoPoint tag{0, 0};
-        if (polyTagPoint(ring.data(), static_cast<int32_t>(ring.size()), &tag) && InWorldWindow({tag.x, tag.y}))
-          point = PackedPoint{tag.x, tag.y};
-      }
+    }
+    if (!inside && largest) {
+      const std::vector<geoPoint> ring = Ring(largest->points);
+      geoPoint tag{0, 0};
+      if (polyTagPoint(ring.data(), static_cast<int32_t>(ring.size()), &tag) && InWorldWindow({tag.x, tag.y}))
+        point = PackedPoint{tag.x, tag.y};
     }
   }
   // 4.
@@ -146,6 +141,27 @@ bool CLumeraComponent::AddMapTag(IUnknown* itemValue, const PackedPoint& given, 
   RedrawAnnotations();
   *added = 1;
   return automatic;
+}
+
+void CLumeraComponent::ReformatMapTags() {
+  if (m_mapTags.empty()) return;
+  plat::ComPtr<IQuorvelFramework_ItemSet> set;
+  if (SUCCEEDED(CoCreateInstance(CLSID_QuorvelFrameworkItemSet, nullptr, CLSCTX_INPROC_SERVER,
+                                 IID_IQuorvelFramework_ItemSet, set.put_void())) &&
+      set) {
+    for (const auto& tag : m_mapTags)
+      if (tag->item_flag == 1 && tag->item) set->AddItem(tag->item.get());
+    if (auto* results = svc<IQuorvelFramework_HostService9>(kSvcHostService9)) results->ReformatResults(set.get());
+  }
+  for (const auto& tag : m_mapTags) {
+    if (tag->item_flag != 1 || !tag->item) continue;
+    std::string name, detail;
+    ResultTexts(tag->item.get(), 0, &name, &detail);
+    tag->label1 = name;
+    tag->label2 = detail;
+    m_mapObject.SetTagLabels(tag->id1, tag->id2, name.c_str(), detail.c_str());
+  }
+  RedrawAnnotations();
 }
 
 }  // namespace lumera

@@ -153,6 +153,36 @@ void CLumeraComponent::ApplySelectionHighlights() {
   RedrawDrawingLayer();
 }
 
+bool CLumeraComponent::QueryAreaParts(IQuorvelFramework_ResultItem* item, std::vector<InfoItem>* parts) {
+  parts->clear();
+  LONG typeCode = 0;
+  if (FAILED(item->GetTypeCode(&typeCode))) return false;
+  const LONG kind = AreaQueryKind(static_cast<uint32_t>(typeCode));
+  if (kind == 0) return false;
+  std::string key;
+  Bstr first, second;
+  LONG number = 0;
+  switch (kind) {
+    case 1:
+      if (SUCCEEDED(item->GetKeyText(0, first.put()))) key = first.ToString();
+      break;
+    case 3:
+    case 10:
+      if (SUCCEEDED(item->GetKeyText(0, first.put())) && SUCCEEDED(item->GetKeyText(1, second.put())))
+        key = first.ToString() + second.ToString();
+      break;
+    case 6:
+      if (SUCCEEDED(item->GetKeyText(0, first.put())) && SUCCEEDED(item->GetKeyNumber(&number)) && !first.empty())
+        key = first.ToString() + std::to_string(number);
+      break;
+    case 7:
+      if (auto* results = svc<IQuorvelFramework_HostService9>(kSvcHostService9))
+        if (SUCCEEDED(results->GetFieldText(0, item, first.put()))) key = first.ToString();
+      break;
+  }
+  return !key.empty() && QueryResultInfo(kind, key, parts);
+}
+
 void CLumeraComponent::BuildOutline(IQuorvelFramework_ResultItem* item, const std::string& label) {
   // 1. A record the host cannot describe is skipped.
   LONG typeCode = 0;
@@ -160,40 +190,15 @@ void CLumeraComponent::BuildOutline(IQuorvelFramework_ResultItem* item, const st
   const uint32_t type = static_cast<uint32_t>(typeCode);
   std::vector<DrawingRecord> records;
   // 6. Area parts.
-  if (const LONG kind = AreaQueryKind(type)) {
-    std::string key;
-    Bstr first, second;
-    LONG number = 0;
-    switch (kind) {
-      case 1:
-        if (SUCCEEDED(item->GetKeyText(0, first.put()))) key = first.ToString();
-        break;
-      case 3:
-      case 10:
-        if (SUCCEEDED(item->GetKeyText(0, first.put())) && SUCCEEDED(item->GetKeyText(1, second.put())))
-          key = first.ToString() + second.ToString();
-        break;
-      case 6:
-        if (SUCCEEDED(item->GetKeyText(0, first.put())) && SUCCEEDED(item->GetKeyNumber(&number)) && !first.empty())
-          key = first.ToString() + std::to_string(number);
-        break;
-      case 7:
-        if (auto* results = svc<IQuorvelFramework_HostService9>(kSvcHostService9))
-          if (SUCCEEDED(results->GetFieldText(0, item, first.put()))) key = first.ToString();
-        break;
-    }
-    if (!key.empty()) {
-      std::vector<InfoItem> parts;
-      if (QueryResultInfo(kind, key, &parts)) {
-        for (InfoItem& part : parts) {
-          DrawingRecord r;
-          r.featureCode = kShape;
-          r.requestWord = 2;
-          r.label = LabelOf(part.name);
-          r.points = std::move(part.points);
-          records.push_back(std::move(r));
-        }
-      }
+  std::vector<InfoItem> parts;
+  if (QueryAreaParts(item, &parts)) {
+    for (InfoItem& part : parts) {
+      DrawingRecord r;
+      r.featureCode = kShape;
+      r.requestWord = 2;
+      r.label = LabelOf(part.name);
+      r.points = std::move(part.points);
+      records.push_back(std::move(r));
     }
   }
   if (records.empty()) {

@@ -126,4 +126,12 @@ MapTagRecord CMapObjectRef::AddTagObject(LONG y, LONG x, const char* line1, cons
   return record;
 }
 
+void CMapObjectRef::SetTagLabels(uint32_t id1, uint32_t id2, const char* line1, const char* line2) {
+  if (!command_) return;
+  QvLabelValue first{0, line1 ? line1 : ""};
+  SetAttribute(id1, id2, MAPATTR_LABEL, reinterpret_cast<intptr_t>(&first));
+  QvLabelValue second{1, line2 ? line2 : ""};
+  SetAttribute(id1, id2, MAPATTR_LABEL, reinterpret_cast<intptr_t>(&second));
+}
+
 }  // namespace toolkit

@@ -53,6 +53,8 @@ class CMapObjectRef : public IQuorvelFramework_MapLayerOwner {
   // A new MapTag at packed (x, y) (y first) with the given label lines (null: none). Without a command
   // interface or when the host refuses the object: an empty record.
   MapTagRecord AddTagObject(LONG y, LONG x, const char* line1, const char* line2);
+  // New texts for the two label lines of an object made by AddTagObject.
+  void SetTagLabels(uint32_t id1, uint32_t id2, const char* line1, const char* line2);
 
   IUnknown* handle() const { return handle_.get(); }
   IQuorvelFramework_MapLayerOwner* command() const { return command_.get(); }

@@ -733,8 +733,12 @@ struct IQuorvelFramework_PlaceSearch : IUnknown {
 
 struct IQuorvelFramework_MapWindow : IUnknown {};  // methods come with the module that uses them
 
+// The host's item set class (QuorvelFrameworkItemSet), created in process for IQuorvelFramework_ItemSet:
+// a list of result items the host's result service takes as a result set.
+inline constexpr CLSID CLSID_QuorvelFrameworkItemSet = {0xFE58E108, 0x4424, 0x4BA4, {0x8D, 0x9C, 0x36, 0xF0, 0x1C, 0x43, 0x4B, 0xF1}};
 struct IQuorvelFramework_ItemSet : IUnknown {
-  virtual HRESULT ItemSetPlaceholder3() { return E_NOTIMPL; }
+  // One result item added (the set takes a reference); null: E_POINTER.
+  virtual HRESULT AddItem(IUnknown* /*item*/) { return E_NOTIMPL; }  // 3
   virtual HRESULT ItemSetPlaceholder4() { return E_NOTIMPL; }
   virtual HRESULT ItemSetPlaceholder5() { return E_NOTIMPL; }
   virtual HRESULT ItemSetPlaceholder6() { return E_NOTIMPL; }

@@ -53,6 +53,7 @@ class PlaceNameIndex {
   bool LoadCounties(const std::string& file);
   std::string CountyOfPlace(const std::string& name, const std::string& state) const;
   std::string CountyOfZip(const std::string& zip5) const;
+  bool HasCounties() const { return !zipCounties_.empty(); }
 
  private:
   struct Library;

@@ -23,15 +23,26 @@
 //     point LAT LON        its point in degrees
 //     rect LAT1 LON1 LAT2 LON2   its rectangle in degrees (default: the point)
 //     type N               its result type (default 1)
+//     type-code N          its feature type code (decimal or 0x hexadecimal; default none)
 //     field N TEXT         the text of result field N (0-99)
 //   after-choice           the `execute`, `matched` and `result` lines after it answer the query run
 //                          again after a place was chosen (without it the re-run answers the
 //                          records lying in the chosen area, execution code 0)
+//   page                   the `result` lines after it form the next page of place results, reached
+//                          by browsing the query's place cursor (repeatable)
 //   keywords TEXT          a category match: the keywords TEXT (compared without case) ...
 //   codes TEXT             ... give the comma-separated category codes TEXT ...
 //   keys TEXT              ... and the matched keys TEXT
+//   info KIND KEY          starts the answer of a result-info query of KIND (1-99) for KEY (compared
+//                          without case); until the next `info` or `search`:
+//     part VALUE NAME      starts one item with its value and name (the name may hold "|")
+//     vertex LAT LON       one point of the item (repeatable)
+//   capability N           the host offers capability N (1-99) of its capability service
+//   place-at LAT1 LON1 LAT2 LON2 NAME   a named place covering that rectangle (its place object
+//                          answers kind 1 and the name)
 //
-// Limits: lines up to 4096 bytes, 10,000 entries, 10,000 records in all. Numbers outside their
+// Limits: lines up to 4096 bytes, 10,000 entries, 10,000 records in all, 10,000 info items and
+// 100,000 vertices in all. Numbers outside their
 // range, unknown statements and statements out of place are refused with the line number.
 #pragma once
 
@@ -40,6 +51,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +63,7 @@ struct ScriptRecord {
   geoPoint point{};  // packed map coordinates
   geoRect rect{};
   int32_t type = 1;
+  uint32_t typeCode = 0;  // 0: none
   std::map<int32_t, std::string> fields;
 };
 
@@ -58,6 +71,17 @@ struct ScriptAnswer {
   int32_t executionCode = 0;
   std::string matched;
   std::vector<ScriptRecord> records;
+};
+
+struct ScriptInfoPart {
+  int32_t value = 0;
+  std::string name;
+  std::vector<geoPoint> points;  // packed map coordinates
+};
+
+struct ScriptPlace {
+  geoRect rect{};
+  std::string name;
 };
 
 struct ScriptEntry {
@@ -74,6 +98,7 @@ struct ScriptEntry {
   ScriptAnswer first;
   bool hasAfterChoice = false;
   ScriptAnswer afterChoice;
+  std::vector<std::vector<ScriptRecord>> pages;  // the place pages after the first answer's records
 };
 
 struct ScriptKeywords {
@@ -90,9 +115,17 @@ class SearchScript {
   std::shared_ptr<const ScriptEntry> Find(const std::string& text) const;
   // The category match for keywords, or null.
   const ScriptKeywords* FindKeywords(const std::string& keywords) const;
+  // The items of a result-info query, or null when the script has none for the kind and key.
+  const std::vector<ScriptInfoPart>* FindInfo(int32_t kind, const std::string& key) const;
+  bool HasCapability(int32_t capability) const { return capabilities_.count(capability) != 0; }
+  // The first named place whose rectangle holds the packed point, or null.
+  const ScriptPlace* PlaceAt(const geoPoint& point) const;
   size_t size() const { return entries_.size(); }
 
  private:
+  std::map<std::pair<int32_t, std::string>, std::vector<ScriptInfoPart>> infos_;  // by kind, folded key
+  std::set<int32_t> capabilities_;
+  std::vector<ScriptPlace> places_;
   std::map<std::string, std::shared_ptr<const ScriptEntry>> entries_;  // by folded text
   std::map<std::string, ScriptKeywords> keywords_;                     // by folded keywords
 };

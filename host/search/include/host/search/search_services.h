@@ -21,6 +21,11 @@
 
 namespace host::search {
 
+// The result items describe themselves for the map highlights: country and region codes, the feature
+// type code (the script's `type-code`; a ZIP Code result 0x08813061; none: E_NOTIMPL, not drawn), no
+// point lists (the rectangle stands for the shape), "has a position" when the point is set, and the
+// area-part keys: text 0 the name, text 1 the region code, the number the first ZIP Code.
+
 // Search hints the classifier answers.
 inline constexpr LONG kHintNone = 0;
 inline constexpr LONG kHintPlace = 1;
@@ -52,6 +57,7 @@ RegionPart ResolveRegionPart(const std::vector<std::string>& keys, const std::st
 
 class SearchServices : public plat::ComObjectRoot,
                        public IQuorvelFramework_HostService9,
+                       public IQuorvelFramework_HostService10,
                        public IQuorvelFramework_HostService11,
                        public IQuorvelFramework_HostService12,
                        public IQuorvelFramework_HostService13,
@@ -61,6 +67,7 @@ class SearchServices : public plat::ComObjectRoot,
  public:
   QV_COM_MAP_BEGIN(SearchServices)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService9, IQuorvelFramework_HostService9)
+  QV_COM_ENTRY(IID_IQuorvelFramework_HostService10, IQuorvelFramework_HostService10)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService11, IQuorvelFramework_HostService11)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService12, IQuorvelFramework_HostService12)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService13, IQuorvelFramework_HostService13)
@@ -80,6 +87,15 @@ class SearchServices : public plat::ComObjectRoot,
   // HostService14's default radius (km, default 2.0) and SearchHost's magnification (default 10).
   void SetDefaultRadius(double km) { radiusKm_ = km; }
   void SetMagnification(LONG magnification) { magnification_ = magnification; }
+  // The current unit system and latitude/longitude format (the host's settings 10030 and 10060; default
+  // 0 and 0): result sets made from now on, and those HostService9 slot 18 re-formats, write their
+  // latitude and longitude texts in them.
+  void SetFormats(LONG unitSystem, LONG latLonFormat) {
+    unitSystem_ = unitSystem;
+    latLonFormat_ = latLonFormat;
+  }
+  // The data volumes the search data lies on (HostService9 slot 14); none set: every volume 0 and up.
+  void SetDataVolumes(std::vector<SHORT> volumes) { volumes_ = std::move(volumes); }
   // The calls received, in order, one line each ("<service> <slot> <name>(<arguments>) -> <answer>"),
   // the place queries' settings among them ("query <slot> <name>(<value>)").
   const std::vector<std::string>& log() const { return *log_; }
@@ -93,6 +109,18 @@ class SearchServices : public plat::ComObjectRoot,
   // library knows no name).
   HRESULT Placeholder3() override { return E_NOTIMPL; }
   HRESULT GetErrorText(BSTR* text) override;
+  // Slot 5: the page `step` pages on from the cursor's (the script's `page` lists; the other backends
+  // answer one page): a new result set, the cursor moved to it; a step leading off the pages answers
+  // S_FALSE with no set and leaves the cursor. Progress once per result, as the executor reports it.
+  HRESULT BrowsePlaces(IUnknown* cursor, LONG step, IUnknown** results, LONG requestFlags, IUnknown* progress,
+                       LONG hint) override;
+  // Slot 14: whether a data volume (0 and up) is one the search data lies on.
+  HRESULT ConcernsVolume(SHORT volume, SHORT* concerns) override;
+  // Slot 18: the set's latitude and longitude texts from now on in the current format (SetFormats).
+  HRESULT ReformatResults(IUnknown* results) override;
+  // Slot 21: which 0 the result's name (field 0), 1 its detail text: "region, country" of its codes,
+  // else its latitude and longitude (fields 2 and 3) joined by ", ".
+  HRESULT GetItemText(IUnknown* item, LONG which, BSTR* text) override;
   HRESULT Placeholder6() override { return E_NOTIMPL; }
   HRESULT Placeholder7() override { return E_NOTIMPL; }
   HRESULT Placeholder8() override { return E_NOTIMPL; }
@@ -116,10 +144,30 @@ class SearchServices : public plat::ComObjectRoot,
                      BSTR* message, LONG* regionIndex, LONG a, LONG b, LONG c, LONG d) override;
   // Slot 6: the script's match for the keywords first, else the catalog's; none: S_FALSE, empty texts.
   HRESULT MatchKeywords(BSTR keywords, BSTR* codes, BSTR* keys) override;
+  // Slots 7-9, the result-info queries of kinds 1 (region parts), 3 (county), 6 (numbered area), 7 (ZIP
+  // Code areas) and 10 (area parts): the script's items for the kind and key; else, for kind 7 with a
+  // five-digit ZIP Code, the ZIP Code labels' rectangles of the location library (one closed frame
+  // each, value the ZIP Code as a number, name "ZIP|county"). Nothing found: S_FALSE, no query, count
+  // 0; another kind: E_INVALIDARG. The item names keep their "|" parts (the component cuts them).
+  HRESULT OpenInfoQuery(LONG kind, BSTR key, IUnknown** query, LONG* count) override;
+  HRESULT GetInfoItem(IUnknown* query, LONG index, LONG* pointCount, LONG* value, BSTR* name) override;
+  HRESULT GetInfoPoint(IUnknown* query, LONG index, LONG point, QvMapPoint* packed) override;
+  // Slot 11: whether the cursor has a page after and before its own.
   HRESULT GetBrowseFlags(IUnknown* cursor, SHORT* forward, SHORT* backward) override;
+  // HostService10. Slot 3: capabilities 1 countries, 4 regions, 5 counties, 7 place information at a
+  // point, 8 cities, 9 the field-38 group: the script's `capability` lines, else each on when the data
+  // behind it is there (1, 4 and 8 with the place names, 5 with their counties; 7 and 9 have no data
+  // behind them outside a script). Slot 4: the script's named place at the point (kind 1), else none
+  // (S_FALSE, null).
+  HRESULT QueryCapability(LONG capability, SHORT* flag) override;
+  HRESULT GetPlaceAt(LONG x, LONG y, IUnknown** place) override;
   // HostService13
   HRESULT ParseQuickSearch(BSTR input, BSTR regions, BSTR productRegions, LONG* hint, SHORT* reliable,
                            BSTR* discriminants, BSTR* display, BSTR* normalised) override;
+  // Slot 7: how many results of the set match the text (its part before the first comma, without
+  // case) by name or by one of their ZIP Codes; *value the index of the first match (left as the
+  // caller preset it when none). A set that is not one of these services': E_INVALIDARG.
+  HRESULT MatchText(BSTR text, IUnknown* results, LONG hint, LONG tab, LONG* value, LONG* count) override;
   // The result fields: 0 name, 1 street address, 2/3 latitude/longitude, 4/5 region and country codes,
   // 6 ZIP Code, 22 feature type, 25/26 region and country names, 32 county or district, 33 city; other
   // numbers an empty name and width 0.
@@ -148,6 +196,9 @@ class SearchServices : public plat::ComObjectRoot,
   const TypeCatalog* catalog_ = nullptr;
   double radiusKm_ = 2.0;
   LONG magnification_ = 10;
+  LONG unitSystem_ = 0;
+  LONG latLonFormat_ = 0;
+  std::vector<SHORT> volumes_;
   std::string lastError_;
   std::shared_ptr<std::vector<std::string>> log_ = std::make_shared<std::vector<std::string>>();
 };

@@ -56,6 +56,8 @@ inline constexpr uint32_t kStrComponent = 207;
 inline constexpr uint32_t kStrTypePlacePrompt = 236;
 inline constexpr uint32_t kStrQuickSearch = 299;
 inline constexpr uint32_t kIconDefaultResult = 115;
+inline constexpr uint32_t kIconRadiusItems = 118;
+inline constexpr uint32_t kIconAlongTheWayItems = 119;
 // Registers the string table and icons under plat::this_module() (once per module).
 void RegisterLumeraResources();
 // A string of the deliverable's table ("" when missing).
@@ -276,6 +278,14 @@ class CLumeraComponent : public plat::ComObjectRoot,
   // ---- Map view and annotation events (filled with the result MapTags and the host events) ----
   // The map moved: the selection highlights go, unless the Radar tab is selected.
   HRESULT ViewChanged(SHORT source, LONG y, LONG x) override;
+  // The host's other map-move slots (5, 6, 7, 9, 11, 12, 13) do the same; 8 and 10 stay E_NOTIMPL.
+  HRESULT Placeholder5() override { return ViewChanged(-1, 0, 0); }
+  HRESULT Placeholder6() override { return ViewChanged(-1, 0, 0); }
+  HRESULT Placeholder7() override { return ViewChanged(-1, 0, 0); }
+  HRESULT Placeholder9() override { return ViewChanged(-1, 0, 0); }
+  HRESULT Placeholder11() override { return ViewChanged(-1, 0, 0); }
+  HRESULT Placeholder12() override { return ViewChanged(-1, 0, 0); }
+  HRESULT Placeholder13() override { return ViewChanged(-1, 0, 0); }
   // The text of a result shown on the map: id bit 15 the family (0 QuickSearch sets by hint, 1 Advanced
   // sets by option number), bits 10-14 the hint or option number, bits 0-9 the index in the set.
   HRESULT GetObjectText(SHORT id, BSTR* text) override;
@@ -386,6 +396,9 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void SetHighlightRegion(std::vector<PackedPoint> ring) { m_highlightRegion = std::move(ring); }
   // A result-info query of a kind for a key; false when the host gave nothing.
   bool QueryResultInfo(LONG kind, const std::string& key, std::vector<InfoItem>* items);
+  // The parts of a result's area (records whose type code has an area query): the key built from the
+  // record, the host's items for it; false when the record has no parts.
+  bool QueryAreaParts(IQuorvelFramework_ResultItem* item, std::vector<InfoItem>* parts);
 
   // ---- Handlers of later parts (later_handlers.cpp): the "nothing to do" path for now ----
   int32_t ShowMessage(BSTR text, int32_t style);
@@ -458,8 +471,10 @@ class CLumeraComponent : public plat::ComObjectRoot,
   // ---- Host events (host_events.cpp) ----
   // LCTL_REFRESH_PANE to the control with the flag.
   void RefreshPanes(int32_t flag);
-  // The texts of the MapTags after a format change (nothing while the component has no MapTags).
-  void ReformatMapTags() {}
+  // The texts of the MapTags after a format change (nothing while the component has no MapTags): the
+  // results of the tags of kind 1 go to the host in a new item set to be re-formatted, then each such
+  // tag's texts are built again and set on its map object.
+  void ReformatMapTags();
   bool textsPending() const { return m_textsPending; }
   bool panesPending() const { return m_panesPending; }
   bool mapTagsPending() const { return m_mapTagsPending; }
