@@ -13,7 +13,7 @@
 //     The items: a third single points (the host's 2000 x 200000 rectangle), a third rectangles, a third
 //     20-point lines.
 //
-// Each ratio (component / direct) should stay at most 2: the dispatcher's VARIANTs and BSTRs, and the
+// Each ratio (component / direct, best of five repetitions) should stay at most 2: the dispatcher's VARIANTs and BSTRs, and the
 // outline building around the host's own work. Needs nothing outside the build.
 #include <lumera/component/lumera_component.h>
 #include <lumera/component/search_data_driver.h>
@@ -37,6 +37,7 @@
 
 #include "../common/ratio_reporter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -331,13 +332,19 @@ void BM_HighlightsDirect(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSelected);
 }
 
-BENCHMARK(BM_FillThroughComponent)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillDirect)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HighlightsThroughComponent)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HighlightsDirect)->Unit(benchmark::kMillisecond);
+// Five repetitions of each side; the ratios compare the best rate of each (the statistic "best", the
+// highest items per second), which the machine's other work disturbs least.
+double Highest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
-void PrintRatio(const std::map<std::string, double>& t, const char* what, const char* component, const char* direct) {
-  const auto a = t.find(component), b = t.find(direct);
+BENCHMARK(BM_FillThroughComponent)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("best", Highest);
+BENCHMARK(BM_FillDirect)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("best", Highest);
+BENCHMARK(BM_HighlightsThroughComponent)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("best", Highest);
+BENCHMARK(BM_HighlightsDirect)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("best", Highest);
+
+void PrintRatio(const std::map<std::string, double>& t, const char* what, const std::string& component,
+                const std::string& direct) {
+  const std::string best = "/repeats:5_best";
+  const auto a = t.find(component + best), b = t.find(direct + best);
   if (a != t.end() && b != t.end() && b->second > 0)
     std::printf("ratio %s component / direct: %.3f (expected <= 2)\n", what, a->second / b->second);
 }
