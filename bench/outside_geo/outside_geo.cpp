@@ -9,6 +9,8 @@
 #include <GeographicLib/Geodesic.hpp>
 #include <benchmark/benchmark.h>
 
+#include "../common/ratio_reporter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -109,27 +111,12 @@ BENCHMARK(BM_GeographicLibInverse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Haversine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_geoDistanceToLineSegment)->Unit(benchmark::kMillisecond);
 
-// Keeps the time per item of every run for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> per_item_ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const auto items = r.counters.find("items_per_second");
-      if (items != r.counters.end() && items->second.value > 0) {
-        per_item_ns[r.benchmark_name()] = 1e9 / items->second.value;
-      }
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Pairs();  // built before any timing
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto& t = reporter.per_item_ns;
   auto get = [&t](const char* name) {

@@ -13,6 +13,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../common/ratio_reporter.h"
+
 #include <cstdio>
 #include <map>
 #include <random>
@@ -146,24 +148,12 @@ void BM_PlainLoop(benchmark::State& state) {
 BENCHMARK(BM_Protocol)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainLoop)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> per_item_ns;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const auto items = r.counters.find("items_per_second");
-      if (items != r.counters.end() && items->second.value > 0) per_item_ns[r.benchmark_name()] = 1e9 / items->second.value;
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Data();  // built before any timing
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto& t = reporter.per_item_ns;
   const auto protocol = t.find("BM_Protocol"), floor = t.find("BM_PlainLoop");

@@ -2,6 +2,7 @@
 
 #include <host/cli.h>
 #include <host/framework.h>
+#include <host/map/map_model.h>
 #include <host/search/item_list.h>
 #include <host/search/place_names.h>
 #include <host/search/road_names.h>
@@ -18,19 +19,24 @@
 #include <typelibs/lumera/control_state.h>
 #include <typelibs/lumera/lumera_interfaces.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 namespace host {
 
 const char* const kFindHelp =
-    "  find [--choose N] [--answer ok|cancel] [--limit N] TEXT\n"
+    "  find [--choose N] [--answer ok|cancel] [--limit N] [--tag] TEXT\n"
     "                   one QuickSearch for TEXT through the find component over the search script\n"
     "                   (--search-script), the place names and ZIP Codes of DIR/reference (\"Portland,\n"
     "                   ME\", \"04101\"), a latitude/longitude pair and the street names of\n"
     "                   DIR/network/roads/HostRoads.qrd: the hint, parse code and result\n"
     "                   rows (number, name, region, country, latitude, longitude; at most N rows,\n"
-    "                   default 20); a choice list takes row N (1-based; without --choose it is\n"
+    "                   default 20), then the result list as the QuickSearch pane shows it: the\n"
+    "                   columns of the hint's field list (\"columns:\") and each row's texts\n"
+    "                   (\"row N:\"); --tag puts a MapTag on the first result (\"MapTag at ...\"); a\n"
+    "                   choice list takes row N (1-based; without --choose it is\n"
     "                   cancelled); exit 3 nothing found, 4 a choice needed and not given, 5 the text\n"
     "                   not understood\n";
 
@@ -70,10 +76,84 @@ VARIANT Empty() {
   return v;
 }
 
-VARIANT Send(IQuorvel_Lumera_Component* component, LONG code) {
+VARIANT I4(int32_t x) {
+  VARIANT v = Empty();
+  plat::SetVariantI4(v, x);
+  return v;
+}
+
+VARIANT Pointer(const void* p) {
+  VARIANT v = Empty();
+  plat::SetVariantPtr(v, p);
+  return v;
+}
+
+VARIANT Send(IQuorvel_Lumera_Component* component, LONG code, VARIANT p1 = Empty(), VARIANT p2 = Empty(),
+             VARIANT p3 = Empty(), VARIANT p4 = Empty(), VARIANT p5 = Empty(), VARIANT p6 = Empty()) {
   VARIANT result = Empty();
-  component->Message(code, Empty(), Empty(), Empty(), Empty(), Empty(), Empty(), &result);
+  component->Message(code, p1, p2, p3, p4, p5, p6, &result);
   return result;
+}
+
+// A command's text answer (code 9, 31), "" for any other answer; the answer is cleared.
+std::string SendForText(IQuorvel_Lumera_Component* component, LONG code, VARIANT p1, VARIANT p2 = Empty()) {
+  VARIANT r = Send(component, code, p1, p2);
+  std::string text = r.vt == VT_BSTR ? plat::cp1252_to_utf8(plat::bstr_to_cp1252(r.bstrVal)) : std::string();
+  VariantClear(&r);
+  return text;
+}
+
+// The result list as the QuickSearch pane sets it up and fills it: the hint's field list, each field
+// the hint can fill (code 17) a column named by code 31, the columns handed to the component as the
+// list's field types; then each row's column texts through code 9. "columns:" and "row N:" lines,
+// tab-separated.
+void PrintResultList(IQuorvel_Lumera_Component* component, ControlState* state, IQuorvelFramework_ResultSet* set,
+                     int32_t hint, int32_t rows, std::ostream& out) {
+  if (!state->pFieldType) return;
+  std::vector<int32_t>& columns = *state->pFieldType;
+  columns.clear();
+  std::string header = "columns:";
+  if (state->pHintToFieldMap) {
+    const auto fields = state->pHintToFieldMap->find(hint);
+    if (fields != state->pHintToFieldMap->end())
+      for (int32_t field : fields->second) {
+        VARIANT has = Send(component, LCMD_HINT_HAS_FIELD, I4(hint), I4(field));
+        const bool shown = has.vt == VT_I4 && plat::VariantI4(has) != 0;
+        VariantClear(&has);
+        if (!shown) continue;
+        columns.push_back(field);
+        header += "\t" + SendForText(component, LCMD_GET_FIELD_NAME, I4(field));
+      }
+  }
+  out << header << "\n";
+  for (LONG i = 0; set && !columns.empty() && i < rows; ++i) {
+    plat::ComPtr<IUnknown> item;
+    if (FAILED(set->GetItem(i, item.put())) || !item) continue;
+    std::string row = "row " + std::to_string(i + 1) + ":";
+    for (size_t c = 0; c < columns.size(); ++c)
+      row += "\t" + SendForText(component, LCMD_GET_RESULT_FIELD_TEXT, I4(static_cast<int32_t>(c)), Pointer(item.get()));
+    out << row << "\n";
+  }
+  columns.clear();
+}
+
+// The MapTags on the map (annotation objects of the MapTag feature code): "MapTag at LAT, LON" each,
+// with ": LABEL" for each label line that is set.
+void PrintMapTags(map::MapModel& model, std::ostream& out) {
+  constexpr uint32_t kMapTagFeatureCode = 0x08860421u;
+  for (const auto& [number, container] : model.containers())
+    for (const map::MapObject& o : container.objects) {
+      if (o.feature() != kMapTagFeatureCode) continue;
+      const lumera::DoublePair d = lumera::UnpackDegrees(o.position.value_or(lumera::PackedPoint{}));
+      std::string line = plat::format("MapTag at %.6f, %.6f", d.lat, d.lon);
+      const char* separator = ": ";
+      for (const std::optional<std::string>& label : o.labels)
+        if (label && !label->empty()) {
+          line += separator + plat::cp1252_to_utf8(*label);
+          separator = " | ";
+        }
+      out << line << "\n";
+    }
 }
 
 }  // namespace
@@ -83,6 +163,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   int limit = 20;
   int answer = 0;  // 0: the default button
   long choose = 0;  // 0: cancel every choice list
+  bool tag = false;
   std::string text;
   bool haveText = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -102,6 +183,8 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
         err << "qvhost find: --choose takes a row number from 1\n";
         return kExitUsage;
       }
+    } else if (a == "--tag") {
+      tag = true;
     } else if (a == "--answer" && i + 1 < args.size()) {
       const std::string& v = args[++i];
       if (v != "ok" && v != "cancel") {
@@ -190,7 +273,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
 
   HostConfig config;
   config.settings_folder = data_dir;
-  config.annotation_component = false;
+  config.annotation_component = tag;  // the map, where --tag puts its MapTag
   config.events_component = true;
   Host host(config);
   for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService11,
@@ -245,6 +328,8 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   } else {
     IQuorvelFramework_ResultSet* set = nullptr;
     state->pCurResults->QueryInterface(IID_IQuorvelFramework_ResultSet, reinterpret_cast<void**>(&set));
+    const lumera::PackedPoint* firstPoint = nullptr;
+    lumera::PackedPoint first{0, 0};
     for (LONG i = 0; set && i < count && i < limit; ++i) {
       IUnknown* item = nullptr;
       if (FAILED(set->GetItem(i, &item)) || !item) continue;
@@ -266,6 +351,24 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
       row += plat::format("\t%.6f\t%.6f", d.lat, d.lon);
       out << row << "\n";
       item->Release();
+      if (i == 0) {
+        first = lumera::PackedPoint{p.x, p.y};
+        firstPoint = &first;
+      }
+    }
+    PrintResultList(component.get(), state, set, hint, std::min<int32_t>(count, limit), out);
+    // A MapTag on the first row, as the pane's go-to puts one: code 22 with the result and its point. The
+    // point was read from the result, so the caller vouches for the position (the forced flag) and the
+    // component only checks that it lies in the world.
+    if (tag && set && firstPoint) {
+      plat::ComPtr<IUnknown> item;
+      set->GetItem(0, item.put());
+      int32_t made = 0;
+      r = Send(component.get(), LCMD_ADD_MAPTAG, Pointer(item.get()), Pointer(firstPoint), I4(0), I4(1), I4(0),
+               Pointer(&made));
+      VariantClear(&r);
+      if (made == 0) out << "MapTag: result 1 not tagged\n";
+      PrintMapTags(host.map(), out);
     }
     if (set) set->Release();
   }
@@ -274,12 +377,12 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
 }
 
 bool demo_find_quicksearch(const std::string& data_dir, std::ostream& out) {
-  if (run_find(data_dir, {"--limit", "5", "Main Street"}, out, out) != kExitOk) return false;
+  if (run_find(data_dir, {"--limit", "5", "--tag", "Main Street"}, out, out) != kExitOk) return false;
   if (!std::filesystem::exists(data_dir + "/reference/Place.dat")) {
     out << "no place locator in " << data_dir << "/reference: no place search\n";
     return true;
   }
-  return run_find(data_dir, {"--limit", "5", "Portland, ME"}, out, out) == kExitOk;
+  return run_find(data_dir, {"--limit", "5", "--tag", "Portland, ME"}, out, out) == kExitOk;
 }
 
 }  // namespace host

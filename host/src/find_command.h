@@ -15,8 +15,9 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
              std::ostream& err);
 
 // A demo step "Find (QuickSearch)": "Main Street" and, when DIR/reference holds the place locator,
-// "Portland, ME", each as `qvhost find --limit 5` prints it (errors on the same stream); false when a
-// search it ran fails or finds nothing.
+// "Portland, ME", each as `qvhost find --limit 5 --tag` prints it (the rows, the hint's columns of the
+// result list, the MapTag on the first result; errors on the same stream); false when a search it ran
+// fails or finds nothing.
 bool demo_find_quicksearch(const std::string& data_dir, std::ostream& out);
 
 }  // namespace host

@@ -2,7 +2,6 @@
 // services and records their calls, and a fixture that creates the component with the host's framework.
 #pragma once
 
-#include <lumera/component/host_result_item.h>
 #include <lumera/component/lumera_component.h>
 
 #include <host/framework.h>
@@ -35,37 +34,18 @@ class PlainObject : public plat::ComObjectRoot, public IQuorvelFramework_Focus {
   HRESULT MoveFocus(SHORT, SHORT, SHORT, SHORT) override { return S_OK; }
 };
 
-// A host result item at a settable position.
-struct FakeResultItem : HostResultItem {
-  HRESULT QueryInterface(REFIID, void** out) override {
+// A host result item at a settable position (not counted: the test owns it).
+struct FakeResultItem : IQuorvelFramework_ResultItem {
+  HRESULT QueryInterface(REFIID iid, void** out) override {
     *out = nullptr;
-    return E_NOINTERFACE;
+    if (iid != IID_IUnknown && iid != IID_IQuorvelFramework_ResultItem) return E_NOINTERFACE;
+    *out = static_cast<IQuorvelFramework_ResultItem*>(this);
+    return S_OK;
   }
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }
-  HRESULT Entry3() override { return E_NOTIMPL; }
-  HRESULT Entry4() override { return E_NOTIMPL; }
-  HRESULT Entry5() override { return E_NOTIMPL; }
-  HRESULT Entry6() override { return E_NOTIMPL; }
-  HRESULT Entry7() override { return E_NOTIMPL; }
-  HRESULT Entry8() override { return E_NOTIMPL; }
-  HRESULT Entry9() override { return E_NOTIMPL; }
-  HRESULT Entry10() override { return E_NOTIMPL; }
-  HRESULT Entry11() override { return E_NOTIMPL; }
-  HRESULT Entry12() override { return E_NOTIMPL; }
-  HRESULT Entry13() override { return E_NOTIMPL; }
-  HRESULT Entry14() override { return E_NOTIMPL; }
-  HRESULT Entry15() override { return E_NOTIMPL; }
-  HRESULT Entry16() override { return E_NOTIMPL; }
-  HRESULT Entry17() override { return E_NOTIMPL; }
-  HRESULT Entry18() override { return E_NOTIMPL; }
-  HRESULT Entry19() override { return E_NOTIMPL; }
-  HRESULT Entry20() override { return E_NOTIMPL; }
-  HRESULT Entry21() override { return E_NOTIMPL; }
-  HRESULT Entry22() override { return E_NOTIMPL; }
-  HRESULT Entry23() override { return E_NOTIMPL; }
-  HRESULT GetPoint(PackedPoint* p) override {
-    *p = point;
+  HRESULT GetPoint(QvMapPoint* p) override {
+    *p = {point.x, point.y};
     return S_OK;
   }
   PackedPoint point{0x80000000u, 0x80000000u};

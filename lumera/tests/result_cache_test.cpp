@@ -3,6 +3,7 @@
 #include "component_fixture.h"
 #include "search_fakes.h"
 
+#include <functional>
 #include <memory>
 
 namespace lumera::testing {
@@ -88,6 +89,40 @@ TEST_F(ResultCacheTest, FieldOrderWithoutANumberLeavesTheSortField) {
   EXPECT_NE(c().GetCurrentResultSet(), nullptr);
   c().ClearCurrentResults(true);
   EXPECT_EQ(c().GetCurrentResultSet(), nullptr);
+}
+
+// A published set released by the cache leaves the control state without current results, so that a
+// pane reading pCurResults before the next publish finds no freed set; dropping another key's set
+// leaves the published one.
+TEST_F(ResultCacheTest, ADroppedPublishedSetIsUnpublished) {
+  LumeraAdvOption option;
+  const struct {
+    const char* name;
+    int32_t tab;
+    std::function<void(CLumeraComponent&)> drop;
+    bool unpublished;
+  } rows[] = {
+      {"code 2 on QuickSearch", kLumeraTabQuickSearch, [this](CLumeraComponent&) { send(LCMD_CLEAR_RESULTS); }, true},
+      {"code 2 on Advanced", kLumeraTabAdvanced, [this](CLumeraComponent&) { send(LCMD_CLEAR_RESULTS); }, true},
+      {"every set", kLumeraTabQuickSearch, [](CLumeraComponent& c) { c.ClearCurrentResults(true); }, true},
+      {"replaced", kLumeraTabQuickSearch, [](CLumeraComponent& c) { c.SetCurrentResultSet(FakeSet::Make({})); }, true},
+      {"another hint", kLumeraTabQuickSearch, [](CLumeraComponent& c) { c.ClearQuickSearchResults(4); }, false},
+  };
+  for (const auto& r : rows) {
+    s().m_TabOfLastResults = r.tab;
+    s().m_CurrentSearchHintQS = 3;
+    s().m_CurrentSearchHintAdv = 1;
+    s().m_CurrentSearchAdvOption = &option;
+    c().SetCurrentResultSet(FakeSet::Make({ItemSpec{}}));
+    c().PublishResultState();
+    ASSERT_NE(s().pCurResults, nullptr) << r.name;
+    ASSERT_EQ(s().m_CurResultCount, 1) << r.name;
+    r.drop(c());
+    EXPECT_EQ(s().pCurResults == nullptr, r.unpublished) << r.name;
+    EXPECT_EQ(s().m_CurResultCount, r.unpublished ? 0 : 1) << r.name;
+    c().ClearCurrentResults(true);
+    EXPECT_EQ(s().pCurResults, nullptr) << r.name;
+  }
 }
 
 TEST_F(ResultCacheTest, PlaceCursorsAreHeldUntilReplacedOrReleased) {

@@ -113,6 +113,12 @@ TEST_F(ComponentTest, Code41CallOrderForEachRoleWithTheSelectionRestored) {
   EXPECT_TRUE(active->log.empty());
   send(LCMD_ADD_RESULT_TO_ROUTE, {I4(0), I4(1)});
   EXPECT_TRUE(active->log.empty());
+  // An object that is no result item: asked for its result-item face, nothing added.
+  plat::ComObject<PlainObject>* plain = nullptr;
+  plat::CreateObject(&plain);
+  send(LCMD_ADD_RESULT_TO_ROUTE, {Ptr(plain->GetControllingUnknown()), I4(1)});
+  EXPECT_TRUE(active->log.empty());
+  plain->GetControllingUnknown()->Release();
   c().Disconnect();
 }
 

@@ -4,7 +4,6 @@
 // The six parameters and the result belong to the caller: they are read through the non-owning VARIANT
 // functions (a pointer with plat::VariantPtr, a number with plat::VariantI4) and never wrapped in an
 // owning plat::Variant. The result is cleared first, so a command that produces nothing answers empty.
-#include <lumera/component/host_result_item.h>
 #include <lumera/component/lumera_component.h>
 #include <lumera/component/value_checks.h>
 
@@ -318,9 +317,15 @@ void CLumeraComponent::AddResultToRoute(intptr_t itemValue, int32_t role) {
   auto* editor = svc<IQuorvelFramework_RouteEditor>(kSvcRouteEditor);
   auto* active = svc<IQuorvelFramework_ActiveRoute>(kSvcActiveRoute);
   if (itemValue == 0 || !editor || !active) return;
-  auto* item = reinterpret_cast<HostResultItem*>(itemValue);
-  PackedPoint point;
-  if (FAILED(item->GetPoint(&point)) || !InWorld(point)) return;
+  // The item value is the item's IUnknown: its result-item face gives the point (an object without one
+  // adds nothing).
+  plat::ComPtr<IQuorvelFramework_ResultItem> item;
+  QvMapPoint at{0, 0};
+  if (FAILED(reinterpret_cast<IUnknown*>(itemValue)->QueryInterface(IID_IQuorvelFramework_ResultItem, item.put_void())) ||
+      !item || FAILED(item->GetPoint(&at)))
+    return;
+  const PackedPoint point{at.x, at.y};
+  if (!InWorld(point)) return;
   LONG saved = -1;
   active->GetSelection(&saved);
   active->SetSelection(0);

@@ -4,7 +4,9 @@
 //
 // Ownership: the cache holds one reference per stored set and per stored cursor. SetCurrentResultSet
 // always consumes the caller's reference: a set that is not kept (no side, a hint that fails the
-// strict test, or the set already stored) is released there.
+// strict test, or the set already stored) is released there. A cached set that is released while it
+// is the published current set (ControlState.pCurResults) is unpublished at once: the panes read that
+// pointer at any time (a refresh, a selection), and until the next publish it would address a freed set.
 #include <lumera/component/lumera_component.h>
 #include <lumera/component/value_checks.h>
 
@@ -15,6 +17,16 @@ namespace lumera {
 namespace {
 
 uintptr_t OptionKey(const LumeraAdvOption* option) { return reinterpret_cast<uintptr_t>(option); }
+
+// Releases a cached set; when the control state publishes it, the state shows no current results.
+void ReleaseCachedSet(ControlState& s, IUnknown* set) {
+  if (!set) return;
+  if (s.pCurResults == set) {
+    s.pCurResults = nullptr;
+    s.m_CurResultCount = 0;
+  }
+  set->Release();
+}
 
 template <typename Map>
 auto ValueOr0(const Map& map, typename Map::key_type key) -> typename Map::mapped_type {
@@ -92,7 +104,7 @@ void CLumeraComponent::SetCurrentResultSet(IUnknown* set) {
   if (side) {
     IUnknown*& slot = side->sets[key];
     if (slot != set) {
-      if (slot) slot->Release();
+      ReleaseCachedSet(m_state, slot);
       slot = set;
       kept = true;
     }
@@ -177,7 +189,7 @@ void CLumeraComponent::ReleasePlaceCursors() {
 void CLumeraComponent::ClearQuickSearchResults(int32_t hint) {
   const auto key = static_cast<uintptr_t>(hint);
   if (auto it = m_cacheQS.sets.find(key); it != m_cacheQS.sets.end() && it->second) {
-    it->second->Release();
+    ReleaseCachedSet(m_state, it->second);
     it->second = nullptr;
   }
   m_cacheQS.types[key] = 0;
@@ -188,7 +200,7 @@ void CLumeraComponent::ClearAdvancedResults(LumeraAdvOption* option) {
   if (!option) return;
   const uintptr_t key = OptionKey(option);
   if (auto it = m_cacheAdv.sets.find(key); it != m_cacheAdv.sets.end() && it->second) {
-    it->second->Release();
+    ReleaseCachedSet(m_state, it->second);
     it->second = nullptr;
   }
   m_cacheAdv.types[key] = 0;
@@ -208,8 +220,7 @@ void CLumeraComponent::ClearCurrentResults(bool all) {
     return;
   }
   for (ResultCacheSide* side : {&m_cacheQS, &m_cacheAdv}) {
-    for (auto& [key, set] : side->sets)
-      if (set) set->Release();
+    for (auto& [key, set] : side->sets) ReleaseCachedSet(m_state, set);
     side->sets.clear();
     side->types.clear();
     side->parseCodes.clear();

@@ -246,13 +246,17 @@ void CLumeraComponent::BuildOutline(IQuorvelFramework_ResultItem* item, const st
     if (frame) r.featureCode = m_state.m_nFrameFC;
     const bool withSecond = r.featureCode == kRoadWithSecondList;
     r.points = std::move(shape);
-    records.push_back(r);
+    // The second point list: a road record with the same label and request word. Both records are
+    // moved into the list, their points never copied.
+    DrawingRecord second;
     if (withSecond) {
-      DrawingRecord second = records.back();
       second.featureCode = kRoad;
+      second.requestWord = r.requestWord;
+      second.label = r.label;
       second.points = std::move(secondList);
-      records.push_back(std::move(second));
     }
+    records.push_back(std::move(r));
+    if (withSecond) records.push_back(std::move(second));
   }
   // 8. The search region: a record is drawn when one of its points lies inside the region's polygon.
   std::vector<geoPoint> ring;
