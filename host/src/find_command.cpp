@@ -276,11 +276,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   config.annotation_component = tag;  // the map, where --tag puts its MapTag
   config.events_component = true;
   Host host(config);
-  for (const IID* iid : {&IID_IQuorvelFramework_HostService9, &IID_IQuorvelFramework_HostService11,
-                         &IID_IQuorvelFramework_HostService12, &IID_IQuorvelFramework_HostService13,
-                         &IID_IQuorvelFramework_HostService14, &IID_IQuorvelFramework_SearchHost,
-                         &IID_IQuorvelFramework_CategoryCatalog, &IID_IQuorvelFramework_HostService10})
-    host.framework().provide_service(*iid, services->GetControllingUnknown());
+  for (const IID& iid : search::SearchServices::iids()) host.framework().provide_service(iid, services->GetControllingUnknown());
   host.framework().provide_service(IID_IQuorvelFramework_ItemList, list->GetControllingUnknown());
   host.use_control(kFindProgId, control->GetControllingUnknown());
   if (!host.start({kFindProgId})) {
