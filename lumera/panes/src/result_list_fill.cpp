@@ -20,18 +20,8 @@ namespace {
 constexpr int32_t kLastResultField = 72;
 constexpr int kDefaultColumnWidth = 50;
 
-VARIANT I4(int32_t value) {
-  VARIANT v;
-  VariantInit(&v);
-  plat::SetVariantI4(v, value);
-  return v;
-}
-VARIANT Pointer(const void* p) {
-  VARIANT v;
-  VariantInit(&v);
-  plat::SetVariantPtr(v, p);
-  return v;
-}
+constexpr auto I4 = &plat::VariantOfI4;
+constexpr auto Pointer = &plat::VariantOfPtr;
 CString TextOf(VARIANT& v) {
   CString text;
   if (v.vt == VT_BSTR && v.bstrVal) text = CString(plat::bstr_to_cp1252(v.bstrVal));
