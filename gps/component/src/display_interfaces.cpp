@@ -13,6 +13,7 @@ HRESULT CGpsSystem::SetDisplayPosition(LONG gpsId, SHORT flag) {
         FireAutoPanButtonOn(1);
         FireEvent(1);
         m_mapMovedOnce = false;
+        m_track.headingSmoothed = false;
       } else {
         FireAutoPanButtonOn(0);
       }
@@ -84,7 +85,10 @@ HRESULT CGpsSystem::GetAutoPanDisable(LONG, SHORT* flag) {
 HRESULT CGpsSystem::AutoPanButtonDown(SHORT flag) {
   return plat::com_guard([&] {
     m_autoPanOn = flag != 0;
-    if (flag != 0) m_mapMovedOnce = false;
+    if (flag != 0) {
+      m_mapMovedOnce = false;
+      m_track.headingSmoothed = false;
+    }
     m_autoPanSuspended = false;
     m_suspendStartMs = 0;
     UpdateCommandStates();

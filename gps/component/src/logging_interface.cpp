@@ -19,12 +19,18 @@ HRESULT CGpsSystem::PlayLog(LONG, BSTR name, LONG evtime, LONG* retFlag) {
   if (!retFlag) return E_POINTER;
   return plat::com_guard([&] {
     m_mapMovedOnce = false;
+    m_track.headingSmoothed = false;
     StartSplitMap();
     if (!m_logFile.IsPaused()) {
       SHORT cleared = 0;
       Clear(kGpsId, &cleared);
     }
-    *retFlag = m_logFile.Play(plat::bstr_to_cp1252(name).c_str(), evtime);
+    // A paused log resumes where it stood (a named file while a recording is paused starts afresh);
+    // a new playback shows its first record at once, which the next log step draws.
+    const std::string path = plat::bstr_to_cp1252(name);
+    const bool resumes = m_logFile.IsPaused() && (path.empty() || !m_logFile.IsRecording());
+    *retFlag = m_logFile.Play(path.c_str(), evtime);
+    if (!resumes) m_track.firstRecordPending = *retFlag && m_logFile.GetDateText()[0] != '\0';
     // Only a playback that began is announced.
     if (*retFlag) {
       FireLogStart(1, 1);
@@ -42,6 +48,7 @@ HRESULT CGpsSystem::StopLog(LONG) {
   return plat::com_guard([&] {
     if (!ReceiverValid()) StopSplitMap();
     m_logFile.Stop();
+    m_track.firstRecordPending = false;
     FireLogStart(1, 0);
     EndTrackingMarks();
     m_rotateCounter = 0;

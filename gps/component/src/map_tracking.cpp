@@ -132,37 +132,44 @@ void CGpsSystem::LogStep(double elapsed, bool skip) {
     return;
   }
   FireLogUpdate(1);
-  if (m_logFile.PlaybackStep()) {
-    if (const auto packed = PackFix(m_logFile.GetLatitude(), m_logFile.GetLongitude())) {
-      GpsFixRecord fix;
-      fix.x = packed->x;
-      fix.y = packed->y;
-      fix.speedUnits = m_manager.GetUnits();
-      fix.elevation = m_logFile.GetElevation(fix.speedUnits);
-      fix.speed = m_logFile.GetSpeed(fix.speedUnits);
-      fix.heading = m_logFile.GetHeading();
-      fix.status = static_cast<int16_t>(m_logFile.GetStatus());
-      fix.time = static_cast<double>(m_logFile.GetTime()) / 86400.0 + 25569.0;
-      DrawFix(fix, skip);
-      if (!skip && !ReceiverValid() && m_autoPanOn) {
-        double heading = fix.heading;
-        if (m_logFile.GetDirection() < 0) {
-          heading -= 180.0;
-          if (heading < 0.0) heading += 360.0;
-        }
-        const int mode = m_firstPoint ? 1 : 0;
-        if (m_tracking.trackRouteFeature)
-          TrackRoutePan(fix.x, fix.y, heading, fix.speed, mode);
-        else
-          AutoPan(fix.x, fix.y, heading, fix.speed, mode);
-        m_firstPoint = false;
-      }
-    }
+  // The first record, which the player showed when the playback began, is drawn (and centred) first.
+  if (m_track.firstRecordPending) {
+    m_track.firstRecordPending = false;
+    DrawPlayedRecord(skip);
   }
+  if (m_logFile.PlaybackStep()) DrawPlayedRecord(skip);
   if (m_logFile.IsAtEnd()) {
     StopLog(0);  // which tells the control (code 14) once
     SetDisplayPosition(0, 0);
   }
+}
+
+// The record the player holds, drawn and panned to as the fix of this step.
+void CGpsSystem::DrawPlayedRecord(bool skip) {
+  const auto packed = PackFix(m_logFile.GetLatitude(), m_logFile.GetLongitude());
+  if (!packed) return;
+  GpsFixRecord fix;
+  fix.x = packed->x;
+  fix.y = packed->y;
+  fix.speedUnits = m_manager.GetUnits();
+  fix.elevation = m_logFile.GetElevation(fix.speedUnits);
+  fix.speed = m_logFile.GetSpeed(fix.speedUnits);
+  fix.heading = m_logFile.GetHeading();
+  fix.status = static_cast<int16_t>(m_logFile.GetStatus());
+  fix.time = static_cast<double>(m_logFile.GetTime()) / 86400.0 + 25569.0;
+  DrawFix(fix, skip);
+  if (skip || ReceiverValid() || !m_autoPanOn) return;
+  double heading = fix.heading;
+  if (m_logFile.GetDirection() < 0) {
+    heading -= 180.0;
+    if (heading < 0.0) heading += 360.0;
+  }
+  const int mode = m_firstPoint ? 1 : 0;
+  if (m_tracking.trackRouteFeature)
+    TrackRoutePan(fix.x, fix.y, heading, fix.speed, mode);
+  else
+    AutoPan(fix.x, fix.y, heading, fix.speed, mode);
+  m_firstPoint = false;
 }
 
 void CGpsSystem::DrawFix(const GpsFixRecord& fix, bool skip) {
@@ -290,7 +297,9 @@ int CGpsSystem::AutoPan(uint32_t x, uint32_t y, double heading, double speed, in
   const LONG margin = static_cast<LONG>(m_tracking.autoPanTolerance * 0.01 * std::max(width, height));
   const double distance = (std::min(width, height) * 0.5 - margin) * scale * 0.001;
   if (!view->TestPoint(static_cast<LONG>(x), static_cast<LONG>(y), margin) || !m_autoPanOn) return 0;
-  m_track.smoothedHeading = (heading + m_track.smoothedHeading) * 0.5;
+  // The mean starts from the first heading of this tracking, not from north.
+  m_track.smoothedHeading = m_track.headingSmoothed ? SmoothHeading(m_track.smoothedHeading, heading) : heading;
+  m_track.headingSmoothed = true;
   geoPoint target{};
   const bool ahead = speed > kArrowSpeed && std::isfinite(distance) &&
                      geoTargetPoint(geoPoint{x, y}, m_track.smoothedHeading, distance, &target, 1) >= 0;

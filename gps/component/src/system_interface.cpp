@@ -101,6 +101,7 @@ HRESULT CGpsSystem::Start2(LONG gpsId, LONG evtime, LONG initFlags, LONG* retFla
   if (!retFlag) return E_POINTER;
   return plat::com_guard([&] {
     m_mapMovedOnce = false;
+    m_track.headingSmoothed = false;
     if (initFlags & eSPLIT_SCREEN) StartSplitMap();
     SetAutoPanDisable(gpsId, static_cast<SHORT>(m_state.AutoDisableGPSPanning));
     *retFlag = 0;
@@ -126,6 +127,7 @@ HRESULT CGpsSystem::StartEx2(LONG gpsId, LONG evtime, INT, INT make, INT port, B
   if (!retFlag) return E_POINTER;
   return plat::com_guard([&] {
     m_mapMovedOnce = false;
+    m_track.headingSmoothed = false;
     SHORT cleared = 0;
     Clear(kGpsId, &cleared);
     if (m_logFile.IsPlaying()) StopLog(0);

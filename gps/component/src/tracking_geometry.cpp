@@ -34,6 +34,16 @@ double SnapHeading(double heading) {
   return 0.0;
 }
 
+double SmoothHeading(double smoothed, double heading) {
+  if (!std::isfinite(heading)) return smoothed;
+  if (!std::isfinite(smoothed)) return heading;
+  double mean = (heading + smoothed) * 0.5;
+  // Headings more than half a turn apart meet on the other side of the circle.
+  if (std::fabs(heading - smoothed) > 180.0) mean += 180.0;
+  mean = std::fmod(mean, 360.0);
+  return mean < 0.0 ? mean + 360.0 : mean;
+}
+
 double RotationDegrees(double heading) {
   const double angle = 360.0 - SnapHeading(heading);
   return angle == 360.0 ? 0.0 : angle;

@@ -308,17 +308,16 @@ TEST_P(CaptureEndToEnd, TheComponentTracksTheCapture) {
   const std::string logged = plat::testing::ScratchDir::read_file(gpl);
   ASSERT_EQ(logged.size() % gps::kGpsLogRecordSize, 0u);
   std::vector<LatLon> loggedFixes;
-  std::vector<std::pair<uint32_t, uint32_t>> loggedPacked;
+  // Every record's position and status, as playback draws them.
+  std::vector<Reported> loggedRecords;
   for (size_t at = 0; at < logged.size(); at += gps::kGpsLogRecordSize) {
     const auto* p = reinterpret_cast<const uint8_t*>(logged.data() + at);
     if (at > 0) EXPECT_NE(std::memcmp(p, p - gps::kGpsLogRecordSize, 48), 0) << "record " << at / gps::kGpsLogRecordSize;
     const gps::GpsLogRecord r = gps::DecodeLogRecord(p);
-    if (r.status < 2) continue;
-    loggedFixes.emplace_back(r.latitude, r.longitude);
     const auto packed = PackFix(r.latitude, r.longitude);
     ASSERT_TRUE(packed);
-    if (loggedPacked.empty() || loggedPacked.back() != std::make_pair(packed->x, packed->y))
-      loggedPacked.emplace_back(packed->x, packed->y);
+    loggedRecords.push_back({packed->x, packed->y, static_cast<int>(r.status)});
+    if (r.status >= 2) loggedFixes.emplace_back(r.latitude, r.longitude);
   }
   ASSERT_FALSE(loggedFixes.empty());
   EXPECT_TRUE(InReferenceOrder(loggedFixes, reference));
@@ -336,16 +335,18 @@ TEST_P(CaptureEndToEnd, TheComponentTracksTheCapture) {
     logging->IsPlaying(1, &playing);
   }
   EXPECT_EQ(playing, 0);
-  std::vector<std::pair<uint32_t, uint32_t>> played;
-  for (const Reported& r : PositionServiceCalls(host->record(), playStart))
-    if (r.status >= 2 && (played.empty() || played.back() != std::make_pair(r.x, r.y))) played.emplace_back(r.x, r.y);
-  // The position service hears each fix drawn after the first; the player's first step may take the first
-  // records at once. From there on every logged position is drawn, in order, up to the last.
+  // Every logged record is drawn, in order, from the first to the last; the position service hears each
+  // fix drawn after the first (the first of a playback has no fix before it).
+  auto distinctFixes = [](const std::vector<Reported>& records) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (const Reported& r : records)
+      if (r.status >= 2 && (out.empty() || out.back() != std::make_pair(r.x, r.y))) out.emplace_back(r.x, r.y);
+    return out;
+  };
+  ASSERT_GE(loggedRecords.size(), 2u);
+  const auto played = distinctFixes(PositionServiceCalls(host->record(), playStart));
   ASSERT_FALSE(played.empty());
-  EXPECT_LE(loggedPacked.size(), played.size() + 2);
-  const std::vector<std::pair<uint32_t, uint32_t>> tail(
-      loggedPacked.end() - static_cast<std::ptrdiff_t>(std::min(played.size(), loggedPacked.size())), loggedPacked.end());
-  EXPECT_EQ(played, tail);
+  EXPECT_EQ(played, distinctFixes(std::vector<Reported>(loggedRecords.begin() + 1, loggedRecords.end())));
   const auto codes = control->Codes();
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 14), 1);
   SHORT shown = -1;

@@ -64,6 +64,13 @@ class MapTracking : public VirtualTime, public GpsSystemTest {
     log.Stop();
     return path;
   }
+  // Plays a log with the position shown; the playback's flag.
+  LONG PlayShown(const std::string& path) {
+    LONG ok = 0;
+    EXPECT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
+    gps->SetDisplayPosition(1, 1);
+    return ok;
+  }
   HRESULT Tick(LONG* codes = nullptr, LONG count = 0) {
     clock.advance(100);
     return gps->OnTimer(1, codes, count);
@@ -87,11 +94,7 @@ class MapTracking : public VirtualTime, public GpsSystemTest {
 TEST_F(MapTracking, WithoutReceiverOrLogTheTickFails) { EXPECT_EQ(Tick(), E_FAIL); }
 
 TEST_F(MapTracking, APlayedLogDrawsTheTrailAndTheArrowPansAndEnds) {
-  const std::string path = WriteLog(6);
-  LONG ok = 0;
-  ASSERT_EQ(gps->PlayLog(1, Bstr(path), 1, &ok), S_OK);
-  ASSERT_EQ(ok, 1);
-  gps->SetDisplayPosition(1, 1);
+  ASSERT_EQ(PlayShown(WriteLog(6)), 1);
   host_->map().clear_logs();
   int drawn = 0, arrows = 0;
   for (int i = 0; i < 100 && gps->LogFile().IsPlaying(); ++i) {
@@ -121,6 +124,39 @@ TEST_F(MapTracking, APlayedLogDrawsTheTrailAndTheArrowPansAndEnds) {
   EXPECT_EQ(Tick(), E_FAIL);
 }
 
+TEST_F(MapTracking, APlaybackDrawsEveryRecordFromTheFirst) {
+  ASSERT_EQ(PlayShown(WriteLog(5)), 1);
+  ASSERT_EQ(Tick(), S_OK);
+  // The first step draws the first record and centres the map on it.
+  const PackedXY first = *PackFix(47.0, -122.0);
+  ASSERT_TRUE(gps->HasPreviousFix());
+  EXPECT_EQ(gps->PreviousFix().y, first.y);
+  EXPECT_EQ((PackedXY{host_->map().primary().x, host_->map().primary().y}), first);
+  std::vector<uint32_t> drawn{gps->PreviousFix().y};
+  for (int i = 0; i < 100 && gps->LogFile().IsPlaying(); ++i) {
+    ASSERT_EQ(Tick(), S_OK);
+    if (gps->PreviousFix().y != drawn.back()) drawn.push_back(gps->PreviousFix().y);
+  }
+  std::vector<uint32_t> expected;
+  for (int i = 0; i < 5; ++i) expected.push_back(PackFix(47.0 + i * 0.001, -122.0)->y);
+  EXPECT_EQ(drawn, expected);
+}
+
+TEST_F(MapTracking, ResumingAPausedPlaybackDrawsNoRecordTwice) {
+  ASSERT_EQ(PlayShown(WriteLog(4)), 1);
+  ASSERT_EQ(Tick(), S_OK);
+  ASSERT_EQ(gps->PauseLog(1), S_OK);
+  LONG ok = 0;
+  ASSERT_EQ(Tick(), S_OK);
+  ASSERT_EQ(gps->PlayLog(1, Bstr(""), 1, &ok), S_OK);
+  ASSERT_EQ(ok, 1);
+  host_->map().clear_logs();
+  ASSERT_EQ(Tick(), S_OK);
+  // The resumed player shows the record due next; the first record is not drawn a second time.
+  ASSERT_EQ(Count(16), 1);
+  EXPECT_EQ(Trail().objects.back().point->y, PackFix(47.0, -122.0)->y);
+  EXPECT_EQ(gps->PreviousFix().y, PackFix(47.001, -122.0)->y);
+}
 TEST_F(MapTracking, CodeTwoKeepsTheTrailButDrawsNoMark) {
   const std::string path = WriteLog(4);
   LONG ok = 0;
@@ -291,6 +327,28 @@ TEST_F(RoutePan, TheGutterShrinksTheView) {
   // 0.4 of the width east lies within the view but inside its 20 % gutter.
   EXPECT_EQ(gps->PanToKeepRouteInView(position, East(0.4)), 1);
   EXPECT_EQ(Centre(), MidPoint(position, East(0.4)));
+}
+
+TEST_F(RoutePan, TheLookAheadMeanStartsFromTheFirstHeading) {
+  // Each pan from a position beyond the view's east edge; a restart of following starts the mean afresh.
+  struct Step {
+    double heading;
+    bool restart;
+    double smoothed;
+  } steps[] = {{247, false, 247}, {257, false, 252}, {350, false, 301}, {90, true, 90}, {350, false, 40}};
+  const PackedXY from = East(0.7);
+  for (const Step& s : steps) {
+    if (s.restart) ASSERT_EQ(gps->AutoPanButtonDown(1), S_OK);
+    host_->map().primary().x = position.x;
+    host_->map().primary().y = position.y;
+    EXPECT_EQ(gps->AutoPan(from.x, from.y, s.heading, 10.0, 0), 1) << s.heading;
+    EXPECT_DOUBLE_EQ(gps->SmoothedHeading(), s.smoothed) << s.heading;
+    if (s.heading == 247) {
+      // West-south-west: the map looks ahead of the position, west and south of it.
+      EXPECT_LT(Centre().x, from.x);
+      EXPECT_GT(Centre().y, from.y);
+    }
+  }
 }
 
 TEST_F(RoutePan, AFollowedRouteKeepsTheRouteAheadInView) {

@@ -21,6 +21,15 @@ TEST(TrackingGeometry, HeadingSnapAndRotation) {
   }
 }
 
+TEST(TrackingGeometry, SmoothedHeadingTakesTheShorterArc) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    double smoothed, heading, mean;
+  } cases[] = {{10, 20, 15},   {200, 40, 120},  {247, 247, 247}, {350, 10, 0},  {10, 350, 0},
+               {300, 100, 20}, {90, 270, 180},  {0, 359, 359.5}, {180, nan, 180}, {nan, 90, 90}};
+  for (const Case& k : cases) EXPECT_DOUBLE_EQ(SmoothHeading(k.smoothed, k.heading), k.mean) << k.smoothed << ", " << k.heading;
+}
+
 TEST(TrackingGeometry, PackingRefusesGlitches) {
   EXPECT_EQ(*PackFix(0, 0), (PackedXY{0x80000000u, 0x80000000u}));
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();

@@ -211,6 +211,7 @@ class CGpsSystem : public plat::ComObjectRoot,
   int PanToKeepRouteInView(PackedXY position, PackedXY routePoint);
   bool HasPreviousFix() const { return m_track.hasPrevious; }
   const GpsFixRecord& PreviousFix() const { return m_track.previous; }
+  double SmoothedHeading() const { return m_track.smoothedHeading; }
   int32_t RotateCounter() const { return m_rotateCounter; }
   int32_t LogIntervalMs() const { return m_track.logIntervalMs; }
   CGpsMapView& SecondaryView() { return m_secondaryView; }
@@ -587,6 +588,8 @@ class CGpsSystem : public plat::ComObjectRoot,
     bool hasPrevious = false;
     GpsFixRecord previous;
     double smoothedHeading = 0.0;
+    bool headingSmoothed = false;  // the look-ahead's mean starts from the first heading it takes
+    bool firstRecordPending = false;  // the record a new playback showed, drawn by the next log step
   };
   TrackState m_track;
   // The transfer block (one transfer at a time). done and result are shared with the transfer thread;
@@ -618,6 +621,7 @@ class CGpsSystem : public plat::ComObjectRoot,
   void WaitTransferDone(bool cancel, uint32_t paceMs);
   void PanMapTo(uint32_t x, uint32_t y);
   void LogStep(double elapsed, bool skip);
+  void DrawPlayedRecord(bool skip);
   // The map rotation when tracking started (receiver start, playback start), put back when it ends and
   // when auto-rotation is switched off meanwhile.
   double m_savedRotation = 0.0;

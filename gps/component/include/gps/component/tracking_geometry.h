@@ -28,6 +28,10 @@ double SnapHeading(double heading);
 // The map rotation for a heading, in degrees: 360 - snap, 0 for 360.
 double RotationDegrees(double heading);
 
+// The running mean of the look-ahead heading: the midpoint of the two headings along the shorter arc,
+// in [0, 360) (so 350 and 10 give 0, not 180).
+double SmoothHeading(double smoothed, double heading);
+
 int64_t QuadWidth(const Quad& q);
 int64_t QuadHeight(const Quad& q);
 Quad InflateQuad(const Quad& q, int64_t dx, int64_t dy);
