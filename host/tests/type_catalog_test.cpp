@@ -13,14 +13,15 @@ namespace host::search {
 namespace {
 
 // One version-11 row of "LocatorCodes.tab": name, group, type, form, format, class; 'Place' set.
-std::string Row(const std::string& name, int group, int type, int form, int format, int cls, const char* id) {
+std::string Row(const std::string& name, int group, int type, int form, int format, int cls, const char* id,
+                int zoom = -1) {
   std::string cells[26];
   cells[0] = "T";
   cells[1] = name;
   cells[2] = std::to_string(group);
   cells[3] = std::to_string(type);
   cells[4] = "0";
-  cells[5] = "-1";
+  cells[5] = std::to_string(zoom);
   cells[7] = "1";
   cells[12] = id;
   cells[14] = "0";
@@ -40,11 +41,12 @@ TEST(TypeCatalog, CategoriesOfTheTypeSystem) {
   EXPECT_TRUE(catalog.Open(dir.path().string(), &error)) << error;  // no types: off
   EXPECT_FALSE(catalog.on());
   EXPECT_FALSE(catalog.Match("coffee", &codes, &keys));
+  EXPECT_EQ(catalog.Zoom(1), -1);
 
   dir.write_file("reference/LocatorCodes.tab",
                  "KEY\tVERSION 11.0\r\n" + Row("All", 0, 0, 0, 0, 0, "ALL") + Row("Places", 0, 0, 1, 0, 0, "PL") +
                      Row("Points", 0, 0, 1, 1, 0, "PT") + Row("Legacy", 0, 0, 1, 1, 1, "LG") +
-                     Row("Food", 1, 0, 1, 1, 1, "FOOD") + Row("Caf\xE9;coffee;espresso", 1, 2, 1, 1, 1, "CAFE"));
+                     Row("Food", 1, 0, 1, 1, 1, "FOOD") + Row("Caf\xE9;coffee;espresso", 1, 2, 1, 1, 1, "CAFE", 12));
   ASSERT_TRUE(catalog.Open(dir.path().string(), &error)) << error;
   ASSERT_TRUE(catalog.Match("  Coffee ", &codes, &keys));
   EXPECT_EQ(codes.find(','), std::string::npos) << codes;
@@ -57,6 +59,8 @@ TEST(TypeCatalog, CategoriesOfTheTypeSystem) {
   EXPECT_NE(text.find("espresso"), std::string::npos) << text;
   EXPECT_TRUE(catalog.IconFile(code, &text));
   EXPECT_FALSE(catalog.Name(0x7FFFFFF0u, &text));
+  EXPECT_EQ(catalog.Zoom(code), 12);
+  EXPECT_EQ(catalog.Zoom(0x7FFFFFF0u), -1);
   EXPECT_FALSE(catalog.Match("tea", &codes, &keys));
   EXPECT_FALSE(catalog.Match(" , ", &codes, &keys));
 
