@@ -69,7 +69,10 @@ TEST(TypeCatalog, CategoriesOfTheTypeSystem) {
   ASSERT_EQ(plat::CreateObject(&services), S_OK);
   services->SetCatalog(&catalog);
   SearchScript script;
-  ASSERT_TRUE(script.Parse("keywords espresso\ncodes 7,8\nkeys espresso\n", &error)) << error;
+  ASSERT_TRUE(script.Parse("keywords espresso\ncodes 7,8\nkeys espresso\nsearch Beans\nresult Beans\n  type-code " +
+                               std::to_string(code) + "\nresult Other\n  type-code 0x7FFFFFF0\n",
+                           &error))
+      << error;
   services->SetScript(&script);
   BSTR a = nullptr, b = nullptr;
   EXPECT_EQ(services->MatchKeywords(Bstr("coffee"), &a, &b), S_OK);
@@ -89,6 +92,31 @@ TEST(TypeCatalog, CategoriesOfTheTypeSystem) {
   EXPECT_EQ(services->GetKeywords(static_cast<LONG>(code), &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &a), S_OK);
   SysFreeString(a);
   EXPECT_EQ(services->GetIconFile(1, &a), E_INVALIDARG);
+  // The results' magnification: their type's suggested zoom, -1 for a code that is no category.
+  IUnknown *query = nullptr, *set = nullptr, *cursor = nullptr;
+  LONG parse = 0, region = 0, exec = 0;
+  BYTE area = 0, route = 0;
+  ASSERT_EQ(services->ParseQuery(Bstr("Beans"), 1, nullptr, nullptr, 0, 0, 0, &query, &parse, &area, &route, &a,
+                                 &region, 0, 0, 0, 0),
+            S_OK);
+  SysFreeString(a);
+  ASSERT_EQ(services->RunQuery(query, &set, &cursor, nullptr, nullptr, &exec, &a), S_OK);
+  SysFreeString(a);
+  plat::ComPtr<IQuorvelFramework_ResultSet> results;
+  ASSERT_EQ(set->QueryInterface(IID_IQuorvelFramework_ResultSet, results.put_void()), S_OK);
+  for (LONG i : {0, 1}) {
+    plat::ComPtr<IUnknown> item;
+    plat::ComPtr<IQuorvelFramework_ResultItem> result;
+    ASSERT_EQ(results->GetItem(i, item.put()), S_OK);
+    ASSERT_EQ(item->QueryInterface(IID_IQuorvelFramework_ResultItem, result.put_void()), S_OK);
+    LONG mag = 0;
+    EXPECT_EQ(result->GetPreferredMagnification(&mag), S_OK);
+    EXPECT_EQ(mag, i == 0 ? 12 : -1);
+  }
+  results.reset();
+  EXPECT_EQ(set->Release(), 0u);
+  if (cursor) cursor->Release();
+  query->Release();
   EXPECT_EQ(services->Release(), 0u);
 
   // A type file that is refused is named.
