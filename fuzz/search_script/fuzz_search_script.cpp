@@ -1,6 +1,7 @@
 // The host's search script from arbitrary bytes: a refused script names its line; every entry of an
 // accepted script is parsed and run by the host's search services (results, narrowing to an area,
-// field texts), and every object handed out goes with its last reference.
+// field texts, the items' list texts, kinds and rectangles after a sort), and every object handed out goes
+// with its last reference.
 #include <host/search/search_script.h>
 #include <host/search/search_services.h>
 
@@ -34,6 +35,10 @@ void RunEntry(host::search::SearchServices* services, const std::string& text) {
       set->QueryInterface(IID_IQuorvelFramework_ResultSet, reinterpret_cast<void**>(&results));
       LONG count = 0;
       results->GetCount(&count);
+      // The result lists sort by a field (latitude by value on the first pass) before reading it.
+      if (FAILED(results->Sort(pass == 0 ? 2 : 0, static_cast<BYTE>(pass), pass))) std::abort();
+      LONG sorted = -1;
+      if (FAILED(results->GetCount(&sorted)) || sorted != count) std::abort();
       for (LONG i = 0; i < count; ++i) {
         IUnknown* item = nullptr;
         if (FAILED(results->GetItem(i, &item))) std::abort();
@@ -42,6 +47,22 @@ void RunEntry(host::search::SearchServices* services, const std::string& text) {
           services->GetFieldText(field, item, &t);
           SysFreeString(t);
         }
+        IQuorvelFramework_ResultItem* result = nullptr;
+        item->QueryInterface(IID_IQuorvelFramework_ResultItem, reinterpret_cast<void**>(&result));
+        for (LONG which : {0, 1}) {
+          BSTR t = nullptr;
+          if (FAILED(result->GetText(which, &t))) std::abort();
+          SysFreeString(t);
+        }
+        BSTR info = nullptr;
+        result->GetInfoText(&info);
+        SysFreeString(info);
+        LONG kind = -1;
+        QvMapRect r{};
+        if (FAILED(result->GetKind(&kind)) || kind < 0 || kind > 3 || FAILED(result->GetDisplayRect(&r)) ||
+            FAILED(result->GetFirstChoiceRect(&r)))
+          std::abort();
+        result->Release();
         item->Release();
       }
       results->Release();

@@ -102,6 +102,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"User edits", demo_user_edits},
       {"Find data drivers", demo_find_data_drivers},
       {"Find (QuickSearch)", demo_find_quicksearch},
+      {"Find (QuickSearch pane)", demo_find_pane},
       {"Route report", demo_report},
       {"GPS Settings pane", demo_gps_panes},
       {"Map context menu", demo_map_context_menu},

@@ -8,12 +8,14 @@
 #include <host/search/road_names.h>
 #include <host/search/search_script.h>
 #include <host/search/search_services.h>
+#include <host/ui_dump.h>
 
 #include <lumera/packed_points.h>
 #include <plat/com/bstr.h>
 #include <plat/com/variant.h>
 #include <plat/text/codepage.h>
 #include <plat/text/format.h>
+#include <plat/win/commctrl.h>
 #include <plat/win/dialog.h>
 #include <plat/win/responders.h>
 #include <typelibs/lumera/control_state.h>
@@ -23,11 +25,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 namespace host {
 
 const char* const kFindHelp =
-    "  find [--choose N] [--answer ok|cancel] [--limit N] [--tag] TEXT\n"
+    "  find [--pane] [--choose N] [--answer ok|cancel] [--limit N] [--tag] TEXT\n"
     "                   one QuickSearch for TEXT through the find component over the search script\n"
     "                   (--search-script), the place names and ZIP Codes of DIR/reference (\"Portland,\n"
     "                   ME\", \"04101\"), a latitude/longitude pair and the street names of\n"
@@ -38,11 +41,17 @@ const char* const kFindHelp =
     "                   (\"row N:\"); --tag puts a MapTag on the first result (\"MapTag at ...\"); a\n"
     "                   choice list takes row N (1-based; without --choose it is\n"
     "                   cancelled); exit 3 nothing found, 4 a choice needed and not given, 5 the text\n"
-    "                   not understood\n";
+    "                   not understood; --pane: the find component with its own control, given\n"
+    "                   TEXT by the host's find request, prints its QuickSearch pane (the\n"
+    "                   columns, at most N rows, the window dump) and the results' rectangle;\n"
+    "                   exit 3 when the pane lists no row\n";
 
 namespace {
 
 constexpr char kFindProgId[] = "Quorvel.TB2003.Lumera_Component";
+constexpr int kQuickSearchList = 445;  // the QuickSearch pane's result list
+constexpr int kResultsList = 403;      // the Results pane's
+constexpr int kPaneText = 443;         // the text box every search pane holds
 
 // The control the find component is given in place of its own: it keeps the state record's address.
 class StandInControl : public plat::ComObjectRoot, public IQuorvel_Lumera_Control {
@@ -147,6 +156,87 @@ void PrintMapTags(map::MapModel& model, std::ostream& out) {
     }
 }
 
+// The column titles of a list view's header, tab-separated.
+std::string ColumnTitles(HWND list) {
+  const auto header = plat::FromParam<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  std::string line;
+  const LRESULT columns = header ? SendMessageA(header, HDM_GETITEMCOUNT, 0, 0) : 0;
+  for (LRESULT c = 0; c < columns; ++c) {
+    char title[256] = "";
+    HDITEMA item{};
+    item.mask = HDI_TEXT;
+    item.pszText = title;
+    item.cchTextMax = sizeof title;
+    SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&item));
+    line += (c ? "\t" : "") + std::string(title);
+  }
+  return line;
+}
+
+// The host's find request for the text (kind 2, option 0): the component hands it to its control, whose
+// QuickSearch pane submits it. Prints the pane as the window dump shows it (the list's rows up to
+// `limit`), the list's column titles and the answer block's rectangle in degrees.
+int RunPane(IQuorvel_Lumera_Component* component, HWND top, const std::string& input, int limit,
+            std::ostream& out, std::ostream& err) {
+  plat::ComPtr<IQuorvelFramework_FindTextSink> finder;
+  if (!component || FAILED(component->QueryInterface(IID_IQuorvelFramework_FindTextSink, finder.put_void())) ||
+      !finder) {
+    err << "qvhost find: the find component takes no find request\n";
+    return kExitFailed;
+  }
+  PumpDue();
+  uint32_t block[4] = {0, 0, 0, 0};
+  VARIANT text, option, answer;
+  VariantInit(&text);
+  VariantInit(&option);
+  VariantInit(&answer);
+  plat::SetVariantBstr(text, plat::bstr_from_cp1252(input));
+  plat::SetVariantI4(option, 0);
+  plat::SetVariantPtr(answer, block);
+  const HRESULT hr = finder->FindText(0, 2, text, option, 0, &answer);
+  VariantClear(&text);
+  PumpDue();
+  if (FAILED(hr)) {
+    err << "qvhost find: the find request failed\n";
+    return kExitFailed;
+  }
+  // The current pane: the QuickSearch pane, or the one the control went on to (the Advanced pane when
+  // nothing was found), each holding the pane's text box 443.
+  const HWND pane = FindHolder(top, {kPaneText});
+  if (!pane) {
+    err << "qvhost find: the find control shows no pane\n";
+    return kExitFailed;
+  }
+  HWND list = GetDlgItem(pane, kQuickSearchList);
+  if (!list) list = GetDlgItem(pane, kResultsList);
+  const LRESULT rows = list && IsWindowVisible(list) ? SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : 0;
+  out << "Find pane for \"" << plat::cp1252_to_utf8(input) << "\": " << rows << " rows\n";
+  if (rows > 0) out << "columns: " << plat::cp1252_to_utf8(ColumnTitles(list)) << "\n";
+  // The dump, the list's rows beyond the limit left out (a row is a line indented deeper than the list's).
+  std::istringstream dump(DumpWindowTree(pane));
+  std::string line, listIndent;
+  bool inList = false;
+  int shown = 0;
+  const std::string listTag = "[" + std::to_string(list ? GetDlgCtrlID(list) : -1) + "]";
+  while (std::getline(dump, line)) {
+    const std::string indent = line.substr(0, line.find_first_not_of(' '));
+    if (inList && indent.size() > listIndent.size()) {
+      if (shown++ >= limit) continue;
+    } else {
+      inList = line.compare(indent.size(), listTag.size(), listTag) == 0;
+      listIndent = indent;
+    }
+    out << plat::cp1252_to_utf8(line) << "\n";
+  }
+  const lumera::DoublePair a = lumera::UnpackDegrees(lumera::PackedPoint{block[0], block[1]});
+  const lumera::DoublePair b = lumera::UnpackDegrees(lumera::PackedPoint{block[2], block[3]});
+  if (block[0] == 0 && block[1] == 0 && block[2] == 0 && block[3] == 0)
+    out << "rectangle: none\n";
+  else
+    out << plat::format("rectangle: %.6f %.6f %.6f %.6f\n", a.lat, a.lon, b.lat, b.lon);
+  return rows > 0 ? kExitOk : kExitNothingFound;
+}
+
 }  // namespace
 
 int run_find(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out,
@@ -155,6 +245,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   int answer = 0;  // 0: the default button
   long choose = 0;  // 0: cancel every choice list
   bool tag = false;
+  bool pane = false;  // the real control's QuickSearch pane, driven by the host's find request
   std::string text;
   bool haveText = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -176,6 +267,8 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
       }
     } else if (a == "--tag") {
       tag = true;
+    } else if (a == "--pane") {
+      pane = true;
     } else if (a == "--answer" && i + 1 < args.size()) {
       const std::string& v = args[++i];
       if (v != "ok" && v != "cancel") {
@@ -269,7 +362,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   Host host(config);
   for (const IID& iid : search::SearchServices::iids()) host.framework().provide_service(iid, services->GetControllingUnknown());
   host.framework().provide_service(IID_IQuorvelFramework_ItemList, list->GetControllingUnknown());
-  host.use_control(kFindProgId, control->GetControllingUnknown());
+  if (!pane) host.use_control(kFindProgId, control->GetControllingUnknown());
   if (!host.start({kFindProgId})) {
     for (const std::string& e : host.errors()) err << "qvhost find: " << e << "\n";
     return kExitFailed;
@@ -278,6 +371,11 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   for (ComponentEntry& e : host.framework().entries())
     if (e.component && e.prog_id == kFindProgId)
       e.component->QueryInterface(IID_IQuorvel_Lumera_Component, component.put_void());
+  if (pane) {
+    const int rc = RunPane(component.get(), host.top_window(), input, limit, out, err);
+    host.shutdown();
+    return rc;
+  }
   ControlState* state = control->state;
   if (!component || !state || !state->pSearchForText) {
     err << "qvhost find: the find component did not hand its state to the control\n";
@@ -361,6 +459,10 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   }
   host.shutdown();
   return rc;
+}
+
+bool demo_find_pane(const std::string& data_dir, std::ostream& out) {
+  return run_find(data_dir, {"--pane", "--limit", "5", "Main Street"}, out, out) == kExitOk;
 }
 
 bool demo_find_quicksearch(const std::string& data_dir, std::ostream& out) {

@@ -10,7 +10,8 @@ namespace host {
 
 extern const char* const kFindHelp;
 
-// Exit 0 results found, 1 set-up or data error, 2 usage, 3 nothing found, 5 the text not understood.
+// Exit 0 results found, 1 set-up or data error, 2 usage, 3 nothing found, 5 the text not understood
+// (--pane: 0 the pane lists a row, 3 it lists none).
 int run_find(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out,
              std::ostream& err);
 
@@ -19,5 +20,10 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
 // result list, the MapTag on the first result; errors on the same stream); false when a search it ran
 // fails or finds nothing.
 bool demo_find_quicksearch(const std::string& data_dir, std::ostream& out);
+
+// A demo step "Find (QuickSearch pane)": "Main Street" as `qvhost find --pane --limit 5` prints it (the
+// find control's own QuickSearch pane given the text by the host's find request); false when the pane
+// lists no row.
+bool demo_find_pane(const std::string& data_dir, std::ostream& out);
 
 }  // namespace host

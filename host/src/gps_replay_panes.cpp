@@ -106,22 +106,7 @@ int Parse(const std::vector<std::string>& args, PanesOptions* o, std::ostream& e
   return 0;
 }
 
-// Delivers what is due now (messages, timers), bounded.
-void Pump() {
-  for (int n = 0; n < 100000 && plat::DeliverOneDue(); ++n) {
-  }
-}
-
-// The first descendant of `parent` (depth first) that has a child with each of the ids.
-HWND FindHolder(HWND parent, std::initializer_list<int> ids) {
-  for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
-    bool all = true;
-    for (int id : ids) all = all && GetDlgItem(h, id);
-    if (all) return h;
-    if (HWND deeper = FindHolder(h, ids)) return deeper;
-  }
-  return HWND{};
-}
+void Pump() { PumpDue(); }
 
 std::string Text(HWND h) {
   char text[256] = "";

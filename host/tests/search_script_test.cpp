@@ -60,6 +60,8 @@ TEST(SearchScript, ReadsEntriesAndRefusesWithTheLine) {
       {"search a\nresult b\npoint 91 0\n", "line 3: point takes a latitude and a longitude"},
       {"search a\nresult b\nrect 1 2 3\n", "line 3: rect takes two latitude and longitude pairs"},
       {"search a\nresult b\nfield 100 x\n", "line 3: field takes 0 to 99 and a text"},
+      {"search a\nresult b\nkind 4\n", "line 3: kind takes 0 to 3"},
+      {"search a\nkind 1\n", "line 2: unknown statement kind"},
       {"search a\nregion x\n", "line 2: unknown statement region"},
       {"search a\nabort 99999999999999\n", "line 2: abort takes 0 to 10000"},
       {"codes 1\n", "line 1: codes before keywords"},

@@ -1,7 +1,9 @@
 // The host search services' browsing, matching, re-formatting, result-info, capability and place-at-point
 // answers over the search script: pages walked through a place cursor, matches of a text in a set, the
 // latitude/longitude texts of a set re-formatted (also gathered in the host's item set), the items and
-// points of the result-info queries, and the named place at a point.
+// points of the result-info queries, and the named place at a point; what the result lists read of the
+// items (texts by index, rectangles, feature code, magnification, kind, information text) and the sets'
+// stable sort with its blank orders and the field order it leaves.
 #include <host/search/item_set.h>
 #include <host/search/search_script.h>
 #include <host/search/search_services.h>
@@ -11,6 +13,8 @@
 #include <plat/com/classreg.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace host::search {
 namespace {
@@ -31,7 +35,14 @@ constexpr char kScript[] =
     "part 4101 04101|Islands\n  vertex 43.65 -70.15\n"
     "info 10 CasA\npart 2 Part A\n"
     "capability 7\ncapability 9\n"
-    "place-at 43.5 -70.4 43.8 -70.1 Portland Maine\n";
+    "place-at 43.5 -70.4 43.8 -70.1 Portland Maine\n"
+    "search Lincoln\n"
+    "result Lincoln\n  region NE\n  country US\n  point 40.8136 -96.7026\n  rect 40.70 -96.85 40.92 -96.55\n"
+    "  type-code 0x08810101\n  info-text State capital\n  field 33 Lancaster\n"
+    "result lincoln\n  region IL\n  country US\n  point 40.1484 -89.3648\n  field 33 Logan\n"
+    "result 68508\n  point 40.8147 -96.7107\n  type 3\n  type-code 0x08813061\n"
+    "result Lincoln Ave\n  point 42.0 -87.7\n  rect 41.9 -87.8 42.1 -87.6\n  type 2\n"
+    "result Abbey\n  point 10 10\n  kind 0\n  field 33 Adams\n";
 
 std::string Text(BSTR b) {
   std::string s = plat::bstr_to_cp1252(b);
@@ -90,6 +101,25 @@ class SlotsTest : public ::testing::Test {
     SHORT forward = -1, backward = -1;
     EXPECT_EQ(services_->GetBrowseFlags(cursor_, &forward, &backward), S_OK);
     return {forward, backward};
+  }
+  plat::ComPtr<IQuorvelFramework_ResultSet> Results() {
+    plat::ComPtr<IQuorvelFramework_ResultSet> results;
+    EXPECT_EQ(set_->QueryInterface(IID_IQuorvelFramework_ResultSet, results.put_void()), S_OK);
+    return results;
+  }
+  plat::ComPtr<IQuorvelFramework_ResultItem> Item(LONG index) {
+    plat::ComPtr<IUnknown> item;
+    plat::ComPtr<IQuorvelFramework_ResultItem> result;
+    EXPECT_EQ(Results()->GetItem(index, item.put()), S_OK);
+    if (item) item->QueryInterface(IID_IQuorvelFramework_ResultItem, result.put_void());
+    return result;
+  }
+  std::string FieldOrder() {
+    plat::ComPtr<IQuorvelFramework_ItemSet> items;
+    EXPECT_EQ(set_->QueryInterface(IID_IQuorvelFramework_ItemSet, items.put_void()), S_OK);
+    BSTR t = nullptr;
+    EXPECT_EQ(items->GetFieldOrder(&t), S_OK);
+    return Text(t);
   }
   SearchScript script_;
   plat::ComObject<SearchServices>* services_ = nullptr;
@@ -297,6 +327,112 @@ TEST(SearchScriptStatements, InfoPagesCapabilitiesAndPlacesRefusedWithTheLine) {
   ASSERT_NE(script.FindInfo(1, "K"), nullptr);
   EXPECT_EQ(script.FindInfo(1, "K")->size(), 1u);
   EXPECT_EQ(script.Find("x")->first.records.size(), 1u);
+}
+
+QvMapRect Rect(double lat1, double lon1, double lat2, double lon2) {
+  const lumera::PackedPoint a = lumera::PackDegrees({lon1, lat1}), b = lumera::PackDegrees({lon2, lat2});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+QvMapRect At(double lat, double lon) {
+  const lumera::PackedPoint p = lumera::PackDegrees({lon, lat});
+  return {p.x, p.y, p.x, p.y};
+}
+
+bool operator==(const QvMapRect& a, const QvMapRect& b) {
+  return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+}
+
+TEST_F(SlotsTest, ItemsDescribeThemselvesForTheResultLists) {
+  Run("Lincoln");
+  const struct {
+    LONG index;
+    const char* name;
+    const char* detail;
+    LONG kind;
+    QvMapRect display;
+    HRESULT firstHr;
+    QvMapRect first;
+    LONG feature;
+    const char* info;
+  } cases[] = {
+      {0, "Lincoln", "NE, US", 1, At(40.8136, -96.7026), S_OK, Rect(40.70, -96.85, 40.92, -96.55), 0x08810101,
+       "State capital"},
+      {1, "lincoln", "IL, US", 1, At(40.1484, -89.3648), S_FALSE, {0, 0, 0, 0}, 0, ""},
+      {2, "68508", "", 2, At(40.8147, -96.7107), S_FALSE, {0, 0, 0, 0}, 0x08813061, ""},
+      {3, "Lincoln Ave", "", 3, Rect(41.9, -87.8, 42.1, -87.6), S_FALSE, {0, 0, 0, 0}, 0, ""},
+      {4, "Abbey", "", 0, At(10, 10), S_FALSE, {0, 0, 0, 0}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    auto item = Item(c.index);
+    ASSERT_TRUE(item);
+    BSTR text = nullptr;
+    ASSERT_EQ(item->GetText(0, &text), S_OK);
+    EXPECT_EQ(Text(text), c.name);
+    ASSERT_EQ(item->GetText(1, &text), S_OK);
+    const std::string detail = Text(text);
+    if (*c.detail) {
+      EXPECT_EQ(detail, c.detail);
+    } else {
+      EXPECT_NE(detail.find(", "), std::string::npos) << detail;  // latitude, longitude
+    }
+    EXPECT_EQ(item->GetText(2, &text), E_INVALIDARG);
+    EXPECT_EQ(text, nullptr);
+    LONG kind = -1;
+    ASSERT_EQ(item->GetKind(&kind), S_OK);
+    EXPECT_EQ(kind, c.kind);
+    QvMapRect r{};
+    ASSERT_EQ(item->GetDisplayRect(&r), S_OK);
+    EXPECT_TRUE(r == c.display) << r.x1 << "," << r.y1 << "," << r.x2 << "," << r.y2;
+    EXPECT_EQ(item->GetFirstChoiceRect(&r), c.firstHr);
+    EXPECT_TRUE(r == c.first);
+    if (c.firstHr == S_FALSE) {
+      EXPECT_FALSE(lumera::IsValidRect(lumera::PackedRect{r.x1, r.y1, r.x2, r.y2}));
+    }
+    LONG feature = -1;
+    ASSERT_EQ(item->GetFeatureCode(&feature), S_OK);
+    EXPECT_EQ(static_cast<uint32_t>(feature), static_cast<uint32_t>(c.feature));
+    LONG mag = 0;
+    ASSERT_EQ(item->GetPreferredMagnification(&mag), S_OK);
+    EXPECT_EQ(mag, -1);  // no catalog
+    ASSERT_EQ(item->GetInfoText(&text), S_OK);
+    EXPECT_EQ(Text(text), c.info);
+    EXPECT_EQ(item->GetKind(nullptr), E_POINTER);
+    EXPECT_EQ(item->GetDisplayRect(nullptr), E_POINTER);
+  }
+}
+
+TEST_F(SlotsTest, SortIsStableWithBlankOrdersAndLeadsTheFieldOrder) {
+  Run("Lincoln");
+  EXPECT_EQ(FieldOrder(), "");
+  const struct {
+    LONG field;
+    BYTE direction;
+    LONG blanks;
+    std::vector<std::string> names;
+    const char* order;
+  } steps[] = {
+      // Name without case: "Lincoln" and "lincoln" keep their order, in either direction.
+      {0, 0, 0, {"68508", "Abbey", "Lincoln", "lincoln", "Lincoln Ave"}, "0"},
+      {0, 1, 0, {"Lincoln Ave", "Lincoln", "lincoln", "Abbey", "68508"}, "0"},
+      // City: two blanks last (0, and 2-5 as 0) or first (1), in the order they stood.
+      {33, 0, 0, {"Abbey", "Lincoln", "lincoln", "Lincoln Ave", "68508"}, "33,0"},
+      {33, 1, 1, {"Lincoln Ave", "68508", "lincoln", "Lincoln", "Abbey"}, "33,0"},
+      {33, 0, 5, {"Abbey", "Lincoln", "lincoln", "Lincoln Ave", "68508"}, "33,0"},
+      // Latitude by value, not by its text: 10 before 40.1 before 40.8 before 42.
+      {2, 0, 0, {"Abbey", "lincoln", "Lincoln", "68508", "Lincoln Ave"}, "2,33,0"},
+      {0, 0, 1, {"68508", "Abbey", "lincoln", "Lincoln", "Lincoln Ave"}, "0,2,33"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.order);
+    ASSERT_EQ(Results()->Sort(s.field, s.direction, s.blanks), S_OK);
+    EXPECT_EQ(Fields(set_, 0), s.names);
+    EXPECT_EQ(FieldOrder(), s.order);
+  }
+  EXPECT_EQ(Results()->Sort(-1, 0, 0), E_INVALIDARG);
+  EXPECT_EQ(Results()->Sort(100, 0, 0), E_INVALIDARG);
+  EXPECT_EQ(FieldOrder(), "0,2,33");
 }
 
 }  // namespace

@@ -251,6 +251,11 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
       if (rest.empty() || rest[0] == '-' || *end != '\0' || errno != 0 || v == 0 || v > 0xFFFFFFFFull)
         return refuse("type-code takes a number 1 to 0xFFFFFFFF");
       record->typeCode = static_cast<uint32_t>(v);
+    } else if (word == "kind") {
+      if (!Integer(rest, 0, 3, &n)) return refuse("kind takes 0 to 3");
+      record->kind = n;
+    } else if (word == "info-text") {
+      record->infoText = rest;
     } else if (word == "field") {
       const size_t gap = rest.find_first_of(" \t");
       if (!Integer(rest.substr(0, gap), 0, 99, &n)) return refuse("field takes 0 to 99 and a text");

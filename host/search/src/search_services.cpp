@@ -2,6 +2,7 @@
 
 #include <lumera/packed_points.h>
 #include <plat/com/bstr.h>
+#include <plat/text/ansi.h>
 #include <plat/text/format.h>
 #include <wendle/wendle.h>
 
@@ -175,7 +176,14 @@ struct Found {
   std::string county;                      // a US place's county, when known
   LONG latLonFormat = 0;                   // the format of its latitude and longitude texts
   LONG unitSystem = 0;
+  int32_t kind = -1;                       // the script's kind; -1: by its result type
+  int32_t zoom = -1;                       // the type's suggested magnification, -1 when none
+  std::string infoText;                    // the script's information text
 };
+
+bool ItemFound(IUnknown* item, Found* found);
+
+bool IsPointRect(const geoRect& r) { return r.p1.x == r.p2.x && r.p1.y == r.p2.y; }
 
 class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_ResultItem {
  public:
@@ -195,20 +203,10 @@ class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_Re
     return S_OK;
   }
   HRESULT GetRect(QvMapRect* rect) override {
-    if (!rect) return E_POINTER;
-    *rect = {found.rect.p1.x, found.rect.p1.y, found.rect.p2.x, found.rect.p2.y};
-    return S_OK;
+    return Put(QvMapRect{found.rect.p1.x, found.rect.p1.y, found.rect.p2.x, found.rect.p2.y}, rect);
   }
-  HRESULT GetPoint(QvMapPoint* point) override {
-    if (!point) return E_POINTER;
-    *point = {found.point.x, found.point.y};
-    return S_OK;
-  }
-  HRESULT GetResultType(LONG* type) override {
-    if (!type) return E_POINTER;
-    *type = found.type;
-    return S_OK;
-  }
+  HRESULT GetPoint(QvMapPoint* point) override { return Put(QvMapPoint{found.point.x, found.point.y}, point); }
+  HRESULT GetResultType(LONG* type) override { return Put(found.type, type); }
   // The record description the map highlights read.
   HRESULT GetCountryCode(BSTR* code) override { return Out(found.country, code); }
   HRESULT GetRegionCode(BSTR* code) override { return Out(found.region, code); }
@@ -244,18 +242,65 @@ class ResultItemObject : public plat::ComObjectRoot, public IQuorvelFramework_Re
     *number = found.zips.empty() ? 0 : static_cast<LONG>(std::strtol(found.zips[0].c_str(), nullptr, 10));
     return S_OK;
   }
+  // Text 0 the name, 1 the detail text: the services' item texts (HostService9 slot 21).
+  HRESULT GetText(LONG index, BSTR* text) override {
+    if (!text) return E_POINTER;
+    *text = nullptr;
+    if (!services) return index == 0 ? Out(found.name, text) : (index == 1 ? Out("", text) : E_INVALIDARG);
+    return services->GetItemText(static_cast<IQuorvelFramework_ResultItem*>(this), index, text);
+  }
+  HRESULT GetDisplayRect(QvMapRect* rect) override {
+    const geoRect r = Kind() == 1 || IsPointRect(found.rect) ? geoRect{found.point, found.point} : found.rect;
+    return Put(QvMapRect{r.p1.x, r.p1.y, r.p2.x, r.p2.y}, rect);
+  }
+  HRESULT GetFeatureCode(LONG* code) override { return Put(static_cast<LONG>(found.typeCode), code); }
+  HRESULT GetPreferredMagnification(LONG* magnification) override { return Put(LONG{found.zoom}, magnification); }
+  HRESULT GetKind(LONG* kind) override { return Put(Kind(), kind); }
+  // A place's area (its rectangle when it is more than a point); else the all-zero rectangle, which is
+  // no valid rectangle.
+  HRESULT GetFirstChoiceRect(QvMapRect* rect) override {
+    if (!rect) return E_POINTER;
+    *rect = {0, 0, 0, 0};
+    if (Kind() != 1 || IsPointRect(found.rect)) return S_FALSE;
+    *rect = {found.rect.p1.x, found.rect.p1.y, found.rect.p2.x, found.rect.p2.y};
+    return S_OK;
+  }
+  HRESULT GetInfoText(BSTR* text) override { return Out(found.infoText, text); }
+  // The script's kind, else by the result type: places and latitude/longitude points 1, ZIP Code areas
+  // 2, streets, addresses and intersections 3, any other 0.
+  LONG Kind() const {
+    if (found.kind >= 0) return found.kind;
+    switch (found.type) {
+      case kHintPlace:
+      case kHintLatLon: return 1;
+      case kHintZip: return 2;
+      case kHintStreetAddress:
+      case kHintIntersection: return 3;
+      default: return 0;
+    }
+  }
   static HRESULT Out(const std::string& value, BSTR* out) {
     if (!out) return E_POINTER;
     *out = NewBstr(value);
     return S_OK;
   }
+  template <typename T>
+  static HRESULT Put(const T& value, T* out) {
+    if (!out) return E_POINTER;
+    *out = value;
+    return S_OK;
+  }
   Found found;
+  plat::ComPtr<IQuorvelFramework_HostService9> services;  // the texts' source, null: the name only
 };
 
-class ResultSetObject : public plat::ComObjectRoot, public IQuorvelFramework_ResultSet {
+class ResultSetObject : public plat::ComObjectRoot,
+                        public IQuorvelFramework_ResultSet,
+                        public IQuorvelFramework_ItemSet {
  public:
   QV_COM_MAP_BEGIN(ResultSetObject)
   QV_COM_ENTRY(IID_IQuorvelFramework_ResultSet, IQuorvelFramework_ResultSet)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ItemSet, IQuorvelFramework_ItemSet)
   QV_COM_MAP_END()
   ~ResultSetObject() {
     for (IUnknown* i : items) i->Release();
@@ -272,7 +317,53 @@ class ResultSetObject : public plat::ComObjectRoot, public IQuorvelFramework_Res
     (*item = items[static_cast<size_t>(index)])->AddRef();
     return S_OK;
   }
+  // A stable sort by the field's text without case (latitude and longitude by value); blank order 1
+  // puts the items with an empty text first, any other value last, whatever the direction.
+  HRESULT Sort(LONG field, BYTE direction, LONG blankOrder) override {
+    if (field < 0 || field > 99) return E_INVALIDARG;
+    struct Key {
+      IUnknown* item;
+      std::string text;
+      double value;
+    };
+    std::vector<Key> keys;
+    keys.reserve(items.size());
+    for (IUnknown* i : items) {
+      Key k{i, "", 0.0};
+      BSTR text = nullptr;
+      if (services && SUCCEEDED(services->GetFieldText(field, i, &text))) k.text = plat::bstr_to_cp1252(text);
+      SysFreeString(text);
+      Found f;
+      if ((field == 2 || field == 3) && ItemFound(i, &f)) {
+        const lumera::DoublePair d = lumera::UnpackDegrees(lumera::PackedPoint{f.point.x, f.point.y});
+        k.value = field == 2 ? d.lat : d.lon;
+      }
+      keys.push_back(std::move(k));
+    }
+    const bool byValue = field == 2 || field == 3;
+    std::stable_sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+      const bool blankA = a.text.empty(), blankB = b.text.empty();
+      if (blankA || blankB) return blankA != blankB && (blankA == (blankOrder == 1));
+      const int order = byValue ? (a.value < b.value ? -1 : a.value > b.value ? 1 : 0)
+                                : plat::collate_no_case(a.text, b.text);
+      return direction == 0 ? order < 0 : order > 0;
+    });
+    for (size_t n = 0; n < keys.size(); ++n) items[n] = keys[n].item;
+    order.erase(std::remove(order.begin(), order.end(), field), order.end());
+    order.insert(order.begin(), field);
+    return S_OK;
+  }
+  // "sort field,...": the fields sorted by, the latest first; empty before any sort.
+  HRESULT GetFieldOrder(BSTR* text) override {
+    if (!text) return E_POINTER;
+    std::string joined;
+    for (LONG f : order) joined += (joined.empty() ? "" : ",") + std::to_string(f);
+    *text = NewBstr(joined);
+    return S_OK;
+  }
   std::vector<IUnknown*> items;  // one reference each
+  std::vector<LONG> order;
+  plat::ComPtr<IQuorvelFramework_HostService9> services;  // the field texts' source, null: none
 };
 
 class PlaceCursorObject : public plat::ComObjectRoot, public IQuorvelFramework_PlaceCursor {
@@ -347,6 +438,8 @@ Found FromScript(const ScriptRecord& r) {
   f.typeCode = r.typeCode;
   f.zips = r.zips;
   f.fields = r.fields;
+  f.kind = r.kind;
+  f.infoText = r.infoText;
   return f;
 }
 
@@ -443,6 +536,18 @@ HRESULT ReportProgress(IUnknown* progress, size_t count, int32_t abortAfter, siz
     }
   }
   return S_OK;
+}
+
+// The set and its items take their texts from the services, each item its type's magnification from
+// the catalog.
+void Bind(ResultSetObject* set, IQuorvelFramework_HostService9* services, const TypeCatalog* catalog) {
+  set->services = plat::ComPtr<IQuorvelFramework_HostService9>(services);
+  for (IUnknown* i : set->items) {
+    auto* item = dynamic_cast<ResultItemObject*>(static_cast<IQuorvelFramework_ResultItem*>(i));
+    if (!item) continue;
+    item->services = plat::ComPtr<IQuorvelFramework_HostService9>(services);
+    if (item->found.zoom < 0 && catalog && item->found.typeCode != 0) item->found.zoom = catalog->Zoom(item->found.typeCode);
+  }
 }
 
 // A new result set (one reference) of the records, their texts in the given formats.
@@ -619,6 +724,7 @@ HRESULT SearchServices::GetObjectsNear(QvMapPoint point, double radius, IUnknown
     }
   log_->push_back(plat::format("HostService14 4 GetObjectsNear(%08x, %08x, %.2f) -> %d", point.x, point.y, radius,
                                static_cast<int>(results->items.size())));
+  Bind(results, this, catalog_);
   *set = static_cast<IQuorvelFramework_ResultSet*>(results);
   return S_OK;
 }
@@ -863,6 +969,7 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
   found.resize(kept);
   if (hr == E_ABORT) lastError_ = "The search was stopped.";
   auto* set = MakeSet(found, latLonFormat_, unitSystem_);
+  Bind(set, this, catalog_);
   if (resultSet)
     *resultSet = static_cast<IQuorvelFramework_ResultSet*>(set);
   else
@@ -898,7 +1005,9 @@ HRESULT SearchServices::BrowsePlaces(IUnknown* cursor, LONG step, IUnknown** res
   size_t kept = found.size();
   const HRESULT hr = ReportProgress(progress, found.size(), -1, &kept);
   found.resize(kept);
-  *results = static_cast<IQuorvelFramework_ResultSet*>(MakeSet(found, latLonFormat_, unitSystem_));
+  auto* set = MakeSet(found, latLonFormat_, unitSystem_);
+  Bind(set, this, catalog_);
+  *results = static_cast<IQuorvelFramework_ResultSet*>(set);
   return hr;
 }
 

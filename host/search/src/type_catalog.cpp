@@ -51,6 +51,11 @@ bool TypeCatalog::Name(uint32_t code, std::string* name) const {
   return true;
 }
 
+int32_t TypeCatalog::Zoom(uint32_t code) const {
+  const CQVLType* type = on_ ? library_->mgr.GetTypeForFC(code, FALSE) : nullptr;
+  return type ? type->m_nSuggestedZoom : -1;
+}
+
 bool TypeCatalog::IconFile(uint32_t code, std::string* path) const {
   path->clear();
   if (!on_ || !library_->mgr.GetTypeForFC(code, FALSE)) return false;

@@ -1,6 +1,7 @@
 // The window dump, through the window layer's ordinary messages.
 #include <host/ui_dump.h>
 
+#include <plat/sys/clock.h>
 #include <plat/win/commctrl.h>
 #include <plat/win/controls.h>
 
@@ -113,6 +114,21 @@ std::string DumpWindowTree(HWND root) {
   std::string out;
   if (IsWindow(root)) dump(root, 0, out);
   return out;
+}
+
+HWND FindHolder(HWND parent, std::initializer_list<int> ids) {
+  for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    bool all = true;
+    for (int id : ids) all = all && GetDlgItem(h, id);
+    if (all) return h;
+    if (HWND deeper = FindHolder(h, ids)) return deeper;
+  }
+  return HWND{};
+}
+
+void PumpDue() {
+  for (int n = 0; n < 100000 && plat::DeliverOneDue(); ++n) {
+  }
 }
 
 }  // namespace host

@@ -14,6 +14,7 @@
 
 #include <plat/win/winuser.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace host {
@@ -22,5 +23,11 @@ inline constexpr int kMaxDumpRows = 200;
 
 // The dump of root's children (root's own line is left out), each line ending with "\n".
 std::string DumpWindowTree(HWND root);
+
+// The first descendant of `parent` (depth first) that has a child with each of the ids; null when none.
+HWND FindHolder(HWND parent, std::initializer_list<int> ids);
+
+// Delivers what is due now on this thread (messages, timers), bounded.
+void PumpDue();
 
 }  // namespace host

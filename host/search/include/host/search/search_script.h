@@ -25,6 +25,9 @@
 //     type N               its result type (default 1)
 //     type-code N          its feature type code (decimal or 0x hexadecimal; default none)
 //     field N TEXT         the text of result field N (0-99)
+//     kind N               its kind (0 unknown, 1 a place with a point, 2 an area or region, 3 a street
+//                          or line; default: by its result type)
+//     info-text TEXT       its information text (default empty)
 //   after-choice           the `execute`, `matched` and `result` lines after it answer the query run
 //                          again after a place was chosen (without it the re-run answers the
 //                          records lying in the chosen area, execution code 0)
@@ -65,6 +68,8 @@ struct ScriptRecord {
   int32_t type = 1;
   uint32_t typeCode = 0;  // 0: none
   std::map<int32_t, std::string> fields;
+  int32_t kind = -1;  // -1: by its result type
+  std::string infoText;
 };
 
 struct ScriptAnswer {

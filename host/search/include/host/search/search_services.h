@@ -25,6 +25,17 @@ namespace host::search {
 // type code (the script's `type-code`; a ZIP Code result 0x08813061; none: E_NOTIMPL, not drawn), no
 // point lists (the rectangle stands for the shape), "has a position" when the point is set, and the
 // area-part keys: text 0 the name, text 1 the region code, the number the first ZIP Code.
+// For the result lists they also answer: texts by index (0 the name, 1 the detail text, as HostService9
+// slot 21), the display rectangle (a point result's, kind 1 or a one-point rectangle, the degenerate
+// rectangle at its point; else its rectangle), the feature code (the type code, 0 when none), the
+// type's suggested magnification from the catalog (-1 when none), the kind (the script's `kind`, else
+// 1 for places and latitude/longitude points, 2 for ZIP Code areas, 3 for streets, addresses and
+// intersections), the first-choice rectangle (a kind-1 result's rectangle when it is more than a point,
+// else the all-zero rectangle with S_FALSE) and the information text (the script's `info-text`, else
+// empty). The result sets sort (slot 8) by a field's text without case (plat::collate_no_case;
+// latitude and longitude by value), stable; direction 0 ascending, other descending; blank order 1 puts
+// empty texts first, 0 and 2-5 last; and answer IQuorvelFramework_ItemSet's field order (slot 14): the
+// fields sorted by, the latest first, comma-separated.
 
 // Search hints the classifier answers.
 inline constexpr LONG kHintNone = 0;

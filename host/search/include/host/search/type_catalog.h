@@ -23,6 +23,8 @@ class TypeCatalog {
   bool Keywords(uint32_t code, std::string* commaSeparated) const;
   bool Name(uint32_t code, std::string* name) const;
   bool IconFile(uint32_t code, std::string* path) const;
+  // The type's suggested magnification; -1 for a code that is no category (or with the catalog off).
+  int32_t Zoom(uint32_t code) const;
   // The categories every word of `keywords` (blank- or comma-separated) finds, as comma-separated
   // decimal codes, and the keywords matched, comma-separated; false when none.
   bool Match(const std::string& keywords, std::string* codes, std::string* keys) const;
