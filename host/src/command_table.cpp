@@ -57,8 +57,9 @@ const std::vector<Command>& commands() {
        "                   Route report: a route from town.0 through stop.segment to the first town more\n"
        "                   than 40 km away, shown by the route report control: its directions list, then\n"
        "                   the same list with a GPS position in the middle of leg 2 and the turn view's\n"
-       "                   seven fields; GPS Settings pane: DIR/gps/sample-nmea.log replayed through the\n"
-       "                   GPS control's Settings pane for 3 seconds, its display and the start;\n"
+       "                   seven fields; GPS panes: DIR/gps/sample-nmea.log replayed through the GPS\n"
+       "                   control's Settings pane for 5 seconds, its display and the start, a line a\n"
+       "                   second of what the Status pane shows, then the Satellite Info view's lines;\n"
        "                   Map context menu: the first result of \"Portland, ME\" tagged and the entries\n"
        "                   the find component adds at that MapTag, \"Delete MapTa&g\" and the travel-POI\n"
        "                   distances of the shipped defaults among them;\n"
@@ -104,7 +105,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Find (QuickSearch)", demo_find_quicksearch},
       {"Find (QuickSearch pane)", demo_find_pane},
       {"Route report", demo_report},
-      {"GPS Settings pane", demo_gps_panes},
+      {"GPS panes", demo_gps_panes},
       {"Map context menu", demo_map_context_menu},
       {"GPS through the component", demo_gps_through_component},
   };

@@ -114,11 +114,16 @@ int WriteCaptureDue(plat::PseudoTerminal& port, const std::string& capture, doub
 // the GPS object and its control run by the host, the Settings pane driven as a user (the Device
 // sub-dialog, "Auto Detect GPS" cleared, "Start GPS"), then the capture written into a pseudo-terminal
 // mapped as COM 5 at baud / 10 bytes a second for at most S seconds (default 10). Prints the pane's window
-// dump, "started: " with the caption of the start button, one line per new position and a count; a
-// message box (a refused settings text, a failed start) is printed and answers 1; 2 usage.
+// dump, "started: " with the caption of the start button, one line per new position, once a second a
+// "status: " line of what the Status pane shows (speed and heading digits read from their display lists,
+// the unit and T/M labels, the fix text, the read-out's rows read from its display list), then, before the
+// receiver stops, "satellite info:" and the window dump of the Satellite Info view (DOP values, the
+// satellite and channel list boxes one line per entry, tabs kept), and a count; a message box (a refused
+// settings text, a failed start) is printed and answers 1; 2 usage.
 int run_gps_replay_panes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-// The "GPS Settings pane" demo step: DIR/gps/sample-nmea.log through the pane for 3 seconds; false when
-// the start fails (a GPS object that is not registered is only reported).
+// The "GPS panes" demo step: DIR/gps/sample-nmea.log through the panes for 5 seconds; false (and "the GPS
+// panes step failed") when the start fails or the Status pane showed no fix (a GPS object that is not
+// registered is only reported).
 bool demo_gps_panes(const std::string& data_dir, std::ostream& out);
 
 // Replays DIR/gps/sample-nmea.log: the first fixes and the number decoded; false when none is.

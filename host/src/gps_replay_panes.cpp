@@ -2,7 +2,10 @@
 // replay acting as a user on the Settings pane through the window layer's queued input: the Device
 // sub-dialog (make, port, settings text, Done), "Auto Detect GPS" cleared, "Start GPS". Then the capture
 // is written into a pseudo-terminal that is the chosen COM port, at the port's byte rate, and each new
-// position the object reports is printed.
+// position the object reports is printed; once a second, what the Status pane shows (its digit displays and
+// read-out read from their display lists, its labels and fix text from the windows). When the run ends,
+// before the receiver stops, the Status pane is switched to its Satellite Info view, whose window dump is
+// printed, and back.
 #include "gps_replay.h"
 
 #include <host/framework.h>
@@ -16,7 +19,9 @@
 #include <plat/sys/serial.h>
 #include <plat/win/commctrl.h>
 #include <plat/win/controls.h>
+#include <plat/win/gdi.h>
 #include <plat/win/input.h>
+#include <plat/win/recorded.h>
 #include <plat/win/responders.h>
 #include <typelibs/gps/gps_component.h>
 #include <typelibs/gps/gps_status.h>
@@ -44,6 +49,13 @@ constexpr int kSecondsDefault = 10;
 constexpr int kTabSettings = 201, kDeviceButton = 215, kOptions = 308, kStartStop = 224;
 // The Device sub-dialog's.
 constexpr int kMake = 224, kPort = 226, kSettingsText = 228, kDone = 229, kCancel = 230;
+// The Status pane's (the control's tab 202): digit displays, labels, fix text, read-out, view switch.
+constexpr int kTabStatus = 202, kSpeedWhole = 242, kSpeedTenths = 249, kSpeedUnit = 245, kBearing = 247,
+              kHeadingWhole = 248, kHeadingTenths = 250, kFixText = 260, kReadout = 257, kViewSwitch = 262;
+// The Satellite Info view's: the DOP values and the satellite and channel lists.
+constexpr int kPdop = 267, kSatellites = 271, kChannels = 273;
+// A digit strip holds the cells 0-9, a blank and a minus.
+constexpr int kStripCells = 12;
 
 struct PanesOptions {
   std::string file;
@@ -170,6 +182,83 @@ std::string BstrText(BSTR b) {
   return s;
 }
 
+// The characters a digit display painted last: each blit's pixels matched against the cells of the strip
+// it came from (digits 0-9, blank 10, minus 11); "?" for a blit no cell matches.
+std::string DigitsShown(HWND display) {
+  std::string text;
+  if (!display) return text;
+  UpdateWindow(display);
+  for (const plat::win::DrawOp& op : plat::win::WindowDrawOps(display)) {
+    if (op.op != "BitBlt") continue;
+    plat::win::BitmapPixels strip;
+    const int w = op.rect.right - op.rect.left, h = op.rect.bottom - op.rect.top;
+    if (!plat::win::GetBitmapPixels(HBITMAP::from_u32(op.source), &strip) || w <= 0 || h <= 0 ||
+        strip.width < w * kStripCells || strip.height < h ||
+        op.pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) {
+      text += '?';
+      continue;
+    }
+    char shown = '?';
+    for (int cell = 0; cell < kStripCells && shown == '?'; ++cell) {
+      bool same = true;
+      for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x)
+          same = op.pixels[static_cast<size_t>(y * w + x)] ==
+                 strip.pixels[static_cast<size_t>(y) * static_cast<size_t>(strip.width) +
+                              static_cast<size_t>(cell * w + x)];
+      if (same) shown = cell < 10 ? static_cast<char>('0' + cell) : cell == 10 ? ' ' : '-';
+    }
+    text += shown;
+  }
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+// The rows the position read-out drew last (caption, value, caption, value, ...).
+std::vector<std::string> ReadoutRows(HWND readout) {
+  std::vector<std::string> rows;
+  if (!readout) return rows;
+  UpdateWindow(readout);
+  for (const plat::win::DrawOp& op : plat::win::WindowDrawOps(readout))
+    if (op.op == "TextOut" || op.op == "DrawText") rows.push_back(op.text);
+  return rows;
+}
+
+HWND StatusPane(HWND control) { return FindHolder(control, {kViewSwitch, kFixText, kReadout}); }
+
+bool IsFixText(const std::string& fix) {
+  return fix == "2-D" || fix == "3-D" || fix == "2-D DGPS" || fix == "3-D DGPS";
+}
+
+// One line of what the Status pane shows: speed and heading digits with their unit and T/M labels, the
+// fix text and the read-out's rows, each caption with its value. Empty when the pane is not shown.
+std::string StatusLine(HWND pane, bool* fix_shown) {
+  if (!pane || !IsWindowVisible(pane)) return std::string();
+  std::string line = "status: speed " + DigitsShown(GetDlgItem(pane, kSpeedWhole)) + "." +
+                     DigitsShown(GetDlgItem(pane, kSpeedTenths)) + " " + Text(GetDlgItem(pane, kSpeedUnit)) +
+                     ", heading " + DigitsShown(GetDlgItem(pane, kHeadingWhole)) + "." +
+                     DigitsShown(GetDlgItem(pane, kHeadingTenths)) + " " + Text(GetDlgItem(pane, kBearing));
+  const std::string fix = Text(GetDlgItem(pane, kFixText));
+  line += ", fix \"" + fix + "\"";
+  if (IsFixText(fix)) *fix_shown = true;
+  const std::vector<std::string> rows = ReadoutRows(GetDlgItem(pane, kReadout));
+  for (size_t i = 0; i < rows.size(); i += 2)
+    line += "; " + rows[i] + (i + 1 < rows.size() ? " " + rows[i + 1] : std::string());
+  return line;
+}
+
+// Switches the Status pane to its Satellite Info view (whose set-up refreshes once), prints that view's
+// window dump and switches back; false when the pane or the view is not there.
+bool PrintSatelliteInfo(HWND control, std::ostream& out) {
+  HWND pane = StatusPane(control);
+  if (!pane) return false;
+  Click(GetDlgItem(pane, kViewSwitch));
+  HWND view = FindHolder(pane, {kPdop, kSatellites, kChannels});
+  if (view) out << "satellite info:\n" << DumpWindowTree(view);
+  if (IsWindow(pane)) Click(GetDlgItem(pane, kViewSwitch));
+  return view != HWND{};
+}
+
 // Acts on the Settings pane as a user; 0 started, 1 refused (the message printed).
 int ActOnThePane(HWND control, const PanesOptions& o, std::ostream& out, std::ostream& err) {
   if (!GetDlgItem(control, kTabSettings)) {
@@ -261,9 +350,10 @@ int ActOnThePane(HWND control, const PanesOptions& o, std::ostream& out, std::os
 }
 
 // Writes the capture to the pseudo-terminal at the port's byte rate for at most `seconds`, printing each
-// new position the object reports; answers the number printed.
+// new position the object reports and, once a second, what the Status pane of `control` shows; answers
+// the number of positions printed.
 int Feed(const std::string& bytes, long baud, int seconds, plat::PseudoTerminal& pty, IQuorvel_GPS_Status* status,
-         std::ostream& out) {
+         HWND control, bool* fix_shown, std::ostream& out) {
   using clock = std::chrono::steady_clock;
   const auto start = clock::now();
   const auto end = start + std::chrono::seconds(seconds);
@@ -271,6 +361,7 @@ int Feed(const std::string& bytes, long baud, int seconds, plat::PseudoTerminal&
   size_t written = 0;
   int printed = 0;
   std::string last;
+  auto next_status = start + std::chrono::seconds(1);
   while (clock::now() < end) {
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
     if (WriteCaptureDue(pty, bytes, static_cast<double>(baud) / 10.0, static_cast<uint64_t>(elapsed), &written) < 0)
@@ -279,6 +370,11 @@ int Feed(const std::string& bytes, long baud, int seconds, plat::PseudoTerminal&
     while (clock::now() < next) {
       Pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (clock::now() >= next_status) {
+      next_status += std::chrono::seconds(1);
+      const std::string shown = StatusLine(StatusPane(control), fix_shown);
+      if (!shown.empty()) out << shown << "\n";
     }
     double lat = 0, lon = 0;
     SHORT fix = 0;
@@ -301,7 +397,10 @@ int Feed(const std::string& bytes, long baud, int seconds, plat::PseudoTerminal&
 
 }  // namespace
 
-int run_gps_replay_panes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+// The replay; *fix_shown tells whether the Status pane showed a fix (2-D or 3-D) at one of its lines.
+int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool* fix_shown) {
   PanesOptions o;
   if (int rc = Parse(args, &o, err)) return rc;
   std::ifstream in(o.file, std::ios::binary);
@@ -350,7 +449,11 @@ int run_gps_replay_panes(const std::vector<std::string>& args, std::ostream& out
     }
     if (rc == 0) {
       const long baud = o.baud.value_or(4800);
-      const int fixes = Feed(bytes, baud, o.seconds, pty, status.get(), out);
+      // The Status tab shown, as after the start, for its lines.
+      HWND shown = StatusPane(control);
+      if ((!shown || !IsWindowVisible(shown)) && GetDlgItem(control, kTabStatus)) Click(GetDlgItem(control, kTabStatus));
+      const int fixes = Feed(bytes, baud, o.seconds, pty, status.get(), control, fix_shown, out);
+      if (!PrintSatelliteInfo(control, out)) out << "satellite info: the Status pane is not shown\n";
       out << "replayed " << o.file << " through the Settings pane: " << fixes << " fix lines\n";
     }
     status.reset();
@@ -360,6 +463,13 @@ int run_gps_replay_panes(const std::vector<std::string>& args, std::ostream& out
   return rc;
 }
 
+}  // namespace
+
+int run_gps_replay_panes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  bool fix_shown = false;
+  return RunPanes(args, out, err, &fix_shown);
+}
+
 bool demo_gps_panes(const std::string& data_dir, std::ostream& out) {
   CLSID clsid;
   if (FAILED(CLSIDFromProgIDA(kGpsProgId, &clsid))) {
@@ -367,11 +477,14 @@ bool demo_gps_panes(const std::string& data_dir, std::ostream& out) {
     return true;
   }
   std::ostringstream err;
-  const int rc = run_gps_replay_panes(
-      {"replay", data_dir + "/gps/sample-nmea.log", "--component", "--panes", "--protocol", "nmea", "--seconds", "3"},
-      out, err);
+  bool fix_shown = false;
+  const int rc = RunPanes(
+      {"replay", data_dir + "/gps/sample-nmea.log", "--component", "--panes", "--protocol", "nmea", "--seconds", "5"},
+      out, err, &fix_shown);
   out << err.str();
-  return rc == 0;
+  if (rc == 0 && !fix_shown) out << "the Status pane showed no fix\n";
+  if (rc != 0 || !fix_shown) out << "the GPS panes step failed\n";
+  return rc == 0 && fix_shown;
 }
 
 }  // namespace host

@@ -65,7 +65,10 @@ const char* const kGpsHelp =
     "                   Settings pane (Device sub-dialog: the protocol's make, COM5 and the settings\n"
     "                   text with --baud; Auto Detect GPS cleared; Start GPS), it prints the pane, the\n"
     "                   start's outcome, then the positions of the capture written into COM5 at the\n"
-    "                   port's byte rate for at most S seconds (default 10)\n";
+    "                   port's byte rate for at most S seconds (default 10) and, once a second, what the\n"
+    "                   Status pane shows (\"status: speed\" and heading digits with the unit and T/M\n"
+    "                   labels, the fix text, the read-out's rows); at the end, before the receiver\n"
+    "                   stops, the Satellite Info view's lines (DOP values, satellites, channels)\n";
 
 namespace {
 
