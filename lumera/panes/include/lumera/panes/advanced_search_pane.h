@@ -1,12 +1,18 @@
-// CAdvancedSearchPane: the Advanced tab (dialog 107): the option and sub-option lists, up to five field
-// boxes, the help text and the search, results and MapTag buttons. This class carries the pane's tables,
-// its colour rules and the operations the find control calls.
+// CAdvancedSearchPane: the Advanced tab (dialog 107): the option and sub-option lists (412 "Find", 413
+// "Within"), up to five labelled field boxes with the option's history of entries, the help text (414)
+// and the Search, Results and MapTag buttons. A search validates the shown boxes' values by the entries
+// the boxes show, stores the entry in the option's history and runs through the control's RunSearch.
+//
+// What lives with the pane object survives the window (made again on every switch to the tab): the
+// remembered field texts and the fields-filled-once flag. The box-to-entry map is rebuilt with the window.
 #pragma once
 
 #include <lumera/panes/pane_operations.h>
 #include <toolkit/pane_dialog_impl.h>
 
 #include <array>
+#include <map>
+#include <string>
 
 namespace lumera {
 
@@ -61,9 +67,51 @@ class CAdvancedSearchPane : public toolkit::CPaneDialogImpl<CAdvancedSearchPane>
   // Colour rules: rich edit 414 the panel colour; the five field boxes white with black text.
   void ApplyColours() override;
   bool IsSpecialChild(HWND child) override;
+  bool OnEnter() override;
+  bool OnEscape() override;
+  void GetToolTipText(int32_t id, char* buffer, size_t capacity) override;
+  BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result, DWORD map_id) override;
+
+  // Runs the search of the shown boxes: false when Search is disabled, a value fails validation or there
+  // is no state.
+  bool Search();
+  void Clear();
 
  private:
+  ControlState* state() const;
+  bool Alive() const { return m_hWnd && IsWindow(m_hWnd); }
+  void Send(LONG code);
+  LumeraAdvOption* CurrentOption() const;
+  void OnInitDialog();
+  void OnCommand(int32_t id, UINT code);
+  // Option choice: the lists 412 and 413 and the current option.
+  void SelectOption(LumeraAdvOption* option, bool forced);
+  void SetCurrentOption(LumeraAdvOption* option);
+  LumeraAdvOption* SelectedOption(int32_t list) const;
+  void OnFindChanged();
+  void OnWithinChanged();
+  // Fields.
+  void RefreshFields();
+  void LayoutFields();
+  void FillFieldHistory();
+  void SaveHistory(bool use_selection, int32_t box);
+  void RememberFieldText(int32_t box);
+  void OnFieldSelChange(int32_t box);
+  void OnFieldEditChange(int32_t box);
+  void ShowHelpText();
+  CString BoxText(int32_t box) const;
+  bool IsShownBox(int32_t box) const;
+  bool CanSearch() const;
+  void EnableControls();
+  void UpdateButtons();
+  void Layout();
+  // The fields area right of the separator: its left edge and width (of the pane's client).
+  void FieldsArea(int* left, int* width) const;
+
   CLumeraControl* control_;
+  bool fields_filled_once_ = false;
+  std::map<std::string, CString> remembered_;  // by field name
+  std::map<int32_t, size_t> box_entries_;      // field box id -> entry index of the current option
 };
 
 }  // namespace lumera

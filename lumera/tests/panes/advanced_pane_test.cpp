@@ -1,0 +1,338 @@
+// The Advanced pane: the option lists, the field boxes with their labels and histories, the search with
+// its validation, Clear, and the searches the component starts with an option.
+#include "result_pane_fixture.h"
+
+#include <lumera/packed_points.h>
+#include <plat/win/dialog.h>
+
+using namespace lumera;
+using namespace lumera::testing;
+using namespace plat::testing;
+
+namespace {
+
+constexpr int kBoxes[] = {415, 421, 423, 424, 425};
+constexpr int kLabels[] = {416, 417, 418, 419, 420};
+
+class AdvancedPaneTest : public ResultPaneTest {
+ protected:
+  void SetUp() override {
+    ResultPaneTest::SetUp();
+    ControlState& s = state();
+    s.pAdvOptionOrder = &order_;
+    s.pAdvFields = &fields_;
+    s.pCurrentSearchName = &search_name_;
+    s.m_pixels_for_field_static = 60;
+    s.m_percent_fields_vs_info = 0.6;
+    fields_.resize(8);
+    // Fields 1..5: Street (required), Town (required), ZIP (optional, partial ZIP), Country (intl), Keywords.
+    add_field(1, "Street", 0x1, 1);
+    add_field(2, "Town", 0x1, 1);
+    add_field(3, "ZIP", 0x4, 0);
+    add_field(4, "Country", 0x1, 0);
+    add_field(5, "Keywords", 0x40, 1);
+    fake_->options.clear();
+    fake_->options.resize(8);
+  }
+  void add_field(int32_t n, const char* name, uint32_t validation, int32_t size) {
+    LumeraAdvField& f = fields_[static_cast<size_t>(n)];
+    f.id = n;
+    f.name = name;
+    f.tooltip = CString((std::string("Type the ") + name).c_str());
+    f.validation = validation;
+    f.size = size;
+  }
+  LumeraAdvOption* add_option(int32_t n, const char* name, std::vector<int32_t> fields, int32_t hint = 2,
+                              uint32_t flags = 0, LumeraAdvOption* parent = nullptr) {
+    auto o = std::make_unique<LumeraAdvOption>();
+    o->number = n;
+    o->name = name;
+    o->hint = hint;
+    o->flags = flags;
+    o->fields = std::move(fields);
+    o->helpInfo = CString((std::string("Help for ") + name).c_str());
+    o->parent = parent;
+    if (parent) parent->children.push_back(o.get());
+    LumeraAdvOption* raw = o.get();
+    fake_->options[static_cast<size_t>(n)] = std::move(o);
+    return raw;
+  }
+  void open_advanced() {
+    if (!control_->m_hWnd) host_control();
+    click(item(kLumeraTabAdvanced));
+    pump();
+    ASSERT_EQ(control_->current_tab(), kLumeraTabAdvanced);
+  }
+  HWND child(int id) { return GetDlgItem(pane_window(kLumeraTabAdvanced), id); }
+  std::string text_of(HWND h) {
+    char buffer[512] = {};
+    GetWindowTextA(h, buffer, 512);
+    return buffer;
+  }
+  std::vector<std::string> items(int id) {
+    std::vector<std::string> out;
+    const HWND box = child(id);
+    const int n = static_cast<int>(SendMessageA(box, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      char buffer[512] = {};
+      SendMessageA(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buffer));
+      out.emplace_back(buffer);
+    }
+    return out;
+  }
+  // The labels of the shown boxes, in order.
+  std::vector<std::string> shown_labels() {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < 5; ++i)
+      if (IsWindowVisible(child(kBoxes[i]))) out.push_back(text_of(child(kLabels[i])));
+    return out;
+  }
+  std::vector<std::string> history(int32_t n) {
+    std::vector<std::string> out;
+    for (const CString& e : fake_->options[static_cast<size_t>(n)]->history) out.emplace_back(e.str());
+    return out;
+  }
+  // The focus is in the box (a drop-down combo's focus is its edit child).
+  bool has_focus(int id) {
+    const HWND f = GetFocus();
+    return f && (f == child(id) || IsChild(child(id), f));
+  }
+  void type_into(int id, const char* text) {
+    focus(child(id));
+    SetWindowTextA(child(id), "");
+    type_text(text);
+    pump();
+  }
+  std::vector<std::string> commands_from(const char* first) {
+    const std::vector<std::string> all = fake_->described();
+    auto at = std::find(all.begin(), all.end(), first);
+    return std::vector<std::string>(at, all.end());
+  }
+
+  std::vector<int32_t> order_;
+  std::vector<LumeraAdvField> fields_;
+  CString search_name_;
+};
+
+TEST_F(AdvancedPaneTest, OfferedOptionsFillTheFindListInOrder) {
+  struct Case {
+    const char* name;
+    uint32_t flags;
+    int32_t hint;
+    int32_t llf;
+    bool route;
+    bool suppressed;
+    bool offered;
+  };
+  const Case cases[] = {
+      {"plain", 0, 2, 0, false, false, true},
+      {"never offered", 0x100, 2, 0, false, false, false},
+      {"suppressed", 0, 2, 0, false, true, false},
+      {"hint 26 without a route", 0, 26, 0, false, false, false},
+      {"hint 26 with a route", 0, 26, 0, true, false, true},
+      {"flag 0x400 without a route", 0x400, 2, 0, false, false, false},
+      {"flag 0x400 with a route", 0x400, 2, 0, true, false, true},
+      {"degrees option, degrees format", 0x4, 2, 2, false, false, true},
+      {"UTM option, degrees format", 0x8, 2, 2, false, false, false},
+      {"UTM option, UTM format", 0x8, 2, 5, false, false, true},
+      {"MGRS option, MGRS format", 0x20, 2, 7, false, false, true},
+  };
+  lumera::PackedPointArray route;
+  std::vector<uint32_t> suppressed{4};
+  state().parSuppressedOptions = &suppressed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_->options.clear();
+    fake_->options.resize(8);
+    add_option(2, "Streets", {1, 2});
+    add_option(4, "Tested", {2}, c.hint, c.flags);
+    add_option(3, "Towns", {2});
+    order_ = {3, 4, 2};
+    suppressed = {c.suppressed ? 4u : 9u};
+    state().parATWRouteShapePoints = c.route ? &route : nullptr;
+    state().m_current_llf = c.llf;
+    state().m_AdvOptionDefault = 2;
+    state().m_CurrentSearchAdvOption = nullptr;
+    open_advanced();
+    message(LCTL_REFRESH_PANE, I4(1));
+    pump();
+    const std::vector<std::string> expected =
+        c.offered ? std::vector<std::string>{"Towns", "Tested", "Streets"} : std::vector<std::string>{"Towns", "Streets"};
+    EXPECT_EQ(items(412), expected);
+    EXPECT_EQ(text_of(child(412)), "Streets") << "the start option";
+    EXPECT_EQ(std::string(search_name_.str()), "Find Streets");
+  }
+  state().parATWRouteShapePoints = nullptr;
+  state().parSuppressedOptions = nullptr;
+}
+
+TEST_F(AdvancedPaneTest, FallbacksAndSubOptions) {
+  LumeraAdvOption* business = add_option(1, "Businesses", {});
+  add_option(5, "Restaurants", {5, 2}, 3, 0, business);
+  add_option(6, "Hotels", {5, 2}, 3, 0, business);
+  add_option(2, "Streets", {1, 2});
+  add_option(3, "Hidden", {2}, 2, 0x100);
+  order_ = {3, 150, 7, 1, 2};  // 150 is outside the table and 7 a hole
+  state().m_AdvOptionDefault = 99;
+  open_advanced();
+  EXPECT_EQ(items(412), (std::vector<std::string>{"Businesses", "Streets"}));
+  EXPECT_EQ(text_of(child(412)), "Streets") << "the first option of the order without sub-options";
+  EXPECT_TRUE(IsWindowEnabled(child(412)));
+  EXPECT_FALSE(IsWindowEnabled(child(413))) << "no sub-options";
+
+  choose_combo_item(child(412), 0);
+  pump();
+  EXPECT_EQ(items(413), (std::vector<std::string>{"Restaurants", "Hotels"}));
+  EXPECT_EQ(text_of(child(413)), "Restaurants");
+  EXPECT_EQ(std::string(search_name_.str()), "Find Businesses within Restaurants");
+  EXPECT_EQ(state().m_CurrentSearchHintAdv, 3);
+  choose_combo_item(child(413), 1);
+  pump();
+  EXPECT_EQ(state().m_CurrentSearchAdvOption, fake_->options[6].get());
+  EXPECT_EQ(shown_labels(), (std::vector<std::string>{"Keywords:", "Town:"}));
+}
+
+TEST_F(AdvancedPaneTest, FieldsShowTheOptionsEntriesAndHistory) {
+  LumeraAdvOption* o = add_option(2, "Addresses", {1, 4, 2, 3});
+  o->intlFields = {4};
+  o->optionalFields = {3};
+  o->history = {"Pine St,France,Seattle,98101", "Main St,Spain,Denver", "main st,,Boise"};
+  order_ = {2};
+  state().m_AdvOptionDefault = 2;
+  struct Case {
+    int32_t us_only;
+    std::vector<std::string> labels;
+  };
+  const Case cases[] = {
+      {0, {"Street:", "Country:", "Town:", "ZIP:"}},
+      {1, {"Street:", "Town:", "ZIP:"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.us_only);
+    state().m_bUSOnly = c.us_only;
+    open_advanced();
+    message(LCTL_REFRESH_PANE, I4(1));
+    pump();
+    EXPECT_EQ(shown_labels(), c.labels);
+    EXPECT_FALSE(IsWindowVisible(child(425))) << "four entries";
+    EXPECT_EQ(text_of(child(415)), "main st");
+    EXPECT_EQ(items(415), (std::vector<std::string>{"main st", "Pine St"})) << "newest first, no case twins";
+    EXPECT_EQ(text_of(child(423)), "Boise");
+    EXPECT_EQ(items(424), (std::vector<std::string>{"98101"}));
+    EXPECT_EQ(text_of(child(424)), "") << "the newest entry has no fourth part";
+    EXPECT_TRUE(has_focus(415));
+    click(item(kLumeraTabQuickSearch));
+    pump();
+  }
+}
+
+TEST_F(AdvancedPaneTest, SearchValidatesTheShownBoxesByTheirEntries) {
+  // An international entry before shown ones: each value is checked by the rule of the entry its box
+  // shows.
+  LumeraAdvOption* o = add_option(2, "Addresses", {4, 1, 3});
+  o->intlFields = {4};
+  o->optionalFields = {3};
+  order_ = {2};
+  state().m_AdvOptionDefault = 2;
+  state().m_bUSOnly = 1;
+  open_advanced();
+  EXPECT_EQ(shown_labels(), (std::vector<std::string>{"Street:", "ZIP:"}));
+  EXPECT_FALSE(IsWindowEnabled(child(422))) << "the required street is empty";
+  type_into(421, "Pine St");
+  EXPECT_TRUE(IsWindowEnabled(child(422)));
+  type_into(423, "98x");
+  fake_->clear();
+  key(VK_RETURN);
+  pump();
+  EXPECT_EQ(fake_->described(),
+            (std::vector<std::string>{"6(false)", "1(\"The <b>ZIP</b> field must contain at least part of a ZIP Code.\", 48)"}));
+  EXPECT_TRUE(has_focus(423));
+  EXPECT_EQ(history(2), (std::vector<std::string>{",Pine St,98x"}));
+
+  type_into(423, "98101");
+  fake_->clear();
+  click(child(422));
+  pump();
+  const std::vector<std::string> got = fake_->described();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.front(), "6(false)");
+  EXPECT_NE(std::find(got.begin(), got.end(), "2"), got.end()) << "RunSearch cleared the results";
+  EXPECT_NE(std::find(got.begin(), got.end(), "5"), got.end()) << "and ran the Advanced search";
+  EXPECT_EQ(history(2), (std::vector<std::string>{",Pine St,98x", ",Pine St,98101"}));
+  EXPECT_EQ(std::string(o->inputDisplay.str()), "Pine St, 98101");
+  EXPECT_EQ(state().m_CurrentSearchAdvOption, o) << "the option survives the refresh after the search";
+}
+
+TEST_F(AdvancedPaneTest, SearchTextWithAnOptionFillsTheShownBoxes) {
+  LumeraAdvOption* o = add_option(3, "Addresses", {4, 1, 2});
+  o->intlFields = {4};
+  add_option(2, "Streets", {1});
+  order_ = {2, 3};
+  state().m_AdvOptionDefault = 2;
+  state().m_bUSOnly = 1;
+  open_advanced();
+  fake_->clear();
+  VARIANT text;
+  VariantInit(&text);
+  plat::SetVariantBstr(text, plat::bstr_from_cp1252("Pine St, Seattle, WA"));
+  message(LCTL_SEARCH_TEXT, text, I4(3));
+  VariantClear(&text);
+  pump();
+  EXPECT_EQ(text_of(child(421)), "Pine St");
+  EXPECT_EQ(text_of(child(423)), "Seattle") << "three values for two usable entries";
+  EXPECT_EQ(std::string(o->inputDisplay.str()), "Pine St, Seattle");
+  const std::vector<std::string> got = fake_->described();
+  EXPECT_NE(std::find(got.begin(), got.end(), "5"), got.end());
+  EXPECT_EQ(state().m_CurrentSearchAdvOption, o);
+}
+
+TEST_F(AdvancedPaneTest, RefreshKeepsTheChosenOption) {
+  add_option(2, "Streets", {1});
+  add_option(3, "Towns", {2});
+  order_ = {2, 3};
+  state().m_AdvOptionDefault = 2;
+  open_advanced();
+  choose_combo_item(child(412), 1);
+  pump();
+  EXPECT_EQ(state().m_CurrentSearchAdvOption, fake_->options[3].get());
+  for (int i = 0; i < 3; ++i) {
+    message(LCTL_REFRESH_PANE, I4(1));
+    pump();
+  }
+  EXPECT_EQ(text_of(child(412)), "Towns");
+  EXPECT_EQ(std::string(search_name_.str()), "Find Towns");
+  click(item(kLumeraTabQuickSearch));
+  pump();
+  open_advanced();
+  EXPECT_EQ(text_of(child(412)), "Towns") << "a return to the tab keeps it too";
+  EXPECT_EQ(shown_labels(), (std::vector<std::string>{"Town:"}));
+}
+
+TEST_F(AdvancedPaneTest, CommasAreCutAndEscapeClears) {
+  add_option(2, "Streets", {1, 2});
+  order_ = {2};
+  state().m_AdvOptionDefault = 2;
+  open_advanced();
+  type_into(415, "Seattle,");
+  EXPECT_EQ(text_of(child(415)), "Seattle") << "field values never hold commas";
+  type_into(421, "Denver");
+  key(VK_ESCAPE);
+  pump();
+  EXPECT_EQ(text_of(child(415)), "");
+  EXPECT_EQ(text_of(child(421)), "");
+  EXPECT_TRUE(has_focus(415));
+  EXPECT_FALSE(IsWindowEnabled(child(422)));
+  EXPECT_FALSE(IsWindowVisible(child(426)));
+}
+
+TEST_F(AdvancedPaneTest, WithoutOptionsTheListsStayEmptyAndTheBoxesHidden) {
+  state().pAdvOptionOrder = nullptr;
+  open_advanced();
+  EXPECT_TRUE(items(412).empty());
+  EXPECT_TRUE(shown_labels().empty());
+  EXPECT_FALSE(IsWindowEnabled(child(412)));
+  EXPECT_TRUE(IsWindowEnabled(child(422))) << "nothing is required";
+  state().pAdvOptionOrder = &order_;
+}
+
+}  // namespace
