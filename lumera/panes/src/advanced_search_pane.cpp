@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "advanced_fields.h"
+#include "advanced_hints.h"
 #include "advanced_options.h"
 #include "pane_colours.h"
 
@@ -174,7 +175,7 @@ BOOL CAdvancedSearchPane::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LP
       case WM_TIMER:
         if (w != kFieldIdleTimer && w != kHintIdleTimer) break;
         KillTimer(m_hWnd, w);
-        ShowHelpText();
+        UpdateHintText();
         result = 0;
         return TRUE;
       case WM_COMMAND:
@@ -361,9 +362,10 @@ void CAdvancedSearchPane::OnWithinChanged() {
 // ---- Fields ----
 
 void CAdvancedSearchPane::RefreshFields() {
+  keyword_field_ = -1;
   LayoutFields();
   FillFieldHistory();
-  ShowHelpText();
+  UpdateHintText();
 }
 
 void CAdvancedSearchPane::FieldsArea(int* left, int* width) const {
@@ -525,7 +527,17 @@ void CAdvancedSearchPane::OnFieldSelChange(int32_t box) {
     SendMessageA(window, CB_SETCURSEL, 0, 0);
   }
   RememberFieldText(box);
+  StartIdleTimer(box);
   UpdateButtons();
+}
+
+void CAdvancedSearchPane::StartIdleTimer(int32_t box) {
+  const LumeraAdvOption* o = CurrentOption();
+  if (!o || !m_hWnd) return;
+  if (box == KeywordField())
+    SetTimer(m_hWnd, kFieldIdleTimer, 1000, nullptr);
+  else if (IsSpecialHint(o->hint))
+    SetTimer(m_hWnd, kHintIdleTimer, 1000, nullptr);
 }
 
 void CAdvancedSearchPane::OnFieldEditChange(int32_t box) {
@@ -539,12 +551,96 @@ void CAdvancedSearchPane::OnFieldEditChange(int32_t box) {
     SendDlgItemMessageA(m_hWnd, box, CB_SETEDITSEL, 0, MAKELPARAM(cut.GetLength(), cut.GetLength()));
   }
   RememberFieldText(box);
+  StartIdleTimer(box);
   UpdateButtons();
 }
 
-void CAdvancedSearchPane::ShowHelpText() {
+int32_t CAdvancedSearchPane::KeywordField() {
+  if (keyword_field_ >= 0) return keyword_field_;
+  keyword_field_ = 0;
+  const ControlState* s = state();
   const LumeraAdvOption* o = CurrentOption();
-  if (m_hWnd) WDLSetRichTextFromMarkup(GetDlgItem(m_hWnd, kInfo), o ? o->helpInfo.str().c_str() : "");
+  if (!s || !o || !m_hWnd) return 0;
+  for (size_t i = 0; i < advanced::ShownEntryLimit(*o); ++i) {
+    const LumeraAdvField* entry = advanced::EntryOf(*s, *o, i).field;
+    if (!entry || !(entry->validation & kFieldRequired3)) continue;
+    if (IsWindowEnabled(GetDlgItem(m_hWnd, kFieldBoxes[i]))) keyword_field_ = kFieldBoxes[i];
+    break;
+  }
+  return keyword_field_;
+}
+
+std::string CAdvancedSearchPane::PreviewFirstResult() {
+  const ControlState* s = state();
+  const LumeraAdvOption* o = CurrentOption();
+  if (!s || !o || !control_ || s->m_bSuppressNamePreview || !IsSpecialHint(o->hint)) return std::string();
+  CString text = BoxText(kFieldBoxes[0]);
+  if (text.IsEmpty()) return std::string();
+  const bool joined = o->hint == 1 || o->hint == 24;
+  if (joined) {
+    text += ",";
+    text += BoxText(kFieldBoxes[1]);
+    const advanced::EntryView third = o->fields.size() >= 3 ? advanced::EntryOf(*s, *o, 2) : advanced::EntryView{};
+    if (third.field && !advanced::IsInternationalEntryHidden(*s, *o, 2) &&
+        IsWindowEnabled(GetDlgItem(m_hWnd, kFieldBoxes[2]))) {
+      text += ",";
+      text += BoxText(kFieldBoxes[2]);
+    }
+  }
+  VARIANT p1, p2, p3, result;
+  VariantInit(&p1);
+  VariantInit(&p2);
+  VariantInit(&p3);
+  VariantInit(&result);
+  plat::SetVariantBstr(p1, plat::bstr_from_cp1252(text.str()));
+  plat::SetVariantI4(p2, joined ? 1 : 0);
+  plat::SetVariantI4(p3, o->hint);
+  control_->SendComponentMessage(LCMD_RUN_OPTION_SEARCH, &p1, &p2, &p3, nullptr, nullptr, nullptr, &result);
+  VariantClear(&p1);
+  std::string preview = result.vt == VT_BSTR && result.bstrVal ? plat::bstr_to_cp1252(result.bstrVal) : std::string();
+  VariantClear(&result);
+  return preview;
+}
+
+void CAdvancedSearchPane::UpdateHintText() {
+  const ControlState* s = state();
+  if (!s || !m_hWnd || !CurrentOption()) {
+    if (m_hWnd) WDLSetRichTextFromMarkup(GetDlgItem(m_hWnd, kInfo), "");
+    return;
+  }
+  const std::string help = CurrentOption()->helpInfo.str();
+  const std::string preview = PreviewFirstResult();
+  if (!Alive() || !CurrentOption()) return;
+  std::string text = advanced::HelpWithPreview(help, preview);
+  const int32_t keyword = KeywordField();
+  const CString keywords = keyword ? BoxText(keyword) : CString();
+  if (keyword && keywords.GetLength() > 2 && control_) {
+    const HCURSOR previous = SetCursor(LoadCursorA(HINSTANCE{}, IDC_WAIT));
+    VARIANT p1;
+    VariantInit(&p1);
+    plat::SetVariantBstr(p1, plat::bstr_from_cp1252(keywords.str()));
+    control_->SendComponentMessage(LCMD_FIND_CATEGORIES, &p1);
+    VariantClear(&p1);
+    SetCursor(previous);
+    if (!Alive()) return;
+    const std::vector<int32_t> codes =
+        s->pCurrentFCListCSV ? advanced::ParseCodes(*s->pCurrentFCListCSV) : std::vector<int32_t>{};
+    const std::vector<std::string> words =
+        s->pCurrentKeyListCSV ? advanced::ParseWords(*s->pCurrentKeyListCSV) : std::vector<std::string>{};
+    const std::string matched = advanced::CategoryMatchText(codes, words, [this](int32_t code) {
+      VARIANT c, name;
+      VariantInit(&c);
+      VariantInit(&name);
+      plat::SetVariantI4(c, code);
+      control_->SendComponentMessage(LCMD_GET_CATEGORY_NAME, &c, nullptr, nullptr, nullptr, nullptr, nullptr, &name);
+      std::string out = name.vt == VT_BSTR && name.bstrVal ? plat::bstr_to_cp1252(name.bstrVal) : std::string();
+      VariantClear(&name);
+      return out;
+    });
+    if (!Alive()) return;
+    if (!matched.empty()) text = matched;
+  }
+  WDLSetRichTextFromMarkup(GetDlgItem(m_hWnd, kInfo), text.c_str());
 }
 
 // ---- Search ----

@@ -335,4 +335,111 @@ TEST_F(AdvancedPaneTest, WithoutOptionsTheListsStayEmptyAndTheBoxesHidden) {
   state().pAdvOptionOrder = &order_;
 }
 
+TEST_F(AdvancedPaneTest, KeywordTextsNameTheMatchingCategories) {
+  add_option(2, "Businesses", {5, 2}, 3);
+  order_ = {2};
+  state().m_AdvOptionDefault = 2;
+  CString codes, keywords;
+  state().pCurrentFCListCSV = &codes;
+  state().pCurrentKeyListCSV = &keywords;
+  fake_->answer(LCMD_FIND_CATEGORIES, [&](const RecordedCommand& c, VARIANT*) {
+    const std::string typed = plat::bstr_to_cp1252(c.params[0].bstrVal);
+    codes = typed == "pizza" ? "12" : typed == "food or bar" ? "3,x,4,99999999999" : typed == "cafe" ? "7" : "";
+    keywords = typed == "pizza" ? "pizza" : typed == "food or bar" ? "food,bar" : typed == "cafe" ? "cafe,coffee" : "";
+  });
+  fake_->answer(LCMD_GET_CATEGORY_NAME, [](const RecordedCommand& c, VARIANT* r) {
+    if (r) plat::SetVariantBstr(*r, plat::bstr_from_cp1252("Category " + std::to_string(plat::VariantI4(c.params[0]))));
+  });
+  open_advanced();
+  struct Case {
+    const char* typed;
+    std::vector<std::string> commands;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"pi", {}, "Help for Businesses"},
+      {"pizza", {"33(\"pizza\")", "34(12)"},
+       "Matching keyword: pizza is in the category Category 12. To search Category 12, click Search or press the "
+       "ENTER key on your keyboard."},
+      {"cafe", {"33(\"cafe\")", "34(7)"},
+       "Matching keywords: cafe, coffee are in the category Category 7. To search Category 7, click Search or press "
+       "the ENTER key on your keyboard."},
+      {"food or bar", {"33(\"food or bar\")"},
+       "Matching keywords: food, bar. Click Search or press the ENTER key to select from 2 categories."},
+      {"zzz", {"33(\"zzz\")"},
+       "No categories match your keywords. Try using different word(s), shorter word(s), or use or to separate "
+       "words."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    type_into(415, c.typed);
+    fake_->clear();
+    clock_.advance(999);
+    pump();
+    EXPECT_TRUE(fake_->described().empty()) << "the timer waits a second after the last keystroke";
+    clock_.advance(1);
+    pump();
+    EXPECT_EQ(fake_->described(), c.commands);
+    std::string all;
+    bool red = false;
+    for (const plat::win::RichRun& run : rich_runs(child(414))) {
+      all += run.text;
+      if (!run.auto_color && run.color == 0x000000FF && run.bold) red = true;
+    }
+    EXPECT_EQ(all, c.text);
+    EXPECT_EQ(red, std::string(c.typed) == "zzz");
+  }
+  state().pCurrentFCListCSV = nullptr;
+  state().pCurrentKeyListCSV = nullptr;
+}
+
+TEST_F(AdvancedPaneTest, PreviewOfTheFirstResultForSpecialHints) {
+  add_option(2, "Addresses", {1, 2, 3}, 1);
+  add_option(3, "Places", {2}, 11);
+  add_option(4, "Streets", {1}, 2);
+  order_ = {2, 3, 4};
+  state().m_AdvOptionDefault = 2;
+  fake_->answer(LCMD_RUN_OPTION_SEARCH, [](const RecordedCommand&, VARIANT* r) {
+    if (r) plat::SetVariantBstr(*r, plat::bstr_from_cp1252("First Place"));
+  });
+  open_advanced();
+  struct Case {
+    int item;
+    int box;
+    const char* typed;
+    std::vector<std::string> commands;
+  };
+  const Case cases[] = {
+      {0, 423, "981", {"35(\"Pine,Boise,981\", 1, 1)"}},
+      {1, 415, "Boise", {"35(\"Boise\", 0, 11)"}},
+      {2, 415, "Main", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    choose_combo_item(child(412), c.item);
+    pump();
+    if (c.item == 0) {
+      type_into(415, "Pine");
+      type_into(421, "Boise");
+    }
+    type_into(c.box, c.typed);
+    fake_->clear();
+    clock_.advance(1000);
+    pump();
+    EXPECT_EQ(fake_->described(), c.commands);
+    std::string all;
+    for (const plat::win::RichRun& run : rich_runs(child(414))) all += run.text;
+    EXPECT_EQ(all.find("You can browse results, starting with First Place.") != std::string::npos, !c.commands.empty())
+        << all;
+  }
+  state().m_bSuppressNamePreview = 1;
+  choose_combo_item(child(412), 1);
+  pump();
+  type_into(415, "Denver");
+  fake_->clear();
+  clock_.advance(1000);
+  pump();
+  EXPECT_TRUE(fake_->described().empty()) << "no preview while it is suppressed";
+}
+
 }  // namespace

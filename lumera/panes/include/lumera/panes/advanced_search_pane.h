@@ -98,7 +98,12 @@ class CAdvancedSearchPane : public toolkit::CPaneDialogImpl<CAdvancedSearchPane>
   void RememberFieldText(int32_t box);
   void OnFieldSelChange(int32_t box);
   void OnFieldEditChange(int32_t box);
-  void ShowHelpText();
+  // The one-shot idle timer after an edit: 17201 for the keyword field, 17202 for a special hint.
+  void StartIdleTimer(int32_t box);
+  // The rich text 414: the help text, the preview of the first result and the keyword-match text.
+  void UpdateHintText();
+  std::string PreviewFirstResult();
+  int32_t KeywordField();
   CString BoxText(int32_t box) const;
   bool IsShownBox(int32_t box) const;
   bool CanSearch() const;
@@ -112,6 +117,7 @@ class CAdvancedSearchPane : public toolkit::CPaneDialogImpl<CAdvancedSearchPane>
   bool fields_filled_once_ = false;
   std::map<std::string, CString> remembered_;  // by field name
   std::map<int32_t, size_t> box_entries_;      // field box id -> entry index of the current option
+  int32_t keyword_field_ = -1;                 // the keyword field box (0: none; -1: not looked up)
 };
 
 }  // namespace lumera
