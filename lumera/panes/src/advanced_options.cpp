@@ -1,5 +1,6 @@
 #include "advanced_options.h"
 
+#include <lumera/component/option_entries.h>
 #include <lumera/component/value_checks.h>
 
 #include <algorithm>
@@ -96,6 +97,67 @@ std::vector<LumeraAdvOption*> OfferableChildren(const ControlState& s, const Lum
   std::vector<LumeraAdvOption*> out;
   for (LumeraAdvOption* child : top.children)
     if (IsTableOption(s, child) && IsOfferable(s, *child)) out.push_back(child);
+  return out;
+}
+
+namespace {
+
+struct Scored {
+  int32_t score = 0;
+  size_t consumed = 0;
+  std::vector<std::string> values;
+};
+
+Scored Score(const ControlState& s, const LumeraAdvOption& option, const LumeraAdvFieldTable& fields,
+             const std::vector<int32_t>& discriminants, const std::vector<std::string>& parts) {
+  Scored out;
+  for (size_t i = 0; i < option.fields.size(); ++i) {
+    std::string value;
+    const auto index = static_cast<int32_t>(i);
+    const bool hidden = s.m_bUSOnly && IsInternationalEntry(option, index);
+    if (!hidden && out.consumed < discriminants.size()) {
+      const int32_t match = MatchEntryMask(option, fields, index, discriminants[out.consumed]);
+      if (match > 0) {
+        out.score += match;
+        if (out.consumed < parts.size()) value = parts[out.consumed];
+        ++out.consumed;
+      }
+    }
+    out.values.push_back(value);
+  }
+  return out;
+}
+
+}  // namespace
+
+TakeOver ChooseTakeOver(const ControlState& s, int32_t hint, const std::vector<int32_t>& discriminants,
+                        const std::vector<std::string>& parts) {
+  TakeOver out;
+  if (!s.pAdvOptionOrder || !s.pAdvOptions) return out;
+  static const LumeraAdvFieldTable kNoFields;
+  const LumeraAdvFieldTable& fields = s.pAdvFields ? *s.pAdvFields : kNoFields;
+  const size_t wanted = std::min(discriminants.size(), parts.size());
+  LumeraAdvOption *first = nullptr, *matching = nullptr, *best = nullptr;
+  Scored best_scored;
+  for (int32_t number : *s.pAdvOptionOrder) {
+    LumeraAdvOption* o = OptionAt(s, number);
+    if (!o || !o->children.empty() || IsSuppressed(s, o->number) || o->hint != hint) continue;
+    if (!first) first = o;
+    if (!matching && static_cast<size_t>(CountUsableEntries(*o, fields, s.m_bUSOnly != 0)) == wanted) matching = o;
+    Scored scored = Score(s, *o, fields, discriminants, parts);
+    if (scored.score > best_scored.score) {
+      best = o;
+      best_scored = std::move(scored);
+    }
+  }
+  if (best) {
+    out.option = best;
+    out.values = best_scored.values;
+    for (size_t k = best_scored.consumed; k < parts.size(); ++k) out.values.push_back(parts[k]);
+    return out;
+  }
+  out.option = matching ? matching : first;
+  if (out.option) out.values = Score(s, *out.option, fields, discriminants, parts).values;
   return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include <typelibs/lumera/control_state.h>
 
+#include <string>
 #include <vector>
 
 namespace lumera::advanced {
@@ -30,5 +31,18 @@ LumeraAdvOption* ChooseOption(const ControlState& s, LumeraAdvOption* given);
 std::vector<LumeraAdvOption*> TopLevelOptions(const ControlState& s);
 // The offerable sub-options of `top`, in their order.
 std::vector<LumeraAdvOption*> OfferableChildren(const ControlState& s, const LumeraAdvOption& top);
+
+// The option an unclear QuickSearch is handed to and the entry its boxes are filled from.
+struct TakeOver {
+  LumeraAdvOption* option = nullptr;  // null: none fits
+  std::vector<std::string> values;    // by entry, then the best-scoring option's leftover parts
+};
+// Among the options of the option order without sub-options, not suppressed and of the QuickSearch's
+// hint: the best score of the parser's discriminants against the entries' kinds (each positive match
+// takes the next discriminant and part), else the first whose usable-entry count equals
+// min(discriminants, parts), else the first. International entries, while only US fields are offered,
+// take no part and keep an empty place.
+TakeOver ChooseTakeOver(const ControlState& s, int32_t hint, const std::vector<int32_t>& discriminants,
+                        const std::vector<std::string>& parts);
 
 }  // namespace lumera::advanced

@@ -34,6 +34,7 @@ constexpr int32_t kFindLabel = 410, kWithinLabel = 411, kFindList = 412, kWithin
 constexpr UINT_PTR kFieldIdleTimer = 17201, kHintIdleTimer = 17202;
 constexpr uint32_t kStrFindOption = 202, kStrFindWithin = 203, kStrInvalidSearch = 292, kStrDeleteSelected = 243,
                    kStrDeleteAll = 244, kStrSelectTags = 245, kStrFinishTags = 246;
+constexpr uint32_t kStrNoExactMatch = 300, kStrQuickSearchUnclear = 230;
 constexpr LONG kMessageBoxStyle = 48;
 
 int FieldIndexOfBox(int32_t id) {
@@ -112,7 +113,31 @@ void CAdvancedSearchPane::SearchWithOption(LumeraAdvOption* option, const CStrin
   Search();
 }
 
-void CAdvancedSearchPane::TakeOverQuickSearch(bool) {}
+void CAdvancedSearchPane::TakeOverQuickSearch(bool flag) {
+  const ControlState* s = state();
+  if (!s || !IsValidHintIndex(s->m_CurrentSearchHintQS, true) || !s->pAdvOptionOrder || !s->pAdvOptions ||
+      !s->m_CurrentSearchQSDiscriminants)
+    return;
+  const std::vector<int32_t> discriminants = advanced::ParseCodes(*s->m_CurrentSearchQSDiscriminants);
+  const std::vector<std::string> parts = s->m_strInputDisplayForLastResults
+                                             ? advanced::ParseWords(CString(s->m_strInputDisplayForLastResults))
+                                             : std::vector<std::string>{};
+  const advanced::TakeOver chosen = advanced::ChooseTakeOver(*s, s->m_CurrentSearchHintQS, discriminants, parts);
+  if (!chosen.option) return;
+  std::string joined;
+  bool any = false;
+  for (size_t i = 0; i < chosen.values.size(); ++i) {
+    joined += (i ? "," : "") + chosen.values[i];
+    any = any || !chosen.values[i].empty();
+  }
+  if (any) advanced::PushHistory(chosen.option->history, CString(joined.c_str()));
+  remembered_.clear();
+  SelectOption(chosen.option, true);
+  if (!Alive()) return;
+  for (int32_t id : kFieldBoxes) RememberFieldText(id);
+  WDLSetRichTextFromMarkup(GetDlgItem(m_hWnd, kInfo),
+                           LumeraControlString(flag ? kStrNoExactMatch : kStrQuickSearchUnclear).c_str());
+}
 
 HWND CAdvancedSearchPane::GetFirstField() { return m_hWnd ? GetDlgItem(m_hWnd, 415) : HWND{}; }
 

@@ -442,4 +442,51 @@ TEST_F(AdvancedPaneTest, PreviewOfTheFirstResultForSpecialHints) {
   EXPECT_TRUE(fake_->described().empty()) << "no preview while it is suppressed";
 }
 
+TEST_F(AdvancedPaneTest, AnUnclearQuickSearchIsTakenOverByTheBestOption) {
+  fields_[1].preferredCategory = 1;
+  fields_[2].preferredCategory = 4;
+  add_option(2, "Towns", {2});
+  add_option(3, "Addresses", {1, 2});
+  add_option(4, "Other hint", {1, 2}, 5);
+  order_ = {4, 2, 150, 7, 3};  // 150 lies outside the table and 7 is a hole
+  state().m_AdvOptionDefault = 2;
+  CString discriminants;
+  state().m_CurrentSearchQSDiscriminants = &discriminants;
+  struct Case {
+    const char* name;
+    const char* codes;
+    const char* option;
+    std::vector<std::string> boxes;
+    std::vector<std::string> history;
+  };
+  const Case cases[] = {
+      {"the best score", "1,4", "Addresses", {"Pine St", "Boise"}, {"Pine St,Boise,WA"}},
+      {"the matching count", "8", "Towns", {""}, {}},
+  };
+  host_control();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    discriminants = c.codes;
+    click(item(kLumeraTabQuickSearch));
+    pump();
+    const HWND input = GetDlgItem(pane_window(kLumeraTabQuickSearch), 435);
+    focus(input);
+    SetWindowTextA(input, "");
+    type_text("Pine St, Boise, WA\n");
+    pump();
+    ASSERT_EQ(control_->current_tab(), kLumeraTabAdvanced);
+    EXPECT_EQ(text_of(child(412)), c.option);
+    std::vector<std::string> boxes;
+    for (int id : kBoxes)
+      if (IsWindowVisible(child(id))) boxes.push_back(text_of(child(id)));
+    EXPECT_EQ(boxes, c.boxes);
+    const int32_t number = std::string(c.option) == "Towns" ? 2 : 3;
+    EXPECT_EQ(history(number), c.history);
+    std::string all;
+    for (const plat::win::RichRun& run : rich_runs(child(414))) all += run.text;
+    EXPECT_EQ(all.rfind("Your QuickSearch was not clear.", 0), 0u) << all;
+  }
+  state().m_CurrentSearchQSDiscriminants = nullptr;
+}
+
 }  // namespace
