@@ -153,10 +153,7 @@ void CAdvancedSearchPane::ApplyColours() { panes_detail::ApplyRichEditColour(Get
 
 bool CAdvancedSearchPane::IsSpecialChild(HWND child) { return child && FieldIndexOfBox(GetDlgCtrlID(child)) >= 0; }
 
-bool CAdvancedSearchPane::OnEnter() {
-  Search();
-  return true;
-}
+bool CAdvancedSearchPane::OnEnter() { return Search(); }
 
 bool CAdvancedSearchPane::OnEscape() {
   Clear();
@@ -203,6 +200,9 @@ BOOL CAdvancedSearchPane::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LP
         UpdateHintText();
         result = 0;
         return TRUE;
+      case toolkit::WMX_HOOK_KEYDOWN:
+        result = l ? OnKeyDownInField(*reinterpret_cast<const MSG*>(l)) : 1;
+        return TRUE;
       case WM_COMMAND:
         if (l) {
           OnCommand(LOWORD(w), HIWORD(w));
@@ -215,6 +215,47 @@ BOOL CAdvancedSearchPane::ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LP
     }
   }
   return CPaneDialogImpl::ProcessWindowMessage(hwnd, msg, w, l, result, map_id);
+}
+
+LRESULT CAdvancedSearchPane::OnKeyDownInField(const MSG& msg) {
+  if (!m_hWnd) return 1;
+  const auto vk = static_cast<UINT>(msg.wParam);
+  int field = -1;
+  for (size_t i = 0; i < kFieldBoxes.size(); ++i) {
+    const HWND box = GetDlgItem(m_hWnd, kFieldBoxes[i]);
+    if (box && (msg.hwnd == box || IsChild(box, msg.hwnd))) field = static_cast<int>(i);
+  }
+  // Keys of the other children take the common route.
+  if (field < 0) return HandleChildKeyDown(msg.hwnd, vk) ? 0 : 1;
+  if (vk == VK_RETURN) return Search() ? 0 : 1;
+  if (vk == VK_ESCAPE) {
+    Clear();
+    return 0;
+  }
+  if (vk != VK_TAB) return 1;
+  auto usable = [this](int32_t id) {
+    const HWND w = GetDlgItem(m_hWnd, id);
+    return w && IsWindowEnabled(w) && IsWindowVisible(w) ? w : HWND{};
+  };
+  if (!(GetKeyState(VK_SHIFT) & 0x8000)) {
+    for (size_t i = static_cast<size_t>(field) + 1; i < kFieldBoxes.size(); ++i)
+      if (const HWND next = usable(kFieldBoxes[i])) {
+        MoveToTabStop(next);
+        return 0;
+      }
+    TabOutToHost();
+    return 0;
+  }
+  std::vector<int32_t> before;
+  for (int i = field - 1; i >= 0; --i) before.push_back(kFieldBoxes[static_cast<size_t>(i)]);
+  for (int32_t id : {kClear, kSearch, kMapTags}) before.push_back(id);
+  for (int32_t id : before)
+    if (const HWND previous = usable(id)) {
+      MoveToTabStop(previous);
+      return 0;
+    }
+  TabOutBackward();
+  return 0;
 }
 
 void CAdvancedSearchPane::OnInitDialog() {

@@ -489,4 +489,48 @@ TEST_F(AdvancedPaneTest, AnUnclearQuickSearchIsTakenOverByTheBestOption) {
   state().m_CurrentSearchQSDiscriminants = nullptr;
 }
 
+TEST_F(AdvancedPaneTest, FieldKeysMoveAmongTheBoxesAndActOnce) {
+  add_option(2, "Streets", {1, 2});
+  order_ = {2};
+  state().m_AdvOptionDefault = 2;
+  open_advanced();
+  type_into(415, "Pine St");
+  key(VK_TAB);
+  pump();
+  EXPECT_TRUE(has_focus(421));
+  key(VK_TAB, kShift);
+  pump();
+  EXPECT_TRUE(has_focus(415));
+  key(VK_TAB, kShift);
+  pump();
+  EXPECT_EQ(GetFocus(), child(422)) << "Clear is hidden: Search";
+  focus(child(415));
+  SetWindowTextA(child(415), "");
+  type_text("x\b");
+  pump();
+  ASSERT_FALSE(IsWindowEnabled(child(422)));
+  key(VK_TAB, kShift);
+  pump();
+  EXPECT_EQ(GetFocus(), child(431)) << "Search is disabled: the MapTags check box";
+  // Tab after the last box leaves the control forward.
+  focus(child(421));
+  fake_->clear();
+  const size_t before = focus_calls().size();
+  key(VK_TAB);
+  pump();
+  EXPECT_EQ(focus_calls().size(), before + 1);
+
+  // A look at the queue before the real retrieval does not act on the key a second time.
+  type_into(415, "Pine St");
+  type_into(421, "Boise");
+  fake_->clear();
+  key(VK_RETURN);
+  MSG peeked{};
+  PeekMessageA(&peeked, HWND{}, 0, 0, PM_NOREMOVE);
+  pump();
+  const std::vector<std::string> got = fake_->described();
+  EXPECT_EQ(std::count(got.begin(), got.end(), "5"), 1) << Joined(got);
+  EXPECT_EQ(history(2).back(), "Pine St,Boise");
+}
+
 }  // namespace

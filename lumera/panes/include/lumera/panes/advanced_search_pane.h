@@ -70,6 +70,10 @@ class CAdvancedSearchPane : public toolkit::CPaneDialogImpl<CAdvancedSearchPane>
   bool OnEnter() override;
   bool OnEscape() override;
   void GetToolTipText(int32_t id, char* buffer, size_t capacity) override;
+  // The children's keys come through the message hook (retrieved messages only): the field boxes' keys
+  // to OnKeyDownInField, the other children's to the common key routine.
+  toolkit::ChildKeyPath ChildKeys() const override { return toolkit::ChildKeyPath::kMessageHook; }
+  bool OnHookMessage(MSG& msg) override { return ForwardKeysAsHookMessages(msg); }
   BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result, DWORD map_id) override;
 
   // Runs the search of the shown boxes: false when Search is disabled, a value fails validation or there
@@ -84,6 +88,8 @@ class CAdvancedSearchPane : public toolkit::CPaneDialogImpl<CAdvancedSearchPane>
   LumeraAdvOption* CurrentOption() const;
   void OnInitDialog();
   void OnCommand(int32_t id, UINT code);
+  // Enter searches, Escape clears, Tab and Shift+Tab move among the field boxes; 0 when acted on.
+  LRESULT OnKeyDownInField(const MSG& msg);
   // Option choice: the lists 412 and 413 and the current option.
   void SelectOption(LumeraAdvOption* option, bool forced);
   void SetCurrentOption(LumeraAdvOption* option);
