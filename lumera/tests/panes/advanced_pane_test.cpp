@@ -286,7 +286,7 @@ TEST_F(AdvancedPaneTest, SearchTextWithAnOptionFillsTheShownBoxes) {
   EXPECT_EQ(state().m_CurrentSearchAdvOption, o);
 }
 
-TEST_F(AdvancedPaneTest, RefreshKeepsTheChosenOption) {
+TEST_F(AdvancedPaneTest, RefreshesAndRevisitsKeepTheChosenOption) {
   add_option(2, "Streets", {1});
   add_option(3, "Towns", {2});
   order_ = {2, 3};
@@ -306,6 +306,26 @@ TEST_F(AdvancedPaneTest, RefreshKeepsTheChosenOption) {
   open_advanced();
   EXPECT_EQ(text_of(child(412)), "Towns") << "a return to the tab keeps it too";
   EXPECT_EQ(shown_labels(), (std::vector<std::string>{"Town:"}));
+  // Revisits: the option and the typed text stay, the windows and GDI objects are given back, a key acts once.
+  type_into(415, "Boise");
+  const auto windows = live_windows();
+  const auto gdi = live_gdi_objects();
+  for (int i = 0; i < 20; ++i) {
+    click(item(kLumeraTabQuickSearch));
+    pump();
+    click(item(kLumeraTabAdvanced));
+    pump();
+  }
+  EXPECT_EQ(text_of(child(412)), "Towns");
+  EXPECT_EQ(text_of(child(415)), "Boise");
+  EXPECT_EQ(live_windows(), windows);
+  EXPECT_EQ(live_gdi_objects(), gdi);
+  focus(child(415));
+  fake_->clear();
+  key(VK_RETURN);
+  pump();
+  const std::vector<std::string> got = fake_->described();
+  EXPECT_EQ(std::count(got.begin(), got.end(), "5"), 1) << Joined(got);
 }
 
 TEST_F(AdvancedPaneTest, CommasAreCutAndEscapeClears) {
@@ -532,5 +552,88 @@ TEST_F(AdvancedPaneTest, FieldKeysMoveAmongTheBoxesAndActOnce) {
   EXPECT_EQ(std::count(got.begin(), got.end(), "5"), 1) << Joined(got);
   EXPECT_EQ(history(2).back(), "Pine St,Boise");
 }
+
+TEST_F(AdvancedPaneTest, MapTagControls) {
+  add_option(2, "Streets", {1});
+  order_ = {2};
+  state().m_AdvOptionDefault = 2;
+  state().MapTagCount = 3;
+  open_advanced();
+  struct Case {
+    const char* name;
+    int id;
+    int32_t edit_mode;
+    bool busy;
+    int answer;  // the component's answer to the delete confirmation
+    std::vector<std::string> commands;
+  };
+  const Case cases[] = {
+      {"SelTag on", 436, 0, false, 0, {"6(true)"}},
+      {"SelTag off", 436, 1, false, 0, {"6(false)"}},
+      {"SelTag while the control is busy", 436, 0, true, 0, {}},
+      {"ClrTag confirmed", 438, 0, false, 1, {"19"}},
+      {"ClrTag refused", 438, 0, false, 2, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state().MapTagEditMode = c.edit_mode;
+    message(LCTL_REFRESH_PANE, I4(1));
+    pump();
+    control_->maptag_busy() = c.busy ? 1 : 0;
+    fake_->answer_i4(LCMD_MESSAGE_BOX, c.answer);
+    fake_->clear();
+    click(child(c.id));
+    pump();
+    control_->maptag_busy() = 0;
+    std::vector<std::string> got;
+    for (const std::string& d : fake_->described())
+      if (d.rfind("6(", 0) == 0 || d == "19") got.push_back(d);
+    EXPECT_EQ(got, c.commands);
+  }
+  state().AutoMapTagsState = 1;
+  message(LCTL_REFRESH_PANE, I4(1));
+  pump();
+  EXPECT_EQ(IsDlgButtonChecked(pane_window(kLumeraTabAdvanced), 431), BST_CHECKED);
+  fake_->clear();
+  click(child(431));
+  pump();
+  EXPECT_EQ(state().AutoMapTagsState, 0);
+  EXPECT_EQ(fake_->described().front(), "7");
+}
+
+TEST_F(AdvancedPaneTest, TooltipsNameTheShownEntries) {
+  add_option(2, "Streets", {1, 2});
+  order_ = {2};
+  state().m_AdvOptionDefault = 2;
+  open_advanced();
+  auto* pane = static_cast<CAdvancedSearchPane*>(control_->advanced_pane());
+  auto tip = [&](int id) { return tooltip_text(pane->tooltip(), child(id)).value_or("<none>"); };
+  struct Case {
+    int id;
+    int32_t edit_mode, selected;
+    const char* text;
+  };
+  const Case cases[] = {
+      {416, 0, 0, "Type the Street"},
+      {415, 0, 0, "Type the Street"},
+      {421, 0, 0, "Type the Town"},
+      {423, 0, 0, ""},
+      {436, 0, 0, "Click to select and move MapTags on the map."},
+      {436, 1, 0, "Click to finish your MapTag changes."},
+      {438, 1, 2, "Deletes selected MapTag(s)."},
+      {438, 1, 0, "Deletes all MapTags."},
+      {412, 0, 0, "Choose what you are searching for."},
+      {422, 0, 0, "Performs the search."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    state().MapTagEditMode = c.edit_mode;
+    state().MapTagSelectedCount = c.selected;
+    EXPECT_EQ(tip(c.id), c.text);
+  }
+  state().MapTagEditMode = 0;
+  state().MapTagSelectedCount = 0;
+}
+
 
 }  // namespace
