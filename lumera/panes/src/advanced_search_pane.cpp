@@ -273,7 +273,13 @@ void CAdvancedSearchPane::OnCommand(int32_t id, UINT code) {
       OnFieldSelChange(id);
     } else if (code == CBN_EDITCHANGE) {
       OnFieldEditChange(id);
-    } else if (code == CBN_SELENDOK) {
+    } else if (code == CBN_SELENDOK || code == CBN_CLOSEUP) {
+      // The choice moved to the top of the list: the box shows it, not the item now at its old place.
+      if (picked_box_ == id) SetDlgItemTextA(m_hWnd, id, picked_text_);
+      if (code == CBN_CLOSEUP) {
+        picked_box_ = 0;
+        return;
+      }
       RememberFieldText(id);
       SaveHistory(false, 0);
     }
@@ -591,6 +597,8 @@ void CAdvancedSearchPane::OnFieldSelChange(int32_t box) {
     if (twin != CB_ERR) SendMessageA(window, CB_DELETESTRING, static_cast<WPARAM>(twin), 0);
     SendMessageA(window, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     SendMessageA(window, CB_SETCURSEL, 0, 0);
+    picked_box_ = box;
+    picked_text_ = CString(text.c_str());
   }
   RememberFieldText(box);
   StartIdleTimer(box);

@@ -3,6 +3,9 @@
 #include "result_pane_fixture.h"
 
 #include <lumera/packed_points.h>
+
+#include <algorithm>
+#include <cmath>
 #include <plat/win/dialog.h>
 
 using namespace lumera;
@@ -635,5 +638,84 @@ TEST_F(AdvancedPaneTest, TooltipsNameTheShownEntries) {
   state().MapTagSelectedCount = 0;
 }
 
+
+TEST_F(AdvancedPaneTest, LayoutSharesTheRoomBetweenFieldsAndText) {
+  add_option(2, "Streets", {1, 3, 2});  // sizes 1, 0, 1
+  order_ = {2};
+  state().m_AdvOptionDefault = 2;
+  struct Case {
+    double share;
+    int32_t label;
+  };
+  const Case cases[] = {{0.6, 60}, {1.7, 60}, {-0.5, 60}, {0.5, 5000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.share);
+    state().m_percent_fields_vs_info = c.share;
+    state().m_pixels_for_field_static = c.label;
+    open_advanced();
+    message(LCTL_REFRESH_PANE, I4(1));
+    pump();
+    const HWND pane = pane_window(kLumeraTabAdvanced);
+    RECT client{};
+    GetClientRect(pane, &client);
+    const RECT separator = child_rect(pane, child(443));
+    const int left = separator.right + 1;
+    const int room = client.right - left;
+    const int fields = static_cast<int>(std::lround(std::clamp(c.share, 0.0, 1.0) * room));
+    const int label = std::min(c.label, fields);
+    EXPECT_EQ(separator.top, 0);
+    EXPECT_EQ(separator.bottom, client.bottom > 3 ? client.bottom - 3 : client.bottom);
+    const RECT info = child_rect(pane, child(414));
+    EXPECT_EQ(info.left, left + fields + 4);
+    EXPECT_EQ(info.right, std::max(info.left, static_cast<LONG>(client.right - 2)));
+    int top = 0;
+    const int widths[] = {fields - label, (fields - label) / 2, fields - label};
+    for (int i = 0; i < 3; ++i) {
+      const RECT l = child_rect(pane, child(kLabels[i]));
+      const RECT b = child_rect(pane, child(kBoxes[i]));
+      EXPECT_EQ(l.left, left);
+      EXPECT_EQ(l.right - l.left, label);
+      EXPECT_EQ(b.left, left + label);
+      EXPECT_EQ(b.right - b.left, widths[i]);
+      EXPECT_EQ(b.top, top);
+      top = b.bottom + 4;
+    }
+    click(item(kLumeraTabQuickSearch));
+    pump();
+  }
+}
+
+TEST_F(AdvancedPaneTest, RememberedTextsAndBlankFirstFill) {
+  LumeraAdvOption* streets = add_option(2, "Streets", {1, 2});
+  LumeraAdvOption* towns = add_option(3, "Towns", {2});
+  streets->history = {"Main St,Denver"};
+  towns->history = {"Boise"};
+  order_ = {2, 3};
+  state().m_AdvOptionDefault = 2;
+  state().m_bFIELDS_INIT_TO_BLANK = 1;
+  open_advanced();
+  EXPECT_EQ(text_of(child(415)), "") << "the first fill leaves the boxes blank";
+  EXPECT_EQ(text_of(child(421)), "");
+  choose_combo_item(child(412), 1);
+  pump();
+  EXPECT_EQ(text_of(child(415)), "Boise") << "later fills use the history";
+  type_into(415, "Salem");
+  choose_combo_item(child(412), 0);
+  pump();
+  // Leaving the blank boxes stored "," as the newest Streets entry (all boxes empty).
+  EXPECT_EQ(history(2), (std::vector<std::string>{"Main St,Denver", ","}));
+  EXPECT_EQ(text_of(child(415)), "");
+  EXPECT_EQ(items(415), (std::vector<std::string>{"Main St"}));
+  EXPECT_EQ(text_of(child(421)), "Salem") << "the Town typed before overrides the history";
+  EXPECT_EQ(history(3).back(), "Salem") << "the change of option saved the Towns entry";
+  // A list choice moves to the top of its box.
+  SendMessageA(child(421), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Eugene"));
+  const int count = static_cast<int>(SendMessageA(child(421), CB_GETCOUNT, 0, 0));
+  choose_combo_item(child(421), count - 1);
+  pump();
+  EXPECT_EQ(items(421).front(), "Eugene");
+  EXPECT_EQ(text_of(child(421)), "Eugene");
+  EXPECT_EQ(history(2).back(), ",Eugene");
+}
 
 }  // namespace

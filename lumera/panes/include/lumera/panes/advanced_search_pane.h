@@ -123,6 +123,9 @@ class CAdvancedSearchPane : public toolkit::CPaneDialogImpl<CAdvancedSearchPane>
   bool fields_filled_once_ = false;
   std::map<std::string, CString> remembered_;  // by field name
   std::map<int32_t, size_t> box_entries_;      // field box id -> entry index of the current option
+  // A list choice moved to the top of its box: the box and the text it shows once the list closes.
+  int32_t picked_box_ = 0;
+  CString picked_text_;
   int32_t keyword_field_ = -1;                 // the keyword field box (0: none; -1: not looked up)
 };
 
