@@ -718,4 +718,61 @@ TEST_F(AdvancedPaneTest, RememberedTextsAndBlankFirstFill) {
   EXPECT_EQ(history(2).back(), ",Eugene");
 }
 
+TEST_F(AdvancedPaneTest, SearchIsEnabledByTheRequiredShownFields) {
+  LumeraAdvOption* o = add_option(2, "Addresses", {4, 1, 3});
+  o->intlFields = {4};
+  o->optionalFields = {3};
+  add_option(3, "Optional only", {3});
+  fake_->options[3]->optionalFields = {3};
+  order_ = {2, 3};
+  state().m_AdvOptionDefault = 2;
+  struct Case {
+    const char* name;
+    int item;
+    int32_t us_only, disable_all;
+    const char* country;
+    const char* street;
+    bool search, lists;
+  };
+  const Case cases[] = {
+      {"nothing typed", 0, 0, 0, "", "", false, true},
+      {"a shown required field", 0, 0, 0, "", "Pine", true, true},
+      {"the country alone", 0, 0, 0, "France", "", true, true},
+      {"the hidden country does not count", 0, 1, 0, "France", "", false, true},
+      {"only optional fields", 1, 0, 0, "", "", true, true},
+      {"everything disabled", 0, 0, 1, "", "Pine", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    state().m_bUSOnly = c.us_only;
+    state().m_bDisableAll = 0;
+    open_advanced();
+    choose_combo_item(child(412), c.item);
+    pump();
+    // Escape forgets the texts typed in the case before.
+    focus(child(c.item == 0 ? 421 : 415));
+    key(VK_ESCAPE);
+    pump();
+    o->history = {CString((std::string(c.country) + "," + c.street).c_str())};
+    state().m_bDisableAll = c.disable_all;
+    message(LCTL_REFRESH_PANE, I4(1));
+    pump();
+    if (c.item == 0 && !c.disable_all) {
+      // A keystroke and its undoing: the boxes keep the texts of the history.
+      focus(child(421));
+      key(VK_END);
+      type_text("x\b");
+      pump();
+      EXPECT_EQ(text_of(child(421)), c.street);
+    }
+    EXPECT_EQ(IsWindowEnabled(child(422)) != FALSE, c.search);
+    EXPECT_EQ(IsWindowEnabled(child(412)) != FALSE, c.lists);
+    EXPECT_FALSE(IsWindowEnabled(child(413))) << "no sub-options";
+    EXPECT_FALSE(IsWindowVisible(child(426)));
+    click(item(kLumeraTabQuickSearch));
+    pump();
+  }
+  state().m_bDisableAll = 0;
+}
+
 }  // namespace
