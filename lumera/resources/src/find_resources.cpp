@@ -177,15 +177,26 @@ void RegisterFindControlResources() {
         module,
         {
             {209, "Performs simple searches."},
+            {210, "Matching keywords: <b>%s</b>. "},
             {211, "Provides advanced search options."},
+            {212, "To search <b>%s</b>, click <b>Search</b> or press the ENTER key on your keyboard."},
             {213, "Displays most recent search results."},
+            {214, "<b><color=0x000000FF>No categories match your keywords.</color></b> Try using different word(s), "
+                  "shorter word(s), or use <b>or</b> to separate words."},
             {215, "Searches for points of interest while tracking with a GPS device."},
+            {202, "Find %s"},
+            {203, "Find %s within %s"},
+            {204, "Click <b>Search</b> or press the ENTER key to select from <b>%s</b> categories."},
             {205, "Go To"},
             {206, "Speak"},
+            {221, "Matching keyword: <b>%s</b>."},
             {227, "Type a city, state or a street address."},
             {229, "Type a city, state or a street address."},
             {231, "Performs the search."},
+            {230, "<b>Your QuickSearch was not clear.</b>  Please modify any incorrect fields. <b>To see the closest "
+                  "results,</b> click the <b>Search</b> button or press the ENTER key."},
             {232, "Shows or hides all MapTags."},
+            {235, "You can browse results, starting with <b>%s</b>."},
             {237, "Type a place name (\"Seattle, WA\" or \"Denver\"), a street address (\"1600 Main Street\"), a ZIP "
                   "Code (\"98101\"), or a coordinate%s and then press the ENTER key on your keyboard or click "
                   "<b>Search</b>. Finally, right-click a result for additional options."},
@@ -219,7 +230,10 @@ void RegisterFindControlResources() {
             {283, "Clears the current search input fields."},
             {288, "Add MapTag"},
             {289, "Places MapTags on the map for the selected items."},
+            {292, "Please enter a valid search string."},
             {298, "Copy to Clipboard"},
+            {300, "<b>An exact match for your QuickSearch was not found.</b>  Please modify any incorrect fields. "
+                  "<b>To see the closest results,</b> click the <b>Search</b> button or press the ENTER key."},
             {301, "Go To"},
             {302, "Add Tags"},
             {303, "\n\nYour QuickSearch found no results."},
@@ -228,6 +242,8 @@ void RegisterFindControlResources() {
             {307, "\n\nYour Advanced search for <b>%s</b> found no results."},
             {311, "QuickSearch cannot understand your search.  Try again following\none of the examples shown, or "
                   "use <b>Advanced</b> to try a more specific search."},
+            {312, "Matching keywords: <b>%s</b> are in the category <b>%s</b>. "},
+            {313, "Matching keyword: <b>%s</b> is in the category <b>%s</b>. "},
             {314, "Display most recent Advanced results."},
             {315, "Return to Advanced search dialog."},
             {321, "Type a name (\"New York\" or \"Paris, France\" or \"Louvre\"), or a coordinate%s and then press the "

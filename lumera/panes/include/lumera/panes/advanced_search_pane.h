@@ -1,12 +1,18 @@
-// CAdvancedSearchPane: the Advanced tab (dialog 107): the option and sub-option lists, up to five field
-// boxes, the help text and the search, results and MapTag buttons. This class carries the pane's tables,
-// its colour rules and the operations the find control calls.
+// CAdvancedSearchPane: the Advanced tab (dialog 107): the option and sub-option lists (412 "Find", 413
+// "Within"), up to five labelled field boxes with the option's history of entries, the help text (414)
+// and the Search, Results and MapTag buttons. A search validates the shown boxes' values by the entries
+// the boxes show, stores the entry in the option's history and runs through the control's RunSearch.
+//
+// What lives with the pane object survives the window (made again on every switch to the tab): the
+// remembered field texts and the fields-filled-once flag. The box-to-entry map is rebuilt with the window.
 #pragma once
 
 #include <lumera/panes/pane_operations.h>
 #include <toolkit/pane_dialog_impl.h>
 
 #include <array>
+#include <map>
+#include <string>
 
 namespace lumera {
 
@@ -61,9 +67,66 @@ class CAdvancedSearchPane : public toolkit::CPaneDialogImpl<CAdvancedSearchPane>
   // Colour rules: rich edit 414 the panel colour; the five field boxes white with black text.
   void ApplyColours() override;
   bool IsSpecialChild(HWND child) override;
+  bool OnEnter() override;
+  bool OnEscape() override;
+  void GetToolTipText(int32_t id, char* buffer, size_t capacity) override;
+  // The children's keys come through the message hook (retrieved messages only): the field boxes' keys
+  // to OnKeyDownInField, the other children's to the common key routine.
+  toolkit::ChildKeyPath ChildKeys() const override { return toolkit::ChildKeyPath::kMessageHook; }
+  bool OnHookMessage(MSG& msg) override { return ForwardKeysAsHookMessages(msg); }
+  BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result, DWORD map_id) override;
+
+  // Runs the search of the shown boxes: false when Search is disabled, a value fails validation or there
+  // is no state.
+  bool Search();
+  void Clear();
 
  private:
+  ControlState* state() const;
+  bool Alive() const { return m_hWnd && IsWindow(m_hWnd); }
+  void Send(LONG code);
+  LumeraAdvOption* CurrentOption() const;
+  void OnInitDialog();
+  void OnCommand(int32_t id, UINT code);
+  // Enter searches, Escape clears, Tab and Shift+Tab move among the field boxes; 0 when acted on.
+  LRESULT OnKeyDownInField(const MSG& msg);
+  // Option choice: the lists 412 and 413 and the current option.
+  void SelectOption(LumeraAdvOption* option, bool forced);
+  void SetCurrentOption(LumeraAdvOption* option);
+  LumeraAdvOption* SelectedOption(int32_t list) const;
+  void OnFindChanged();
+  void OnWithinChanged();
+  // Fields.
+  void RefreshFields();
+  void LayoutFields();
+  void FillFieldHistory();
+  void SaveHistory(bool use_selection, int32_t box);
+  void RememberFieldText(int32_t box);
+  void OnFieldSelChange(int32_t box);
+  void OnFieldEditChange(int32_t box);
+  // The one-shot idle timer after an edit: 17201 for the keyword field, 17202 for a special hint.
+  void StartIdleTimer(int32_t box);
+  // The rich text 414: the help text, the preview of the first result and the keyword-match text.
+  void UpdateHintText();
+  std::string PreviewFirstResult();
+  int32_t KeywordField();
+  CString BoxText(int32_t box) const;
+  bool IsShownBox(int32_t box) const;
+  bool CanSearch() const;
+  void EnableControls();
+  void UpdateButtons();
+  void Layout();
+  // The fields area right of the separator: its left edge and width (of the pane's client).
+  void FieldsArea(int* left, int* width) const;
+
   CLumeraControl* control_;
+  bool fields_filled_once_ = false;
+  std::map<std::string, CString> remembered_;  // by field name
+  std::map<int32_t, size_t> box_entries_;      // field box id -> entry index of the current option
+  // A list choice moved to the top of its box: the box and the text it shows once the list closes.
+  int32_t picked_box_ = 0;
+  CString picked_text_;
+  int32_t keyword_field_ = -1;                 // the keyword field box (0: none; -1: not looked up)
 };
 
 }  // namespace lumera
