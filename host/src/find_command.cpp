@@ -85,8 +85,17 @@ VARIANT Empty() {
   return v;
 }
 
-constexpr auto I4 = &plat::VariantOfI4;
-constexpr auto Pointer = &plat::VariantOfPtr;
+VARIANT I4(int32_t x) {
+  VARIANT v = Empty();
+  plat::SetVariantI4(v, x);
+  return v;
+}
+
+VARIANT Pointer(const void* p) {
+  VARIANT v = Empty();
+  plat::SetVariantPtr(v, p);
+  return v;
+}
 
 VARIANT Send(IQuorvel_Lumera_Component* component, LONG code, VARIANT p1 = Empty(), VARIANT p2 = Empty(),
              VARIANT p3 = Empty(), VARIANT p4 = Empty(), VARIANT p5 = Empty(), VARIANT p6 = Empty()) {

@@ -9,8 +9,18 @@
 namespace lumera {
 
 namespace {
-constexpr auto I4 = &plat::VariantOfI4;
-constexpr auto Pointer = &plat::VariantOfPtr;
+VARIANT I4(int32_t value) {
+  VARIANT v;
+  VariantInit(&v);
+  plat::SetVariantI4(v, value);
+  return v;
+}
+VARIANT Pointer(const void* p) {
+  VARIANT v;
+  VariantInit(&v);
+  plat::SetVariantPtr(v, p);
+  return v;
+}
 }  // namespace
 
 void CLumeraControl::SendComponentMessage(LONG code, const VARIANT* p1, const VARIANT* p2, const VARIANT* p3,

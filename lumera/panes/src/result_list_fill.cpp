@@ -20,8 +20,18 @@ namespace {
 constexpr int32_t kLastResultField = 72;
 constexpr int kDefaultColumnWidth = 50;
 
-constexpr auto I4 = &plat::VariantOfI4;
-constexpr auto Pointer = &plat::VariantOfPtr;
+VARIANT I4(int32_t value) {
+  VARIANT v;
+  VariantInit(&v);
+  plat::SetVariantI4(v, value);
+  return v;
+}
+VARIANT Pointer(const void* p) {
+  VARIANT v;
+  VariantInit(&v);
+  plat::SetVariantPtr(v, p);
+  return v;
+}
 CString TextOf(VARIANT& v) {
   CString text;
   if (v.vt == VT_BSTR && v.bstrVal) text = CString(plat::bstr_to_cp1252(v.bstrVal));

@@ -91,20 +91,6 @@ inline void SetVariantPtr(VARIANT& v, const void* p) {
   v.vt = VT_I4;
   v.llVal = static_cast<LONGLONG>(reinterpret_cast<intptr_t>(p));
 }
-// A fresh VARIANT holding a 32-bit value, or a pointer in the pointer-wide field (VT_I4), for the
-// argument lists of the components' Message calls.
-inline VARIANT VariantOfI4(int32_t x) {
-  VARIANT v;
-  VariantInit(&v);
-  SetVariantI4(v, x);
-  return v;
-}
-inline VARIANT VariantOfPtr(const void* p) {
-  VARIANT v;
-  VariantInit(&v);
-  SetVariantPtr(v, p);
-  return v;
-}
 inline SHORT VariantI2(const VARIANT& v) { return v.iVal; }
 inline void SetVariantI2(VARIANT& v, SHORT x) {
   v.llVal = 0;
