@@ -45,7 +45,6 @@ class FakeRouteEditor : public plat::ComObjectRoot, public IQuorvelFramework_Rou
   HRESULT Placeholder36() override { return E_NOTIMPL; }
   HRESULT Placeholder37() override { return E_NOTIMPL; }
   HRESULT Placeholder38() override { return E_NOTIMPL; }
-  HRESULT Placeholder39() override { return E_NOTIMPL; }
   HRESULT Placeholder40() override { return E_NOTIMPL; }
   HRESULT Placeholder41() override { return E_NOTIMPL; }
   HRESULT Placeholder42() override { return E_NOTIMPL; }

@@ -114,6 +114,7 @@ inline constexpr IID IID_IQuorvelFramework_PlaceSearch = {0x9E0DCAA0, 0x63C8, 0x
 inline constexpr IID IID_IQuorvelFramework_MapWindow = {0x4394F824, 0x5776, 0x4A43, {0x95, 0x96, 0x58, 0x6E, 0x7F, 0x4E, 0x10, 0xD1}};
 inline constexpr IID IID_IQuorvelFramework_ItemSet = {0xC7D834E1, 0x21CB, 0x11D4, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
 inline constexpr IID IID_IQuorvelFramework_PointCollection = {0x18C83EA0, 0x06B5, 0x11D3, {0x95, 0xC6, 0x00, 0x90, 0x27, 0x17, 0x25, 0x79}};
+inline constexpr CLSID CLSID_QuorvelFrameworkPointCollection = {0xC2E2E168, 0x0072, 0x45B1, {0x89, 0xA0, 0x84, 0xA6, 0x27, 0xDF, 0x25, 0xF7}};
 inline constexpr IID IID_IQuorvelFramework_ItemList = {0x93504001, 0xA8EA, 0x11D3, {0xA5, 0x81, 0x00, 0x10, 0x5A, 0x21, 0xC7, 0xE5}};
 inline constexpr IID IID_IQuorvelFramework_ControlSite = {0x401C94E1, 0x6CE2, 0x11D3, {0x80, 0x3E, 0x00, 0x10, 0x5A, 0x08, 0x7C, 0x88}};
 inline constexpr IID IID_IQuorvelFramework_FolderService = {0x564CE32D, 0x3913, 0x4591, {0xBC, 0x39, 0x2A, 0x8E, 0xC6, 0xBB, 0x10, 0x84}};
@@ -479,7 +480,11 @@ struct QvProgressRecord {
   int32_t position;   // slot 16 / slot 13
 };
 
-struct IQuorvelFramework_RadarRouteHost : IUnknown {};  // methods come with the module that uses them
+// The host's route button while the Radar runs.
+struct IQuorvelFramework_RadarRouteHost : IUnknown {
+  // The caption the button shows ("Cancel", "Interrupt"); the host copies the text.
+  virtual HRESULT SetButtonCaption(BSTR /*caption*/) { return E_NOTIMPL; }  // 3
+};
 
 struct IQuorvelFramework_HostService2 : IUnknown {};  // methods come with the module that uses them
 
@@ -529,6 +534,20 @@ struct IQuorvelFramework_CommandMenu : IUnknown {
   virtual HRESULT Placeholder8() { return E_NOTIMPL; }
   virtual HRESULT Placeholder9() { return E_NOTIMPL; }
   virtual HRESULT SetCommandState(SHORT cookie, LONG id, LONG state) = 0;                      // 10
+  virtual HRESULT Placeholder11() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder12() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder13() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder14() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder15() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder16() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder17() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder18() { return E_NOTIMPL; }
+  // The host command that the Radar toggles by keyboard around a run: two texts (the caller frees
+  // them) and five numbers; when the first two numbers are both non-zero the command is live.
+  virtual HRESULT GetRadarToggleCommand(BSTR* /*text*/, BSTR* /*text2*/, LONG* /*a*/, LONG* /*b*/, LONG* /*c*/,
+                                        LONG* /*d*/, LONG* /*e*/) {
+    return E_NOTIMPL;
+  }  // 19
 };
 
 struct IQuorvelFramework_Speech : IUnknown {
@@ -618,7 +637,8 @@ struct IQuorvelFramework_RouteEditor : IUnknown {
   virtual HRESULT Placeholder36() = 0;
   virtual HRESULT Placeholder37() = 0;
   virtual HRESULT Placeholder38() = 0;
-  virtual HRESULT Placeholder39() = 0;
+  // Recalculates the route when it is loaded.
+  virtual HRESULT RecalculateRoute(LONG /*routeId*/) { return E_NOTIMPL; }  // 39
   virtual HRESULT Placeholder40() = 0;
   virtual HRESULT Placeholder41() = 0;
   virtual HRESULT Placeholder42() = 0;
@@ -633,6 +653,28 @@ struct IQuorvelFramework_RouteEditor : IUnknown {
   virtual HRESULT Placeholder51() = 0;
   // Inserts a stop: (route id, 1, -1, x, y, kind 1 or 2, name, 0).
   virtual HRESULT InsertStop(LONG routeId, LONG a, LONG position, LONG x, LONG y, LONG kind, BSTR name, LONG b) = 0;
+  virtual HRESULT Placeholder53() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder54() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder55() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder56() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder57() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder58() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder59() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder60() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder61() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder62() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder63() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder64() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder65() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder66() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder67() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder68() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder69() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder70() { return E_NOTIMPL; }
+  // Route-editing settings; setting 1 is "recalculate after each edit". *exists 1 or 0.
+  virtual HRESULT HasEditSetting(LONG /*setting*/, LONG* /*exists*/) { return E_NOTIMPL; }     // 71
+  virtual HRESULT SetEditSetting(LONG /*setting*/, LONG /*value*/) { return E_NOTIMPL; }       // 72
+  virtual HRESULT GetEditSetting(LONG /*setting*/, LONG* /*value*/) { return E_NOTIMPL; }      // 73
 };
 
 struct IQuorvelFramework_ActiveRoute : IUnknown {
@@ -640,6 +682,9 @@ struct IQuorvelFramework_ActiveRoute : IUnknown {
   virtual HRESULT SetSelection(LONG selection) = 0;
   virtual HRESULT GetSelection(LONG* selection) = 0;
   virtual HRESULT Apply() = 0;
+  virtual HRESULT Placeholder6() { return E_NOTIMPL; }
+  // *calculated 1 when the route is calculated, else 0.
+  virtual HRESULT IsRouteCalculated(LONG /*routeId*/, LONG* /*calculated*/) { return E_NOTIMPL; }  // 7
 };
 
 struct IQuorvelFramework_Timer : IUnknown {
@@ -651,13 +696,24 @@ struct IQuorvelFramework_Timer : IUnknown {
 // Route tracking: the host's followed route (a polyline of packed points) for route-aware panning.
 // Slots no module uses yet answer E_NOTIMPL.
 struct IQuorvelFramework_HostService20 : IUnknown {
-  virtual HRESULT Placeholder3() { return E_NOTIMPL; }
-  virtual HRESULT Placeholder4() { return E_NOTIMPL; }
+  // *has 1 when the followed route has at least two shape points.
+  virtual HRESULT HasFollowedShape(LONG* /*has*/) { return E_NOTIMPL; }  // 3
+  // The segment a of the shape behind `handle` (TrackRoute slot 8) nearest to (x, y); *b 0.
+  virtual HRESULT NearestShapeSegment(LONG /*handle*/, LONG /*x*/, LONG /*y*/, LONG /*zero1*/, LONG /*zero2*/,
+                                      LONG* /*a*/, LONG* /*b*/) {
+    return E_NOTIMPL;
+  }  // 4
   virtual HRESULT Placeholder5() { return E_NOTIMPL; }
   // The point of the route nearest to (x, y) (geoDistanceToLine); E_INVALIDARG for another route id.
   virtual HRESULT NearestRoutePoint(LONG /*routeId*/, LONG /*x*/, LONG /*y*/, QvMapPoint* /*nearest*/) {
     return E_NOTIMPL;
   }  // 6
+  virtual HRESULT Placeholder7() { return E_NOTIMPL; }
+  // The point of segment a (of the shape behind `handle`) nearest to (x, y).
+  virtual HRESULT NearestPointOnSegment(LONG /*handle*/, LONG /*a*/, LONG /*b*/, LONG /*x*/, LONG /*y*/,
+                                        QvMapPoint* /*point*/) {
+    return E_NOTIMPL;
+  }  // 8
 };
 
 struct IQuorvelFramework_TrackRoute : IUnknown {
@@ -670,6 +726,11 @@ struct IQuorvelFramework_TrackRoute : IUnknown {
                                    LONG* /*a*/, LONG* /*b*/) {
     return E_NOTIMPL;
   }  // 5
+  virtual HRESULT Placeholder6() { return E_NOTIMPL; }
+  virtual HRESULT Placeholder7() { return E_NOTIMPL; }
+  // A handle of the route's shape in the host's route list (for HostService20 slots 4 and 8); fails for a
+  // route without a shape.
+  virtual HRESULT GetRouteShapeHandle(LONG /*routeId*/, LONG* /*handle*/) { return E_NOTIMPL; }  // 8
 };
 
 struct IQuorvelFramework_TrackRoute2 : IUnknown {
@@ -778,7 +839,10 @@ struct IQuorvelFramework_FileDialog : IUnknown {
   virtual HRESULT DialogOwner(LONG kind, HWND* window) = 0;                                    // 3
 };
 
-struct IQuorvelFramework_HostService19 : IUnknown {};  // methods come with the module that uses them
+struct IQuorvelFramework_HostService19 : IUnknown {
+  // A host window: which 6 is the host's top window.
+  virtual HRESULT GetHostWindow(HWND* /*window*/, LONG /*which*/) { return E_NOTIMPL; }  // 3
+};
 
 struct IQuorvelFramework_PlaceSearch : IUnknown {
   virtual HRESULT PlaceSearchPlaceholder3() { return E_NOTIMPL; }
@@ -891,7 +955,12 @@ struct IQuorvelFramework_ItemSet : IUnknown {
   virtual HRESULT GetFieldOrder(BSTR* /*order*/) { return E_NOTIMPL; }  // 14
 };
 
-struct IQuorvelFramework_PointCollection : IUnknown {};  // methods come with the module that uses them
+// A host-made list of packed points with a feature code (class QuorvelFrameworkPointCollection); a
+// component hands it to the host like a result item (a record with the points and the code as its type).
+struct IQuorvelFramework_PointCollection : IUnknown {
+  virtual HRESULT AddPoint(LONG /*x*/, LONG /*y*/) { return E_NOTIMPL; }  // 3
+  virtual HRESULT SetFeatureCode(LONG /*code*/) { return E_NOTIMPL; }     // 4
+};
 
 struct IQuorvelFramework_ItemList : IUnknown {
   // Shows the list modally; the rows are read through the sink.
@@ -932,6 +1001,7 @@ struct IQuorvelFramework_BusySink : IUnknown {
 // The object IQuorvelFramework_HostService10::GetPlaceAt hands out (a project interface: the host's
 // own has no published name).
 inline constexpr IID IID_IQuorvelFramework_PlaceObject = {0x5B0E3A52, 0x7C41, 0x4D2E, {0x9A, 0x11, 0x3E, 0x62, 0xC8, 0x0F, 0x47, 0xB5}};
+inline constexpr IID IID_IQuorvelFramework_PlaceRegion = {0x39299AB3, 0x7969, 0x4D87, {0xB0, 0x48, 0xCA, 0xC2, 0xFE, 0x80, 0x2D, 0xC5}};
 struct IQuorvelFramework_PlaceObject : IUnknown {
   virtual HRESULT Placeholder3() = 0;
   virtual HRESULT Placeholder4() = 0;
@@ -939,6 +1009,119 @@ struct IQuorvelFramework_PlaceObject : IUnknown {
   virtual HRESULT Placeholder6() = 0;
   virtual HRESULT GetKind(LONG* kind) = 0;  // 1: a named place
   virtual HRESULT GetName(LONG which, BSTR* name) = 0;
+  virtual HRESULT PlacePlaceholder9() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder10() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder11() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder12() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder13() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder14() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder15() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder16() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder17() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder18() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder19() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder20() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder21() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder22() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder23() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder24() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder25() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder26() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder27() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder28() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder29() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder30() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder31() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder32() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder33() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder34() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder35() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder36() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder37() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder38() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder39() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder40() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder41() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder42() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder43() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder44() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder45() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder46() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder47() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder48() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder49() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder50() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder51() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder52() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder53() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder54() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder55() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder56() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder57() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder58() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder59() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder60() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder61() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder62() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder63() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder64() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder65() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder66() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder67() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder68() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder69() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder70() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder71() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder72() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder73() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder74() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder75() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder76() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder77() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder78() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder79() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder80() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder81() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder82() { return E_NOTIMPL; }
+  // The place's phone number, empty when the host has none.
+  virtual HRESULT GetPhone(BSTR* /*phone*/) { return E_NOTIMPL; }  // 83
+  virtual HRESULT PlacePlaceholder84() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder85() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder86() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder87() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder88() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder89() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder90() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder91() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder92() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder93() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder94() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder95() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder96() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder97() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder98() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder99() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder100() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder101() { return E_NOTIMPL; }
+  virtual HRESULT PlacePlaceholder102() { return E_NOTIMPL; }
+  // The region the place lies in (IQuorvelFramework_PlaceRegion, one reference).
+  virtual HRESULT GetRegion(IUnknown** /*region*/) { return E_NOTIMPL; }  // 103
+};
+
+// The region object of a place (slot 103 above).
+struct IQuorvelFramework_PlaceRegion : IUnknown {
+  virtual HRESULT RegionPlaceholder3() { return E_NOTIMPL; }
+  virtual HRESULT RegionPlaceholder4() { return E_NOTIMPL; }
+  virtual HRESULT RegionPlaceholder5() { return E_NOTIMPL; }
+  virtual HRESULT RegionPlaceholder6() { return E_NOTIMPL; }
+  virtual HRESULT RegionPlaceholder7() { return E_NOTIMPL; }
+  virtual HRESULT RegionPlaceholder8() { return E_NOTIMPL; }
+  virtual HRESULT RegionPlaceholder9() { return E_NOTIMPL; }
+  virtual HRESULT RegionPlaceholder10() { return E_NOTIMPL; }
+  virtual HRESULT RegionPlaceholder11() { return E_NOTIMPL; }
+  virtual HRESULT RegionPlaceholder12() { return E_NOTIMPL; }
+  virtual HRESULT RegionPlaceholder13() { return E_NOTIMPL; }
+  virtual HRESULT GetRegionName(BSTR* /*name*/) { return E_NOTIMPL; }  // 14
 };
 
 // ---- The host's search objects (project interfaces: the host's own have no published names) ----

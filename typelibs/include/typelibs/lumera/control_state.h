@@ -101,9 +101,9 @@ struct LumeraAdvOption {
 };
 using LumeraAdvOptionTable = std::vector<std::unique_ptr<LumeraAdvOption>>;
 
-// The Radar's destination list; its entries are the Radar's.
-struct LumeraItinerary;
-using LumeraItineraryList = std::vector<LumeraItinerary*>;
+// The Radar's destination list (typelibs/lumera/radar_destination.h); the list owns its records.
+struct RadarDestination;
+using LumeraItineraryList = std::vector<RadarDestination*>;
 
 struct ControlState {
   int32_t StructureSize;  // 0
