@@ -1,9 +1,11 @@
 // The basic controls: message -> state tables and the notification order rules.
 #include <plat/testing/win.h>
+#include <plat/text/ansi.h>
 #include <plat/win/dialog.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -143,6 +145,61 @@ TEST_F(ControlsTest, ComboSortedWithThePlatformCollation) {
   }
   EXPECT_EQ(order, (std::vector<std::string>{"A", "a", "\xC4pfel", "b", "Zebra"}));
   EXPECT_DEATH(SendMessageA(combo, CB_GETLBTEXT, 0, 0), "lp != 0");
+}
+
+// Sorted insertions land where a scan from the top puts them: after every entry that collates at or
+// before the text, also among collation-equal entries and after an insertion at an index broke the
+// order. A model list doing that scan is the judge, over a fixed run of additions, insertions at an
+// index, deletions and resets, for a sorted combo box and a sorted list box.
+TEST_F(ControlsTest, SortedInsertionsMatchTheScanFromTheTop) {
+  struct Box {
+    HWND h;
+    UINT add, insert, remove, reset, count, len, get;
+  };
+  const Box boxes[] = {
+      {make("ComboBox", CBS_DROPDOWNLIST | CBS_SORT, 283, "", 10, 10, 150, 100), CB_ADDSTRING, CB_INSERTSTRING,
+       CB_DELETESTRING, CB_RESETCONTENT, CB_GETCOUNT, CB_GETLBTEXTLEN, CB_GETLBTEXT},
+      {make("ListBox", LBS_SORT, 271, "", 10, 120, 150, 100), LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING,
+       LB_RESETCONTENT, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT},
+  };
+  const char* const words[] = {"a", "A", "b", "ab", "aB", "\xC4pfel", "apfel", "Zebra", "zebra", "1", "", "a b"};
+  for (const Box& box : boxes) {
+    std::vector<std::string> model;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t bound) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % bound;
+    };
+    for (int step = 0; step < 3000; ++step) {
+      const uint32_t op = next(100);
+      const std::string word = words[next(sizeof words / sizeof words[0])];
+      const auto n = static_cast<int>(model.size());
+      if (op < 70) {
+        int at = 0;
+        while (at < n && plat::collate_no_case(model[static_cast<size_t>(at)], word) <= 0) ++at;
+        model.insert(model.begin() + at, word);
+        ASSERT_EQ(SendMessageA(box.h, box.add, 0, reinterpret_cast<LPARAM>(word.c_str())), at) << step;
+      } else if (op < 73) {
+        const int at = static_cast<int>(next(static_cast<uint32_t>(n) + 1));
+        model.insert(model.begin() + at, word);
+        ASSERT_EQ(SendMessageA(box.h, box.insert, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(word.c_str())), at);
+      } else if (op < 98) {
+        if (n == 0) continue;
+        const int at = static_cast<int>(next(static_cast<uint32_t>(n)));
+        model.erase(model.begin() + at);
+        SendMessageA(box.h, box.remove, static_cast<WPARAM>(at), 0);
+      } else {
+        model.clear();
+        SendMessageA(box.h, box.reset, 0, 0);
+      }
+    }
+    ASSERT_EQ(SendMessageA(box.h, box.count, 0, 0), static_cast<LRESULT>(model.size()));
+    for (size_t i = 0; i < model.size(); ++i) {
+      std::string s(static_cast<size_t>(SendMessageA(box.h, box.len, i, 0)), '\0');
+      SendMessageA(box.h, box.get, i, reinterpret_cast<LPARAM>(s.data()));
+      EXPECT_EQ(s, model[i]) << i;
+    }
+  }
 }
 
 TEST_F(ControlsTest, ComboTypingAndUserPickOrder) {

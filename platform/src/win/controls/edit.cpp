@@ -220,6 +220,7 @@ struct Item {
 struct ComboData : ControlData {
   std::vector<Item> items;
   int cursel = -1;
+  bool in_order = true;  // the entries are in collation order (insert_item)
   bool dropped = false;
   HWND edit{};
   bool quiet = false;  // the combo itself is changing its edit's text
@@ -251,15 +252,29 @@ int find_prefix(const std::vector<Item>& items, int start, const char* s, bool e
   return -1;
 }
 
-int insert_item(std::vector<Item>& items, int& cursel, int at, const char* text, bool sorted) {
+// A sorted insertion goes after every entry that collates at or before the text. While the entries are
+// in collation order (`in_order`: every insertion so far kept them so) that place is found by binary
+// search; an insertion at a given index that breaks the order makes later sorted insertions scan from
+// the top until the list is emptied.
+int insert_item(std::vector<Item>& items, int& cursel, bool& in_order, int at, const char* text, bool sorted) {
   Item it{text ? text : "", 0};
-  if (sorted) {
+  const int n = static_cast<int>(items.size());
+  if (sorted && in_order) {
+    const auto after = std::upper_bound(items.begin(), items.end(), it.text, [](const std::string& t, const Item& item) {
+      return plat::collate_no_case(t, item.text) < 0;
+    });
+    at = static_cast<int>(after - items.begin());
+  } else if (sorted) {
     at = 0;
-    while (at < static_cast<int>(items.size()) && plat::collate_no_case(items[static_cast<size_t>(at)].text, it.text) <= 0) ++at;
-  } else if (at < 0 || at > static_cast<int>(items.size())) {
-    at = static_cast<int>(items.size());
+    while (at < n && plat::collate_no_case(items[static_cast<size_t>(at)].text, it.text) <= 0) ++at;
+  } else {
+    if (at < 0 || at > n) at = n;
+    if (in_order) {
+      in_order = (at == 0 || plat::collate_no_case(items[static_cast<size_t>(at) - 1].text, it.text) <= 0) &&
+                 (at == n || plat::collate_no_case(it.text, items[static_cast<size_t>(at)].text) <= 0);
+    }
   }
-  items.insert(items.begin() + at, it);
+  items.insert(items.begin() + at, std::move(it));
   if (cursel >= at) ++cursel;
   return at;
 }
@@ -340,9 +355,10 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLOREDIT: case WM_CTLCOLORSTATIC: case WM_CTLCOLORLISTBOX:
       // Forwarded unchanged (lParam = the edit) to the combo's parent.
       return w->parent ? send(w->parent, msg, wp, lp) : default_ctlcolor(plat::FromParam<HDC>(wp), msg);
-    case CB_ADDSTRING: return insert_item(d->items, d->cursel, -1, reinterpret_cast<const char*>(lp), sorted);
+    case CB_ADDSTRING: return insert_item(d->items, d->cursel, d->in_order, -1, reinterpret_cast<const char*>(lp), sorted);
     case CB_INSERTSTRING:
-      return insert_item(d->items, d->cursel, static_cast<int>(static_cast<intptr_t>(wp)), reinterpret_cast<const char*>(lp), false);
+      return insert_item(d->items, d->cursel, d->in_order, static_cast<int>(static_cast<intptr_t>(wp)),
+                         reinterpret_cast<const char*>(lp), false);
     case CB_DELETESTRING: {
       const int i = static_cast<int>(wp);
       if (i < 0 || i >= static_cast<int>(d->items.size())) return CB_ERR;
@@ -356,6 +372,7 @@ LRESULT ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case CB_RESETCONTENT:
       d->items.clear();
       d->cursel = -1;
+      d->in_order = true;
       set_edit_text(h, *d, "");
       return TRUE;
     case CB_GETCOUNT: return static_cast<LRESULT>(d->items.size());
@@ -531,6 +548,7 @@ namespace {
 struct ListData : ControlData {
   std::vector<Item> items;
   int cursel = -1;
+  bool in_order = true;  // the entries are in collation order (insert_item)
   std::vector<int> tabstops_px;
   HFONT font{};
 };
@@ -549,8 +567,9 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   const int n = static_cast<int>(d->items.size());
   const int idx = static_cast<int>(static_cast<intptr_t>(wp));
   switch (msg) {
-    case LB_ADDSTRING: return insert_item(d->items, d->cursel, -1, reinterpret_cast<const char*>(lp), (w->style & LBS_SORT) != 0);
-    case LB_INSERTSTRING: return insert_item(d->items, d->cursel, idx, reinterpret_cast<const char*>(lp), false);
+    case LB_ADDSTRING:
+      return insert_item(d->items, d->cursel, d->in_order, -1, reinterpret_cast<const char*>(lp), (w->style & LBS_SORT) != 0);
+    case LB_INSERTSTRING: return insert_item(d->items, d->cursel, d->in_order, idx, reinterpret_cast<const char*>(lp), false);
     case LB_DELETESTRING:
       if (idx < 0 || idx >= n) return LB_ERR;
       d->items.erase(d->items.begin() + idx);
@@ -561,6 +580,7 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LB_RESETCONTENT:
       d->items.clear();
       d->cursel = -1;
+      d->in_order = true;
       invalidate(h, true);
       return 0;
     case LB_GETCOUNT: return n;
