@@ -250,6 +250,70 @@ TEST_F(MapModelTest, LayerMessagesOfTheGpsComponent) {
   EXPECT_EQ(test.flag, 0);
 }
 
+// A layer's sink that keeps the values of its notifications (event 3).
+class LayerNotifications : public plat::ComObjectRoot, public IQuorvelFramework_MapLayerSink {
+ public:
+  QV_COM_MAP_BEGIN(LayerNotifications)
+  QV_COM_ENTRY(IID_IQuorvelFramework_MapLayerSink, IQuorvelFramework_MapLayerSink)
+  QV_COM_MAP_END()
+  HRESULT OnLayerEvent(IUnknown*, LONG event, LONG value) override {
+    if (event == 3) values.push_back(value);
+    return S_OK;
+  }
+  std::vector<LONG> values;
+};
+
+// The pick tool works on one layer at a time: message 24 with 1 starts it on the layer (its sink hears
+// -1, also when the tool was on it already, and the layer it worked on before hears -2); 0 ends it on the
+// layer it works on and changes nothing on another; other values are refused; a layer leaving the map
+// takes the tool with it.
+TEST_F(MapModelTest, ThePickToolStartsAndEndsByTheLayersMessage) {
+  auto layers = query<IQuorvelFramework_MapLayers2>(host_.framework_unknown(), IID_IQuorvelFramework_MapLayers2);
+  ComPtr<IUnknown> layer[2];
+  ComPtr<IQuorvelFramework_MapObjects> objects[2];
+  plat::ComObject<LayerNotifications>* sink[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(layers->CreateLayer(IID_IQuorvelFramework_MapLayers, layer[i].put()), S_OK);
+    objects[i] = query<IQuorvelFramework_MapObjects>(layer[i].get(), IID_IQuorvelFramework_MapObjects);
+    plat::CreateObject(&sink[i]);
+    ASSERT_EQ(objects[i]->AttachSink(static_cast<IQuorvelFramework_MapLayerSink*>(sink[i]), 0, 0), S_OK);
+  }
+  struct Step {
+    int layer;  // 0 or 1: the layers 1 and 2 of the map
+    intptr_t arg;
+    HRESULT hr;
+    int32_t tool;  // the layer the tool works on afterwards
+    std::vector<LONG> heard[2];
+  };
+  const Step steps[] = {
+      {0, 1, S_OK, 1, {{-1}, {}}},
+      {0, 1, S_OK, 1, {{-1}, {}}},
+      {1, 0, S_OK, 1, {{}, {}}},
+      {1, 1, S_OK, 2, {{-2}, {-1}}},
+      {0, 0, S_OK, 2, {{}, {}}},
+      {1, 2, E_INVALIDARG, 2, {{}, {}}},
+      {1, 0, S_OK, 0, {{}, {-2}}},
+      {0, 1, S_OK, 1, {{-1}, {}}},
+  };
+  for (size_t k = 0; k < std::size(steps); ++k) {
+    const Step& s = steps[k];
+    for (auto* each : sink) each->values.clear();
+    EXPECT_EQ(objects[s.layer]->Message(MAPOBJ_PICK_TOOL, s.arg), s.hr) << k;
+    EXPECT_EQ(map_.pick_tool_layer(), s.tool) << k;
+    EXPECT_EQ(sink[0]->values, s.heard[0]) << k;
+    EXPECT_EQ(sink[1]->values, s.heard[1]) << k;
+  }
+  const std::vector<std::string> log = texts(map_.message_log());
+  const std::vector<std::string> last(log.end() - 2, log.end());
+  EXPECT_EQ(last, (std::vector<std::string>{"c1 24 1", "c1 event 3 -1"})) << "the message, then what the layer hears";
+  EXPECT_EQ(objects[0]->Message(MAPOBJ_SHOW, 0), S_OK);  // the layer leaves the map
+  EXPECT_EQ(map_.pick_tool_layer(), 0);
+  for (int i = 0; i < 2; ++i) {
+    objects[i]->DetachSink(0, 0);
+    sink[i]->Release();
+  }
+}
+
 TEST_F(MapModelTest, RefusedBlocksChangeNothing) {
   ComPtr<IQuorvelFramework_MapLayerOwner> owner;
   ComPtr<IUnknown> handle = annotation_object(&owner);

@@ -224,6 +224,17 @@ HRESULT MapModel::layer_message(Container& c, LONG code, intptr_t arg) {
       log_message(who + " {selection} -> " + n(count), S_OK);
       return S_OK;
     }
+    case MAPOBJ_PICK_TOOL:
+      if (arg != 0 && arg != 1) {
+        log_message(who + " " + n(arg), E_INVALIDARG);
+        return E_INVALIDARG;
+      }
+      log_message(who + " " + n(arg), S_OK);
+      if (arg == 1)
+        set_pick_tool(number, true);
+      else if (pick_tool_layer_ == number)
+        set_pick_tool(number, false);
+      return S_OK;
     case MAPOBJ_DELETE_SELECTED: {
       auto it = selection_words_.find(static_cast<uintptr_t>(arg));
       if (it == selection_words_.end()) {

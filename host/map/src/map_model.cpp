@@ -282,6 +282,7 @@ void MapModel::drop_layer(int32_t number, bool tell_sink) {
   Container* c = container(number);
   if (!c || c->kind != ContainerKind::kLayer) return;
   c->on_map = false;
+  if (pick_tool_layer_ == number) pick_tool_layer_ = 0;
   plat::ComPtr<IUnknown> held;
   auto it = held_.find(number);
   if (it != held_.end()) {
@@ -303,6 +304,17 @@ bool MapModel::notify_layer(int32_t number, LONG value) {
   log_message(name(number) + " event 3 " + std::to_string(value), S_OK);
   sink->OnLayerEvent(reinterpret_cast<IUnknown*>(c->word), 3, value);
   return true;
+}
+
+bool MapModel::set_pick_tool(int32_t layer, bool on) {
+  if (!on) {
+    if (pick_tool_layer_ == layer) pick_tool_layer_ = 0;
+    return notify_layer(layer, kPickToolEnded);
+  }
+  const int32_t previous = pick_tool_layer_;
+  pick_tool_layer_ = layer;
+  if (previous != 0 && previous != layer) notify_layer(previous, kPickToolEnded);
+  return notify_layer(layer, kPickToolStarted);
 }
 
 bool MapModel::click_layer_object(int32_t layer, uint32_t id1, uint32_t id2) {

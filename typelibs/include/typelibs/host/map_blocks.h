@@ -22,6 +22,10 @@
 //   37                         MapTag-kind layer           IUnknown** (out: the selection, one reference)
 //   22                         layer                       QvSelectionCountBlock*
 //   18                         layer                       immediate: the selection object
+//   24 MAPOBJ_PICK_TOOL        layer                       immediate 1: the host's pick tool starts on the
+//                                                          layer (its sink hears event 3 with -1, also
+//                                                          when the tool was on already); 0: the tool
+//                                                          ends when it works on this layer (-2)
 #pragma once
 
 #include <cstdint>
@@ -43,6 +47,7 @@ inline constexpr int32_t MAPOBJ_SET_LAYER = 13;
 inline constexpr int32_t MAPOBJ_SELECTION = 37;
 inline constexpr int32_t MAPOBJ_SELECTION_COUNT = 22;
 inline constexpr int32_t MAPOBJ_DELETE_SELECTED = 18;
+inline constexpr int32_t MAPOBJ_PICK_TOOL = 24;
 
 // Attributes (MAPOBJ_SET_ATTRIBUTE value, MAPOBJ_GET_ATTRIBUTE out).
 inline constexpr int32_t MAPATTR_TYPE = 21;        // read: the first word of MAPATTR_TYPE_CODES (0 when unset)

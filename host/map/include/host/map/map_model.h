@@ -190,10 +190,15 @@ class MapModel {
   // The host's notification to a layer's sink: OnLayerEvent(layer, 3, value). False without a sink.
   bool notify_layer(int32_t number, LONG value);
   // The pick tool on a layer (a GPS-kind layer's sink hears OnLayerEvent(layer, 3, value)): a click on
-  // the object at `index` of the layer reports that index, the tool's start -1 and its end -2.
+  // the object at `index` of the layer reports that index, the tool's start -1 and its end -2. The tool
+  // works on one layer at a time: a start on another layer ends it on the first. A component starts and
+  // ends it with the layer's message MAPOBJ_PICK_TOOL; the user's choice of another tool is
+  // set_pick_tool(layer, false). A layer leaving the map takes the tool with it.
   static constexpr LONG kPickToolStarted = -1;
   static constexpr LONG kPickToolEnded = -2;
-  bool set_pick_tool(int32_t layer, bool on) { return notify_layer(layer, on ? kPickToolStarted : kPickToolEnded); }
+  bool set_pick_tool(int32_t layer, bool on);
+  // The layer the pick tool works on, 0 while it is off.
+  int32_t pick_tool_layer() const { return pick_tool_layer_; }
   // False when the object is not on the layer or the layer has no sink.
   bool click_layer_object(int32_t layer, uint32_t id1, uint32_t id2);
   // Message to a container (MapLayerOwner or MapObjects, by the container's kind).
@@ -292,6 +297,7 @@ class MapModel {
   // The references the map itself holds: the annotation list's objects and the layers on the map.
   std::map<int32_t, plat::ComPtr<IUnknown>> held_;
   int32_t next_number_ = 1;
+  int32_t pick_tool_layer_ = 0;
   // Selections handed out: number -> {face, layer, the selected objects (container, serial)}.
   struct Selection {
     MapFace* face = nullptr;
