@@ -43,9 +43,10 @@ HRESULT CGpsSystem::GPS_Component2_Message(LONG message, LONG* data) {
   return plat::com_guard([&] {
     CGpsAveragingLayer& layer = m_averagingLayer;
     switch (message) {
-      case 1:  // the tab is shown: attach once
+      case 1:  // the tab is shown: attach once; "Select Points" (non-null Data) also starts the pick tool
         if (!layer.IsAttached()) layer.Create();
         m_pointLayer = &layer;
+        if (data) layer.StartPickTool();
         break;
       case 2:  // the tab is destroyed
         layer.PickModeOff();

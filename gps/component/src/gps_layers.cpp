@@ -41,6 +41,11 @@ void CGpsAveragingLayer::SetPickMode(bool on) {
     events_->OnPickEnded();
 }
 
+bool CGpsAveragingLayer::StartPickTool() {
+  IQuorvelFramework_MapObjects* objects = ref_.Objects();
+  return objects && SUCCEEDED(objects->Message(MAPOBJ_PICK_TOOL, 1));
+}
+
 void CGpsAveragingLayer::SetSelection(std::vector<GpsObjectId> selection) {
   if (selection == selected_) return;
   selected_ = std::move(selection);

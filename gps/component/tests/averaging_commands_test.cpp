@@ -10,6 +10,7 @@
 #include <host/map/map_model.h>
 #include <host/progress_window.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -92,15 +93,63 @@ class AveragingCommands : public GpsSystemTest {
 TEST_F(AveragingCommands, TheLayersAreMadeAtConnectAndCodeOneAttachesOnce) {
   EXPECT_EQ(map().layers_on_map().size(), 2u);  // the trail and the averaging layer
   EXPECT_TRUE(gps->TrailLayer().IsAttached());
-  Send(1);
+  auto shown = [&] { EXPECT_EQ(gps->GPS_Component2_Message(1, nullptr), S_OK); };
+  shown();
   EXPECT_EQ(map().layers_on_map().size(), 2u);
   Send(2);
   EXPECT_FALSE(gps->AveragingLayer().IsAttached());
   EXPECT_EQ(map().layers_on_map().size(), 1u);
-  Send(1);
-  Send(1);
+  shown();
+  shown();
   EXPECT_EQ(map().layers_on_map().size(), 2u);
   EXPECT_TRUE(gps->AveragingLayer().IsAttached());
+  EXPECT_EQ(map().pick_tool_layer(), 0) << "the tab shown starts no pick tool";
+  EXPECT_FALSE(gps->AveragingLayer().PickMode());
+}
+
+// "Select Points" (code 1 with a Data) attaches the layer when it is detached and starts the host's pick
+// tool on it; the host's report of the start puts the layer in pick mode, which reaches the control as
+// code 1. A second start reaches the host again but changes nothing more. Code 2 ends pick mode (codes
+// 2 and 3 to the control) and the layer leaves the map with the tool.
+TEST_F(AveragingCommands, SelectPointsStartsTheHostsPickTool) {
+  Send(2);
+  Take();
+  ASSERT_FALSE(gps->AveragingLayer().IsAttached());
+  LONG start = 1;
+  EXPECT_EQ(gps->GPS_Component2_Message(1, &start), S_OK);
+  ASSERT_TRUE(gps->AveragingLayer().IsAttached());
+  EXPECT_EQ(map().pick_tool_layer(), AveragingNumber());
+  EXPECT_TRUE(gps->AveragingLayer().PickMode());
+  EXPECT_EQ(Take(), (Seq{{1, Off()}}));
+  const std::string tool = "c" + std::to_string(AveragingNumber()) + " " + std::to_string(MAPOBJ_PICK_TOOL) + " 1";
+  auto starts = [&] {
+    return std::count_if(map().message_log().begin(), map().message_log().end(),
+                         [&](const host::map::MapCall& c) { return c.text == tool && c.hr == S_OK; });
+  };
+  EXPECT_EQ(starts(), 1);
+  EXPECT_EQ(gps->GPS_Component2_Message(1, &start), S_OK);
+  EXPECT_EQ(starts(), 2);
+  EXPECT_EQ(Take(), Seq{}) << "already in pick mode";
+  // A click on a point in pick mode selects it.
+  const GpsObjectId id = Pick(10, 20);
+  EXPECT_EQ(gps->AveragingLayer().Selection(), std::vector<GpsObjectId>{id});
+  Take();
+  Send(2);
+  EXPECT_EQ(Take(), (Seq{{2, Off()}, {3, nullptr}}));
+  EXPECT_FALSE(gps->AveragingLayer().IsAttached());
+  EXPECT_EQ(map().pick_tool_layer(), 0);
+}
+
+// The user ending the host's pick tool (another tool chosen) ends pick mode: codes 2 and 3 to the
+// control; the layer stays attached.
+TEST_F(AveragingCommands, TheHostEndingItsPickToolEndsPickMode) {
+  LONG start = 1;
+  gps->GPS_Component2_Message(1, &start);
+  Take();
+  map().set_pick_tool(AveragingNumber(), false);
+  EXPECT_FALSE(gps->AveragingLayer().PickMode());
+  EXPECT_TRUE(gps->AveragingLayer().IsAttached());
+  EXPECT_EQ(Take(), (Seq{{2, Off()}, {3, nullptr}}));
 }
 
 TEST_F(AveragingCommands, ButtonRefreshAndTheHostsUndoStateWhileDetached) {

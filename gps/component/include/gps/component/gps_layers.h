@@ -68,6 +68,9 @@ class CGpsAveragingLayer : public CGpsLayer, public IGpsPointLayer {
 
   void SetPickMode(bool on);
   bool PickMode() const { return pick_; }
+  // Asks the host to start its pick tool on the layer; pick mode follows when the host reports the start.
+  // False without a layer or when the host refuses.
+  bool StartPickTool();
   const std::vector<GpsObjectId>& Selection() const { return selected_; }
   void OnLayerNotified(LONG value) override;
 

@@ -217,6 +217,10 @@ class CGpsSystem : public plat::ComObjectRoot,
   CGpsMapView& SecondaryView() { return m_secondaryView; }
 
   // ---- IQuorvel_GPS_Component2: the averaging commands ----
+  // Code 1 attaches the averaging layer when it is detached. With a non-null Data (the Average pane's
+  // "Select Points") it also starts the host's pick tool on the layer (MAPOBJ_PICK_TOOL); the layer hears
+  // the start from the host, and OnPickStarted latches the button through Control2 code 1. With a null
+  // Data (the tab shown) it only attaches. Code 2 ends pick mode and detaches the layer.
   HRESULT GPS_Component2_Message(LONG message, LONG* data) override;
   HRESULT GPS_Component2_GetUndoTip(SHORT* buffer, LONG bufferSize) override;
   HRESULT GPS_Component2_GetRedoTip(SHORT* buffer, LONG bufferSize) override;
