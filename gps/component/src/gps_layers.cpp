@@ -31,9 +31,15 @@ void CGpsLayer::Remove() {
 
 // ---- Pick mode and selection ----
 
-void CGpsAveragingLayer::SetPickMode(bool on) {
+void CGpsAveragingLayer::SetPickMode(bool on) { SetPickMode(on, false); }
+
+void CGpsAveragingLayer::SetPickMode(bool on, bool reported) {
   if (pick_ == on) return;
   pick_ = on;
+  // Pick mode ended here (Clear All, the tab left, the control deactivated) ends the host's tool too.
+  if (!on && !reported) {
+    if (IQuorvelFramework_MapObjects* objects = ref_.Objects()) objects->Message(MAPOBJ_PICK_TOOL, 0);
+  }
   if (!events_) return;
   if (on)
     events_->OnPickStarted();
@@ -54,11 +60,11 @@ void CGpsAveragingLayer::SetSelection(std::vector<GpsObjectId> selection) {
 
 void CGpsAveragingLayer::OnLayerNotified(LONG value) {
   if (value == kPickToolStarted) {
-    SetPickMode(true);
+    SetPickMode(true, true);
     return;
   }
   if (value == kPickToolEnded) {
-    SetPickMode(false);
+    SetPickMode(false, true);
     return;
   }
   if (!pick_ || value < 0) return;

@@ -140,6 +140,21 @@ TEST_F(AveragingCommands, SelectPointsStartsTheHostsPickTool) {
   EXPECT_EQ(map().pick_tool_layer(), 0);
 }
 
+// Clear All ends pick mode and the host's pick tool with it; the layer stays on the map.
+TEST_F(AveragingCommands, ClearAllEndsTheHostsPickTool) {
+  LONG start = 1;
+  gps->GPS_Component2_Message(1, &start);
+  ASSERT_EQ(map().pick_tool_layer(), AveragingNumber());
+  Take();
+  Send(9);
+  EXPECT_FALSE(gps->AveragingLayer().PickMode());
+  EXPECT_EQ(map().pick_tool_layer(), 0);
+  EXPECT_TRUE(gps->AveragingLayer().IsAttached());
+  const Seq sent = Take();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front(), (std::pair<LONG, LONG*>{2, Off()})) << "the button unlatched first";
+}
+
 // The user ending the host's pick tool (another tool chosen) ends pick mode: codes 2 and 3 to the
 // control; the layer stays attached.
 TEST_F(AveragingCommands, TheHostEndingItsPickToolEndsPickMode) {

@@ -66,6 +66,7 @@ class CGpsAveragingLayer : public CGpsLayer, public IGpsPointLayer {
   int32_t ObjectCount() override { return ref_.GetPointCount(); }
   int32_t AveragedCount() override { return ref_.GetAveragedPointCount(); }
 
+  // Pick mode ended here, not by the host's report, also ends the host's pick tool on the layer.
   void SetPickMode(bool on);
   bool PickMode() const { return pick_; }
   // Asks the host to start its pick tool on the layer; pick mode follows when the host reports the start.
@@ -95,6 +96,8 @@ class CGpsAveragingLayer : public CGpsLayer, public IGpsPointLayer {
   int32_t CopyAveragedPoints(IQuorvelFramework_MapObjects* draw);
 
  private:
+  // `reported`: the host reported the change of its tool.
+  void SetPickMode(bool on, bool reported);
   void SetSelection(std::vector<GpsObjectId> selection);
   void DropVanished();
 
