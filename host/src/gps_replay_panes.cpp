@@ -105,7 +105,7 @@ std::atomic<bool> g_interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 extern "C" void OnPanesInterrupt(int) { g_interrupted.store(true); }
 
-// The handler for the scope of the feed; the one before (qvhost's own) is put back.
+// The handler for its scope; the one before (qvhost's own) is put back.
 class InterruptScope {
  public:
   InterruptScope() {
@@ -447,6 +447,7 @@ int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   plat::set_com_map_override(std::map<uint32_t, std::string>{{kReplayCom, pty.slave_path()}});
   int rc = 0;
+  std::optional<InterruptScope> interrupt;  // left after the host's shutdown
   {
     HostConfig config;
     config.events_component = true;
@@ -476,19 +477,17 @@ int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostre
       // The Status tab shown, as after the start, for its lines.
       HWND shown = StatusPane(control);
       if ((!shown || !IsWindowVisible(shown)) && GetDlgItem(control, kTabStatus)) Click(GetDlgItem(control, kTabStatus));
-      int fixes = 0;
-      bool interrupted = false;
-      {
-        InterruptScope scope;
-        fixes = Feed(bytes, baud, o.seconds, pty, status.get(), control, fix_shown, out);
-        interrupted = g_interrupted.load();
-      }
-      if (interrupted) out << "interrupted: ending the run\n";
+      // From here on Ctrl-C ends the feed; during the end (the Satellite Info view, the shutdown) it is
+      // only noted, so that the run always ends cleanly.
+      interrupt.emplace();
+      const int fixes = Feed(bytes, baud, o.seconds, pty, status.get(), control, fix_shown, out);
+      if (g_interrupted.load()) out << "interrupted: ending the run\n";
       if (!PrintSatelliteInfo(control, out)) out << "satellite info: the Status pane is not shown\n";
       out << "replayed " << o.file << " through the Settings pane: " << fixes << " fix lines\n";
     }
     status.reset();
     host.shutdown();
+    interrupt.reset();
     if (rc == 0) out << "stopped: the GPS component shut down\n" << std::flush;
   }
   plat::set_com_map_override(std::nullopt);

@@ -133,6 +133,11 @@ class GpsReplayPanes : public ::testing::Test {
   return ::testing::AssertionSuccess();
 }
 
+TEST_F(GpsReplayPanes, HelpSaysHowTheRunEnds) {
+  const qvhost_testing::Result r = qvhost_testing::RunQvhost({"--help"});
+  EXPECT_NE(r.out.find("the capture's last byte, or Ctrl-C, which also exits 0)"), std::string::npos) << r.out;
+}
+
 // Ctrl-C once the Status pane shows a fix: the run ends at once, shows the Satellite Info view, shuts the
 // host down and answers 0, long before --seconds.
 TEST_F(GpsReplayPanes, CtrlCEndsTheRunAsItsEndDoes) {
