@@ -310,6 +310,7 @@ TEST_F(PanesCapture, StartWatchRecordPlayAndAverage) {
     const auto labels = plat::testing::draw_ops(constellation, "TextOut");
     ASSERT_EQ(icons.size(), 11u);
     ASSERT_EQ(labels.size(), 11u);
+    size_t green = 0;
     for (size_t i = 0; i < labels.size(); ++i) {
       SCOPED_TRACE(labels[i].text);
       bool used = false, found = false;
@@ -317,7 +318,9 @@ TEST_F(PanesCapture, StartWatchRecordPlayAndAverage) {
         if (s.prn == std::stoi(labels[i].text)) used = s.used, found = true;
       EXPECT_TRUE(found);
       EXPECT_EQ(icons[i].brush_color, used ? kSatGreen : kSatGrey);
+      green += icons[i].brush_color == kSatGreen;
     }
+    EXPECT_EQ(green, 8u) << "the satellites used in the solution";
   }
 
   // ---- GPS Log: "trip" typed, REC; the counter and 287 rise with the records, one a second ----
