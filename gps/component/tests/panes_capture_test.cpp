@@ -391,6 +391,7 @@ TEST_F(PanesCapture, StartWatchRecordPlayAndAverage) {
   gps->IsRecording(0, &recording);
   EXPECT_EQ(recording, 0);
   EXPECT_EQ(Count("Message(14)"), 1u) << "logging ended";
+  EXPECT_EQ(Text(item(log_ids::kLog)), "trip") << "logging ended keeps the recorded name in the box";
   const uint64_t size = std::filesystem::file_size(trip);
   ASSERT_EQ(size % kGpsLogRecordSize, 0u);
   const int32_t records = static_cast<int32_t>(size / kGpsLogRecordSize);
