@@ -2,6 +2,8 @@
 // with `qvhost gps watch`.
 #pragma once
 
+#include <plat/win/winuser.h>
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -113,14 +115,24 @@ int WriteCaptureDue(plat::PseudoTerminal& port, const std::string& capture, doub
 // `gps replay FILE --component --panes --protocol NAME [--baud N] [--seconds S]` (args without "gps"):
 // the GPS object and its control run by the host, the Settings pane driven as a user (the Device
 // sub-dialog, "Auto Detect GPS" cleared, "Start GPS"), then the capture written into a pseudo-terminal
-// mapped as COM 5 at baud / 10 bytes a second for at most S seconds (default 10). Prints the pane's window
+// mapped as COM 5 at baud / 10 bytes a second for at most S seconds (default 10), until 1.5 s after its
+// last byte, or until Ctrl-C ("interrupted: ending the run"; the run then ends as at its end, and answers
+// 0, as `gps watch` does at Ctrl-C). Prints the pane's window
 // dump, "started: " with the caption of the start button, one line per new position, once a second a
 // "status: " line of what the Status pane shows (speed and heading digits read from their display lists,
 // the unit and T/M labels, the fix text, the read-out's rows read from its display list), then, before the
 // receiver stops, "satellite info:" and the window dump of the Satellite Info view (DOP values, the
 // satellite and channel list boxes one line per entry, tabs kept), and a count; a message box (a refused
-// settings text, a failed start) is printed and answers 1; 2 usage.
+// settings text, a failed start) is printed and answers 1; 2 usage. After the host's shutdown, "stopped: the
+// GPS component shut down".
 int run_gps_replay_panes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// What the Status pane's painted windows showed at their last paint (painted now when due), read from
+// their display lists: the characters of a digit display (each blit matched against the cells of its
+// strip: digits, blank, minus; "?" for a blit no cell matches; leading blanks dropped), and the rows of a
+// position read-out (caption, value, caption, value, ...).
+std::string GpsDigitsShown(HWND display);
+std::vector<std::string> GpsReadoutRows(HWND readout);
+
 // The "GPS panes" demo step: DIR/gps/sample-nmea.log through the panes for 5 seconds; false (and "the GPS
 // panes step failed") when the start fails or the Status pane showed no fix (a GPS object that is not
 // registered is only reported).

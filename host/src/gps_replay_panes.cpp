@@ -5,7 +5,8 @@
 // position the object reports is printed; once a second, what the Status pane shows (its digit displays and
 // read-out read from their display lists, its labels and fix text from the windows). When the run ends,
 // before the receiver stops, the Status pane is switched to its Satellite Info view, whose window dump is
-// printed, and back.
+// printed, and back. The run ends after S seconds, a little after the last byte of the capture is
+// written, or at Ctrl-C; each ends the same way (the Satellite Info view, then the host's shutdown).
 #include "gps_replay.h"
 
 #include <host/framework.h>
@@ -26,7 +27,9 @@
 #include <typelibs/gps/gps_component.h>
 #include <typelibs/gps/gps_status.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -36,8 +39,47 @@
 #include <sstream>
 #include <thread>
 
-
 namespace host {
+
+std::string GpsDigitsShown(HWND display) {
+  constexpr int kStripCells = 12;  // a digit strip holds the cells 0-9, a blank (10) and a minus (11)
+  std::string text;
+  if (!display) return text;
+  UpdateWindow(display);
+  for (const plat::win::DrawOp& op : plat::win::WindowDrawOps(display)) {
+    if (op.op != "BitBlt") continue;
+    plat::win::BitmapPixels strip;
+    const int w = op.rect.right - op.rect.left, h = op.rect.bottom - op.rect.top;
+    if (!plat::win::GetBitmapPixels(HBITMAP::from_u32(op.source), &strip) || w <= 0 || h <= 0 ||
+        strip.width < w * kStripCells || strip.height < h ||
+        op.pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) {
+      text += '?';
+      continue;
+    }
+    char shown = '?';
+    for (int cell = 0; cell < kStripCells && shown == '?'; ++cell) {
+      bool same = true;
+      for (int y = 0; y < h && same; ++y)
+        for (int x = 0; x < w && same; ++x)
+          same = op.pixels[static_cast<size_t>(y * w + x)] ==
+                 strip.pixels[static_cast<size_t>(y) * static_cast<size_t>(strip.width) +
+                              static_cast<size_t>(cell * w + x)];
+      if (same) shown = cell < 10 ? static_cast<char>('0' + cell) : cell == 10 ? ' ' : '-';
+    }
+    text += shown;
+  }
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+std::vector<std::string> GpsReadoutRows(HWND readout) {
+  std::vector<std::string> rows;
+  if (!readout) return rows;
+  UpdateWindow(readout);
+  for (const plat::win::DrawOp& op : plat::win::WindowDrawOps(readout))
+    if (op.op == "TextOut" || op.op == "DrawText") rows.push_back(op.text);
+  return rows;
+}
 
 namespace {
 
@@ -54,8 +96,29 @@ constexpr int kTabStatus = 202, kSpeedWhole = 242, kSpeedTenths = 249, kSpeedUni
               kHeadingWhole = 248, kHeadingTenths = 250, kFixText = 260, kReadout = 257, kViewSwitch = 262;
 // The Satellite Info view's: the DOP values and the satellite and channel lists.
 constexpr int kPdop = 267, kSatellites = 271, kChannels = 273;
-// A digit strip holds the cells 0-9, a blank and a minus.
-constexpr int kStripCells = 12;
+// After the last byte is written, the run goes on this long: the receiver reads it and the Status pane
+// shows the last epoch at one more refresh.
+constexpr auto kAfterTheCapture = std::chrono::milliseconds(1500);
+
+// Ctrl-C during the feed ends the run as its end does; the handler only raises the flag.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+extern "C" void OnPanesInterrupt(int) { g_interrupted.store(true); }
+
+// The handler for its scope; the one before (qvhost's own) is put back.
+class InterruptScope {
+ public:
+  InterruptScope() {
+    g_interrupted.store(false);
+    previous_ = std::signal(SIGINT, OnPanesInterrupt);
+  }
+  ~InterruptScope() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
+  InterruptScope(const InterruptScope&) = delete;
+  InterruptScope& operator=(const InterruptScope&) = delete;
+
+ private:
+  void (*previous_)(int) = SIG_DFL;
+};
 
 struct PanesOptions {
   std::string file;
@@ -182,48 +245,6 @@ std::string BstrText(BSTR b) {
   return s;
 }
 
-// The characters a digit display painted last: each blit's pixels matched against the cells of the strip
-// it came from (digits 0-9, blank 10, minus 11); "?" for a blit no cell matches.
-std::string DigitsShown(HWND display) {
-  std::string text;
-  if (!display) return text;
-  UpdateWindow(display);
-  for (const plat::win::DrawOp& op : plat::win::WindowDrawOps(display)) {
-    if (op.op != "BitBlt") continue;
-    plat::win::BitmapPixels strip;
-    const int w = op.rect.right - op.rect.left, h = op.rect.bottom - op.rect.top;
-    if (!plat::win::GetBitmapPixels(HBITMAP::from_u32(op.source), &strip) || w <= 0 || h <= 0 ||
-        strip.width < w * kStripCells || strip.height < h ||
-        op.pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) {
-      text += '?';
-      continue;
-    }
-    char shown = '?';
-    for (int cell = 0; cell < kStripCells && shown == '?'; ++cell) {
-      bool same = true;
-      for (int y = 0; y < h && same; ++y)
-        for (int x = 0; x < w && same; ++x)
-          same = op.pixels[static_cast<size_t>(y * w + x)] ==
-                 strip.pixels[static_cast<size_t>(y) * static_cast<size_t>(strip.width) +
-                              static_cast<size_t>(cell * w + x)];
-      if (same) shown = cell < 10 ? static_cast<char>('0' + cell) : cell == 10 ? ' ' : '-';
-    }
-    text += shown;
-  }
-  const size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : text.substr(first);
-}
-
-// The rows the position read-out drew last (caption, value, caption, value, ...).
-std::vector<std::string> ReadoutRows(HWND readout) {
-  std::vector<std::string> rows;
-  if (!readout) return rows;
-  UpdateWindow(readout);
-  for (const plat::win::DrawOp& op : plat::win::WindowDrawOps(readout))
-    if (op.op == "TextOut" || op.op == "DrawText") rows.push_back(op.text);
-  return rows;
-}
-
 HWND StatusPane(HWND control) { return FindHolder(control, {kViewSwitch, kFixText, kReadout}); }
 
 bool IsFixText(const std::string& fix) {
@@ -234,14 +255,14 @@ bool IsFixText(const std::string& fix) {
 // fix text and the read-out's rows, each caption with its value. Empty when the pane is not shown.
 std::string StatusLine(HWND pane, bool* fix_shown) {
   if (!pane || !IsWindowVisible(pane)) return std::string();
-  std::string line = "status: speed " + DigitsShown(GetDlgItem(pane, kSpeedWhole)) + "." +
-                     DigitsShown(GetDlgItem(pane, kSpeedTenths)) + " " + Text(GetDlgItem(pane, kSpeedUnit)) +
-                     ", heading " + DigitsShown(GetDlgItem(pane, kHeadingWhole)) + "." +
-                     DigitsShown(GetDlgItem(pane, kHeadingTenths)) + " " + Text(GetDlgItem(pane, kBearing));
+  std::string line = "status: speed " + GpsDigitsShown(GetDlgItem(pane, kSpeedWhole)) + "." +
+                     GpsDigitsShown(GetDlgItem(pane, kSpeedTenths)) + " " + Text(GetDlgItem(pane, kSpeedUnit)) +
+                     ", heading " + GpsDigitsShown(GetDlgItem(pane, kHeadingWhole)) + "." +
+                     GpsDigitsShown(GetDlgItem(pane, kHeadingTenths)) + " " + Text(GetDlgItem(pane, kBearing));
   const std::string fix = Text(GetDlgItem(pane, kFixText));
   line += ", fix \"" + fix + "\"";
   if (IsFixText(fix)) *fix_shown = true;
-  const std::vector<std::string> rows = ReadoutRows(GetDlgItem(pane, kReadout));
+  const std::vector<std::string> rows = GpsReadoutRows(GetDlgItem(pane, kReadout));
   for (size_t i = 0; i < rows.size(); i += 2)
     line += "; " + rows[i] + (i + 1 < rows.size() ? " " + rows[i + 1] : std::string());
   return line;
@@ -362,19 +383,22 @@ int Feed(const std::string& bytes, long baud, int seconds, plat::PseudoTerminal&
   int printed = 0;
   std::string last;
   auto next_status = start + std::chrono::seconds(1);
-  while (clock::now() < end) {
+  std::optional<clock::time_point> all_written;
+  while (clock::now() < end && !g_interrupted.load()) {
+    if (all_written && clock::now() >= *all_written + kAfterTheCapture) break;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
-    if (WriteCaptureDue(pty, bytes, static_cast<double>(baud) / 10.0, static_cast<uint64_t>(elapsed), &written) < 0)
-      break;
+    const int due = WriteCaptureDue(pty, bytes, static_cast<double>(baud) / 10.0, static_cast<uint64_t>(elapsed), &written);
+    if (due < 0) break;
+    if (due == 0 && !all_written) all_written = clock::now();
     next += std::chrono::milliseconds(100);
-    while (clock::now() < next) {
+    while (clock::now() < next && !g_interrupted.load()) {
       Pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     if (clock::now() >= next_status) {
       next_status += std::chrono::seconds(1);
       const std::string shown = StatusLine(StatusPane(control), fix_shown);
-      if (!shown.empty()) out << shown << "\n";
+      if (!shown.empty()) out << shown << "\n" << std::flush;
     }
     double lat = 0, lon = 0;
     SHORT fix = 0;
@@ -389,7 +413,7 @@ int Feed(const std::string& bytes, long baud, int seconds, plat::PseudoTerminal&
     std::snprintf(line, sizeof line, "fix %s %.6f %.6f status %d", when.c_str(), lat, lon, fix);
     if (line == last) continue;
     last = line;
-    out << line << "\n";
+    out << line << "\n" << std::flush;
     ++printed;
   }
   return printed;
@@ -423,6 +447,7 @@ int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   plat::set_com_map_override(std::map<uint32_t, std::string>{{kReplayCom, pty.slave_path()}});
   int rc = 0;
+  std::optional<InterruptScope> interrupt;  // left after the host's shutdown
   {
     HostConfig config;
     config.events_component = true;
@@ -452,12 +477,18 @@ int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostre
       // The Status tab shown, as after the start, for its lines.
       HWND shown = StatusPane(control);
       if ((!shown || !IsWindowVisible(shown)) && GetDlgItem(control, kTabStatus)) Click(GetDlgItem(control, kTabStatus));
+      // From here on Ctrl-C ends the feed; during the end (the Satellite Info view, the shutdown) it is
+      // only noted, so that the run always ends cleanly.
+      interrupt.emplace();
       const int fixes = Feed(bytes, baud, o.seconds, pty, status.get(), control, fix_shown, out);
+      if (g_interrupted.load()) out << "interrupted: ending the run\n";
       if (!PrintSatelliteInfo(control, out)) out << "satellite info: the Status pane is not shown\n";
       out << "replayed " << o.file << " through the Settings pane: " << fixes << " fix lines\n";
     }
     status.reset();
     host.shutdown();
+    interrupt.reset();
+    if (rc == 0) out << "stopped: the GPS component shut down\n" << std::flush;
   }
   plat::set_com_map_override(std::nullopt);
   return rc;
