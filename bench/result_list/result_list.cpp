@@ -1,7 +1,8 @@
 // What the QuickSearch pane adds to the work of the find component when it shows and selects a large
-// result set. The real find control with its QuickSearch pane and the real find component over the
-// host's search services, whose backend is a search script of 4,000 results (the shipped defaults'
-// most results listed at once), icons in the list on. Both sides of each comparison run in the same
+// result set. The real find component started by the host (its settings from the shipped defaults, its
+// map, the host's search services over a search script of 4,000 street results: the defaults' most
+// results listed at once) with the real find control and its QuickSearch pane in the host's top window,
+// icons in the list on, selection highlights drawn at the map's magnification. Both sides of each comparison run in the same
 // process, one after the other:
 //
 //   - Fill: the component's LCTL_REFRESH_PANE with a refill, through the control to the pane (columns,
@@ -19,6 +20,7 @@
 #include <lumera/resources/find_resources.h>
 
 #include <host/framework.h>
+#include <host/testing/inproc_class.h>
 #include <host/search/search_script.h>
 #include <host/search/search_services.h>
 #include <plat/com/bstr.h>
@@ -36,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,11 +93,12 @@ struct Bench {
   plat::ClockSource* previousClock = nullptr;
   uint32_t registryToken = 0;
   host::search::SearchScript script;
-  plat::ComObject<host::Framework>* framework = nullptr;
   plat::ComObject<host::search::SearchServices>* services = nullptr;
-  plat::ComObject<lumera::CLumeraComponent>* component = nullptr;
   plat::ComObject<lumera::CLumeraControl>* control = nullptr;
-  HWND top{};
+  plat::ComPtr<IUnknown> servicesHeld, controlHeld;
+  std::unique_ptr<host::Host> host;
+  plat::ComPtr<IQuorvel_Lumera_Component> face;
+  lumera::CLumeraComponent* component = nullptr;
   std::vector<plat::ComPtr<IUnknown>> items;  // the set's items, in order
 
   ControlState& state() { return component->state(); }
@@ -105,10 +109,12 @@ struct Bench {
   int rows() { return static_cast<int>(SendMessageA(list(), LVM_GETITEMCOUNT, 0, 0)); }
   void send(LONG code, VARIANT p1 = Empty()) {
     VARIANT r = Empty();
-    component->Message(code, p1, Empty(), Empty(), Empty(), Empty(), Empty(), &r);
+    face->Message(code, p1, Empty(), Empty(), Empty(), Empty(), Empty(), &r);
     VariantClear(&r);
   }
 
+  // The host starts the find component with its settings (the shipped defaults), its map and the search
+  // services, and opens the real find control in its top window.
   bool Start() {
     previousClock = plat::SetClockSource(&clock);
     std::string why;
@@ -122,34 +128,35 @@ struct Bench {
       return false;
     }
     plat::win::SetMessageBoxResponder([](const plat::win::MessageBoxShown&) { return IDOK; });
-    lumera::RegisterFindControlResources();
-    plat::CreateObject(&framework);
+    host::testing::RegisterInprocClass<lumera::CLumeraComponent>(CLSID_LumeraComponent, kLumeraComponentProgId,
+                                                                 kLumeraComponentIndependentProgId);
     plat::CreateObject(&services);
+    servicesHeld.Attach(services->GetControllingUnknown());
     services->SetScript(&script);
-    for (const IID& iid : host::search::SearchServices::iids())
-      framework->provide_service(iid, services->GetControllingUnknown());
-    plat::CreateObject(&component);
-    if (FAILED(component->Connect(framework->GetControllingUnknown()))) {
-      std::fprintf(stderr, "result_list: the find component does not connect\n");
-      return false;
-    }
-    // The settings root, as the host hands it over: the shipped defaults with the hints' field lists.
-    Bstr key("Software\\Quorvel\\Components\\Quorvel.TB2003.Lumera_Component"), none("");
-    component->SetRegistryKey(key);
-    component->SetProfilePaths(none, none, 0);
-    top = CreateWindowExA(0, "#32770", "bench", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, HWND{}, HMENU{}, HINSTANCE{},
-                          nullptr);
     plat::CreateObject(&control);
-    HWND window{};
-    RECT r{10, 10, 10 + 633, 10 + 91};
-    if (control->CreateControlWindow(top, &r, &window) != S_OK ||
-        component->AttachControl(0, 1, control->GetControllingUnknown()) != S_OK) {
-      std::fprintf(stderr, "result_list: the find control does not start\n");
+    controlHeld.Attach(control->GetControllingUnknown());
+    host = std::make_unique<host::Host>();
+    for (const IID& iid : host::search::SearchServices::iids())
+      host->framework().provide_service(iid, services->GetControllingUnknown());
+    host->use_control(kLumeraComponentProgId, control->GetControllingUnknown());
+    if (!host->start({kLumeraComponentProgId})) {
+      std::fprintf(stderr, "result_list: %s\n", host->errors().empty() ? "no start" : host->errors()[0].c_str());
       return false;
     }
+    for (host::ComponentEntry& e : host->framework().entries())
+      if (e.component && e.prog_id == kLumeraComponentProgId)
+        e.component->QueryInterface(IID_IQuorvel_Lumera_Component, face.put_void());
+    if (!face || !control->m_hWnd) {
+      std::fprintf(stderr, "result_list: the find component or its control did not start\n");
+      return false;
+    }
+    component = static_cast<lumera::CLumeraComponent*>(face.get());
     PumpDue();
     ControlState& s = state();
     s.m_bShowIconInList = 1;
+    // Selection highlights drawn at any magnification of the map.
+    s.m_nMinHighlightMag = 0;
+    s.m_nMaxHighlightMag = 100;
     // The QuickSearch as the pane's submit runs it, the pane then filled by the component.
     s.pSearchForText->quickSearch.push_back(CString("Bench"));
     s.m_TabOfLastResults = kLumeraTabQuickSearch;
@@ -167,7 +174,9 @@ struct Bench {
       if (SUCCEEDED(set->GetItem(i, item.put())) && item) items.push_back(item);
     }
     // The QuickSearch tab shows the results (the run may have gone on to another tab).
-    if (SendMessageA(GetDlgItem(control->m_hWnd, kLumeraTabQuickSearch), BM_CLICK, 0, 0), PumpDue(), !list()) {
+    SendMessageA(GetDlgItem(control->m_hWnd, kLumeraTabQuickSearch), BM_CLICK, 0, 0);
+    PumpDue();
+    if (!list()) {
       std::fprintf(stderr, "result_list: the QuickSearch pane is not shown\n");
       return false;
     }
@@ -183,18 +192,12 @@ struct Bench {
 
   void Stop() {
     items.clear();
-    if (component) {
-      component->ClearCurrentResults(true);
-      component->Disconnect();
-    }
-    if (control) {
-      control->DestroyControlWindow();
-      control->Release();
-    }
-    if (top) DestroyWindow(top);
-    if (component) component->Release();
-    if (services) services->Release();
-    if (framework) framework->Release();
+    face.reset();
+    component = nullptr;
+    if (host) host->shutdown();
+    host.reset();
+    controlHeld.reset();
+    servicesHeld.reset();
     plat::win::SetMessageBoxResponder(nullptr);
     if (registryToken) plat::registry_testing::pop_store(registryToken);
     plat::SetClockSource(previousClock);
@@ -214,7 +217,7 @@ struct Bench {
     for (const plat::ComPtr<IUnknown>& item : items) {
       for (size_t c = 0; c < columns; ++c) {
         VARIANT r = Empty();
-        component->Message(LCMD_GET_RESULT_FIELD_TEXT, I4(static_cast<int32_t>(c)), Pointer(item.get()), Empty(),
+        face->Message(LCMD_GET_RESULT_FIELD_TEXT, I4(static_cast<int32_t>(c)), Pointer(item.get()), Empty(),
                            Empty(), Empty(), Empty(), &r);
         VariantClear(&r);
       }
