@@ -110,12 +110,24 @@ TEST_F(UiDumpListsTest, ListViewRowsShowEveryCellAfterTheColumnTitles) {
   checked.stateMask = LVIS_STATEIMAGEMASK;
   checked.state = INDEXTOSTATEIMAGEMASK(2);
   SendMessageA(options, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&checked));
+  // A column inserted for another sub-item shows that sub-item's texts.
+  HWND swapped = make_list(top, LVS_REPORT, 4);
+  add_column(swapped, 0, "First");
+  add_column(swapped, 1, "Second");
+  LVCOLUMNA second{};
+  second.mask = LVCF_SUBITEM;
+  second.iSubItem = 0;
+  SendMessageA(swapped, LVM_SETCOLUMNA, 1, reinterpret_cast<LPARAM>(&second));
+  second.iSubItem = 1;
+  SendMessageA(swapped, LVM_SETCOLUMNA, 0, reinterpret_cast<LPARAM>(&second));
+  add_row(swapped, {"label", "sub"});
   // A list in another view shows no header: its rows only, each with its one cell.
   HWND icons = make_list(top, LVS_SMALLICON, 3);
   add_row(icons, {"Icon row"});
   EXPECT_EQ(host::DumpWindowTree(top),
             "[1]\n  Name\tRegion\tCountry\n  Portland\tME\tUS\n  Bangor\t\tUS\n"
             "[2]\n  [ ] First\n  [x] Second\n"
+            "[4]\n  First\tSecond\n  sub\tlabel\n"
             "[3]\n  Icon row\n");
   EXPECT_EQ(host::ListColumnTitles(report), "Name\tRegion\tCountry");
   EXPECT_EQ(host::ListColumnTitles(options), "");

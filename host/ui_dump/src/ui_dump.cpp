@@ -58,8 +58,8 @@ void list_box_rows(HWND list, const std::string& indent, std::string& out) {
   }
 }
 
-// A list view's rows, one line each: every cell (the header's columns; one cell without columns),
-// separated by tabs, after the line of column titles when the list shows its header.
+// A list view's rows, one line each: every cell in column order (each column's sub-item; one cell
+// without columns), separated by tabs, after the line of column titles when the list shows its header.
 void list_view_rows(HWND list, const std::string& indent, std::string& out) {
   const std::string titles = ListColumnTitles(list);
   if (!titles.empty()) out += indent + titles + "\n";
@@ -76,9 +76,14 @@ void list_view_rows(HWND list, const std::string& indent, std::string& out) {
       line += ((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? "[x] " : "[ ] ";
     }
     for (LRESULT c = 0; c < std::max<LRESULT>(columns, 1); ++c) {
+      // The column's own sub-item (a column inserted with another one shows that one's texts).
+      LVCOLUMNA column{};
+      column.mask = LVCF_SUBITEM;
+      column.iSubItem = static_cast<int>(c);
+      if (columns > 0) SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
       char text[256] = "";
       LVITEMA item{};
-      item.iSubItem = static_cast<int>(c);
+      item.iSubItem = column.iSubItem;
       item.pszText = text;
       item.cchTextMax = sizeof text;
       SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
