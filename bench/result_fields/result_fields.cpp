@@ -35,14 +35,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../common/com_args.h"
 #include "../common/ratio_reporter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,18 +53,8 @@ constexpr int kLinePoints = 20;
 constexpr uint32_t kSinglePointWidth = 2000, kSinglePointHeight = 200000;
 constexpr uint32_t kType = 0x11070010u;
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-VARIANT Empty() {
-  VARIANT v;
-  VariantInit(&v);
-  return v;
-}
+using bench::Empty;
+using bench::Slurp;
 
 // A host result item with the record description the highlights read.
 class BenchItem : public plat::ComObjectRoot, public IQuorvelFramework_ResultItem {

@@ -165,23 +165,6 @@ void PrintMapTags(map::MapModel& model, std::ostream& out) {
     }
 }
 
-// The column titles of a list view's header, tab-separated.
-std::string ColumnTitles(HWND list) {
-  const auto header = plat::FromParam<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
-  std::string line;
-  const LRESULT columns = header ? SendMessageA(header, HDM_GETITEMCOUNT, 0, 0) : 0;
-  for (LRESULT c = 0; c < columns; ++c) {
-    char title[256] = "";
-    HDITEMA item{};
-    item.mask = HDI_TEXT;
-    item.pszText = title;
-    item.cchTextMax = sizeof title;
-    SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&item));
-    line += (c ? "\t" : "") + std::string(title);
-  }
-  return line;
-}
-
 // The host's find request for the text (kind 2, option 0): the component hands it to its control, whose
 // QuickSearch pane submits it. Prints the pane as the window dump shows it (the list's rows up to
 // `limit`), the list's column titles and the answer block's rectangle in degrees.
@@ -220,8 +203,10 @@ int RunPane(IQuorvel_Lumera_Component* component, HWND top, const std::string& i
   if (!list) list = GetDlgItem(pane, kResultsList);
   const LRESULT rows = list && IsWindowVisible(list) ? SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : 0;
   out << "Find pane for \"" << plat::cp1252_to_utf8(input) << "\": " << rows << " rows\n";
-  if (rows > 0) out << "columns: " << plat::cp1252_to_utf8(ColumnTitles(list)) << "\n";
-  // The dump, the list's rows beyond the limit left out (a row is a line indented deeper than the list's).
+  const std::string titles = list ? ListColumnTitles(list) : std::string();
+  if (rows > 0) out << "columns: " << plat::cp1252_to_utf8(titles) << "\n";
+  // The dump, the list's rows beyond the limit left out (a row is a line indented deeper than the list's,
+  // after the line of column titles).
   std::istringstream dump(DumpWindowTree(pane));
   std::string line, listIndent;
   bool inList = false;
@@ -230,7 +215,7 @@ int RunPane(IQuorvel_Lumera_Component* component, HWND top, const std::string& i
   while (std::getline(dump, line)) {
     const std::string indent = line.substr(0, line.find_first_not_of(' '));
     if (inList && indent.size() > listIndent.size()) {
-      if (shown++ >= limit) continue;
+      if (shown++ >= limit + (titles.empty() ? 0 : 1)) continue;
     } else {
       inList = line.compare(indent.size(), listTag.size(), listTag) == 0;
       listIndent = indent;
@@ -298,6 +283,11 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   }
   if (!haveText) {
     err << "qvhost find: TEXT is missing\n";
+    return kExitUsage;
+  }
+  if (pane && tag) {
+    // The pane's MapTags are the user's (its Go To and SelTag buttons); nothing would be tagged.
+    err << "qvhost find: --tag does not go with --pane\n";
     return kExitUsage;
   }
   // The command line is UTF-8; the component works in CP1252.

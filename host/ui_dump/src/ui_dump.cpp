@@ -4,6 +4,9 @@
 #include <plat/sys/clock.h>
 #include <plat/win/commctrl.h>
 #include <plat/win/controls.h>
+#include <plat/win/treeview.h>
+
+#include <algorithm>
 
 #include <strings.h>
 
@@ -55,16 +58,16 @@ void list_box_rows(HWND list, const std::string& indent, std::string& out) {
   }
 }
 
+// A list view's rows, one line each: every cell in column order (each column's sub-item; one cell
+// without columns), separated by tabs, after the line of column titles when the list shows its header.
 void list_view_rows(HWND list, const std::string& indent, std::string& out) {
+  const std::string titles = ListColumnTitles(list);
+  if (!titles.empty()) out += indent + titles + "\n";
+  const auto header = plat::FromParam<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  const LRESULT columns = header ? SendMessageA(header, HDM_GETITEMCOUNT, 0, 0) : 0;
   const bool checks = (SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & LVS_EX_CHECKBOXES) != 0;
   const LRESULT count = SendMessageA(list, LVM_GETITEMCOUNT, 0, 0);
   for (LRESULT i = 0; i < count && i < kMaxDumpRows; ++i) {
-    char text[256] = "";
-    LVITEMA item{};
-    item.iSubItem = 0;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
     std::string line = indent;
     if (checks) {
       const UINT state = static_cast<UINT>(
@@ -72,7 +75,40 @@ void list_view_rows(HWND list, const std::string& indent, std::string& out) {
       // State image 2 is the checked box, 1 the empty one.
       line += ((state & LVIS_STATEIMAGEMASK) >> 12) == 2 ? "[x] " : "[ ] ";
     }
-    out += line + text + "\n";
+    for (LRESULT c = 0; c < std::max<LRESULT>(columns, 1); ++c) {
+      // The column's own sub-item (a column inserted with another one shows that one's texts).
+      LVCOLUMNA column{};
+      column.mask = LVCF_SUBITEM;
+      column.iSubItem = static_cast<int>(c);
+      if (columns > 0) SendMessageA(list, LVM_GETCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+      char text[256] = "";
+      LVITEMA item{};
+      item.iSubItem = column.iSubItem;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      line += (c ? "\t" : "") + std::string(text);
+    }
+    out += line + "\n";
+  }
+}
+
+// A tree view's items, one line each, depth first in child order, indented two spaces a level.
+void tree_items(HWND tree, HTREEITEM first, const std::string& indent, int& lines, std::string& out) {
+  for (HTREEITEM item = first; item && lines < kMaxDumpRows;
+       item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+    char text[256] = "";
+    TVITEMA read{};
+    read.mask = TVIF_TEXT | TVIF_HANDLE;
+    read.hItem = item;
+    read.pszText = text;
+    read.cchTextMax = sizeof text;
+    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&read));
+    out += indent + text + "\n";
+    ++lines;
+    const auto child =
+        reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+    tree_items(tree, child, indent + "  ", lines, out);
   }
 }
 
@@ -88,7 +124,7 @@ void dump(HWND parent, int depth, std::string& out) {
       line += std::string(" ") + check_mark(SendMessageA(h, BM_GETCHECK, 0, 0)) + text_of(h);
     } else if (strcasecmp(cls.c_str(), "ComboBox") == 0) {
       line += " " + combo_text(h);
-    } else if (strcasecmp(cls.c_str(), "ListBox") == 0 || cls == WC_LISTVIEWA) {
+    } else if (strcasecmp(cls.c_str(), "ListBox") == 0 || cls == WC_LISTVIEWA || cls == WC_TREEVIEWA) {
       rows = true;
     } else {
       line += " " + text_of(h);
@@ -98,10 +134,14 @@ void dump(HWND parent, int depth, std::string& out) {
     out += line + "\n";
     if (rows) {
       const std::string deeper = indent + "  ";
-      if (cls == WC_LISTVIEWA)
+      if (cls == WC_LISTVIEWA) {
         list_view_rows(h, deeper, out);
-      else
+      } else if (cls == WC_TREEVIEWA) {
+        int lines = 0;
+        tree_items(h, reinterpret_cast<HTREEITEM>(SendMessageA(h, TVM_GETNEXTITEM, TVGN_ROOT, 0)), deeper, lines, out);
+      } else {
         list_box_rows(h, deeper, out);
+      }
       continue;
     }
     dump(h, depth + 1, out);
@@ -109,6 +149,24 @@ void dump(HWND parent, int depth, std::string& out) {
 }
 
 }  // namespace
+
+std::string ListColumnTitles(HWND list) {
+  const DWORD style = static_cast<DWORD>(GetWindowLongA(list, GWL_STYLE));
+  if ((style & LVS_TYPEMASK) != LVS_REPORT || (style & LVS_NOCOLUMNHEADER)) return std::string();
+  const auto header = plat::FromParam<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+  std::string line;
+  const LRESULT columns = header ? SendMessageA(header, HDM_GETITEMCOUNT, 0, 0) : 0;
+  for (LRESULT c = 0; c < columns; ++c) {
+    char title[256] = "";
+    HDITEMA item{};
+    item.mask = HDI_TEXT;
+    item.pszText = title;
+    item.cchTextMax = sizeof title;
+    SendMessageA(header, HDM_GETITEMA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&item));
+    line += (c ? "\t" : "") + std::string(title);
+  }
+  return line;
+}
 
 std::string DumpWindowTree(HWND root) {
   std::string out;

@@ -46,13 +46,14 @@ std::vector<int> ResultListCore::SelectedRows() const {
 void ResultListCore::SelectAllRows() {
   const HWND list = List();
   if (!list) return;
-  const int rows = RowCount();
-  for (int row = 0; row < rows; ++row) {
-    LVITEMA state{};
-    state.stateMask = LVIS_SELECTED | (row == 0 ? LVIS_FOCUSED : 0u);
-    state.state = state.stateMask;
-    SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
-  }
+  if (RowCount() <= 0) return;
+  // Row 0 focused, then every row selected at once (one pass over the list, not one per row).
+  LVITEMA focus{};
+  focus.stateMask = focus.state = LVIS_FOCUSED;
+  SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focus));
+  LVITEMA all{};
+  all.stateMask = all.state = LVIS_SELECTED;
+  SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
 }
 
 // ---- Selection and the deferred update ----

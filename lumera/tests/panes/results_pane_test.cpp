@@ -133,3 +133,40 @@ TEST_F(ResultsPaneTest, NewSearchSwitchesToAdvancedAndKeepsTheResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// After an Advanced search that found nothing (the fill marks the results as the Advanced tab's), the
+// no-results text names the option, "parent within option" in bold when the option's parent has a name,
+// and covers the list.
+TEST_F(ResultsPaneTest, NoResultsAfterAnAdvancedSearchNamesParentWithinOption) {
+  LumeraAdvOption parent, unnamedParent, option, orphan;
+  parent.name = "Businesses";
+  option.name = "Restaurants";
+  option.parent = &parent;
+  orphan.name = "Restaurants";
+  orphan.parent = &unnamedParent;
+  struct Case {
+    LumeraAdvOption* option;
+    const char* bold;
+  };
+  const Case cases[] = {{&option, "Businesses within Restaurants"}, {&orphan, "Restaurants"}};
+  show_results();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bold);
+    state().m_CurrentSearchAdvOption = c.option;
+    state().m_TabOfLastResults = kLumeraTabQuickSearch;  // the fill makes it the Advanced tab's
+    refresh();
+    EXPECT_EQ(state().m_TabOfLastResults, kLumeraTabAdvanced);
+    const auto [all, bold] = no_results_text();
+    EXPECT_EQ(all, std::string("\r\rYour Advanced search for ") + c.bold + " found no results.");
+    EXPECT_EQ(bold, c.bold);
+    EXPECT_TRUE(IsWindowVisible(child(444)));
+    EXPECT_FALSE(IsWindowVisible(child(403))) << "the text covers the list";
+    EXPECT_EQ(text_of(child(400)), "No Advanced results for:");
+    EXPECT_TRUE(list_rows(list(kLumeraTabResults)).empty());
+  }
+  state().m_CurrentSearchAdvOption = nullptr;
+}
+
+}  // namespace

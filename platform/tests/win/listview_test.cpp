@@ -658,6 +658,45 @@ TEST_F(ListViewTest, AppendingRowsStaysLinear) {
   EXPECT_LE(large, small * 20);
 }
 
+// The selected count is kept as states change, so that a parent asking it at every LVN_ITEMCHANGED of
+// a large selection does not recount the list each time: after each kind of change it equals the rows
+// LVM_GETNEXTITEM finds selected.
+TEST_F(ListViewTest, SelectedCountFollowsEveryChange) {
+  for (DWORD style : {DWORD{LVS_REPORT}, DWORD{LVS_REPORT | LVS_SINGLESEL}}) {
+    SCOPED_TRACE(style);
+    HWND l = filled(style, 6);
+    auto agrees = [&](const char* after) {
+      EXPECT_EQ(SendMessageA(l, LVM_GETSELECTEDCOUNT, 0, 0), static_cast<LRESULT>(selected(l).size())) << after;
+    };
+    agrees("filled");
+    set_state(l, -1, LVIS_SELECTED, LVIS_SELECTED);
+    agrees("select all");
+    set_state(l, 2, 0, LVIS_SELECTED);
+    agrees("one deselected");
+    set_state(l, 4, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    agrees("one selected and focused");
+    SendMessageA(l, LVM_DELETEITEM, 4, 0);
+    agrees("a selected row deleted");
+    SendMessageA(l, LVM_DELETEITEM, 0, 0);
+    agrees("a row deleted");
+    LVITEMA it{};
+    it.mask = LVIF_TEXT | LVIF_STATE;
+    it.iItem = 1;
+    it.pszText = const_cast<char*>("new");
+    it.state = it.stateMask = LVIS_SELECTED;
+    SendMessageA(l, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&it));
+    agrees("a row inserted selected");
+    SendMessageA(l, LVM_SORTITEMS, 0,
+                 reinterpret_cast<LPARAM>(+[](LPARAM a, LPARAM b, LPARAM) { return a < b ? 1 : a > b ? -1 : 0; }));
+    agrees("sorted");
+    SendMessageA(l, LVM_DELETEALLITEMS, 0, 0);
+    EXPECT_EQ(SendMessageA(l, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+    add_row(l, "again");
+    agrees("filled again");
+    DestroyWindow(l);
+  }
+}
+
 // ---- Painting ----
 
 TEST_F(ListViewTest, PaintsVisibleRowsWithItsOwnColours) {

@@ -31,6 +31,7 @@ constexpr int kWheelRows = 3;
 
 struct ListData : ControlData, ScrollSource {
   std::vector<Item> items;
+  int selected = 0;  // items with LVIS_SELECTED, kept by every state change and removal
   std::vector<Column> columns;  // parallel to the header's items
   HWND header{};
   HFONT font{};
@@ -218,6 +219,7 @@ void apply_states(HWND h, std::vector<std::pair<int, UINT>> wanted) {
     const UINT old = it.state;
     if (old == s) continue;
     it.state = s;
+    d->selected += ((s & LVIS_SELECTED) != 0) - ((old & LVIS_SELECTED) != 0);
     any = true;
     notify_item(h, LVN_ITEMCHANGED, i, 0, s, old, LVIF_STATE, POINT{0, 0}, it.lparam);
   }
@@ -410,6 +412,7 @@ int insert_item(HWND h, ListData& d, const LVITEMA& in) {
 bool delete_item(HWND h, ListData& d, int i) {
   if (!d.valid(i)) return false;
   d.moves += d.items.size() - static_cast<size_t>(i) - 1;
+  if (d.items[static_cast<size_t>(i)].state & LVIS_SELECTED) --d.selected;
   d.items.erase(d.items.begin() + i);
   if (d.mark == i) d.mark = -1;
   else if (d.mark > i) --d.mark;
@@ -994,6 +997,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_DELETEITEM: return delete_item(h, *d, i_wp) ? TRUE : FALSE;
     case LVM_DELETEALLITEMS:
       d->items.clear();
+      d->selected = 0;
       d->top = 0;
       d->mark = -1;
       invalidate(h, true);
@@ -1031,8 +1035,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case LVM_GETITEMSTATE:
       return d->valid(i_wp) ? static_cast<LRESULT>(d->items[static_cast<size_t>(i_wp)].state & static_cast<UINT>(lp)) : 0;
-    case LVM_GETSELECTEDCOUNT:
-      return std::count_if(d->items.begin(), d->items.end(), [](const Item& it) { return (it.state & LVIS_SELECTED) != 0; });
+    case LVM_GETSELECTEDCOUNT: return d->selected;
     case LVM_GETNEXTITEM: {
       const UINT flags = static_cast<UINT>(lp) & (LVNI_FOCUSED | LVNI_SELECTED);
       for (int i = std::max(0, i_wp + 1); i < d->count(); ++i)
