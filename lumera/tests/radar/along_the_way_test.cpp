@@ -92,6 +92,10 @@ TEST_F(AlongTheWayTest, ARenameOfTheAlongTheWayRouteRereadsItsName) {
 }
 
 TEST_F(AlongTheWayTest, StopsOrCalculationOfTheAlongTheWayRouteResetItsResultsAndFireLater) {
+  plat::ComObject<SiteSink>* site = nullptr;
+  plat::CreateObject(&site);
+  DWORD cookie = 0;
+  ASSERT_EQ(c().controlSitePoint().Advise(site->GetControllingUnknown(), &cookie), S_OK);
   for (LONG bits : {0x2, 0x8, 0x1 | 0x2, 0x8 | 0x4}) {
     routes(12, 20);
     // Cached results: QuickSearch hints 14, 26 and 5; an Advanced option of hint 26 and one of hint 3.
@@ -129,11 +133,18 @@ TEST_F(AlongTheWayTest, StopsOrCalculationOfTheAlongTheWayRouteResetItsResultsAn
     EXPECT_TRUE(route_changed_sent());
     EXPECT_EQ(c().pendingAlongRouteId(), 20);
     EXPECT_EQ(fw_->timer_count(), 1u);
-    c().StopDeferredUpdate();
+    site->events.clear();
+    advance(149);
+    EXPECT_TRUE(site->events.empty());
+    advance(1);
+    EXPECT_EQ(site->events, (std::vector<std::string>{"3,20"})) << bits;
+    EXPECT_EQ(fw_->timer_count(), 0u);
     s().m_CurrentSearchAdvOption = nullptr;
     c().ClearCurrentResults(true);
     c().advOptions().clear();
   }
+  c().controlSitePoint().Unadvise(cookie);
+  site->Release();
 }
 
 TEST_F(AlongTheWayTest, TheCurrentDisplayIsRefreshedOnlyForAnAlongTheWayHint) {

@@ -257,6 +257,19 @@ class FakeGps : public plat::ComObjectRoot, public IQuorvel_GPS_Status, public I
   double longitude = 9.5;
 };
 
+// The host's ControlSite events of the component.
+class SiteSink : public plat::ComObjectRoot, public IQuorvelFramework_ControlSite, FakeCount {
+ public:
+  QV_COM_MAP_BEGIN(SiteSink)
+  QV_COM_ENTRY(IID_IQuorvelFramework_ControlSite, IQuorvelFramework_ControlSite)
+  QV_COM_MAP_END()
+  HRESULT ComponentEvent(LONG cookie, LONG value) override {
+    events.push_back(Num(cookie) + "," + Num(value));
+    return S_OK;
+  }
+  std::vector<std::string> events;
+};
+
 // The component connected to a framework that offers the doubles above (and the map centre of
 // FakeMapPlaces), with a recording control attached, a focused top window and the virtual clock.
 class RadarHostTest : public ComponentTest {

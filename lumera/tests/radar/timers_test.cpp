@@ -7,19 +7,6 @@
 namespace lumera::testing {
 namespace {
 
-// The host's ControlSite events of the component.
-class SiteSink : public plat::ComObjectRoot, public IQuorvelFramework_ControlSite, FakeCount {
- public:
-  QV_COM_MAP_BEGIN(SiteSink)
-  QV_COM_ENTRY(IID_IQuorvelFramework_ControlSite, IQuorvelFramework_ControlSite)
-  QV_COM_MAP_END()
-  HRESULT ComponentEvent(LONG cookie, LONG value) override {
-    events.push_back(Num(cookie) + "," + Num(value));
-    return S_OK;
-  }
-  std::vector<std::string> events;
-};
-
 class RadarTimersTest : public RadarHostTest {
  protected:
   void SetUp() override {
