@@ -249,7 +249,6 @@ TEST_F(ComponentTest, HostEventsAnswerBeforeTheirHandlersExist) {
   EXPECT_EQ(c().ChooseValue(1, nullptr), E_POINTER);
   EXPECT_EQ(c().Placeholder4(), E_NOTIMPL);
   EXPECT_EQ(c().OnRouteChanged(1, 2, 3), S_OK);
-  EXPECT_EQ(c().OnTimer(1, nullptr, 0), S_OK);
 }
 
 }  // namespace

@@ -450,4 +450,52 @@ class FakeMapView : public plat::ComObjectRoot,
                          0x80100000u, 0x80100000u, 0x80000000u, 0x80100000u};
 };
 
+// The route editor's slots that no test double answers: E_NOTIMPL. Doubles derive from it and add the
+// slots they record.
+struct UnusedRouteEditorSlots : IQuorvelFramework_RouteEditor {
+  HRESULT Placeholder3() override { return E_NOTIMPL; }
+  HRESULT Placeholder4() override { return E_NOTIMPL; }
+  HRESULT Placeholder5() override { return E_NOTIMPL; }
+  HRESULT Placeholder6() override { return E_NOTIMPL; }
+  HRESULT Placeholder7() override { return E_NOTIMPL; }
+  HRESULT Placeholder8() override { return E_NOTIMPL; }
+  HRESULT Placeholder9() override { return E_NOTIMPL; }
+  HRESULT Placeholder10() override { return E_NOTIMPL; }
+  HRESULT Placeholder11() override { return E_NOTIMPL; }
+  HRESULT Placeholder12() override { return E_NOTIMPL; }
+  HRESULT Placeholder13() override { return E_NOTIMPL; }
+  HRESULT Placeholder14() override { return E_NOTIMPL; }
+  HRESULT Placeholder15() override { return E_NOTIMPL; }
+  HRESULT Placeholder16() override { return E_NOTIMPL; }
+  HRESULT Placeholder18() override { return E_NOTIMPL; }
+  HRESULT Placeholder19() override { return E_NOTIMPL; }
+  HRESULT Placeholder20() override { return E_NOTIMPL; }
+  HRESULT Placeholder21() override { return E_NOTIMPL; }
+  HRESULT Placeholder22() override { return E_NOTIMPL; }
+  HRESULT Placeholder23() override { return E_NOTIMPL; }
+  HRESULT Placeholder24() override { return E_NOTIMPL; }
+  HRESULT Placeholder25() override { return E_NOTIMPL; }
+  HRESULT Placeholder26() override { return E_NOTIMPL; }
+  HRESULT Placeholder27() override { return E_NOTIMPL; }
+  HRESULT Placeholder28() override { return E_NOTIMPL; }
+  HRESULT Placeholder31() override { return E_NOTIMPL; }
+  HRESULT Placeholder32() override { return E_NOTIMPL; }
+  HRESULT Placeholder35() override { return E_NOTIMPL; }
+  HRESULT Placeholder36() override { return E_NOTIMPL; }
+  HRESULT Placeholder37() override { return E_NOTIMPL; }
+  HRESULT Placeholder38() override { return E_NOTIMPL; }
+  HRESULT Placeholder40() override { return E_NOTIMPL; }
+  HRESULT Placeholder41() override { return E_NOTIMPL; }
+  HRESULT Placeholder42() override { return E_NOTIMPL; }
+  HRESULT Placeholder43() override { return E_NOTIMPL; }
+  HRESULT Placeholder44() override { return E_NOTIMPL; }
+  HRESULT Placeholder45() override { return E_NOTIMPL; }
+  HRESULT Placeholder46() override { return E_NOTIMPL; }
+  HRESULT Placeholder47() override { return E_NOTIMPL; }
+  HRESULT Placeholder48() override { return E_NOTIMPL; }
+  HRESULT Placeholder49() override { return E_NOTIMPL; }
+  HRESULT Placeholder50() override { return E_NOTIMPL; }
+  HRESULT Placeholder51() override { return E_NOTIMPL; }
+};
+
 }  // namespace lumera::testing

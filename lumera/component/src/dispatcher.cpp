@@ -181,7 +181,7 @@ HRESULT CLumeraComponent::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3,
       case LCMD_RADAR_INSERT_STOP: RadarInsertStop(plat::VariantPtr(p1)); break;
       case LCMD_SHOW_COMPONENT_WINDOW: ShowComponentWindow(); break;
       case LCMD_RADAR_START_TIMER: RadarStartTimer(); break;
-      case LCMD_RADAR_STOP_TIMER: RadarStopTimers(); break;
+      case LCMD_RADAR_STOP_TIMER: RadarStopTimer(); break;
       case LCMD_FIND_CATEGORIES: {
         // Keywords only from a BSTR; any other type is the empty text.
         const CString keywords = p1.vt == VT_BSTR ? Bstr(p1.bstrVal).ToCString() : CString();

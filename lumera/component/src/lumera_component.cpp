@@ -473,15 +473,7 @@ HRESULT CLumeraComponent::SetSettingsPath(BSTR path) {
 // ---- FocusSink ----
 
 void CLumeraComponent::FocusControl(SHORT windowCookie, LONG code) {
-  if (windowCookie != m_windowCookie) return;
-  plat::ComPtr<IQuorvel_Lumera_Control> c = ControlInterface(m_control);
-  if (!c) return;
-  VARIANT a, b, result;
-  VariantInit(&a);
-  VariantInit(&b);
-  VariantInit(&result);
-  c->Message(code, a, b, &result);
-  VariantClear(&result);
+  if (windowCookie == m_windowCookie) SendControlCode(code);
 }
 
 HRESULT CLumeraComponent::FocusFirst(SHORT windowCookie) {
@@ -507,9 +499,5 @@ HRESULT CLumeraComponent::Method5(LONG, LONG, LONG, LONG, SHORT* result) {
   *result = 0;
   return S_OK;
 }
-
-// ---- Sinks filled by later work ----
-
-HRESULT CLumeraComponent::OnTimer(SHORT, LONG*, LONG) { return S_OK; }
 
 }  // namespace lumera

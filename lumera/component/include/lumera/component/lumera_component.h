@@ -265,8 +265,9 @@ class CLumeraComponent : public plat::ComObjectRoot,
   HRESULT BeginUpdate() override;
   HRESULT EndUpdate() override;
   HRESULT OnDataChanged(LONG kind, SHORT volume, LONG extra) override;
-  HRESULT OnRouteChanged(SHORT, LONG, LONG) override { return S_OK; }
-  HRESULT OnRouteUpdated(LONG, LONG) override { return S_OK; }
+  // RouteChangeSink 3 and 4: the active and along-the-way route state (along_the_way.cpp).
+  HRESULT OnRouteChanged(SHORT present, LONG routeId, LONG changeBits) override;
+  HRESULT OnRouteUpdated(LONG a, LONG routeId) override;
   HRESULT Begin(LONG delayMs) override;
   HRESULT SetFlags(SHORT percentage, SHORT firstValue, SHORT secondValue) override;
   HRESULT End() override;
@@ -523,6 +524,47 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void RadarRun(double radius);
   void RadarInsertStop(intptr_t destination);
   void ReleasePlaceCursors();
+
+  // ---- Radar timers, the command-state toggle and Insert Stop (radar_timers.cpp, radar_insert_stop.cpp) ----
+  // RadarStartTimer (code 48) kills the repeat timer and arms it with RadarTimerMS when RadarTimerEnabled
+  // is set, with 1000 ms instead while a repeat is pending (a tick found a run in progress).
+  // RadarStopTimer (code 49) kills it and drops a pending repeat; RadarStopTimers also kills the 150 ms
+  // deferred-update timer.
+  void RadarStopTimer();
+  // The 150 ms one-shot that fires the component's event with the pending along-the-way route id.
+  void StartDeferredUpdate();
+  void StopDeferredUpdate();
+  SHORT radarTimerId() const { return m_radarTimerId; }
+  SHORT deferredTimerId() const { return m_deferredTimerId; }
+  bool radarRepeatPending() const { return m_radarRepeatPending; }
+  // The host command toggled by keyboard around a run: before each LCTL_RADAR_BEGIN, when a window has
+  // the focus and CommandMenu slot 19 gives two non-zero numbers first, WM_CHAR 115 is sent to the focus
+  // window and remembered; after LCTL_RADAR_CLEAR the character is sent again (once) and forgotten.
+  void ToggleBeforeBegin();
+  void ToggleAfterClear();
+  // The GPS position as the Radar accepts it: tracking (receiver 1), latitude -90..90 and longitude
+  // -180..<180 (finite), and an advanced status read that is neither 0 nor 1. False otherwise.
+  bool ReadRadarGpsPosition(PackedPoint* point, int32_t* status);
+
+  // ---- Along-the-way route state (along_the_way.cpp) ----
+  // The current search hint: the QuickSearch hint with the QuickSearch tab selected, the Advanced hint
+  // with the Advanced tab selected, else 0.
+  int32_t CurrentSearchHint() const;
+  bool IsAlongTheWayOption() const;
+  bool IsRadiusGroupOption() const;
+  // Why an along-the-way search cannot run yet (strings 219 and 220 with the route tab's caption), or
+  // empty.
+  void BuildAlongRouteMessage(CString* text);
+  // Forgets the along-the-way route, resets the along-the-way result sets and, with notify, fires the
+  // component's event with the forgotten route id 150 ms later. True when it forgot a route.
+  bool RefreshAlongRoute(bool notify);
+  void ReloadAlongRouteName();
+  // The component's copy of the host's active route, read again (route-change events).
+  void UpdateActiveRouteCopy(int32_t routeId);
+  // The travel-POI radius list and the along-the-way list of the current unit system (null: none).
+  const std::vector<double>* SelectDistanceList() const { return SelectDistanceList(false); }
+  const std::vector<double>* SelectDistanceList2() const { return SelectDistanceList(true); }
+  int32_t pendingAlongRouteId() const { return m_pendingAlongRouteId; }
 
   // Code 38: the map's magnification when the map centre shows the named place and `magnification` is
   // not greater; else `magnification`.
@@ -841,6 +883,20 @@ class CLumeraComponent : public plat::ComObjectRoot,
   bool m_savedSettingsLoaded = false;  // this run read SavedSettings under the current root
   int32_t m_notifyValue = 0;
   int32_t m_mapClickMode = 0;
+
+  // The Radar's host timers (0: not armed), the pending repeat, the toggle sent, and the route id the
+  // deferred event carries (radar_timers.cpp, along_the_way.cpp).
+  void KillRadarTimer();
+  void ArmRadarTimer(LONG ms);
+  bool HostInFront();
+  HRESULT RadarTick();
+  // A control code without parameters to the attached control (nothing without one).
+  void SendControlCode(LONG code);
+  SHORT m_radarTimerId = 0;
+  SHORT m_deferredTimerId = 0;
+  bool m_radarRepeatPending = false;
+  bool m_radarToggleSent = false;
+  int32_t m_pendingAlongRouteId = 0;
 };
 
 }  // namespace lumera
