@@ -17,11 +17,24 @@
 #include <plat/com/bstr.h>
 #include <plat/com/classreg.h>
 #include <plat/com/connpoint.h>
+#include <plat/sys/registry.h>
+#include <plat/testing/environment.h>
+#include <plat/testing/registry_sandbox.h>
+#include <sarnex/sarnex.h>
 #include <plat/win/winuser.h>
 #include <toolkit/host_binding.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -465,6 +478,137 @@ TEST(RadarHost, PlaceObjectGivesItsRegionAndNoPhone) {
     EXPECT_EQ(place->Release(), 0u);
   }
   EXPECT_EQ(services->Release(), 0u);
+}
+
+}  // namespace
+
+// ---- The find component's installation defaults ----
+
+namespace {
+
+TEST(RadarHost, InstallationDefaultsEnableTheRadarWithEveryCategory) {
+  std::ifstream in(QV_LUMERA_DEFAULTS, std::ios::binary);
+  ASSERT_TRUE(in) << QV_LUMERA_DEFAULTS;
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  plat::testing::RegistrySandbox sandbox;
+  std::string error;
+  ASSERT_EQ(plat::import_registry_text(text, &error), 0) << error;
+  HKEY key{};
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                          "Software\\Quorvel\\Components\\Quorvel.TB2003.Lumera_Component\\AppDefaults", 0, KEY_READ,
+                          &key),
+            0);
+  for (const auto& [name, expected] : {std::pair<const char*, uint32_t>{"ENABLE_RADAR", 1u}, {"RADAR_OPTIONS", 0xFFFFFFFFu}}) {
+    DWORD type = 0, value = 0, size = sizeof value;
+    ASSERT_EQ(RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size), 0) << name;
+    EXPECT_EQ(type, static_cast<DWORD>(REG_DWORD)) << name;
+    EXPECT_EQ(static_cast<int32_t>(value), static_cast<int32_t>(expected)) << name;
+  }
+  RegCloseKey(key);
+}
+
+}  // namespace
+
+// ---- The Radar's sample points of interest (tools/radar-pois) ----
+
+namespace {
+
+// The named points of the sample network's manifest (qvnet synth --nodes 3000 --seed 1).
+constexpr char kManifest[] =
+    "generator = qvnet synth\n"
+    "special.interchange_zero = 2212751818,1751456835\n"
+    "special.interchange = 2216082384,1751475054\n"
+    "special.kind2 = 2212918024,1751652760\n"
+    "special.kind3 = 2212984507,1751607547\n"
+    "point.town.0 = 2213084231,1751720580\n"
+    "point.stop.vertex = 2212951266,1751630153\n"
+    "point.stop.segment = 2212959576,1751629753\n"
+    "point.stop.beyond_end = 2212984507,1751569869\n"
+    "point.stop.far = 2213075920,1750703277\n";
+
+struct PoiRow {
+  std::string name, name2, phone;
+  uint32_t fc = 0;
+  geoPoint at{};
+};
+
+std::vector<PoiRow> ReadPoiRows(const std::string& text) {
+  std::vector<PoiRow> rows;
+  std::istringstream in(text);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "kind\tid\tname\tcountry\tstate\tfc\tlat\tlon\tname2\tphone");
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::string cell;
+    std::istringstream cells(line);
+    while (std::getline(cells, cell, '\t')) f.push_back(cell);
+    if (line.back() == '\t') f.emplace_back();
+    EXPECT_EQ(f.size(), 10u) << line;
+    if (f.size() != 10) continue;
+    EXPECT_EQ(f[0], "point");
+    EXPECT_EQ(f[3], "CH");
+    PoiRow r;
+    r.name = f[2];
+    r.name2 = f[8];
+    r.phone = f[9];
+    r.fc = static_cast<uint32_t>(std::stoul(f[5], nullptr, 16));
+    const lumera::PackedPoint p = lumera::PackDegrees({std::stod(f[7]), std::stod(f[6])});
+    r.at = {p.x, p.y};
+    rows.push_back(r);
+  }
+  return rows;
+}
+
+TEST(RadarSamplePois, AroundTheFirstTown) {
+  plat::testing::ScratchDir dir;
+  dir.write_file("network/manifest.txt", kManifest);
+  const std::string run = std::string(QV_RADAR_POIS_PATH) + " " + dir.path().string();
+  ASSERT_EQ(std::system(run.c_str()), 0);
+  const std::filesystem::path tsv = dir / "poi/radar-pois.tsv";
+  const std::vector<PoiRow> rows = ReadPoiRows(plat::testing::ScratchDir::read_file(tsv));
+  ASSERT_EQ(rows.size(), 10u);
+  const geoPoint town{2213084231u, 1751720580u}, interchange{2216082384u, 1751475054u};
+  const double radiusKm = 3 * 1.609344;
+  std::set<long> within;  // the gas stations' distances in whole hundreds of metres
+  int beyond = 0, withName2 = 0, withPhone = 0;
+  std::map<std::pair<uint32_t, uint32_t>, std::set<uint32_t>> byPoint;
+  for (const PoiRow& r : rows) {
+    EXPECT_NE(r.fc, 0x08813C2Au) << r.name;
+    byPoint[{r.at.x, r.at.y}].insert(r.fc);
+    withName2 += !r.name2.empty();
+    withPhone += !r.phone.empty();
+    if (r.fc != 0x08813C26u) continue;
+    const double km = geoDistance(town, r.at);
+    if (km <= radiusKm)
+      within.insert(std::lround(km * 10));
+    else
+      ++beyond;
+  }
+  EXPECT_GE(within.size(), 4u);
+  EXPECT_EQ(beyond, 1);
+  EXPECT_GT(withName2, 0);
+  EXPECT_LT(withName2, 10);
+  EXPECT_GT(withPhone, 0);
+  EXPECT_LT(withPhone, 10);
+  EXPECT_EQ(std::count_if(byPoint.begin(), byPoint.end(),
+                          [](const auto& p) { return p.second == std::set<uint32_t>{0x08813C26u, 0x08813DF5u}; }),
+            1);
+  auto at = [&](uint32_t fc) {
+    return std::find_if(rows.begin(), rows.end(), [&](const PoiRow& r) { return r.fc == fc; });
+  };
+  ASSERT_NE(at(0x08813DF4u), rows.end());
+  EXPECT_LT(geoDistance(at(0x08813DF4u)->at, interchange), 0.001);
+  EXPECT_NE(at(0x08813CA0u), rows.end());
+  EXPECT_NE(at(0x08813D24u), rows.end());
+  // A second run with the same manifest leaves the file as it was; a manifest without a point is refused.
+  const auto stamp = std::filesystem::last_write_time(tsv);
+  ASSERT_EQ(std::system(run.c_str()), 0);
+  EXPECT_EQ(std::filesystem::last_write_time(tsv), stamp);
+  dir.write_file("network/manifest.txt", "point.town.0 = 2213084231,1751720580\n");
+  const std::string refused = run + " 2>" + (dir / "err.txt").string();
+  EXPECT_NE(std::system(refused.c_str()), 0);
+  EXPECT_NE(plat::testing::ScratchDir::read_file(dir / "err.txt").find("no point.stop.vertex"), std::string::npos);
 }
 
 }  // namespace
