@@ -10,9 +10,11 @@
 #include <host/search/point_collection.h>
 #include <host/search/search_script.h>
 #include <host/search/search_services.h>
+#include <host/search/type_catalog.h>
 
 #include "../src/gps_services.h"
 
+#include <ambrel/qvl_codes.h>
 #include <lumera/packed_points.h>
 #include <plat/com/bstr.h>
 #include <plat/com/classreg.h>
@@ -23,6 +25,7 @@
 #include <sarnex/sarnex.h>
 #include <plat/win/winuser.h>
 #include <toolkit/host_binding.h>
+#include <typelibs/lumera/radar_categories.h>
 
 #include <gtest/gtest.h>
 
@@ -609,6 +612,45 @@ TEST(RadarSamplePois, AroundTheFirstTown) {
   const std::string refused = run + " 2>" + (dir / "err.txt").string();
   EXPECT_NE(std::system(refused.c_str()), 0);
   EXPECT_NE(plat::testing::ScratchDir::read_file(dir / "err.txt").find("no point.stop.vertex"), std::string::npos);
+}
+
+}  // namespace
+
+// ---- The type table's rows of the Radar's categories ----
+
+namespace {
+
+TEST(RadarTypeRows, EveryCategoryCodeIsNamedWithAnIcon) {
+  plat::testing::ScratchDir dir;
+  const std::filesystem::path reference = QV_AMBREL_REFERENCE;
+  dir.write_file("reference/LocatorCodes.tab", plat::testing::ScratchDir::read_file(reference / "LocatorCodes.tab"));
+  for (const auto& entry : std::filesystem::directory_iterator(reference / "icons"))
+    dir.write_file("reference/icons/" + entry.path().filename().string(),
+                   plat::testing::ScratchDir::read_file(entry.path()));
+  host::search::TypeCatalog catalog;
+  std::string error;
+  ASSERT_TRUE(catalog.Open(dir.path().string(), &error)) << error;
+  ASSERT_TRUE(catalog.on());
+  for (const lumera::RadarCategory& category : lumera::kRadarCategories) {
+    for (uint32_t code : category.Codes()) {
+      std::string name, icon;
+      EXPECT_TRUE(catalog.Name(code, &name)) << std::hex << code;
+      EXPECT_FALSE(name.empty()) << std::hex << code;
+      EXPECT_TRUE(catalog.IconFile(code, &icon)) << std::hex << code;
+      EXPECT_FALSE(icon.empty()) << std::hex << code;
+    }
+  }
+  std::string name;
+  ASSERT_TRUE(catalog.Name(lumera::kExitServicesCode, &name));
+  EXPECT_EQ(name, "Exit Services");
+  // The exit kinds lie below Exit Services, the gas stations of the truck services not.
+  for (uint32_t code : {0x08813DF4u, 0x08813DF5u, 0x08813DFAu}) {
+    EXPECT_EQ(QVLGetTypecodeLevelFC(code), QVL_LEVEL_SUBTYPE) << std::hex << code;
+    EXPECT_EQ(QVLGetLevelFC(QVL_LEVEL_TYPE, code), lumera::kExitServicesCode) << std::hex << code;
+    EXPECT_TRUE(QVLIsParentCode(code, lumera::kExitServicesCode)) << std::hex << code;
+  }
+  EXPECT_FALSE(QVLIsParentCode(0x08813C26u, lumera::kExitServicesCode));
+  EXPECT_TRUE(QVLIsParentCode(lumera::kExitServicesCode, 0x08813C00u));
 }
 
 }  // namespace
