@@ -67,6 +67,7 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   routes_ = routes;
   framework_->provide_service(IID_IQuorvelFramework_RouteEditor, routes->GetControllingUnknown());
   framework_->provide_service(IID_IQuorvelFramework_ActiveRoute, routes->GetControllingUnknown());
+  framework_->provide_service(IID_IQuorvelFramework_Routes, routes->GetControllingUnknown());
   routes->Release();
   plat::ComObject<RecordingServices>* recording = nullptr;
   plat::CreateObject(&recording);

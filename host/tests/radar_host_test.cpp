@@ -262,6 +262,33 @@ TEST_F(RouteChanges, SettingOneRecalculatesAfterEachEdit) {
   EXPECT_EQ(calculations_, 2);
 }
 
+TEST_F(RouteChanges, TheRouteListReadsThroughRoutes) {
+  auto routes = Find<IQuorvelFramework_Routes>(h_, IID_IQuorvelFramework_Routes);
+  ASSERT_TRUE(routes);
+  LONG id = -1, count = -1;
+  EXPECT_EQ(routes->GetActiveRouteId(&id), S_OK);
+  EXPECT_EQ(id, 0);  // none
+  const int32_t trip = h_.routes().list().add("Trip");
+  h_.routes().list().find(trip)->shape = {{5, 6}, {7, 8}};
+  EXPECT_EQ(routes->GetActiveRouteId(&id), S_OK);
+  EXPECT_EQ(id, trip);
+  EXPECT_EQ(routes->GetShapeCount(trip, &count), S_OK);
+  EXPECT_EQ(count, 2);
+  QvMapPoint p{};
+  EXPECT_EQ(routes->GetShapePoint(trip, 1, &p), S_OK);
+  EXPECT_EQ(p.x, 7u);
+  EXPECT_EQ(p.y, 8u);
+  EXPECT_EQ(routes->GetShapePoint(trip, 2, &p), E_INVALIDARG);
+  BSTR name = nullptr;
+  EXPECT_EQ(routes->GetRouteName(trip, &name), S_OK);
+  EXPECT_EQ(Text(name), "Trip");
+  SHORT calculated = -1;
+  EXPECT_EQ(routes->IsCalculated(trip, &calculated), S_OK);
+  EXPECT_EQ(calculated, 0);
+  EXPECT_EQ(routes->IsCalculated(trip + 1, &calculated), E_INVALIDARG);
+  EXPECT_EQ(routes->GetShapeCount(trip + 1, &count), E_INVALIDARG);
+}
+
 // ---- Route tracking: shape handles and the followed shape ----
 
 TEST(RadarHost, ShapeHandlesAndSegments) {

@@ -208,4 +208,47 @@ HRESULT RouteService::Apply() {
   return Note("Apply()", S_OK);
 }
 
+// ---- Routes: reading the list ----
+
+HRESULT RouteService::GetActiveRouteId(LONG* routeId) {
+  if (!routeId) return E_POINTER;
+  *routeId = list_.active();
+  return S_OK;
+}
+
+HRESULT RouteService::GetShapeCount(LONG routeId, LONG* count) {
+  if (!count) return E_POINTER;
+  *count = 0;
+  const Route* r = list_.find(routeId);
+  if (!r) return E_INVALIDARG;
+  *count = static_cast<LONG>(r->shape.size());
+  return S_OK;
+}
+
+HRESULT RouteService::GetShapePoint(LONG routeId, LONG index, QvMapPoint* point) {
+  if (!point) return E_POINTER;
+  const Route* r = list_.find(routeId);
+  if (!r || index < 0 || static_cast<size_t>(index) >= r->shape.size()) return E_INVALIDARG;
+  *point = {r->shape[static_cast<size_t>(index)].first, r->shape[static_cast<size_t>(index)].second};
+  return S_OK;
+}
+
+HRESULT RouteService::GetRouteName(LONG routeId, BSTR* name) {
+  if (!name) return E_POINTER;
+  *name = nullptr;
+  const Route* r = list_.find(routeId);
+  if (!r) return E_INVALIDARG;
+  *name = r->name.empty() ? SysAllocStringLen(nullptr, 0) : plat::bstr_from_cp1252(r->name);
+  return S_OK;
+}
+
+HRESULT RouteService::IsCalculated(LONG routeId, SHORT* calculated) {
+  if (!calculated) return E_POINTER;
+  *calculated = 0;
+  const Route* r = list_.find(routeId);
+  if (!r) return E_INVALIDARG;
+  *calculated = r->calculated ? 1 : 0;
+  return S_OK;
+}
+
 }  // namespace host

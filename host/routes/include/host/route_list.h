@@ -19,6 +19,10 @@
 // mode 3): S_OK with a route, S_FALSE when none was found (the route stays uncalculated), E_FAIL without
 // a router, E_INVALIDARG for a route not in the list. IQuorvelFramework_ActiveRoute slot 7 answers 1 for
 // a calculated route, else 0.
+//
+// IQuorvelFramework_Routes reads the list: slot 3 the active route's id (0 none), slots 4 and 5 a route's
+// shape points (count; point by index, E_INVALIDARG past the end), slot 6 its name, slot 7 whether it is
+// calculated (1 or 0); a route not in the list answers E_INVALIDARG.
 #pragma once
 
 #include <plat/com/unknown.h>
@@ -122,11 +126,13 @@ class RouteList {
 // The two route services over one list, each call noted in `log` ("SetStart(1, x, y)").
 class RouteService : public plat::ComObjectRoot,
                      public IQuorvelFramework_RouteEditor,
-                     public IQuorvelFramework_ActiveRoute {
+                     public IQuorvelFramework_ActiveRoute,
+                     public IQuorvelFramework_Routes {
  public:
   QV_COM_MAP_BEGIN(RouteService)
   QV_COM_ENTRY(IID_IQuorvelFramework_RouteEditor, IQuorvelFramework_RouteEditor)
   QV_COM_ENTRY(IID_IQuorvelFramework_ActiveRoute, IQuorvelFramework_ActiveRoute)
+  QV_COM_ENTRY(IID_IQuorvelFramework_Routes, IQuorvelFramework_Routes)
   QV_COM_MAP_END()
 
 #define QV_ROUTE_PLACEHOLDER(n) \
@@ -161,6 +167,12 @@ class RouteService : public plat::ComObjectRoot,
   HRESULT GetSelection(LONG* selection) override;
   HRESULT Apply() override;
   HRESULT IsRouteCalculated(LONG routeId, LONG* calculated) override;
+  // Routes
+  HRESULT GetActiveRouteId(LONG* routeId) override;
+  HRESULT GetShapeCount(LONG routeId, LONG* count) override;
+  HRESULT GetShapePoint(LONG routeId, LONG index, QvMapPoint* point) override;
+  HRESULT GetRouteName(LONG routeId, BSTR* name) override;
+  HRESULT IsCalculated(LONG routeId, SHORT* calculated) override;
 
   RouteList& list() { return list_; }
   std::vector<std::string>& log() { return log_; }
