@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -142,8 +143,10 @@ class RouteSink : public plat::ComObjectRoot, public IQuorvelFramework_RouteChan
   QV_COM_MAP_END()
   HRESULT OnRouteChanged(SHORT present, LONG routeId, LONG bits) override {
     calls.push_back("changed(" + std::to_string(present) + ", " + std::to_string(routeId) + ", " + std::to_string(bits) + ")");
+    if (hook) hook();
     return S_OK;
   }
+  std::function<void()> hook;  // runs inside each change, as a sink that edits the list
   HRESULT OnRouteUpdated(LONG a, LONG routeId) override {
     calls.push_back("updated(" + std::to_string(a) + ", " + std::to_string(routeId) + ")");
     return S_OK;
@@ -260,6 +263,32 @@ TEST_F(RouteChanges, SettingOneRecalculatesAfterEachEdit) {
   EXPECT_EQ(edit.SetEditSetting(1, 0), S_OK);
   EXPECT_EQ(edit.SetStart(id, 1, 1), S_OK);
   EXPECT_EQ(calculations_, 2);
+}
+
+TEST_F(RouteChanges, ASinkThatEditsTheListDuringAChange) {
+  host::RouteService& edit = h_.routes();
+  ScriptCalculation();
+  const int32_t first = edit.list().add("First");
+  const int32_t trip = edit.list().add("Trip");
+  ASSERT_EQ(edit.SetEditSetting(1, 1), S_OK);
+  int added = 0;
+  sink_->hook = [&] {
+    if (added++ > 0) return;
+    edit.list().remove(first);  // the routes after it move
+    for (int i = 0; i < 64; ++i) edit.list().add("More");  // the list grows past its room
+  };
+  Take();
+  ASSERT_EQ(edit.SetStart(trip, 1, 2), S_OK);
+  sink_->hook = nullptr;
+  const host::Route* r = edit.list().find(trip);
+  ASSERT_NE(r, nullptr);
+  EXPECT_TRUE(r->calculated);
+  EXPECT_EQ(r->start.x, 1u);
+  EXPECT_EQ(calculations_, 1);
+  const std::vector<std::string> fired = Take();
+  ASSERT_FALSE(fired.empty());
+  EXPECT_EQ(fired.front(), "changed(1, 2, 2)");
+  EXPECT_EQ(fired.back(), "changed(1, 2, 8)");
 }
 
 TEST_F(RouteChanges, TheRouteListReadsThroughRoutes) {

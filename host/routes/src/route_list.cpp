@@ -141,15 +141,21 @@ HRESULT RouteService::InsertStop(LONG routeId, LONG a, LONG position, LONG x, LO
   return S_OK;
 }
 
+// A sink that hears a change may edit the list (a route added or deleted moves the others), so the route
+// is looked up again by its id after each firing.
 void RouteService::Edited(Route& r, bool wasCalculated) {
-  list_.changed(r.id, kRouteStopsChanged | (wasCalculated ? kRouteCalculation : 0));
-  if (recalculate_after_edit_ != 0) Calculate(r);
+  const int32_t id = r.id;
+  list_.changed(id, kRouteStopsChanged | (wasCalculated ? kRouteCalculation : 0));
+  Route* again = list_.find(id);
+  if (again && recalculate_after_edit_ != 0) Calculate(*again);
 }
 
 HRESULT RouteService::Calculate(Route& r) {
+  const int32_t id = r.id;
   const bool was = r.calculated;
   const HRESULT hr = calculate ? calculate(r) : E_FAIL;
-  if (SUCCEEDED(hr) && (was || r.calculated)) list_.changed(r.id, kRouteCalculation);
+  const Route* after = list_.find(id);
+  if (SUCCEEDED(hr) && after && (was || after->calculated)) list_.changed(id, kRouteCalculation);
   return hr;
 }
 
