@@ -4,12 +4,10 @@
 
 namespace lumera {
 
-void CLumeraComponent::RadarReset() {}
 // Contract for the Radar: stops both the repeat timer and the 150 ms deferred-update timer, so that no
 // tick reaches the component after Disconnect and the host's timer keeps no reference on its sink.
 void CLumeraComponent::RadarStopTimers() {}
 void CLumeraComponent::RadarStartTimer() {}
-void CLumeraComponent::RadarRun(double) {}
 void CLumeraComponent::RadarInsertStop(intptr_t) {}
 
 // ---- Host events ----
