@@ -17,6 +17,12 @@ class RadarReentryTest : public RadarEngineTest {
       router_->ScriptRoute(p.x, p.y, TwoStepRoute(p));
     }
   }
+  // Code 44, then code 45 with the radius.
+  void ResetThenRun(double radiusKm) {
+    VARIANT out = send(LCMD_RADAR_RESET);
+    VariantClear(&out);
+    Run(radiusKm);
+  }
   size_t MessagesAfterDisconnect() const {
     auto it = std::find(control_->calls.begin(), control_->calls.end(), std::string("Disconnect"));
     EXPECT_NE(it, control_->calls.end());
@@ -83,13 +89,7 @@ TEST_F(RadarReentryTest, CodesFortyFourAndFortyFiveDoNothingDuringARun) {
   ThreeCandidates();
   control_->scripts[LCTL_RADAR_ADD_ITEM] = [&] {
     if (control_->calls.back().find("Found 2 of 3") == std::string::npos) return;
-    VARIANT out = send(LCMD_RADAR_RESET);
-    VariantClear(&out);
-    VARIANT r;
-    VariantInit(&r);
-    plat::SetVariantR8(r, 5.0);
-    out = send(LCMD_RADAR_RUN, {r});
-    VariantClear(&out);
+    ResetThenRun(5.0);
     EXPECT_EQ(Destinations().size(), 1u);
     EXPECT_EQ(c().radarCandidates().GetSize(), 3);
   };
@@ -111,13 +111,7 @@ TEST_F(RadarReentryTest, ResetAndRunDuringTheWarningDoNothing) {
   int boxes = 0;
   host_->onBox = [&] {
     ++boxes;
-    VARIANT out = send(LCMD_RADAR_RESET);
-    VariantClear(&out);
-    VARIANT r;
-    VariantInit(&r);
-    plat::SetVariantR8(r, 5.0);
-    out = send(LCMD_RADAR_RUN, {r});
-    VariantClear(&out);
+    ResetThenRun(5.0);
   };
   Run();
   EXPECT_EQ(boxes, 1);
