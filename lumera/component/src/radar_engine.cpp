@@ -119,7 +119,7 @@ CString DirectLine(bool isExit, const CString& distanceText, double bearing) {
 
 // What one run holds and must give back on every way out.
 struct CLumeraComponent::RadarRunScope {
-  explicit RadarRunScope(CLumeraComponent* component) : c(component), self(component->OwnUnknown()) {
+  explicit RadarRunScope(CLumeraComponent* component) : c(component) {
     if (component->m_control) component->m_control->QueryInterface(IID_IQuorvel_Lumera_Control, control.put_void());
     router = component->svc<IQuorvelFramework_RoadRouter>(kSvcRoadRouter4);
     c->m_radarRunActive = true;
@@ -187,7 +187,6 @@ struct CLumeraComponent::RadarRunScope {
   }
 
   CLumeraComponent* c;
-  plat::ComPtr<IUnknown> self;
   plat::ComPtr<IQuorvel_Lumera_Control> control;
   plat::ComPtr<IQuorvelFramework_RoadRouter> router;
   bool overlaySet = false;
@@ -341,6 +340,8 @@ CLumeraComponent::RadarEnd CLumeraComponent::RadarRunSteps(RadarRunScope& run, d
   CArray<geoRect, geoRect&> searchRects;
   CString error;
   const HFILTER filter = s.pRadarHFILTER ? *s.pRadarHFILTER : 0;
+  DataConnections(sources);  // again: a driver may have gone while the box or the control ran
+  if (sources.GetSize() == 0) return RadarEnd::kNoDestination;
   WendleRegionQuery(sources, kMaxCandidates, searchRects, radius, filter, 0, origins, m_radarCandidates, error, nullptr,
                     nullptr, 1, 1, nullptr);
   if (run.stopAsked || s.TimerInterrupt != 0) return RadarEnd::kInterrupted;
@@ -502,9 +503,7 @@ void CLumeraComponent::CopyRoute(const RadarDestination& last, bool isExit, cons
   if (!hasNote && isExit) line += note;
 }
 
-void CLumeraComponent::RunRadarRoutes(double radius) {
-  RadarRunScope run(this);
-  const RadarEnd end = RadarRunSteps(run, radius);
+void CLumeraComponent::RadarRunEnd(RadarRunScope& run, RadarEnd end) {
   switch (end) {
     case RadarEnd::kNoDestination:  // 14.
       run.RestoreRouter();
@@ -519,22 +518,28 @@ void CLumeraComponent::RunRadarRoutes(double radius) {
       m_state.TimerInterrupt = 0;
       run.RestoreCursor();
       break;
-    case RadarEnd::kSorted:
+    case RadarEnd::kSorted:  // 13. done by the steps
     case RadarEnd::kFinishedOnly: break;
   }
-  m_state.TimerInterrupt = 0;
+}
+
+void CLumeraComponent::RunRadarRoutes(double radius) {
+  // Alive to the end, whatever the control's pump does meanwhile (a Disconnect and the host's release).
+  plat::ComPtr<IUnknown> self(OwnUnknown());
+  {
+    RadarRunScope run(this);
+    RadarRunEnd(run, RadarRunSteps(run, radius));
+  }  // the router, the cursor and the flags are restored here: the run is over before step 16
   // 16.
-  if (m_control && !m_disconnecting) {
-    plat::ComPtr<IQuorvel_Lumera_Control> control;
-    m_control->QueryInterface(IID_IQuorvel_Lumera_Control, control.put_void());
-    if (control) {
-      VARIANT none, result;
-      VariantInit(&none);
-      VariantInit(&result);
-      control->Message(LCTL_RADAR_FINISHED, none, none, &result);
-      VariantClear(&result);
-    }
-  }
+  if (!m_control || m_disconnecting) return;
+  plat::ComPtr<IQuorvel_Lumera_Control> control;
+  m_control->QueryInterface(IID_IQuorvel_Lumera_Control, control.put_void());
+  if (!control) return;
+  VARIANT none, result;
+  VariantInit(&none);
+  VariantInit(&result);
+  control->Message(LCTL_RADAR_FINISHED, none, none, &result);
+  VariantClear(&result);
 }
 
 }  // namespace lumera

@@ -121,5 +121,17 @@ TEST_F(RadarReentryTest, ResetAndRunDuringTheWarningDoNothing) {
   EXPECT_EQ(Destinations().size(), 1u);
 }
 
+// The point-of-interest driver goes while the warning is up: the query asks the drivers there are then.
+TEST_F(RadarReentryTest, ADriverRemovedDuringTheWarningIsNotQueried) {
+  source_.Add(1, kGas, "Fuel", NorthOfOrigin(1));
+  host_->onBox = [&] { c().DataDriverRemoved(1, static_cast<IQuorvelFramework_DataDriver*>(driver_)); };
+  Run();
+  EXPECT_EQ(source_.queries, 0);
+  EXPECT_TRUE(Destinations().empty());
+  EXPECT_EQ(Messages().back(), "Message(12, EMPTY, EMPTY)");
+  EXPECT_EQ(Messages()[Messages().size() - 2], "Message(10, EMPTY, EMPTY)");
+  EXPECT_EQ(host_->boxes.size(), 1u);  // the warning; no error for the missing connection
+}
+
 }  // namespace
 }  // namespace lumera::testing

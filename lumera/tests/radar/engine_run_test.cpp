@@ -196,7 +196,13 @@ TEST_F(RadarEngineTest, MessagesAndCaptionsOfARun) {
   const PackedPoint a = NorthOfOrigin(1);
   source_.Add(1, kGas, "Near", a);
   router_->ScriptRoute(a.x, a.y, TwoStepRoute(a));
+  // FINISHED comes once the run is over: the router restored, the flags down, code 44 taken again.
+  bool overAtFinished = false;
+  control_->scripts[LCTL_RADAR_FINISHED] = [&] {
+    overAtFinished = !c().RadarRunUnderWay() && s().RadarInProgress == 0 && !router_->overlay;
+  };
   Run();
+  EXPECT_TRUE(overAtFinished);
   const std::vector<std::string> expected{kBegin0,
                                           kPreparing,
                                           "Message(9, I4:1, EMPTY)",

@@ -13,7 +13,8 @@
 // region_lists.cpp, result_field_tables.cpp (with option_entries.cpp), field_widths.cpp,
 // field_examples.cpp, search_runner.cpp, result_cache.cpp, prompts.cpp (with the item-list sink),
 // map_reads.cpp, place_choice.cpp, search_names.cpp, later_handlers.cpp (the members the result
-// handling, the data driver and the Radar fill).
+// handling, the data driver and the Radar fill), radar_engine.cpp (the Radar's run, with
+// radar_directions.cpp, drive_time.cpp and exit_code.cpp).
 #pragma once
 
 #include <lumera/component/search_data_driver.h>
@@ -852,6 +853,7 @@ class CLumeraComponent : public plat::ComObjectRoot,
   struct RadarRunScope;
   enum class RadarEnd { kSorted, kFinishedOnly, kNoDestination, kInterrupted };
   RadarEnd RadarRunSteps(RadarRunScope& run, double radius);
+  void RadarRunEnd(RadarRunScope& run, RadarEnd end);
   RadarEnd PrepareRouter(RadarRunScope& run, double radius);
   void RouteDestination(RadarRunScope& run, const PackedPoint& centre, bool isExit, const CString& distanceText,
                         RadarDestination* d);
