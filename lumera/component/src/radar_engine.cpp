@@ -436,12 +436,15 @@ CLumeraComponent::RadarEnd CLumeraComponent::PrepareRouter(RadarRunScope& run, d
     hr = router->SetOverlayPath(static_cast<LONG>(area.p1.x), static_cast<LONG>(area.p1.y),
                                 static_cast<LONG>(area.p2.x), static_cast<LONG>(area.p2.y));
   }
-  // 11.
+  // 11. A switch whose setting cannot be read is left alone: it could not be put back.
   VARIANT_BOOL connectivity = VARIANT_FALSE;
-  if (SUCCEEDED(router->GetConnectivitySearch(&connectivity))) run.savedConnectivity = connectivity;
+  const bool known = SUCCEEDED(router->GetConnectivitySearch(&connectivity));
   for (LONG roadClass = 1; roadClass <= 9; ++roadClass) router->ApplyRoadClassSet(roadClass);
-  run.connectivityChanged = true;
-  router->SetConnectivitySearch(VARIANT_TRUE);
+  if (known) {
+    run.savedConnectivity = connectivity;
+    run.connectivityChanged = true;
+    router->SetConnectivitySearch(VARIANT_TRUE);
+  }
   return RadarEnd::kSorted;
 }
 

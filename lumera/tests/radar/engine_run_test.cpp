@@ -289,6 +289,20 @@ TEST_F(RadarEngineTest, OtherOverlayAnswersStillRoute) {
   }
 }
 
+TEST_F(RadarEngineTest, AConnectivitySettingThatCannotBeReadIsLeftAlone) {
+  router_->connectivity = VARIANT_TRUE;
+  router_->failing = {"GetConnectivitySearch"};
+  const PackedPoint a = NorthOfOrigin(1);
+  source_.Add(1, kGas, "Near", a);
+  router_->ScriptRoute(a.x, a.y, TwoStepRoute(a));
+  Run();
+  EXPECT_TRUE(router_->Calls("SetConnectivitySearch").empty());
+  EXPECT_EQ(router_->classSetsApplied.size(), 9u);
+  ASSERT_EQ(Destinations().size(), 1u);
+  EXPECT_TRUE(Destinations()[0]->routed);
+  ExpectRouterRestored(VARIANT_TRUE);
+}
+
 TEST_F(RadarEngineTest, TwoCandidatesAtOnePointAreRoutedOnce) {
   const PackedPoint p = NorthOfOrigin(1);
   source_.Add(1, kGas, "Fuel", p);
