@@ -23,6 +23,11 @@ using Router = host::testing::FakeRouter;
 
 std::string T(const CString& s) { return std::string(static_cast<const char*>(s)); }
 
+geoPoint Origin() {
+  const PackedPoint pp = PackDegrees({8.0, 50.0});
+  return {pp.x, pp.y};
+}
+
 geoPoint Target(const geoPoint& from, double bearing, double km) {
   geoPoint out{};
   geoTargetPoint(from, bearing, km, &out);
@@ -77,14 +82,20 @@ class DirectionsTest : public ::testing::Test {
     ASSERT_EQ(ok, VARIANT_TRUE);
     router_->log.clear();
   }
+  // A route from the origin to the point `km` away at `bearing`, with these steps.
+  static Router::Route TwoPoints(double bearing, double km, std::vector<Router::Step> steps) {
+    Router::Route r;
+    r.shape = {Origin(), Target(Origin(), bearing, km)};
+    r.steps = std::move(steps);
+    return r;
+  }
   plat::ComObject<Router>* router_ = nullptr;
 };
 
 // South, then west: the incoming walk needs both points (0.06 + 0.05 km) to reach 0.1; the outgoing one
 // stops at the first point 0.2 km away and never sees the far point after it.
 TEST_F(DirectionsTest, TheWalksStopAtATenthOfAKilometre) {
-  const PackedPoint pp = PackDegrees({8.0, 50.0});
-  const geoPoint p{pp.x, pp.y};
+  const geoPoint p = Origin();
   const geoPoint south = Target(p, 180.0, 0.06);
   const geoPoint west = Target(south, 270.0, 0.05);
   const geoPoint out = Target(p, 60.0, 0.2);
@@ -100,13 +111,8 @@ TEST_F(DirectionsTest, TheWalksStopAtATenthOfAKilometre) {
 }
 
 TEST_F(DirectionsTest, AManoeuvreAtTheFirstShapePointAndUnreadableIndices) {
-  const PackedPoint pp = PackDegrees({8.0, 50.0});
-  const geoPoint p{pp.x, pp.y};
-  const geoPoint east = Target(p, 90.0, 1.0);
-  Router::Route r;
-  r.shape = {p, east};
-  r.steps = {{"A", 60, 1000.0, 0, 1}, {"B", 60, 1000.0, 0, 1}, {"", 60, 1000.0, -1, 1}, {"C", 60, 1000.0, 0, 7}};
-  Current(r);
+  Current(TwoPoints(90.0, 1.0,
+                    {{"A", 60, 1000.0, 0, 1}, {"B", 60, 1000.0, 0, 1}, {"", 60, 1000.0, -1, 1}, {"C", 60, 1000.0, 0, 7}}));
   CString east3;
   WendleFormatCompassDirection(4, east3);
   // a = 0: the incoming heading is from P to P (0), the outgoing east: 90 degrees, a right turn.
@@ -120,13 +126,7 @@ TEST_F(DirectionsTest, AManoeuvreAtTheFirstShapePointAndUnreadableIndices) {
 }
 
 TEST_F(DirectionsTest, LinesWithTimesAndLengthsInMetres) {
-  const PackedPoint pp = PackDegrees({8.0, 50.0});
-  const geoPoint p{pp.x, pp.y};
-  const geoPoint north = Target(p, 0.0, 1.5);
-  Router::Route r;
-  r.shape = {p, north};
-  r.steps = {{"Main Street", 0, 1500.0, 0, 1}, {"Quay", 3725, 250.0, 1, 1}};
-  Current(r);
+  Current(TwoPoints(0.0, 1.5, {{"Main Street", 0, 1500.0, 0, 1}, {"Quay", 3725, 250.0, 1, 1}}));
   std::vector<CString> lines;
   BuildDirections(router_, false, 0, &lines);
   ASSERT_EQ(lines.size(), 2u);
