@@ -40,10 +40,8 @@ constexpr uint32_t kStrFound = 367;
 constexpr uint32_t kStrSorting = 368;
 constexpr char kCaptionCancel[] = "Cancel";
 constexpr int32_t kMaxCandidates = 16;
-constexpr LONG kGpsReceiver = 1;
 constexpr LONG kRouteMode = 2;
 constexpr LONG kUnitMetres = 2;
-constexpr double kGpsTolerance = 2.220446049250313e-16;
 constexpr int32_t kOriginReset = 1;
 constexpr int32_t kOriginMapCentre = 3;
 constexpr int32_t kOriginGps = 4;
@@ -156,7 +154,9 @@ struct CLumeraComponent::RadarRunScope {
     VARIANT result;
     VariantInit(&result);
     plat::SetVariantI4(result, 1);
+    if (code == LCTL_RADAR_BEGIN) c->ToggleBeforeBegin();
     control->Message(code, p1, p2, &result);
+    if (code == LCTL_RADAR_CLEAR) c->ToggleAfterClear();
     const LONG answer = result.vt == VT_I4 ? plat::VariantI4(result) : 1;
     VariantClear(&result);
     return answer;
@@ -233,24 +233,6 @@ void CLumeraComponent::SetRadarButtonCaption(const CString& caption) {
   }
 }
 
-bool CLumeraComponent::ReadGpsOrigin(PackedPoint* origin, int32_t* status) {
-  auto* gps = svc<IQuorvel_GPS_Status>(kSvcGpsStatus);
-  if (!gps) return false;
-  LONG tracking = 0;
-  if (FAILED(gps->IsTracking(kGpsReceiver, &tracking)) || tracking == 0) return false;
-  double lat = std::numeric_limits<double>::quiet_NaN(), lon = lat;
-  if (FAILED(gps->Latitude(kGpsReceiver, &lat)) || FAILED(gps->Longitude(kGpsReceiver, &lon))) return false;
-  if (!(lat >= -90.0 - kGpsTolerance && lat <= 90.0 + kGpsTolerance && lon >= -180.0 - kGpsTolerance &&
-        lon < 180.0 - kGpsTolerance))
-    return false;
-  SHORT fix = 0;
-  auto* advanced = svc<IQuorvel_GPS_Advanced>(kSvcGpsAdvanced);
-  if (!advanced || FAILED(advanced->Status(kGpsReceiver, &fix)) || fix == 0 || fix == 1) return false;
-  *origin = {PackLongitude(lon), PackLatitude(lat)};
-  *status = fix;
-  return true;
-}
-
 void CLumeraComponent::FillPlaceInformation() {
   auto* places = svc<IQuorvelFramework_HostService10>(kSvcHostService10);
   if (!places) return;
@@ -295,7 +277,7 @@ CLumeraComponent::RadarEnd CLumeraComponent::RadarRunSteps(RadarRunScope& run, d
   // 2.
   PackedPoint origin;
   int32_t status = -1;
-  if (ReadGpsOrigin(&origin, &status)) {
+  if (ReadRadarGpsPosition(&origin, &status)) {
     s.LastRadarSearchStartGeolat = static_cast<int32_t>(origin.y);
     s.LastRadarSearchStartGeolon = static_cast<int32_t>(origin.x);
     s.LastRadarSearchType = kOriginGps;

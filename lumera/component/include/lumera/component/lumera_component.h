@@ -900,7 +900,6 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void RouteDestination(RadarRunScope& run, const PackedPoint& centre, bool isExit, const CString& distanceText,
                         RadarDestination* d);
   void CopyRoute(const RadarDestination& last, bool isExit, const CString& distanceText, RadarDestination* d);
-  bool ReadGpsOrigin(PackedPoint* origin, int32_t* status);
   void FillPlaceInformation();
   void SetRadarButtonCaption(const CString& caption);
   CArray<WDLPOIInfo, WDLPOIInfo&> m_radarCandidates;
