@@ -122,9 +122,7 @@ int CRadarPane::GetItemImage(const RadarDestination& destination) {
 
 void CRadarPane::OnDestinationChanged(const NMLISTVIEW& change) {
   ControlState* s = state();
-  if (!(change.uChanged & LVIF_STATE)) return;
-  if (((change.uOldState ^ change.uNewState) & LVIS_SELECTED) == 0) return;
-  if (!((change.uOldState | change.uNewState) & LVIS_SELECTED)) return;
+  if (!(change.uChanged & LVIF_STATE) || !((change.uOldState | change.uNewState) & LVIS_SELECTED)) return;
   if (s && (change.uNewState & LVIS_SELECTED)) s->ItinSelectionParam = change.iItem;
   ShowDestinationInfo();
   ApplyRadarHighlights();

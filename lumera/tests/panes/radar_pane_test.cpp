@@ -267,4 +267,36 @@ TEST_F(RadarPaneTest, LayoutOfTheColumns) {
   EXPECT_EQ(SendMessageA(child(462), LVM_GETCOLUMNWIDTH, 0, 0), (list.right - list.left) - 22);
 }
 
+TEST_F(RadarPaneTest, DisableAllAndTheTooltips) {
+  add_destination("A");
+  route_name_ = "Trip";
+  state().SelectedFilterBits = 0x1;
+  state().m_bDisableAll = 1;
+  open_radar();
+  for (int id : {308, 470, 460, 472, 473, 468, 471, 463, 433, 462, 405, 406, 466, 467, 465, 459, 474, 469})
+    EXPECT_FALSE(IsWindowEnabled(child(id))) << id;
+  state().m_bDisableAll = 0;
+  message(LCTL_ROUTE_CHANGED);
+  pump();
+  for (int id : {470, 460, 472, 433, 462, 405, 406, 466, 467}) EXPECT_TRUE(IsWindowEnabled(child(id))) << id;
+  EXPECT_FALSE(IsWindowEnabled(child(463))) << "the interval needs the repeat check";
+  auto* pane = static_cast<CRadarPane*>(control_->radar_pane());
+  const std::pair<int, const char*> tips[] = {
+      {433, "Find routes to all of your requested destinations of interest."},
+      {460, "Select a search distance."},
+      {471, "Automatically repeats search."},
+      {405, "Recenter map on route to selected destination."},
+      {406, "Inserts selected destination into your Active Route."},
+      {467, "Show directions to selected destination."},
+  };
+  for (const auto& [id, text] : tips) EXPECT_EQ(tooltip_text(pane->tooltip(), child(id)).value_or("<none>"), text);
+}
+
+TEST_F(RadarPaneTest, EnterInTheRadiusStartsASearch) {
+  open_radar();
+  type_into(460, "4\n");
+  ASSERT_EQ(run_radius_km_.size(), 1u);
+  EXPECT_DOUBLE_EQ(run_radius_km_[0], 4 * 1.609344);
+}
+
 }  // namespace
