@@ -265,6 +265,23 @@ TEST_F(RadarPaneTest, LayoutOfTheColumns) {
   EXPECT_LE(list.bottom, recenter.top - 2);
   EXPECT_EQ(interrupt.right, client.right - 2);
   EXPECT_EQ(SendMessageA(child(462), LVM_GETCOLUMNWIDTH, 0, 0), (list.right - list.left) - 22);
+  // The repeat row below the box, the radius row ending at Search.
+  auto r = [&](int id) { return child_rect(p, child(id)); };
+  EXPECT_EQ(r(471).left, 0);
+  EXPECT_EQ(r(471).top, box.bottom + 13);
+  EXPECT_EQ(r(463).left, r(471).right + 1);
+  EXPECT_EQ(r(468).left, r(463).right);
+  EXPECT_EQ(r(469).left, r(468).right + 1);
+  EXPECT_EQ(r(473).right, search.left - 3);
+  EXPECT_EQ(r(472).right, r(473).left - 3);
+  EXPECT_EQ(r(460).right, r(472).left - 1);
+  EXPECT_EQ(r(459).right, r(460).left - 1);
+  for (int id : {473, 472, 460, 459}) EXPECT_EQ(r(id).bottom, search.bottom) << id;
+  // The progress set: the bar up to the percent text, Interrupt below them at the right.
+  EXPECT_EQ(r(477).right, client.right);
+  EXPECT_EQ(r(480).right, r(477).left);
+  EXPECT_EQ(interrupt.top, r(477).bottom + 4);
+  EXPECT_EQ(r(461).right, interrupt.left - 3);
 }
 
 TEST_F(RadarPaneTest, DisableAllAndTheTooltips) {
