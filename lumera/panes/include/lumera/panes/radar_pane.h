@@ -1,12 +1,44 @@
 // CRadarPane: the Radar tab (dialog 109): the categories, the repeat and distance settings, the
 // destinations found with their description, and the progress controls of a running search. This class
 // carries the pane's tables, its colour rules and the operations the find control calls.
+//
+// The pane owns no search logic: it writes its choices into the ControlState, keeps the radar filter
+// (pRadarHFILTER) and talks to the component through the control's relay. A running search calls back
+// through the control (BeginSearch, AddFoundItem, ClearSearch, FinishSearch); the pane keeps the
+// interface alive by pumping messages inside those calls, readdressing mouse and keyboard input to the
+// pane dialog so that the only effect of input is an interrupt.
+//
+// Sources: radar_pane.cpp (messages, control sets, layout), radar_categories.cpp (the category list,
+// box and filter), radar_search.cpp (radius, repeat interval, the run and its pump),
+// radar_destinations.cpp (the destination list, its texts, highlights, Recenter and Insert Stop).
+//
+// Decisions where the behaviour was left open or unsound:
+//  - Without the radius unit, label 473 stays as it is; without the radius text, edit 460 stays as it
+//    is; the up-down range is set either way. The limit is clamped to 1..32767 (an up-down's range); a
+//    unit system outside 0..3 has limit 0.
+//  - WM_DESTROY also clears `initialised`, so the next window's WM_INITDIALOG does not pass the
+//    interval it writes into 463 to SetRepeatMinutes.
+//  - A row's destination (its item data) counts only when it is a record of the current destination
+//    list; Recenter and Insert Stop do nothing for a row without one (a double click below the last row).
+//  - A WM_QUIT taken by the pump is posted again; the search is interrupted and the pump returns at once.
+//    A pane window destroyed during its own pump interrupts the search as well.
+//  - Search is enabled only with a category chosen, also when the running controls are put back.
+//  - The description appends the second name only when it is not empty; with an empty name the second
+//    name takes its place once.
+//  - After a refused radius the focus goes to edit 460 (its up-down takes no focus of its own).
 #pragma once
 
+#include <lumera/panes/icon_image_list.h>
 #include <lumera/panes/pane_operations.h>
 #include <toolkit/pane_dialog_impl.h>
 
+#include <plat/win/commctrl.h>
+
 #include <array>
+#include <vector>
+
+struct RadarDestination;
+struct IQuorvelFramework_PointCollection;
 
 namespace lumera {
 
@@ -45,6 +77,8 @@ class CRadarPane : public toolkit::CPaneDialogImpl<CRadarPane>, public RadarPane
   }};
 
   explicit CRadarPane(CLumeraControl* control);
+  // The window goes while the whole pane still exists.
+  ~CRadarPane() override;
 
   toolkit::CPaneDialog& Dialog() override { return *this; }
   void SaveState() override;
@@ -56,12 +90,69 @@ class CRadarPane : public toolkit::CPaneDialogImpl<CRadarPane>, public RadarPane
   void FinishSearch() override;
 
   // Colour rules: lists 308 and 462 the list colour on the text colour; rich edits 465 and 475 the
-  // panel colour; the category box 470 takes the control colour as a static.
+  // panel colour; the category box 470 takes the control colour as a static; the number edits 460 and
+  // 463 keep the system colours.
   void ApplyColours() override;
   bool UseControlColorForStatic(HWND child) override;
+  bool KeepDefaultEditColors(HWND child) override;
+  bool OnEnter() override;
+  BOOL ProcessWindowMessage(HWND hwnd, UINT msg, WPARAM w, LPARAM l, LRESULT& result, DWORD map_id) override;
 
  private:
+  // ---- radar_pane.cpp ----
+  ControlState* state() const;
+  bool Alive() const;
+  HWND Item(int32_t id) const;
+  void Send(LONG code, const VARIANT* p1 = nullptr, VARIANT* result = nullptr);
+  void OnInitDialog();
+  void OnDestroy();
+  bool OnCommand(int32_t id, UINT code);
+  bool OnNotify(const NMHDR& header);
+  void ShowRunningControls();
+  void SetDefaultButton(int32_t id);
+  void Layout();
+
+  // ---- radar_categories.cpp ----
+  void FillCategories();
+  void SyncCategoryChecks();
+  void RebuildRadarFilter();
+  void AddCategory(uint32_t bit);
+  void OnCategoryChanged(const NMLISTVIEW& change);
+  void ShowCategoryControl();
+
+  // ---- radar_search.cpp ----
+  void RefreshRadiusControls();
+  void ResetSearch();
+  void RefuseRadius(const CString& message);
+  void ShowProgress(int32_t count, const CString* text);
+  void EmptyProgress();
+  void PumpDuringSearch();
+  void SetRepeatMinutes(int32_t minutes);
+
+  // ---- radar_destinations.cpp ----
+  void FillResultsList();
+  int GetItemImage(const RadarDestination& destination);
+  void OnDestinationChanged(const NMLISTVIEW& change);
+  void ShowDestinationInfo();
+  void ApplyRadarHighlights();
+  void Recenter(int item);
+  void InsertStop();
+  // The destination of row `item` when its item data is a record of the current list; else null.
+  RadarDestination* DestinationOfItem(int item) const;
+  std::vector<int> SelectedItems() const;
+  // A new host point collection (null when the class cannot be created).
+  IQuorvelFramework_PointCollection* NewPointCollection() const;
+
   CLumeraControl* control_;
+  IconImageList icons_;
+  int32_t total_ = 0;
+  int32_t default_button_ = 0;
+  bool categories_filled_ = false;
+  bool interrupted_ = false;
+  bool pressed_ = false;
+  bool running_ = false;
+  bool initialised_ = false;
+  bool syncing_checks_ = false;
 };
 
 }  // namespace lumera
