@@ -27,6 +27,8 @@
 #include <optional>
 #include <sstream>
 
+#include "markup_text.h"
+
 namespace host {
 
 const char* const kFindHelp =
@@ -66,18 +68,6 @@ class StandInControl : public plat::ComObjectRoot, public IQuorvel_Lumera_Contro
   HRESULT Disconnect() override { return state = nullptr, S_OK; }
   ControlState* state = nullptr;
 };
-
-// The text without its markup tags ("<b>", "</i>", ...).
-std::string WithoutTags(const std::string& text) {
-  std::string out;
-  bool inTag = false;
-  for (char c : text) {
-    if (c == '<') inTag = true;
-    if (!inTag) out += c;
-    if (c == '>') inTag = false;
-  }
-  return out;
-}
 
 VARIANT Empty() {
   VARIANT v;

@@ -1,5 +1,7 @@
 #include "find_data_drivers.h"
 
+#include "network_manifest.h"
+
 #include <host/datadrivers/host_data_component.h>
 #include <host/framework.h>
 #include <plat/text/format.h>
@@ -15,20 +17,6 @@ namespace {
 
 constexpr char kFindProgId[] = "Quorvel.TB2003.Lumera_Component";
 constexpr uint32_t kComponentWrapperUsage = 0x10000001u;
-
-// The "point.NAME = X,Y" line of the sample's network manifest.
-bool ManifestPoint(const std::string& manifest, const std::string& name, geoPoint* p) {
-  std::ifstream in(manifest);
-  std::string line, key = "point." + name + " = ";
-  while (std::getline(in, line)) {
-    unsigned x = 0, y = 0;
-    if (line.rfind(key, 0) == 0 && std::sscanf(line.c_str() + key.size(), "%u,%u", &x, &y) == 2) {
-      *p = {x, y};
-      return true;
-    }
-  }
-  return false;
-}
 
 }  // namespace
 

@@ -13,43 +13,10 @@
 #include <roaddata/fake_road_driver.h>
 #include <host/datadrivers/route_progress_sink.h>
 
+#include "network_manifest.h"
 #include "router_route.h"
 
 namespace host {
-
-namespace {
-
-// The first "point.NAME = X,Y" line of the region's manifest.
-bool FirstNamedPoint(const std::string& manifest, std::string* name, geoPoint* p) {
-  std::ifstream in(manifest);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("point.", 0) != 0) continue;
-    size_t eq = line.find(" = ");
-    unsigned x = 0, y = 0;
-    if (eq == std::string::npos || std::sscanf(line.c_str() + eq + 3, "%u,%u", &x, &y) != 2) return false;
-    *name = line.substr(6, eq - 6);
-    *p = {x, y};
-    return true;
-  }
-  return false;
-}
-
-// The "point.NAME = X,Y" line of the region's manifest.
-bool NamedPoint(const std::string& manifest, const std::string& name, geoPoint* p) {
-  std::ifstream in(manifest);
-  std::string line, key = "point." + name + " = ";
-  while (std::getline(in, line)) {
-    unsigned x = 0, y = 0;
-    if (line.rfind(key, 0) == 0 && std::sscanf(line.c_str() + key.size(), "%u,%u", &x, &y) == 2) {
-      *p = {x, y};
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 bool demo_road_network(const std::string& data_dir, std::ostream& out) {
   kelvarn::RouteStateContainer state;
@@ -65,7 +32,7 @@ bool demo_road_network(const std::string& data_dir, std::ostream& out) {
   out << "speed table: " << (speeds ? "loaded" : "not loaded, defaults in force") << "\n";
   std::string name;
   geoPoint p{};
-  if (!FirstNamedPoint(folder + "/manifest.txt", &name, &p)) {
+  if (!FirstManifestPoint(folder + "/manifest.txt", &name, &p)) {
     out << "no named point in " << folder << "/manifest.txt\n";
     return false;
   }
@@ -204,7 +171,7 @@ int run_route(const std::string& data_dir, const std::vector<std::string>& args,
 bool demo_route(const std::string& data_dir, std::ostream& out) {
   std::string manifest = data_dir + "/network/manifest.txt";
   geoPoint from{}, to{};
-  if (!NamedPoint(manifest, "town.0", &from) || !NamedPoint(manifest, "stop.segment", &to)) {
+  if (!ManifestPoint(manifest, "town.0", &from) || !ManifestPoint(manifest, "stop.segment", &to)) {
     out << "no points town.0 and stop.segment in " << manifest << "\n";
     return false;
   }
@@ -227,7 +194,7 @@ bool demo_route_long(const std::string& data_dir, std::ostream& out) {
   std::vector<geoPoint> towns;
   for (int i = 0;; ++i) {
     geoPoint p{};
-    if (!NamedPoint(manifest, "town." + std::to_string(i), &p)) break;
+    if (!ManifestPoint(manifest, "town." + std::to_string(i), &p)) break;
     towns.push_back(p);
   }
   int from = -1, to = -1;
