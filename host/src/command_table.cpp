@@ -12,6 +12,7 @@
 #include "gps_watch.h"
 #include "menu_command.h"
 #include "place_search.h"
+#include "radar_command.h"
 #include "poi_description.h"
 #include "report_command.h"
 #include "road_network.h"
@@ -64,7 +65,10 @@ const std::vector<Command>& commands() {
        "                   the find component adds at that MapTag, \"Delete MapTa&g\" and the travel-POI\n"
        "                   distances of the shipped defaults among them;\n"
        "                   GPS through the component: DIR/gps/sample-nmea.log replayed through the GPS\n"
-       "                   component with --map for 5 seconds, its first fixes and map lines)\n",
+       "                   component with --map for 5 seconds, its first fixes and map lines; Radar:\n"
+       "                   gas stations within 3 mi of point.town.0 through the find control's Radar\n"
+       "                   pane, routed by the routing component, the first one's description and\n"
+       "                   directions)\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
@@ -78,6 +82,8 @@ const std::vector<Command>& commands() {
        [](const CommandContext& c) { return run_place(c.data_dir, c.args, c.out, c.err); }},
       {"route", kRouteHelp, true, [](const CommandContext& c) { return run_route(c.data_dir, c.args, c.out, c.err); }},
       {"report", kReportHelp, true, [](const CommandContext& c) { return run_report(c.data_dir, c.args, c.out, c.err); }},
+      {"radar", kRadarHelp, true,
+       [](const CommandContext& c) { return run_radar(c.data_dir, c.args, c.out, c.err); }},
       {"menu", kMenuHelp, true, [](const CommandContext& c) { return run_menu(c.data_dir, c.args, c.out, c.err); }},
       {"user-edits", kUserEditsHelp, true,
        [](const CommandContext& c) { return run_user_edits(c.data_dir, c.args, c.out, c.err); }},
@@ -108,6 +114,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"GPS panes", demo_gps_panes},
       {"Map context menu", demo_map_context_menu},
       {"GPS through the component", demo_gps_through_component},
+      {"Radar", demo_radar},
   };
   return table;
 }
