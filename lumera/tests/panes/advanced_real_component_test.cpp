@@ -2,8 +2,14 @@
 // their backend, the shipped type table as their category catalog), its options and fields read by the
 // component from its settings: a search listed in the Results pane under the chosen option, a
 // QuickSearch the classifier is not sure of taken over with its parts in the boxes, keywords naming the
-// catalog's categories, and the map menu's radius search filling the boxes and searching.
+// catalog's categories, and, under the host's lifecycle driver, the map context menu's radius item
+// filling the boxes and searching.
 #include "real_component_fixture.h"
+
+#include "../component_fixture.h"
+
+#include <host/menu/map_context_menu.h>
+#include <plat/win/responders.h>
 
 #include <plat/sys/registry.h>
 #include <plat/testing/environment.h>
@@ -19,41 +25,46 @@ constexpr char kSettingsKey[] = "Software\\Quorvel\\Find";
 // Fields: Street (required, a street's kind 1), Town (required unless optional, a town's kind 4), Keywords
 // (the keyword field), Distance.
 // Options: 2 Streets (the town optional), 12 Businesses (keywords, town optional, the start option),
-// 32 radius search (keywords and a distance).
-constexpr char kSettings[] =
-    "[HKEY_LOCAL_MACHINE\\Software\\Quorvel\\Find\\AppDefaults]\n"
-    "\"MAX_RESULTS_DISPLAYED\"=dword:00000fa0\n"
-    "\n"
-    "[HKEY_LOCAL_MACHINE\\Software\\Quorvel\\Find\\AppDefaults\\ResultFields]\n"
-    "\"Hint02_Name\"=\"Street Address\"\n"
-    "\"Hint02_Fields\"=\"0,33\"\n"
-    "\"Hint12_Name\"=\"Point of Interest\"\n"
-    "\"Hint12_Fields\"=\"0,22\"\n"
-    "\"Hint15_Name\"=\"Category Within a Radius\"\n"
-    "\"Hint15_Fields\"=\"0,22\"\n"
-    "\"AdvField01_Name\"=\"Street\"\n"
-    "\"AdvField01_Validation\"=\"1\"\n"
-    "\"AdvField01_PrefCat\"=\"1\"\n"
-    "\"AdvField02_Name\"=\"Town\"\n"
-    "\"AdvField02_Validation\"=\"1\"\n"
-    "\"AdvField02_PrefCat\"=\"4\"\n"
-    "\"AdvField03_Name\"=\"Keywords\"\n"
-    "\"AdvField03_Validation\"=\"64\"\n"
-    "\"AdvField04_Name\"=\"Distance\"\n"
-    "\"AdvField04_Validation\"=\"16\"\n"
-    "\"AdvOptionOrder\"=\"12,2,32\"\n"
-    "\"AdvOptionDefault\"=\"12\"\n"
-    "\"AdvOption02_Name\"=\"Streets\"\n"
-    "\"AdvOption02_Hint\"=\"2\"\n"
-    "\"AdvOption02_Fields\"=\"1,2\"\n"
-    "\"AdvOption02_OptionalFields\"=\"2\"\n"
-    "\"AdvOption12_Name\"=\"Businesses\"\n"
-    "\"AdvOption12_Hint\"=\"12\"\n"
-    "\"AdvOption12_Fields\"=\"3,2\"\n"
-    "\"AdvOption12_OptionalFields\"=\"2\"\n"
-    "\"AdvOption32_Name\"=\"Businesses Near the Map Point\"\n"
-    "\"AdvOption32_Hint\"=\"15\"\n"
-    "\"AdvOption32_Fields\"=\"3,4\"\n";
+// 32 radius search (keywords and a distance). The map menu offers truck stops within 1 and 5 miles.
+std::string Settings(const std::string& root) {
+  return std::string() +
+         "[HKEY_LOCAL_MACHINE\\" + root + "\\AppDefaults]\n"
+      "\"MAX_RESULTS_DISPLAYED\"=dword:00000fa0\n"
+      "\"RT_CLICK_FIND_POIS\"=dword:00000001\n"
+      "\"FIND_POIS_US\"=\"1,5\"\n"
+      "\"FIND_POIS_CATEGORY\"=\"Truck Stop\"\n"
+      "\n"
+      "[HKEY_LOCAL_MACHINE\\" + root + "\\AppDefaults\\ResultFields]\n"
+      "\"Hint02_Name\"=\"Street Address\"\n"
+      "\"Hint02_Fields\"=\"0,33\"\n"
+      "\"Hint12_Name\"=\"Point of Interest\"\n"
+      "\"Hint12_Fields\"=\"0,22\"\n"
+      "\"Hint15_Name\"=\"Category Within a Radius\"\n"
+      "\"Hint15_Fields\"=\"0,22\"\n"
+      "\"AdvField01_Name\"=\"Street\"\n"
+      "\"AdvField01_Validation\"=\"1\"\n"
+      "\"AdvField01_PrefCat\"=\"1\"\n"
+      "\"AdvField02_Name\"=\"Town\"\n"
+      "\"AdvField02_Validation\"=\"1\"\n"
+      "\"AdvField02_PrefCat\"=\"4\"\n"
+      "\"AdvField03_Name\"=\"Keywords\"\n"
+      "\"AdvField03_Validation\"=\"64\"\n"
+      "\"AdvField04_Name\"=\"Distance\"\n"
+      "\"AdvField04_Validation\"=\"16\"\n"
+      "\"AdvOptionOrder\"=\"12,2,32\"\n"
+      "\"AdvOptionDefault\"=\"12\"\n"
+      "\"AdvOption02_Name\"=\"Streets\"\n"
+      "\"AdvOption02_Hint\"=\"2\"\n"
+      "\"AdvOption02_Fields\"=\"1,2\"\n"
+      "\"AdvOption02_OptionalFields\"=\"2\"\n"
+      "\"AdvOption12_Name\"=\"Businesses\"\n"
+      "\"AdvOption12_Hint\"=\"12\"\n"
+      "\"AdvOption12_Fields\"=\"3,2\"\n"
+      "\"AdvOption12_OptionalFields\"=\"2\"\n"
+      "\"AdvOption32_Name\"=\"Businesses Near the Map Point\"\n"
+      "\"AdvOption32_Hint\"=\"15\"\n"
+      "\"AdvOption32_Fields\"=\"3,4\"\n";
+}
 
 constexpr char kScript[] =
     "search Pine St,Seattle\n"
@@ -70,7 +81,7 @@ class AdvancedRealComponentTest : public lumera::testing::RealComponentFixture {
   void SetUp() override {
     WindowTest::SetUp();
     std::string error;
-    ASSERT_EQ(plat::import_registry_text(kSettings, &error), 0) << error;
+    ASSERT_EQ(plat::import_registry_text(Settings(kSettingsKey), &error), 0) << error;
     data_.write_file("reference/LocatorCodes.tab", ScratchDir::read_file(LOCATOR_CODES_PATH));
     ASSERT_TRUE(catalog_.Open(data_.path().string(), &error)) << error;
     ASSERT_TRUE(catalog_.on());
@@ -204,17 +215,81 @@ TEST_F(AdvancedRealComponentTest, KeywordsNameTheCatalogsCategories) {
             "words.");
 }
 
-TEST_F(AdvancedRealComponentTest, TheMapMenusRadiusSearchFillsTheBoxesAndSearches) {
-  // What the map menu's "Within 5 mi..." item runs: the component's find request with option 32.
-  component_->FindWithinRegion("Truck Stop", 32, "5 mi");
+// The find component and the real control under the host's lifecycle driver, with the host's map and its
+// context menu driver.
+class AdvancedMapMenuTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    testing::RegisterComponentClass();
+    RegisterFindControlResources();
+    std::string error;
+    ASSERT_EQ(plat::import_registry_text(
+                  Settings(std::string("Software\\Quorvel\\Components\\") + kLumeraComponentIndependentProgId), &error),
+              0)
+        << error;
+    ASSERT_TRUE(script_.Parse(kScript, &error)) << error;
+    plat::CreateObject(&services_);
+    services_->SetScript(&script_);
+    host::HostConfig config;
+    config.events_component = true;
+    host_ = std::make_unique<host::Host>(config);
+    for (const IID& iid : host::search::SearchServices::iids())
+      host_->framework().provide_service(iid, services_->GetControllingUnknown());
+    plat::CreateObject(&control_);
+    face_ = testing::StartFindComponent(*host_, control_->GetControllingUnknown());
+    ASSERT_TRUE(face_);
+    component_ = static_cast<CLumeraComponent*>(face_.get());
+    pump();
+  }
+  void TearDown() override {
+    plat::win::SetMenuResponder(nullptr);
+    component_ = nullptr;
+    face_.reset();
+    if (host_) host_->shutdown();
+    host_.reset();
+    if (control_) control_->Release();
+    if (services_) services_->Release();
+    WindowTest::TearDown();
+  }
+  HWND child(int id) { return GetDlgItem(control_->CurrentPaneWindow(), id); }
+  std::string text_of(int id) {
+    char buffer[512] = {};
+    GetWindowTextA(child(id), buffer, sizeof buffer);
+    return buffer;
+  }
+
+  host::search::SearchScript script_;
+  plat::ComObject<host::search::SearchServices>* services_ = nullptr;
+  plat::ComObject<CLumeraControl>* control_ = nullptr;
+  std::unique_ptr<host::Host> host_;
+  plat::ComPtr<IQuorvel_Lumera_Component> face_;
+  CLumeraComponent* component_ = nullptr;
+};
+
+TEST_F(AdvancedMapMenuTest, TheRadiusItemFillsTheBoxesAndSearches) {
+  host::menu::MapContextMenu menu(*host_);
+  ASSERT_TRUE(menu.open(300, 200));
+  ASSERT_EQ(menu.text(), "1\t&Find Travel POIs\n  2\tWithin 1 mi...\n  3\tWithin 5 mi...\n");
+  plat::win::SetMenuResponder([](const plat::win::MenuShown& m) {
+    for (const plat::win::MenuItemShown& top : m.items)
+      for (const plat::win::MenuItemShown& item : top.submenu)
+        if (item.text == "Within 5 mi...") return plat::win::MenuAnswer{item.id, std::nullopt};
+    return plat::win::MenuAnswer{};
+  });
+  HRESULT hr = S_OK;
+  EXPECT_EQ(menu.show(&hr), 3);
   pump();
   ASSERT_EQ(control_->current_tab(), kLumeraTabResults);
-  EXPECT_EQ(option_name(), "Businesses Near the Map Point");
+  const LumeraAdvOption* option = component_->state().m_CurrentSearchAdvOption;
+  ASSERT_NE(option, nullptr);
+  EXPECT_EQ(std::string(option->name.str()), "Businesses Near the Map Point");
   const std::vector<plat::win::ListRow> rows = list_rows(child(403));
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].texts, (std::vector<std::string>{"Big Rig Stop", "Truck Stop"}));
   EXPECT_EQ(text_of(402), "Truck Stop, 5 mi");
-  open_tab(kLumeraTabAdvanced);
+  click(GetDlgItem(control_->m_hWnd, kLumeraTabAdvanced));
+  pump();
   EXPECT_EQ(text_of(412), "Businesses Near the Map Point");
   EXPECT_EQ(text_of(415), "Truck Stop");
   EXPECT_EQ(text_of(421), "5 mi");
