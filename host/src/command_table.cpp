@@ -55,6 +55,8 @@ const std::vector<Command>& commands() {
        "                   Find (QuickSearch): \"Main Street\" and \"Portland, ME\" through the find\n"
        "                   component, the first five result rows of each, the result list's columns of\n"
        "                   the hint's field list with their texts, and a MapTag on the first result;\n"
+       "                   Find (Advanced pane): \"Main Street,,,\" with the street option 2 through\n"
+       "                   the find control's Advanced pane, the Results pane's count line and rows;\n"
        "                   Route report: a route from town.0 through stop.segment to the first town more\n"
        "                   than 40 km away, shown by the route report control: its directions list, then\n"
        "                   the same list with a GPS position in the middle of leg 2 and the turn view's\n"
@@ -110,6 +112,7 @@ const std::vector<DemoStep>& demo_steps() {
       {"Find data drivers", demo_find_data_drivers},
       {"Find (QuickSearch)", demo_find_quicksearch},
       {"Find (QuickSearch pane)", demo_find_pane},
+      {"Find (Advanced pane)", demo_find_advanced},
       {"Route report", demo_report},
       {"GPS panes", demo_gps_panes},
       {"Map context menu", demo_map_context_menu},

@@ -16,6 +16,7 @@
 #include <plat/text/codepage.h>
 #include <plat/text/format.h>
 #include <plat/win/commctrl.h>
+#include <plat/win/controls.h>
 #include <plat/win/dialog.h>
 #include <plat/win/responders.h>
 #include <typelibs/lumera/control_state.h>
@@ -46,7 +47,13 @@ const char* const kFindHelp =
     "                   not understood; --pane: the find component with its own control, given\n"
     "                   TEXT by the host's find request, prints its QuickSearch pane (the\n"
     "                   columns, at most N rows, the window dump) and the results' rectangle;\n"
-    "                   exit 3 when the pane lists no row\n";
+    "                   exit 3 when the pane lists no row\n"
+    "  find --pane --option N TEXT\n"
+    "                   the host's find request with Advanced option N (the installation defaults:\n"
+    "                   1 place, 2 street): the Advanced pane fills its boxes from the\n"
+    "                   comma-separated TEXT and searches; prints the pane shown then (the Results\n"
+    "                   pane's count line, search text and rows, else the Advanced pane's labels,\n"
+    "                   boxes and text); exit 3 when no row is listed, 2 when the control refuses N\n";
 
 namespace {
 
@@ -54,6 +61,7 @@ constexpr char kFindProgId[] = "Quorvel.TB2003.Lumera_Component";
 constexpr int kQuickSearchList = 445;  // the QuickSearch pane's result list
 constexpr int kResultsList = 403;      // the Results pane's
 constexpr int kPaneText = 443;         // the text box every search pane holds
+constexpr int32_t kStreetOption = 2;   // the street option of the find component's installation defaults
 
 // The control the find component is given in place of its own: it keeps the state record's address.
 class StandInControl : public plat::ComObjectRoot, public IQuorvel_Lumera_Control {
@@ -68,6 +76,13 @@ class StandInControl : public plat::ComObjectRoot, public IQuorvel_Lumera_Contro
   HRESULT Disconnect() override { return state = nullptr, S_OK; }
   ControlState* state = nullptr;
 };
+
+// An option number: a whole decimal number from 1 within 32 bits; none otherwise.
+std::optional<int32_t> OptionNumber(const std::string& text) {
+  const plat::ScanLong32 n = plat::scan_long32(text);
+  if (!n.any_digits || n.overflow || n.consumed != text.size() || n.value < 1) return std::nullopt;
+  return n.value;
+}
 
 VARIANT Empty() {
   VARIANT v;
@@ -155,11 +170,12 @@ void PrintMapTags(map::MapModel& model, std::ostream& out) {
     }
 }
 
-// The host's find request for the text (kind 2, option 0): the component hands it to its control, whose
-// QuickSearch pane submits it. Prints the pane as the window dump shows it (the list's rows up to
-// `limit`), the list's column titles and the answer block's rectangle in degrees.
-int RunPane(IQuorvel_Lumera_Component* component, HWND top, const std::string& input, int limit,
-            std::ostream& out, std::ostream& err) {
+// The host's find request for the text (kind 2) with the option (0: QuickSearch): the component hands it
+// to its control, whose QuickSearch pane submits it, or whose Advanced pane fills its boxes from it and
+// searches. Prints the pane shown then as the window dump shows it (the list's rows up to `limit`), the
+// list's column titles and the answer block's rectangle in degrees.
+int RunPane(IQuorvel_Lumera_Component* component, HWND top, const std::string& input, int32_t advancedOption,
+            int limit, std::ostream& out, std::ostream& err) {
   plat::ComPtr<IQuorvelFramework_FindTextSink> finder;
   if (!component || FAILED(component->QueryInterface(IID_IQuorvelFramework_FindTextSink, finder.put_void())) ||
       !finder) {
@@ -167,13 +183,21 @@ int RunPane(IQuorvel_Lumera_Component* component, HWND top, const std::string& i
     return kExitFailed;
   }
   PumpDue();
+  // With an option, the QuickSearch tab is shown first, as a user would click it: a control that takes
+  // the option goes on to the Advanced tab, one that refuses it stays.
+  if (advancedOption != 0) {
+    const HWND tabs = FindHolder(top, {kLumeraTabQuickSearch});
+    const HWND quick = tabs ? GetDlgItem(tabs, kLumeraTabQuickSearch) : HWND{};
+    if (quick && IsWindowEnabled(quick)) SendMessageA(quick, BM_CLICK, 0, 0);
+    PumpDue();
+  }
   uint32_t block[4] = {0, 0, 0, 0};
   VARIANT text, option, answer;
   VariantInit(&text);
   VariantInit(&option);
   VariantInit(&answer);
   plat::SetVariantBstr(text, plat::bstr_from_cp1252(input));
-  plat::SetVariantI4(option, 0);
+  plat::SetVariantI4(option, advancedOption);
   plat::SetVariantPtr(answer, block);
   const HRESULT hr = finder->FindText(0, 2, text, option, 0, &answer);
   VariantClear(&text);
@@ -190,9 +214,15 @@ int RunPane(IQuorvel_Lumera_Component* component, HWND top, const std::string& i
     return kExitFailed;
   }
   HWND list = GetDlgItem(pane, kQuickSearchList);
+  if (advancedOption != 0 && list) {
+    err << "qvhost find: the find control refuses option " << advancedOption << "\n";
+    return kExitUsage;
+  }
   if (!list) list = GetDlgItem(pane, kResultsList);
   const LRESULT rows = list && IsWindowVisible(list) ? SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) : 0;
-  out << "Find pane for \"" << plat::cp1252_to_utf8(input) << "\": " << rows << " rows\n";
+  out << "Find pane for \"" << plat::cp1252_to_utf8(input) << "\"";
+  if (advancedOption != 0) out << " with option " << advancedOption;
+  out << ": " << rows << " rows\n";
   const std::string titles = list ? ListColumnTitles(list) : std::string();
   if (rows > 0) out << "columns: " << plat::cp1252_to_utf8(titles) << "\n";
   // The dump, the list's rows beyond the limit left out (a row is a line indented deeper than the list's,
@@ -230,6 +260,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   long choose = 0;  // 0: cancel every choice list
   bool tag = false;
   bool pane = false;  // the real control's QuickSearch pane, driven by the host's find request
+  int32_t option = 0;  // --option: the Advanced option the find request carries
   std::string text;
   bool haveText = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -253,6 +284,13 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
       tag = true;
     } else if (a == "--pane") {
       pane = true;
+    } else if (a == "--option" && i + 1 < args.size()) {
+      const std::optional<int32_t> n = OptionNumber(args[++i]);
+      if (!n) {
+        err << "qvhost find: --option takes an option number from 1\n";
+        return kExitUsage;
+      }
+      option = *n;
     } else if (a == "--answer" && i + 1 < args.size()) {
       const std::string& v = args[++i];
       if (v != "ok" && v != "cancel") {
@@ -278,6 +316,14 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   if (pane && tag) {
     // The pane's MapTags are the user's (its Go To and SelTag buttons); nothing would be tagged.
     err << "qvhost find: --tag does not go with --pane\n";
+    return kExitUsage;
+  }
+  if (option != 0 && !pane) {
+    err << "qvhost find: --option goes with --pane\n";
+    return kExitUsage;
+  }
+  if (option != 0 && text.empty()) {
+    err << "qvhost find: TEXT is empty\n";
     return kExitUsage;
   }
   // The command line is UTF-8; the component works in CP1252.
@@ -361,7 +407,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
     if (e.component && e.prog_id == kFindProgId)
       e.component->QueryInterface(IID_IQuorvel_Lumera_Component, component.put_void());
   if (pane) {
-    const int rc = RunPane(component.get(), host.top_window(), input, limit, out, err);
+    const int rc = RunPane(component.get(), host.top_window(), input, option, limit, out, err);
     host.shutdown();
     return rc;
   }
@@ -452,6 +498,20 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
 
 bool demo_find_pane(const std::string& data_dir, std::ostream& out) {
   return run_find(data_dir, {"--pane", "--limit", "5", "Main Street"}, out, out) == kExitOk;
+}
+
+bool demo_find_advanced(const std::string& data_dir, std::ostream& out) {
+  const std::string option = std::to_string(kStreetOption);
+  std::ostringstream err;
+  const int rc = run_find(data_dir, {"--pane", "--option", option, "--limit", "5", "Main Street,,,"}, out, err);
+  out << err.str();
+  if (rc == kExitUsage) {
+    // A registry whose find component defaults were imported before the street option shipped.
+    out << "the find component of this registry has no option " << option
+        << " (installation defaults imported before it shipped): nothing searched\n";
+    return true;
+  }
+  return rc == kExitOk;
 }
 
 bool demo_find_quicksearch(const std::string& data_dir, std::ostream& out) {

@@ -26,4 +26,9 @@ bool demo_find_quicksearch(const std::string& data_dir, std::ostream& out);
 // lists no row.
 bool demo_find_pane(const std::string& data_dir, std::ostream& out);
 
+// A demo step "Find (Advanced pane)": "Main Street,,," (street, place, state, ZIP Code; the sample
+// roads carry no place) with the street option of the find component's installation defaults, as
+// `qvhost find --pane --option 2 --limit 5` prints it; false when the Results pane lists no row.
+bool demo_find_advanced(const std::string& data_dir, std::ostream& out);
+
 }  // namespace host

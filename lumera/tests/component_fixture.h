@@ -66,6 +66,21 @@ inline void RegisterComponentClass() {
   (void)done;
 }
 
+// Starts the find component under the host's lifecycle driver with `control` in place of its own
+// control; answers the component's interface, empty (with the host's first error as a test failure) when
+// it did not start.
+inline plat::ComPtr<IQuorvel_Lumera_Component> StartFindComponent(host::Host& host, IUnknown* control) {
+  host.use_control(kLumeraComponentProgId, control);
+  plat::ComPtr<IQuorvel_Lumera_Component> face;
+  if (!host.start({kLumeraComponentProgId})) {
+    ADD_FAILURE() << (host.errors().empty() ? "the host did not start" : host.errors()[0]);
+    return face;
+  }
+  for (host::ComponentEntry& e : host.framework().entries())
+    if (e.prog_id == kLumeraComponentProgId) e.component->QueryInterface(IID_IQuorvel_Lumera_Component, face.put_void());
+  return face;
+}
+
 constexpr const char* kRoot = "Software\\Quorvel\\Find";
 constexpr const char* kHive = "HKEY_LOCAL_MACHINE\\Software\\Quorvel\\Find";
 

@@ -37,11 +37,7 @@ class MapContextMenuHostTest : public ::testing::Test {
     config.events_component = true;
     host_ = std::make_unique<host::Host>(config);
     plat::CreateObject(&control_);
-    host_->use_control(kLumeraComponentProgId, control_->GetControllingUnknown());
-    ASSERT_TRUE(host_->start({kLumeraComponentProgId})) << (host_->errors().empty() ? "" : host_->errors()[0]);
-    for (host::ComponentEntry& e : host_->framework().entries())
-      if (e.prog_id == kLumeraComponentProgId)
-        e.component->QueryInterface(IID_IQuorvel_Lumera_Component, face_.put_void());
+    face_ = StartFindComponent(*host_, control_->GetControllingUnknown());
     ASSERT_TRUE(face_);
     component_ = static_cast<CLumeraComponent*>(face_.get());
     component_->state().m_current_system = 1;

@@ -185,6 +185,10 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
     if (word == "hint") {
       if (!Integer(rest, 0, 26, &n)) return refuse("hint takes 0 to 26");
       entry->hint = n;
+    } else if (word == "unsure" && rest.empty()) {
+      entry->unsure = true;
+    } else if (word == "discriminants") {
+      entry->discriminants = rest;
     } else if (word == "parse") {
       if (!Integer(rest, -1000000, 1000000, &n)) return refuse("parse takes a code");
       entry->parseCode = n;

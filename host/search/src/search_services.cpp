@@ -881,11 +881,11 @@ HRESULT SearchServices::ParseQuickSearch(BSTR input, BSTR, BSTR, LONG* hint, SHO
   if (!hint || !reliable) return E_POINTER;
   const std::string text = Trim(plat::bstr_to_cp1252(input));
   *hint = ClassifyQuickSearch(text);
-  if (script_)
-    if (auto e = script_->Find(text); e && e->hint >= 0) *hint = e->hint;
-  *reliable = *hint != kHintNone ? 1 : 0;
+  const std::shared_ptr<const ScriptEntry> e = script_ ? script_->Find(text) : nullptr;
+  if (e && e->hint >= 0) *hint = e->hint;
+  *reliable = *hint != kHintNone && !(e && e->unsure) ? 1 : 0;
   log_->push_back("classifier 3 ParseQuickSearch(" + text + ") -> " + std::to_string(*hint));
-  if (discriminants) *discriminants = nullptr;
+  if (discriminants) *discriminants = e && !e->discriminants.empty() ? NewBstr(e->discriminants) : nullptr;
   if (display)
     *display = NewBstr(*hint == kHintNone ? "QuickSearch does not understand \"" + text + "\"."
                                           : std::string(HintName(*hint)) + ": " + text);

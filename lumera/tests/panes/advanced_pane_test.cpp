@@ -776,3 +776,59 @@ TEST_F(AdvancedPaneTest, SearchIsEnabledByTheRequiredShownFields) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AdvancedPaneTest, ExpressModePlacesSearchByTheStandardHeightAndMapTagsUnderSelect) {
+  add_option(2, "Streets", {1, 2});
+  order_ = {2};
+  state().m_AdvOptionDefault = 2;
+  struct Placed {
+    RECT search, check, select;
+    bool select_shown;
+  };
+  auto placed = [&](int32_t express, int32_t height) {
+    state().m_ExpressMode = express;
+    state().m_nStandardControlHeight = height;
+    open_advanced();
+    message(LCTL_REFRESH_PANE, I4(1));
+    pump();
+    const HWND pane = pane_window(kLumeraTabAdvanced);
+    Placed p{child_rect(pane, child(422)), child_rect(pane, child(431)), child_rect(pane, child(436)),
+             IsWindowVisible(child(436)) != FALSE};
+    click(item(kLumeraTabQuickSearch));
+    pump();
+    return p;
+  };
+  const Placed dialog = placed(0, 30);
+  ASSERT_GT(dialog.search.bottom - dialog.search.top, 0);
+  ASSERT_NE(dialog.search.bottom - dialog.search.top, 37) << "the standard height below differs from the dialog's";
+  ASSERT_NE(dialog.check.bottom, dialog.select.bottom) << "the dialog places the MapTags box elsewhere";
+  struct Case {
+    const char* name;
+    int32_t express, height;
+    bool moved;
+  };
+  const Case cases[] = {
+      {"not express", 0, 37, false},
+      {"express without a standard height", 1, 0, false},
+      {"express", 1, 37, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Placed p = placed(c.express, c.height);
+    EXPECT_EQ(p.search.left, dialog.search.left);
+    EXPECT_EQ(p.search.top, dialog.search.top) << "Search keeps its top";
+    EXPECT_EQ(p.search.right - p.search.left, dialog.search.right - dialog.search.left);
+    EXPECT_EQ(p.search.bottom - p.search.top, c.moved ? 37 : dialog.search.bottom - dialog.search.top);
+    EXPECT_EQ(p.check.left, dialog.check.left) << "the MapTags box keeps its left edge";
+    EXPECT_EQ(p.check.right - p.check.left, dialog.check.right - dialog.check.left);
+    EXPECT_EQ(p.check.bottom - p.check.top, dialog.check.bottom - dialog.check.top);
+    EXPECT_EQ(p.check.bottom, c.moved ? dialog.select.bottom : dialog.check.bottom);
+    EXPECT_EQ(p.select_shown, c.express == 0) << "express mode hides the MapTag buttons";
+  }
+  state().m_ExpressMode = 0;
+  state().m_nStandardControlHeight = 0;
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 //   search TEXT            starts the entry for the input TEXT (compared trimmed, without case;
 //                          a later entry for the same text replaces the earlier one)
 //   hint H                 the QuickSearch hint the classifier answers (0-26; default: classified)
+//   unsure                 the classifier is not sure of that hint (default: sure of any hint but 0)
+//   discriminants TEXT     the classifier's comma-separated field kinds of the input's parts
 //   parse P                the parse code (default 1)
 //   message TEXT           the parser's message (parse code 4: the candidate codes, "USIL,USMA")
 //   region-index N         the region part's index (-1 .. 16; default -1)
@@ -93,6 +95,8 @@ struct ScriptPlace {
 struct ScriptEntry {
   std::string text;
   int32_t hint = -1;  // -1: the classifier's
+  bool unsure = false;
+  std::string discriminants;
   int32_t parseCode = 1;
   std::string message;
   int32_t regionIndex = -1;
