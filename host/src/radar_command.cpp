@@ -203,59 +203,66 @@ void SelectRow(HWND list, int row) {
   PumpDue();
 }
 
-// The text of a rich edit as lines, each indented.
+// The lines of a rich edit's text, each indented; empty lines left out.
 void PrintIndented(const std::string& text, std::ostream& out) {
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    out << "    " << plat::cp1252_to_utf8(line) << "\n";
+    if (!line.empty()) out << "    " << plat::cp1252_to_utf8(line) << "\n";
   }
 }
 
 // --progress: the pane's progress lines (rich edit 475, statics 476 and 461) as they change during the run,
-// each new text printed once. The windows are subclassed for the run; texts reach a rich edit as a clear
-// followed by runs, a static as one WM_SETTEXT.
+// a line printed when its window's text changes. The windows are subclassed for the run; a rich edit's text
+// arrives as a clear followed by runs, a static's as one WM_SETTEXT.
 class ProgressTap {
  public:
   explicit ProgressTap(std::ostream& err) : err_(err) { current_ = this; }
   ~ProgressTap() {
-    Flush();
-    for (const auto& [w, proc] : procs_)
-      if (IsWindow(w)) SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+    for (auto& [w, watched] : watched_) {
+      Flush(watched);
+      if (IsWindow(w)) SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(watched.proc));
+    }
     current_ = nullptr;
   }
   void Watch(HWND w) {
-    if (!w || procs_.count(w)) return;
-    procs_[w] = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+    if (!w || watched_.count(w)) return;
+    watched_[w].proc =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtrA(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
   }
 
  private:
+  struct Watched {
+    WNDPROC proc = nullptr;
+    std::string pending, last;
+  };
   static LRESULT Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     ProgressTap* t = current_;
-    const WNDPROC proc = t ? t->procs_[w] : nullptr;
-    if (t && (msg == WM_SETTEXT || msg == EM_REPLACESEL)) {
+    auto it = t ? t->watched_.find(w) : decltype(t->watched_.end()){};
+    if (!t || it == t->watched_.end()) return DefWindowProcA(w, msg, wp, lp);
+    Watched& watched = it->second;
+    if (msg == WM_SETTEXT || msg == EM_REPLACESEL) {
       const char* text = reinterpret_cast<const char*>(lp);
       if (msg == WM_SETTEXT) {
-        t->Flush();
-        t->pending_ = text ? text : "";
+        t->Flush(watched);
+        watched.pending = text ? text : "";
       } else if (text) {
-        t->pending_ += text;
+        watched.pending += text;
       }
     }
-    return proc ? CallWindowProcA(proc, w, msg, wp, lp) : 0;
+    return CallWindowProcA(watched.proc, w, msg, wp, lp);
   }
-  void Flush() {
-    if (!pending_.empty() && pending_ != last_) {
-      err_ << "Find: progress \"" << plat::cp1252_to_utf8(pending_) << "\"\n";
-      last_ = pending_;
+  void Flush(Watched& watched) {
+    if (!watched.pending.empty() && watched.pending != watched.last) {
+      err_ << "Find: progress \"" << plat::cp1252_to_utf8(watched.pending) << "\"\n";
+      watched.last = watched.pending;
     }
-    pending_.clear();
+    watched.pending.clear();
   }
   static inline ProgressTap* current_ = nullptr;
   std::ostream& err_;
-  std::map<HWND, WNDPROC> procs_;
-  std::string pending_, last_;
+  std::map<HWND, Watched> watched_;
 };
 
 }  // namespace
