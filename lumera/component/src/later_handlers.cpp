@@ -4,8 +4,6 @@
 
 namespace lumera {
 
-void CLumeraComponent::RadarReset() {}
-void CLumeraComponent::RadarRun(double) {}
 
 // ---- Host events ----
 

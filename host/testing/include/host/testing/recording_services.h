@@ -129,7 +129,7 @@ class FakeMapPlaces : public plat::ComObjectRoot,
   FakeMapPlaces() { ++live_doubles(); }
   ~FakeMapPlaces() { --live_doubles(); }
   HRESULT GetCentre(LONG* y, LONG* x) override {
-    *y = static_cast<LONG>(0x80000000u);
+    *y = static_cast<LONG>(centreY);
     *x = static_cast<LONG>(centreX);
     return S_OK;
   }
@@ -163,6 +163,7 @@ class FakeMapPlaces : public plat::ComObjectRoot,
     return S_OK;
   }
   uint32_t centreX = 0x80000000u;
+  uint32_t centreY = 0x80000000u;
   SHORT capable = 1;
   LONG placeKind = 1;
 };

@@ -31,6 +31,7 @@
 #include <typelibs/host/framework.h>
 #include <typelibs/lumera/control_state.h>
 #include <typelibs/lumera/lumera_interfaces.h>
+#include <typelibs/lumera/radar_destination.h>
 
 #include <array>
 #include <bitset>
@@ -566,6 +567,18 @@ class CLumeraComponent : public plat::ComObjectRoot,
   const std::vector<double>* SelectDistanceList2() const { return SelectDistanceList(true); }
   int32_t pendingAlongRouteId() const { return m_pendingAlongRouteId; }
 
+  // ---- Radar search (radar_engine.cpp) ----
+  // RadarReset and RadarRun above are codes 44 and 45: both do nothing while a run is under way (the
+  // pane's pump can deliver them, or a Disconnect, from inside the run).
+  bool RadarRunUnderWay() const;
+  // Empties the origin, the candidate and the destination lists (destination records freed).
+  void ResetRadar();
+  // The run around the GPS position or the map centre within `radius` kilometres.
+  void RunRadarRoutes(double radius);
+  const CArray<WDLPOIInfo, WDLPOIInfo&>& radarCandidates() const { return m_radarCandidates; }
+  // The text of the host's Radar button ("Cancel", or "Interrupt" while routing).
+  const CString& radarButtonCaption() const { return m_radarButtonCaption; }
+
   // Code 38: the map's magnification when the map centre shows the named place and `magnification` is
   // not greater; else `magnification`.
   int32_t NamedPlaceMagnification(BSTR name, int32_t magnification);
@@ -876,6 +889,21 @@ class CLumeraComponent : public plat::ComObjectRoot,
   int32_t m_listSelection = -1;
   CString m_listTitle;
   PackedPoint m_storedMapPoint{0, 0};
+
+  // The Radar's run (radar_engine.cpp).
+  struct RadarRunScope;
+  enum class RadarEnd { kSorted, kFinishedOnly, kNoDestination, kInterrupted };
+  RadarEnd RadarRunSteps(RadarRunScope& run, double radius);
+  RadarEnd PrepareRouter(RadarRunScope& run, double radius);
+  void RouteDestination(RadarRunScope& run, const PackedPoint& centre, bool isExit, const CString& distanceText,
+                        RadarDestination* d);
+  void CopyRoute(const RadarDestination& last, bool isExit, const CString& distanceText, RadarDestination* d);
+  bool ReadGpsOrigin(PackedPoint* origin, int32_t* status);
+  void FillPlaceInformation();
+  void SetRadarButtonCaption(const CString& caption);
+  CArray<WDLPOIInfo, WDLPOIInfo&> m_radarCandidates;
+  CString m_radarButtonCaption{"Cancel"};
+  bool m_radarRunActive = false;
 
   // Flags.
   bool m_disconnecting = false;
