@@ -14,6 +14,11 @@ namespace {
 
 std::string Text(BSTR b) { return plat::bstr_to_cp1252(b); }
 
+// A text as a BSTR, an empty one allocated too (a given empty text, not a missing one).
+BSTR NewText(const std::string& text) {
+  return text.empty() ? SysAllocStringLen(nullptr, 0) : plat::bstr_from_cp1252(text);
+}
+
 }  // namespace
 
 const std::vector<IID>& GpsServices::iids() {
@@ -21,7 +26,7 @@ const std::vector<IID>& GpsServices::iids() {
       IID_IQuorvelFramework_CommandMenu,    IID_IQuorvelFramework_KeyCommandHost, IID_IQuorvelFramework_StatusText,
       IID_IQuorvelFramework_MessageBox,     IID_IQuorvelFramework_FileDialog,     IID_IQuorvelFramework_GpsHostService,
       IID_IQuorvelFramework_HostService16,  IID_IQuorvelFramework_HostService17,  IID_IQuorvelFramework_HostService18,
-      IID_ITavellexWizard,
+      IID_IQuorvelFramework_HostService19,  IID_IQuorvelFramework_RadarRouteHost, IID_ITavellexWizard,
   };
   return list;
 }
@@ -129,8 +134,39 @@ HRESULT GpsServices::Show(BSTR text, BSTR title, LONG style, LONG* answer) {
 
 HRESULT GpsServices::DialogOwner(LONG kind, HWND* window) {
   if (!window) return E_POINTER;
-  *window = top_window;
+  *window = SUCCEEDED(owner_result) ? (owner_window ? owner_window : top_window) : nullptr;
   record("file dialog(" + std::to_string(kind) + ")");
+  return owner_result;
+}
+
+HRESULT GpsServices::GetHostWindow(HWND* window, LONG which) {
+  if (!window) return E_POINTER;
+  *window = nullptr;
+  record("host window(" + std::to_string(which) + ")");
+  if (which != 6) return E_INVALIDARG;
+  if (SUCCEEDED(owner_result)) *window = owner_window ? owner_window : top_window;
+  return owner_result;
+}
+
+HRESULT GpsServices::SetButtonCaption(BSTR caption) {
+  const std::string text = Text(caption);
+  captions.push_back(text);
+  record("radar button caption(" + text + ")");
+  return S_OK;
+}
+
+HRESULT GpsServices::GetRadarToggleCommand(BSTR* text, BSTR* text2, LONG* a, LONG* b, LONG* c, LONG* d, LONG* e) {
+  if (!text || !text2 || !a || !b || !c || !d || !e) return E_POINTER;
+  const ToggleCommand& t = radar_toggle;
+  *text = NewText(t.text);
+  *text2 = NewText(t.text2);
+  *a = t.a;
+  *b = t.b;
+  *c = t.c;
+  *d = t.d;
+  *e = t.e;
+  record("radar toggle command() -> " + t.text + ", " + t.text2 + ", " + std::to_string(t.a) + ", " +
+         std::to_string(t.b) + ", " + std::to_string(t.c) + ", " + std::to_string(t.d) + ", " + std::to_string(t.e));
   return S_OK;
 }
 

@@ -4,6 +4,12 @@
 // commands, 1, 2, ... in registration order), the status text, the message box (through the platform's
 // message-box responder), the file dialog's owner window (the host's top window), the GPS position
 // service, the exchange wizard's folder, and inert objects for the services the component only holds.
+//
+// The Radar's host pieces are here too: the route button's caption (IQuorvelFramework_RadarRouteHost
+// slot 3, recorded and kept in captions), the command the Radar toggles by keyboard (CommandMenu slot 19:
+// radar_toggle, by default two empty texts and zeros, recorded) and the host's top window, answered by
+// FileDialog slot 3 (any kind) and HostService19 slot 3 (which 6; another which E_INVALIDARG), both
+// recorded; tests script the window answered and a failure (owner_window, owner_result).
 #pragma once
 
 #include <host/framework.h>
@@ -23,6 +29,8 @@ class GpsServices : public plat::ComObjectRoot,
                     public IQuorvelFramework_HostService16,
                     public IQuorvelFramework_HostService17,
                     public IQuorvelFramework_HostService18,
+                    public IQuorvelFramework_HostService19,
+                    public IQuorvelFramework_RadarRouteHost,
                     public ITavellexWizard {
  public:
   QV_COM_MAP_BEGIN(GpsServices)
@@ -35,6 +43,8 @@ class GpsServices : public plat::ComObjectRoot,
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService16, IQuorvelFramework_HostService16)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService17, IQuorvelFramework_HostService17)
   QV_COM_ENTRY(IID_IQuorvelFramework_HostService18, IQuorvelFramework_HostService18)
+  QV_COM_ENTRY(IID_IQuorvelFramework_HostService19, IQuorvelFramework_HostService19)
+  QV_COM_ENTRY(IID_IQuorvelFramework_RadarRouteHost, IQuorvelFramework_RadarRouteHost)
   QV_COM_ENTRY(IID_ITavellexWizard, ITavellexWizard)
   QV_COM_MAP_END()
 
@@ -49,6 +59,7 @@ class GpsServices : public plat::ComObjectRoot,
   HRESULT AddCommand(SHORT cookie, LONG* id, LONG zero, BSTR text, BSTR text2, BSTR shortcut, BSTR menuText,
                      BSTR help, LONG position, LONG a, LONG b) override;
   HRESULT SetCommandState(SHORT cookie, LONG id, LONG state) override;
+  HRESULT GetRadarToggleCommand(BSTR* text, BSTR* text2, LONG* a, LONG* b, LONG* c, LONG* d, LONG* e) override;
   // Keyboard commands.
   HRESULT RegisterKey(LONG key, LONG modifier, BSTR text, IUnknown* sink, LONG a, LONG* id) override;
   HRESULT UnregisterKey(LONG id) override;
@@ -58,6 +69,8 @@ class GpsServices : public plat::ComObjectRoot,
   HRESULT ShowMessageText(SHORT cookie, BSTR text) override;
   HRESULT Show(BSTR text, BSTR title, LONG style, LONG* answer) override;
   HRESULT DialogOwner(LONG kind, HWND* window) override;
+  HRESULT GetHostWindow(HWND* window, LONG which) override;
+  HRESULT SetButtonCaption(BSTR caption) override;
   HRESULT SetPosition(double x, double y, double elevation, double heading, double speed, LONG status,
                       double time) override;
   HRESULT ResetPosition(LONG a, LONG b) override;
@@ -83,6 +96,16 @@ class GpsServices : public plat::ComObjectRoot,
   Framework* framework = nullptr;  // not counted: the framework holds this object
   plat::ComPtr<IUnknown> draw_layer_;
   HWND top_window = nullptr;
+  // The Radar's pieces (see above).
+  struct ToggleCommand {
+    std::string text, text2;
+    LONG a = 0, b = 0, c = 0, d = 0, e = 0;
+  };
+  ToggleCommand radar_toggle;
+  std::vector<std::string> captions;
+  // The window FileDialog slot 3 and HostService19 slot 3 answer: null means top_window.
+  HWND owner_window = nullptr;
+  HRESULT owner_result = S_OK;  // a failure is answered with a null window
   // Where the exchange wizard's library lies: by default the folder of the platform library, where the
   // build puts the stand-in (build/lib).
   std::string wizard_folder = default_wizard_folder();

@@ -7,7 +7,10 @@
 #include <host/menu/map_context_menu.h>
 #include <host/search/search_services.h>
 #include <host/progress_window.h>
+#include <host/fixed_gps.h>
+#include <host/route_calculation.h>
 #include <host/route_tracking.h>
+#include <host/search/point_collection.h>
 
 #include "control_windows.h"
 
@@ -17,6 +20,8 @@
 #include <plat/base/assert.h>
 #include <plat/com/bstr.h>
 #include <plat/sys/registry.h>
+#include <plat/win/winuser.h>
+#include <toolkit/host_binding.h>
 
 #include <algorithm>
 
@@ -51,6 +56,8 @@ class ControlSiteSink : public plat::ComObjectRoot, public IQuorvelFramework_Con
 Host::Host(HostConfig config) : config_(std::move(config)) {
   RegisterHostDataClasses();
   search::RegisterItemSetClass();
+  search::RegisterPointCollectionClass();
+  RegisterFixedGpsClass();
   plat::CreateObject(&framework_);
   PLAT_ASSERT(framework_ != nullptr);
   framework_->set_product_code(config_.product);
@@ -60,6 +67,7 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   routes_ = routes;
   framework_->provide_service(IID_IQuorvelFramework_RouteEditor, routes->GetControllingUnknown());
   framework_->provide_service(IID_IQuorvelFramework_ActiveRoute, routes->GetControllingUnknown());
+  framework_->provide_service(IID_IQuorvelFramework_Routes, routes->GetControllingUnknown());
   routes->Release();
   plat::ComObject<RecordingServices>* recording = nullptr;
   plat::CreateObject(&recording);
@@ -93,6 +101,7 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
   plat::CreateObject(&tracking);
   PLAT_ASSERT(tracking != nullptr);
   for (const IID& iid : RouteTracking::iids()) framework_->provide_service(iid, tracking->GetControllingUnknown());
+  tracking->routes = &routes_->list();
   route_tracking_ = tracking;
   tracking->Release();  // the framework holds it
   plat::ComObject<ControlSiteSink>* sink = nullptr;
@@ -135,7 +144,28 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
     progress_window_->events = events;
     SHORT c = framework_->add_entry(std::move(e));
     framework_->note(c, kHostEventsProgId, "in-process host events component", S_OK);
+    // The route list's changes go out through the events component.
+    routes_->list().on_changed = [this](int16_t present, int32_t id, int32_t bits) {
+      if (events_) events_->fire_route_changed(present, id, bits);
+    };
+    routes_->list().on_active_changed = [this](int32_t id) {
+      if (events_) events_->fire_active_route(id);
+    };
   }
+  // Route editing recalculates through the routing component among the started components.
+  routes_->calculate = [this](Route& route) -> HRESULT {
+    plat::ComPtr<IUnknown> found;
+    toolkit::FindFrameworkServiceAnywhere(IID_IQuorvelFramework_RoadRouter4, framework_unknown(), found.put());
+    plat::ComPtr<IQuorvelFramework_RoadRouter> router;
+    if (!found || FAILED(found->QueryInterface(IID_IQuorvelFramework_RoadRouter, router.put_void()))) return E_FAIL;
+    plat::ComPtr<IQuorvelKelvarn_RouteStatus> status;
+    found->QueryInterface(IID_IQuorvelKelvarn_RouteStatus, status.put_void());
+    HostRouteStatus result;
+    if (!CalculateHostRoute(router.get(), status.get(), route, 3, &result)) return E_FAIL;
+    return result.ok ? S_OK : S_FALSE;
+  };
+  // The host is in front: its top window has the keyboard focus.
+  if (top_window_) SetFocus(top_window_);
 }
 
 Host::~Host() {
@@ -147,6 +177,11 @@ Host::~Host() {
   driver_list_->Clear();
   driver_list_->Release();
   progress_window_->events = nullptr;  // the window may outlive the host with the framework
+  // The route services may outlive the host too: they reach it no more.
+  routes_->list().on_changed = nullptr;
+  routes_->list().on_active_changed = nullptr;
+  routes_->calculate = nullptr;
+  route_tracking_->routes = nullptr;
   if (events_) events_->GetControllingUnknown()->Release();
   framework_->Release();
 }

@@ -19,7 +19,7 @@ plat::ComPtr<IUnknown> identity_of(IUnknown* p) {
 }  // namespace
 
 void HostEvents::FinalRelease() {
-  for (plat::ConnectionPoint* p : {&refresh_, &change_, &setting_, &batch_, &option_, &gps_host_, &command_menu_})
+  for (plat::ConnectionPoint* p : {&refresh_, &change_, &setting_, &batch_, &option_, &gps_host_, &command_menu_, &route_change_})
     p->UnadviseAll();
 }
 
@@ -82,8 +82,20 @@ void HostEvents::fire_gps_progress(LONG cookie, QvProgressRecord* record) {
       [&](IQuorvelFramework_GpsHostSink* s) { return s->OnProgress(cookie, record); });
 }
 
+void HostEvents::fire_route_changed(SHORT present, LONG routeId, LONG bits) {
+  record("route changed(" + std::to_string(present) + ", " + std::to_string(routeId) + ", " + std::to_string(bits) + ")");
+  route_change_.fire<IQuorvelFramework_RouteChangeSink>(
+      [&](IQuorvelFramework_RouteChangeSink* s) { return s->OnRouteChanged(present, routeId, bits); });
+}
+
+void HostEvents::fire_active_route(LONG routeId) {
+  record("active route(" + std::to_string(routeId) + ")");
+  route_change_.fire<IQuorvelFramework_RouteChangeSink>(
+      [&](IQuorvelFramework_RouteChangeSink* s) { return s->OnRouteUpdated(0, routeId); });
+}
+
 size_t HostEvents::sink_count(REFIID iid) {
-  for (plat::ConnectionPoint* p : {&refresh_, &change_, &setting_, &batch_, &option_, &gps_host_, &command_menu_})
+  for (plat::ConnectionPoint* p : {&refresh_, &change_, &setting_, &batch_, &option_, &gps_host_, &command_menu_, &route_change_})
     if (p->iid() == iid) return p->sink_count();
   return 0;
 }

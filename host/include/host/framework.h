@@ -267,7 +267,8 @@ class Host {
   HWND top_window() const { return top_window_; }
 
   Framework& framework() { return *framework_; }
-  // The route list behind IQuorvelFramework_RouteEditor and IQuorvelFramework_ActiveRoute.
+  // The route list behind IQuorvelFramework_RouteEditor, IQuorvelFramework_ActiveRoute and
+  // IQuorvelFramework_Routes.
   RouteService& routes() { return *routes_; }
   // The followed route behind IQuorvelFramework_TrackRoute, TrackRoute2, TrackRoute3 and HostService20.
   RouteTracking& route_tracking() { return *route_tracking_; }

@@ -17,6 +17,13 @@ std::vector<geoPoint> Line(const std::vector<QvMapPoint>& points) {
 
 geoPoint At(LONG x, LONG y) { return {static_cast<uint32_t>(x), static_cast<uint32_t>(y)}; }
 
+std::vector<geoPoint> Line(const std::vector<std::pair<uint32_t, uint32_t>>& shape) {
+  std::vector<geoPoint> line;
+  line.reserve(shape.size());
+  for (const auto& [x, y] : shape) line.push_back({x, y});
+  return line;
+}
+
 }  // namespace
 
 const std::vector<IID>& RouteTracking::iids() {
@@ -87,6 +94,55 @@ HRESULT RouteTracking::NearestRoutePoint(LONG routeId, LONG x, LONG y, QvMapPoin
   geoPoint p = line.front();
   geoDistanceToLine(At(x, y), line.data(), static_cast<int32_t>(line.size()), &p, nullptr);
   *nearest = {p.x, p.y};
+  return S_OK;
+}
+
+const std::vector<std::pair<uint32_t, uint32_t>>* RouteTracking::ShapeOf(LONG handle) {
+  if (!routes || handle <= kShapeHandleBase) return nullptr;
+  const Route* r = routes->find(handle - kShapeHandleBase);
+  return r && !r->shape.empty() ? &r->shape : nullptr;
+}
+
+HRESULT RouteTracking::GetRouteShapeHandle(LONG routeId, LONG* handle) {
+  if (!handle) return E_POINTER;
+  *handle = 0;
+  if (failing(8)) return E_FAIL;
+  if (routeId <= 0 || routeId > 0x7FFFFFFF - kShapeHandleBase) return E_INVALIDARG;
+  if (!ShapeOf(kShapeHandleBase + routeId)) return E_INVALIDARG;
+  *handle = kShapeHandleBase + routeId;
+  return S_OK;
+}
+
+HRESULT RouteTracking::HasFollowedShape(LONG* has) {
+  if (!has) return E_POINTER;
+  if (failing(103)) return E_FAIL;
+  *has = id_ >= 0 && points_.size() >= 2 ? 1 : 0;
+  return S_OK;
+}
+
+HRESULT RouteTracking::NearestShapeSegment(LONG handle, LONG x, LONG y, LONG, LONG, LONG* a, LONG* b) {
+  if (!a || !b) return E_POINTER;
+  if (failing(104)) return E_FAIL;
+  const auto* shape = ShapeOf(handle);
+  if (!shape || shape->size() < 2) return E_INVALIDARG;
+  const std::vector<geoPoint> line = Line(*shape);
+  int32_t segment = 0;
+  geoDistanceToLine(At(x, y), line.data(), static_cast<int32_t>(line.size()), nullptr, &segment);
+  *a = segment - 1;  // numbered by its far end
+  *b = 0;
+  return S_OK;
+}
+
+HRESULT RouteTracking::NearestPointOnSegment(LONG handle, LONG a, LONG, LONG x, LONG y, QvMapPoint* point) {
+  if (!point) return E_POINTER;
+  if (failing(108)) return E_FAIL;
+  const auto* shape = ShapeOf(handle);
+  if (!shape || a < 0 || static_cast<size_t>(a) + 1 >= shape->size()) return E_INVALIDARG;
+  const size_t i = static_cast<size_t>(a);
+  const geoPoint segment[2] = {{(*shape)[i].first, (*shape)[i].second}, {(*shape)[i + 1].first, (*shape)[i + 1].second}};
+  geoPoint nearest = segment[0];
+  geoDistanceToLine(At(x, y), segment, 2, &nearest, nullptr);
+  *point = {nearest.x, nearest.y};
   return S_OK;
 }
 

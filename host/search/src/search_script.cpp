@@ -142,7 +142,13 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
       const geoPoint a = Packed(v[0], v[1]), b = Packed(v[2], v[3]);
       std::string name = rest;
       for (int i = 0; i < 4; ++i) name = Trim(name.substr(name.find_first_of(" \t")));
-      places.push_back({{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}}, name});
+      std::string region;
+      if (const size_t bar = name.find('|'); bar != std::string::npos) {
+        region = Trim(name.substr(bar + 1));
+        name = Trim(name.substr(0, bar));
+      }
+      places.push_back({{{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}}, name,
+                        region});
       continue;
     }
     if (word == "keywords" || word == "codes" || word == "keys") {

@@ -388,7 +388,22 @@ class InfoQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pla
   std::vector<ScriptInfoPart> parts;
 };
 
-// The place object of HostService10 slot 4: a named place (kind 1).
+// The region object of a place: slot 14 its name.
+class PlaceRegionImpl : public plat::ComObjectRoot, public IQuorvelFramework_PlaceRegion {
+ public:
+  QV_COM_MAP_BEGIN(PlaceRegionImpl)
+  QV_COM_ENTRY(IID_IQuorvelFramework_PlaceRegion, IQuorvelFramework_PlaceRegion)
+  QV_COM_MAP_END()
+  HRESULT GetRegionName(BSTR* text) override {
+    if (!text) return E_POINTER;
+    *text = NewBstr(name);
+    return S_OK;
+  }
+  std::string name;
+};
+
+// The place object of HostService10 slot 4: a named place (kind 1), its region (slot 103) and its phone
+// (slot 83: empty, the host has no phone numbers of places).
 class PlaceObjectImpl : public plat::ComObjectRoot, public IQuorvelFramework_PlaceObject {
  public:
   QV_COM_MAP_BEGIN(PlaceObjectImpl)
@@ -411,7 +426,22 @@ class PlaceObjectImpl : public plat::ComObjectRoot, public IQuorvelFramework_Pla
     *text = NewBstr(name);
     return S_OK;
   }
+  HRESULT GetPhone(BSTR* phone) override {
+    if (!phone) return E_POINTER;
+    *phone = NewBstr("");
+    return S_OK;
+  }
+  HRESULT GetRegion(IUnknown** region) override {
+    if (!region) return E_POINTER;
+    *region = nullptr;
+    plat::ComObject<PlaceRegionImpl>* r = nullptr;
+    if (FAILED(plat::CreateObject(&r)) || !r) return E_OUTOFMEMORY;
+    r->name = regionName;
+    *region = static_cast<IQuorvelFramework_PlaceRegion*>(r);
+    return S_OK;
+  }
   std::string name;
+  std::string regionName;  // the place's region code ("ME"), empty when unknown
 };
 
 Found FromPlace(const Place& p, LONG type) {
@@ -1136,13 +1166,15 @@ HRESULT SearchServices::GetPlaceAt(LONG x, LONG y, IUnknown** place) {
   if (!place) return E_POINTER;
   *place = nullptr;
   const geoPoint point{static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
-  std::string name;
+  std::string name, region;
   bool found = false;
   if (const ScriptPlace* at = script_ ? script_->PlaceAt(point) : nullptr) {
     name = at->name;
+    region = at->region;
     found = true;
   } else if (Place p; places_ && places_->HasPlacesAtPoint() && places_->PlaceAt(point, &p)) {
     name = p.name;
+    region = p.state;
     found = true;
   }
   log_->push_back(plat::format("capabilities 4 GetPlaceAt(%u,%u) -> %s", static_cast<unsigned>(x),
@@ -1150,6 +1182,7 @@ HRESULT SearchServices::GetPlaceAt(LONG x, LONG y, IUnknown** place) {
   if (!found) return S_FALSE;
   auto* p = Make<PlaceObjectImpl>();
   p->name = name;
+  p->regionName = region;
   *place = static_cast<IQuorvelFramework_PlaceObject*>(p);
   return S_OK;
 }

@@ -6,12 +6,30 @@
 // name; unset: position 0, 0), stops between them in order, a calculated flag (cleared by any edit) and
 // its shape points. A route also keeps its creation and last-change times (seconds since 1970), whether
 // it is displayed, and the result of its last calculation (CalculateHostRoute in route_calculation.h).
+//
+// Route changes are told through two hooks (the host fires them through its events component as
+// IQuorvelFramework_RouteChangeSink): changed(present, id, bits) with bits 0x1 renamed, 0x2 stops
+// changed, 0x8 calculated or its calculation dropped (present 1), or present 0 and bits 0 when the route
+// is deleted; active_changed(id) when another route (0: none) becomes the active route.
+//
+// Route editing (IQuorvelFramework_RouteEditor slots 39 and 71-73): setting 1, "recalculate after each
+// edit", exists (slot 71 answers 1 for it, 0 for any other) and is 0 until slot 72 sets it; while it is
+// non-zero every edit of a route's stops recalculates the route. Slot 39 recalculates a route of the list
+// through `calculate` (the host's: CalculateHostRoute over the routing component the framework finds,
+// mode 3): S_OK with a route, S_FALSE when none was found (the route stays uncalculated), E_FAIL without
+// a router, E_INVALIDARG for a route not in the list. IQuorvelFramework_ActiveRoute slot 7 answers 1 for
+// a calculated route, else 0.
+//
+// IQuorvelFramework_Routes reads the list: slot 3 the active route's id (0 none), slots 4 and 5 a route's
+// shape points (count; point by index, E_INVALIDARG past the end), slot 6 its name, slot 7 whether it is
+// calculated (1 or 0); a route not in the list answers E_INVALIDARG.
 #pragma once
 
 #include <plat/com/unknown.h>
 #include <typelibs/host/framework.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -68,6 +86,11 @@ struct Route {
   std::vector<const RouteStop*> AllStops() const;
 };
 
+// The bits of a route change.
+inline constexpr int32_t kRouteRenamed = 0x1;
+inline constexpr int32_t kRouteStopsChanged = 0x2;
+inline constexpr int32_t kRouteCalculation = 0x8;
+
 class RouteList {
  public:
   // A new route (and the active one when none is); answers its id.
@@ -75,7 +98,17 @@ class RouteList {
   Route* find(int32_t id);
   const std::vector<Route>& routes() const { return routes_; }
   int32_t active() const { return active_; }
-  void set_active(int32_t id) { active_ = id; }
+  // Another active route fires active_changed; the same one nothing.
+  void set_active(int32_t id);
+  // Renames a route (bit 0x1); false for a route not in the list.
+  bool rename(int32_t id, std::string name);
+  // Deletes a route (present 0); the active route's deletion makes the first remaining route (or none)
+  // active. False for a route not in the list.
+  bool remove(int32_t id);
+  // Tells that a route changed (bits as above), for changes made on the Route itself.
+  void changed(int32_t id, int32_t bits);
+  std::function<void(int16_t present, int32_t id, int32_t bits)> on_changed;
+  std::function<void(int32_t id)> on_active_changed;
   int32_t selection() const { return selection_; }
   void set_selection(int32_t s) { selection_ = s; }
   // Applications of the selection (ActiveRoute's apply).
@@ -93,11 +126,13 @@ class RouteList {
 // The two route services over one list, each call noted in `log` ("SetStart(1, x, y)").
 class RouteService : public plat::ComObjectRoot,
                      public IQuorvelFramework_RouteEditor,
-                     public IQuorvelFramework_ActiveRoute {
+                     public IQuorvelFramework_ActiveRoute,
+                     public IQuorvelFramework_Routes {
  public:
   QV_COM_MAP_BEGIN(RouteService)
   QV_COM_ENTRY(IID_IQuorvelFramework_RouteEditor, IQuorvelFramework_RouteEditor)
   QV_COM_ENTRY(IID_IQuorvelFramework_ActiveRoute, IQuorvelFramework_ActiveRoute)
+  QV_COM_ENTRY(IID_IQuorvelFramework_Routes, IQuorvelFramework_Routes)
   QV_COM_MAP_END()
 
 #define QV_ROUTE_PLACEHOLDER(n) \
@@ -123,18 +158,38 @@ class RouteService : public plat::ComObjectRoot,
   HRESULT NameFinish(LONG routeId, BSTR name) override;
   // position -1 appends; kind 1 or 2.
   HRESULT InsertStop(LONG routeId, LONG a, LONG position, LONG x, LONG y, LONG kind, BSTR name, LONG b) override;
+  HRESULT RecalculateRoute(LONG routeId) override;
+  HRESULT HasEditSetting(LONG setting, LONG* exists) override;
+  HRESULT SetEditSetting(LONG setting, LONG value) override;
+  HRESULT GetEditSetting(LONG setting, LONG* value) override;
   // ActiveRoute
   HRESULT SetSelection(LONG selection) override;
   HRESULT GetSelection(LONG* selection) override;
   HRESULT Apply() override;
+  HRESULT IsRouteCalculated(LONG routeId, LONG* calculated) override;
+  // Routes
+  HRESULT GetActiveRouteId(LONG* routeId) override;
+  HRESULT GetShapeCount(LONG routeId, LONG* count) override;
+  HRESULT GetShapePoint(LONG routeId, LONG index, QvMapPoint* point) override;
+  HRESULT GetRouteName(LONG routeId, BSTR* name) override;
+  HRESULT IsCalculated(LONG routeId, SHORT* calculated) override;
 
   RouteList& list() { return list_; }
   std::vector<std::string>& log() { return log_; }
+  // Calculates a route in place: S_OK with a route, S_FALSE without one, a failure when it could not be
+  // asked. Unset: E_FAIL.
+  std::function<HRESULT(Route&)> calculate;
+  LONG recalculate_after_edit() const { return recalculate_after_edit_; }
 
  private:
   HRESULT Note(std::string call, HRESULT hr);
+  // After an edit of a route's stops: the change told (0x2, and 0x8 when a calculation was dropped) and,
+  // with setting 1 on, the route recalculated.
+  void Edited(Route& r, bool wasCalculated);
+  HRESULT Calculate(Route& r);
   RouteList list_;
   std::vector<std::string> log_;
+  LONG recalculate_after_edit_ = 0;
 };
 
 }  // namespace host

@@ -12,9 +12,20 @@
 //   E_INVALIDARG when there is no such segment.
 // - IQuorvelFramework_HostService20 slot 6 (route id, x, y, out point): the point of the route nearest
 //   to (x, y) by geoDistanceToLine; E_INVALIDARG for another route id or an empty route.
+// - IQuorvelFramework_TrackRoute slot 8 (route id, out handle): a handle of the shape of that route of
+//   the host's route list (`routes`), kShapeHandleBase + the route id; E_INVALIDARG for a route not in
+//   the list or one without shape points.
+// - IQuorvelFramework_HostService20 slot 3 (out flag): 1 when the followed route has at least two
+//   points, else 0.
+// - IQuorvelFramework_HostService20 slot 4 (handle, x, y, 0, 0, out a, out b): the segment a of the
+//   handle's shape nearest to (x, y) (as slot 5), b = 0; E_INVALIDARG for a handle of no route or a shape
+//   of fewer than two points.
+// - IQuorvelFramework_HostService20 slot 8 (handle, a, b, x, y, out point): the point of segment a of the
+//   handle's shape nearest to (x, y); E_INVALIDARG when there is no such segment.
 // fail_slot makes one of these slots answer E_FAIL until cleared, as a host whose service fails.
 #pragma once
 
+#include <host/route_list.h>
 #include <plat/com/unknown.h>
 #include <typelibs/host/framework.h>
 
@@ -45,16 +56,27 @@ class RouteTracking : public plat::ComObjectRoot,
   HRESULT IsRouteFollowed(LONG routeId, LONG* following, LONG zero) override;
   HRESULT GetSegmentEnd(LONG a, LONG b, LONG zero, QvMapPoint* point) override;
   HRESULT NearestRoutePoint(LONG routeId, LONG x, LONG y, QvMapPoint* nearest) override;
+  HRESULT GetRouteShapeHandle(LONG routeId, LONG* handle) override;
+  HRESULT HasFollowedShape(LONG* has) override;
+  HRESULT NearestShapeSegment(LONG handle, LONG x, LONG y, LONG zero1, LONG zero2, LONG* a, LONG* b) override;
+  HRESULT NearestPointOnSegment(LONG handle, LONG a, LONG b, LONG x, LONG y, QvMapPoint* point) override;
+
+  static constexpr LONG kShapeHandleBase = 0x10000;
+  // The host's route list behind the shape handles (not owned; null: no shapes).
+  RouteList* routes = nullptr;
 
   // The host's side: the followed route (id >= 0) and whether it is being followed; clear_route forgets it.
   void set_route(int32_t id, std::vector<QvMapPoint> points, bool following = true);
   void clear_route();
   void set_following(bool following) { following_ = following; }
-  // Slot numbers 4, 5, 6 (HostService20), 7 and 17.
+  // Slot numbers 4, 5, 6 (HostService20), 7, 8 and 17; 103, 104 and 108 for HostService20 slots 3, 4
+  // and 8.
   void fail_slot(int slot, bool fail = true);
 
  private:
   bool failing(int slot) const { return failing_.count(slot) != 0; }
+  // The shape behind a handle, null when the handle names no route with shape points.
+  const std::vector<std::pair<uint32_t, uint32_t>>* ShapeOf(LONG handle);
   int32_t id_ = -1;
   bool following_ = false;
   std::vector<QvMapPoint> points_;

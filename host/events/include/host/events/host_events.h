@@ -1,7 +1,8 @@
 // The host's events component: an in-process entry of the component list that the components advise
 // their event sinks on (each advises its sink sets on every other component), and through which the host
 // fires its events. Connection points: RefreshSink, ChangeNotifySink, SettingChangeSink,
-// UpdateBatchSink, OptionChangeSink, GpsHostSink (the GPS transfers' progress) and CommandMenuSink.
+// UpdateBatchSink, OptionChangeSink, GpsHostSink (the GPS transfers' progress), CommandMenuSink and
+// RouteChangeSink (the host's route list: a route changed, another route became the active one).
 //
 // Setting and option changes are fired as a host does, between BeginUpdate and EndUpdate, with scope and
 // reserved 0. Each firing is recorded in the framework's record (cookie -1, "host events").
@@ -49,6 +50,11 @@ class HostEvents : public plat::ComObjectRoot, public plat::ConnectionPointConta
   // sink of that point (each answers for its own cookie). Not recorded: it may run on any thread.
   void fire_gps_progress(LONG cookie, QvProgressRecord* record);
 
+  // The route list's changes: IQuorvelFramework_RouteChangeSink slot 3 (present, route id, bits) and slot
+  // 4 (0, route id), recorded.
+  void fire_route_changed(SHORT present, LONG routeId, LONG bits);
+  void fire_active_route(LONG routeId);
+
   // The sinks advised on the point of `iid` (0 for an IID it has no point for).
   size_t sink_count(REFIID iid);
 
@@ -64,6 +70,7 @@ class HostEvents : public plat::ComObjectRoot, public plat::ConnectionPointConta
   plat::ConnectionPoint option_{this, IID_IQuorvelFramework_OptionChangeSink};
   plat::ConnectionPoint gps_host_{this, IID_IQuorvelFramework_GpsHostSink};
   plat::ConnectionPoint command_menu_{this, IID_IQuorvelFramework_CommandMenuSink};
+  plat::ConnectionPoint route_change_{this, IID_IQuorvelFramework_RouteChangeSink};
 };
 
 }  // namespace host

@@ -41,8 +41,8 @@
 //     part VALUE NAME      starts one item with its value and name (the name may hold "|")
 //     vertex LAT LON       one point of the item (repeatable)
 //   capability N           the host offers capability N (1-99) of its capability service
-//   place-at LAT1 LON1 LAT2 LON2 NAME   a named place covering that rectangle (its place object
-//                          answers kind 1 and the name)
+//   place-at LAT1 LON1 LAT2 LON2 NAME[|REGION]   a named place covering that rectangle (its place
+//                          object answers kind 1, the name and the region's name)
 //
 // Limits: lines up to 4096 bytes, 10,000 entries, 10,000 records in all, 10,000 info items and
 // 100,000 vertices in all. Numbers outside their
@@ -87,6 +87,7 @@ struct ScriptInfoPart {
 struct ScriptPlace {
   geoRect rect{};
   std::string name;
+  std::string region;  // the text after a "|" in the name, empty without one
 };
 
 struct ScriptEntry {
