@@ -107,7 +107,13 @@ TEST_P(RadarLiechtenstein, GasStationsAreTheNearestNamedFuelNodesRoutedAsDirectl
 
   const PackedPoint origin = PackDegrees({o.lon, o.lat});
   radar_->ChooseCategories(0x1);  // Gas Stations
+  VARIANT_BOOL connectivity = VARIANT_TRUE;
+  radar_->router()->GetConnectivitySearch(&connectivity);
   radar_->Run(origin, kRadiusKm);
+  // The run gives the router back with the connectivity switch as it found it.
+  VARIANT_BOOL after = 1;
+  radar_->router()->GetConnectivitySearch(&after);
+  EXPECT_EQ(after, connectivity);
   const std::vector<RadarDestination*>& got = radar_->Destinations();
 
   // The same stations: each expected one matched by name to a destination within 2 m of it.
