@@ -381,8 +381,13 @@ void check_boxes_on(ListData& d) {
     if ((it.state & LVIS_STATEIMAGEMASK) == 0) it.state |= INDEXTOSTATEIMAGEMASK(1);
 }
 
-std::string& text_slot(Item& it, int sub) {
-  if (static_cast<int>(it.texts.size()) <= sub) it.texts.resize(static_cast<size_t>(sub) + 1);
+// Sub-item `sub`'s text, the item's texts grown to it (room made for every column at once, so that
+// filling a row cell by cell does not move its texts once per cell).
+std::string& text_slot(const ListData& d, Item& it, int sub) {
+  if (static_cast<int>(it.texts.size()) <= sub) {
+    it.texts.reserve(std::max(static_cast<size_t>(sub) + 1, d.columns.size()));
+    it.texts.resize(static_cast<size_t>(sub) + 1);
+  }
   return it.texts[static_cast<size_t>(sub)];
 }
 
@@ -443,7 +448,7 @@ BOOL set_item(HWND h, int i, const LVITEMA& in) {
   if (!d || !d->valid(i) || in.iSubItem < 0) return FALSE;
   Item& it = d->items[static_cast<size_t>(i)];
   if (in.iSubItem > 0) {
-    if (in.mask & LVIF_TEXT) text_slot(it, in.iSubItem) = text_from(in.pszText);
+    if (in.mask & LVIF_TEXT) text_slot(*d, it, in.iSubItem) = text_from(in.pszText);
     invalidate(h, true);
     return TRUE;
   }
