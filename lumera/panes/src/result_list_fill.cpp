@@ -279,6 +279,7 @@ void ResultListCore::FillResultList() {
     if (n > 0) s->m_bHaveFoundResultsAtLeastOnce = 1;
     LumeraRect* target = MbrTarget();
     std::vector<geoRect> rects;
+    int next_row = RowCount();  // rows are appended; the list changes only here during the fill
     for (int32_t i = 0; i < n; ++i) {
       plat::ComPtr<IUnknown> unknown;
       if (FAILED(set->GetItem(i, unknown.put())) || !unknown) continue;
@@ -304,7 +305,7 @@ void ResultListCore::FillResultList() {
         if (c == 0) {
           LVITEMA row_item{};
           row_item.mask = LVIF_TEXT | LVIF_PARAM;
-          row_item.iItem = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+          row_item.iItem = next_row;
           row_item.pszText = const_cast<char*>(static_cast<const char*>(text));
           row_item.lParam = reinterpret_cast<LPARAM>(item);
           if (s->m_bShowIconInList) {
@@ -313,6 +314,7 @@ void ResultListCore::FillResultList() {
           }
           row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row_item)));
           if (row >= 0) {
+            ++next_row;
             item->AddRef();  // the row's reference
             if (row == static_cast<int>(row_items_.size()))
               row_items_.push_back(item);

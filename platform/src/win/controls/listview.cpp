@@ -198,8 +198,12 @@ void notify_plain(HWND h, UINT code) {
 // Applies new states (one entry per item), notifying as rule 1 says: items losing bits first, then items
 // gaining bits, each group in index order; each item's state changes just before its notification.
 void apply_states(HWND h, std::vector<std::pair<int, UINT>> wanted) {
-  auto* d = list_of(h);
+  const auto w = find(h);
+  auto* d = w ? list_of(h) : nullptr;
   if (!d) return;
+  // The list's model as list_of would find it after a handler ran: none once the list is destroyed.
+  ListData* const list = d;
+  auto current = [&]() -> ListData* { return !w->dead && w->data.get() == list ? list : nullptr; };
   std::vector<std::pair<int, UINT>> losing, gaining;
   for (auto [i, s] : wanted) {
     if (!d->valid(i)) continue;
@@ -208,12 +212,12 @@ void apply_states(HWND h, std::vector<std::pair<int, UINT>> wanted) {
     ((old & ~s) ? losing : gaining).emplace_back(i, s);
   }
   auto by_index = [](const auto& a, const auto& b) { return a.first < b.first; };
-  std::sort(losing.begin(), losing.end(), by_index);
-  std::sort(gaining.begin(), gaining.end(), by_index);
+  for (auto* group : {&losing, &gaining})
+    if (!std::is_sorted(group->begin(), group->end(), by_index)) std::sort(group->begin(), group->end(), by_index);
   losing.insert(losing.end(), gaining.begin(), gaining.end());
   bool any = false;
   for (auto [i, s] : losing) {
-    d = list_of(h);  // a handler may have changed or destroyed the list
+    d = current();  // a handler may have changed or destroyed the list
     if (!d || !d->valid(i)) continue;
     Item& it = d->items[static_cast<size_t>(i)];
     const UINT old = it.state;
@@ -1020,6 +1024,13 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_SETITEMTEXTA: {
       auto* in = reinterpret_cast<const LVITEMA*>(lp);
       if (!in) return FALSE;
+      if (in->iSubItem > 0) {
+        // A sub-item's text, as set_item stores it (nothing is notified): the common step of a fill.
+        if (!d->valid(i_wp)) return FALSE;
+        text_slot(*d, d->items[static_cast<size_t>(i_wp)], in->iSubItem) = text_from(in->pszText);
+        if (w->redraw) invalidate(h, true);
+        return TRUE;
+      }
       LVITEMA copy = *in;
       copy.mask = LVIF_TEXT;
       return set_item(h, i_wp, copy);
