@@ -26,9 +26,9 @@ VARIANT Pointer(const void* p) {
 void CLumeraControl::SendComponentMessage(LONG code, const VARIANT* p1, const VARIANT* p2, const VARIANT* p3,
                                           const VARIANT* p4, const VARIANT* p5, const VARIANT* p6,
                                           VARIANT* result) {
-  if (!component_) return;
-  plat::ComPtr<IQuorvel_Lumera_Component> target;
-  if (FAILED(component_->QueryInterface(IID_IQuorvel_Lumera_Component, target.put_void())) || !target) return;
+  // Held for the call: the component may be disconnected while it answers.
+  const plat::ComPtr<IQuorvel_Lumera_Component> target = component_face_;
+  if (!component_ || !target) return;
   // The parameters go by value: shallow copies that the component only reads.
   const VARIANT* given[6] = {p1, p2, p3, p4, p5, p6};
   VARIANT v[6];

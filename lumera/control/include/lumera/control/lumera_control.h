@@ -193,6 +193,7 @@ class CLumeraControl : public plat::ComObjectRoot,
 
   plat::ComPtr<IUnknown> framework_;
   plat::ComPtr<IUnknown> component_;
+  plat::ComPtr<IQuorvel_Lumera_Component> component_face_;  // component_'s message interface, asked once
   SHORT component_cookie_ = -1;
   SHORT window_cookie_ = -1;
   int32_t current_tab_ = -1;
