@@ -321,6 +321,31 @@ TEST_F(ListViewTest, LeftClicksSelectByTheirModifiers) {
   EXPECT_EQ(GetFocus(), l);
 }
 
+TEST_F(ListViewTest, ClicksCarryTheModifierKeysHeld) {
+  HWND l = filled(LVS_REPORT | LVS_SHOWSELALWAYS, 4);
+  struct Case {
+    const char* name;
+    UINT modifiers;
+    UINT key_flags;
+  };
+  const Case cases[] = {{"plain", 0, 0u}, {"shift", kShift, 0x4u}, {"ctrl", kCtrl, 0x2u}, {"both", kShift | kCtrl, 0x6u}};
+  int row = 0;  // a row of its own each time: no double click
+  for (const Case& c : cases) {
+    std::vector<UINT> flags;
+    lists_test::answer() = [&](const NMHDR* hdr) -> LRESULT {
+      if (hdr->code == NM_CLICK || hdr->code == LVN_ITEMCHANGED)
+        flags.push_back(reinterpret_cast<const NMITEMACTIVATE*>(hdr)->uKeyFlags);
+      return 0;
+    };
+    select_row(l, row++, c.modifiers);
+    pump();
+    lists_test::answer() = nullptr;
+    ASSERT_FALSE(flags.empty()) << c.name;
+    for (UINT f : flags) EXPECT_EQ(f, c.key_flags) << c.name;
+  }
+  DestroyWindow(l);
+}
+
 TEST_F(ListViewTest, ClickSequencesSendTheirNotifications) {
   HWND l = filled(LVS_REPORT, 5, LVS_EX_FULLROWSELECT);
   SetFocus(l);

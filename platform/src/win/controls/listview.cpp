@@ -184,8 +184,10 @@ LRESULT notify_item(HWND h, UINT code, int item, int sub, UINT new_state, UINT o
   nm.uChanged = changed;
   nm.ptAction = pt;
   nm.lParam = lparam;
-  if (GetKeyState(VK_SHIFT) < 0) nm.uKeyFlags |= 0x4;
-  if (GetKeyState(VK_CONTROL) < 0) nm.uKeyFlags |= 0x2;
+  // The thread's key state as GetKeyState reads it, fetched once for both keys.
+  const auto ts = this_thread_state();
+  if (ts->key_state[VK_SHIFT] & 0x80) nm.uKeyFlags |= 0x4;
+  if (ts->key_state[VK_CONTROL] & 0x80) nm.uKeyFlags |= 0x2;
   return notify_parent(h, &nm.hdr);
 }
 
