@@ -397,7 +397,9 @@ std::string& text_slot(const ListData& d, Item& it, int sub) {
   return it.texts[static_cast<size_t>(sub)];
 }
 
-int insert_item(HWND h, ListData& d, const LVITEMA& in) {
+// `w` is the list's record, its style and redraw flag read from it directly (one insertion per row of
+// a fill).
+int insert_item(HWND h, const Wnd& w, ListData& d, const LVITEMA& in) {
   Item it;
   if (in.mask & LVIF_TEXT) it.texts[0] = text_from(in.pszText);
   if (in.mask & LVIF_IMAGE) it.image = in.iImage;
@@ -406,7 +408,7 @@ int insert_item(HWND h, ListData& d, const LVITEMA& in) {
   if (in.mask & LVIF_STATE) it.state = in.state & in.stateMask & kStateBits & ~(LVIS_FOCUSED | LVIS_SELECTED);
   if ((d.ex_style & LVS_EX_CHECKBOXES) && (it.state & LVIS_STATEIMAGEMASK) == 0) it.state |= INDEXTOSTATEIMAGEMASK(1);
   int at = std::clamp(in.iItem, 0, d.count());
-  if (style_of(h) & LVS_SORTASCENDING) {
+  if (w.style & LVS_SORTASCENDING) {
     at = 0;
     while (at < d.count() && compare_nocase(d.items[static_cast<size_t>(at)].texts[0], it.texts[0]) <= 0) ++at;
   }
@@ -414,7 +416,7 @@ int insert_item(HWND h, ListData& d, const LVITEMA& in) {
   d.moves += d.items.size() - static_cast<size_t>(at);
   d.items.insert(d.items.begin() + at, std::move(it));
   if (d.mark >= at) ++d.mark;
-  invalidate(h, true);
+  if (w.redraw) invalidate(h, true);
   // Focus or selection given at insertion goes through the normal rules (others may lose theirs).
   if (focus_sel) set_state(h, at, focus_sel, focus_sel);
   return at;
@@ -1003,7 +1005,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_INSERTITEMA: {
       auto* in = reinterpret_cast<const LVITEMA*>(lp);
       if (!in || in->iSubItem != 0) return -1;
-      return insert_item(h, *d, *in);
+      return insert_item(h, *w, *d, *in);
     }
     case LVM_DELETEITEM: return delete_item(h, *d, i_wp) ? TRUE : FALSE;
     case LVM_DELETEALLITEMS:
