@@ -243,6 +243,7 @@ void ResultListCore::ClearResultList() {
 void ResultListCore::FillResultList() {
   ControlState* s = state();
   if (!List() || !control_ || !s) return;
+  const CLumeraControl::ComponentHold hold(control_);  // thousands of commands: one reference for all
   const HCURSOR old = SetCursor(LoadCursorA(HINSTANCE{}, IDC_WAIT));
   s->m_TabOfLastResults = ids_.fill_tab;
   s->m_nCumulativeResultCount = 0;

@@ -112,6 +112,7 @@ void ResultListCore::OnDeferredUpdate() {
 }
 
 void ResultListCore::RefreshSelectionHilites() {
+  const CLumeraControl::ComponentHold hold(control_);  // one command per selected row: one reference for all
   Send(LCMD_CLEAR_SELECTION_HILITES);
   const ControlState* s = state();
   if (!s || !s->pCurResults) return;
