@@ -197,26 +197,43 @@ TEST_F(RadarPaneRunTest, ATickDuringARunEndsItAndTheSearchRepeatsFromALaterTick)
   EXPECT_EQ(fw_->timer_count(), 1u);
 }
 
-// The host disconnects the component from inside a run that the user started: the run restores the
-// router through its own reference and tells the control nothing more; no timer is left, the repeat's
-// included.
-class RadarPaneDisconnectTest : public RadarPaneRunTest, public ::testing::WithParamInterface<VARIANT_BOOL> {};
+// The host disconnects the component from inside a run that the user started, with the repeat armed
+// meanwhile (as another caller's code 48 arms it), and may let it go there too: the run restores the
+// router through its own references and tells the control nothing more; no timer is left, the repeat's
+// (pending after a tick of the run) included. Under AddressSanitizer nothing is read after the release.
+struct DisconnectCase {
+  const char* name;
+  VARIANT_BOOL before;  // the router's connectivity switch before the run
+  bool tick;            // a repeat tick comes at the second candidate and ends the loop
+  const char* at;       // the router call inside which the host disconnects
+  bool release;         // and releases the component there
+};
+class RadarPaneDisconnectTest : public RadarPaneRunTest, public ::testing::WithParamInterface<DisconnectCase> {};
 
 TEST_P(RadarPaneDisconnectTest, DisconnectFromInsideARunRestoresTheRouter) {
-  const VARIANT_BOOL before = GetParam();
-  router_->connectivity = before;
+  const DisconnectCase& c = GetParam();
+  router_->connectivity = c.before;
   ASSERT_NO_FATAL_FAILURE(TickRepeat());
   size_t callsAtDisconnect = 0;
   size_t timersAfterDisconnect = 99;
+  bool armed = false;
   router_->hook = [&](const std::string& call) {
-    if (call == "CalculateRoute(2)" && callsAtDisconnect == 0) {
-      ASSERT_EQ(component_->state().RadarInProgress, 1);
-      // The repeat armed by the user, as another caller's code 48 would arm it during the run.
-      Send(LCMD_RADAR_START_TIMER);
+    if (call == "CalculateRoute(2)" && !armed) {
+      armed = true;
+      Send(LCMD_RADAR_START_TIMER);  // the Search click stopped it
       ASSERT_EQ(fw_->timer_count(), 1u);
+      if (c.tick) clock_.advance(kRepeatMs);  // delivered by the pane's pump at the next candidate
+    }
+    if (call == c.at && callsAtDisconnect == 0) {
+      ASSERT_EQ(component_->state().RadarInProgress, 1);
+      EXPECT_EQ(component_->radarRepeatPending(), c.tick);
       component_->Disconnect();
       callsAtDisconnect = tap_->calls.size();
       timersAfterDisconnect = fw_->timer_count();
+      if (c.release) {
+        component_->Release();
+        component_ = nullptr;
+      }
     }
   };
   click(child(kSearchButton));
@@ -227,24 +244,34 @@ TEST_P(RadarPaneDisconnectTest, DisconnectFromInsideARunRestoresTheRouter) {
   EXPECT_EQ(tap_->From(callsAtDisconnect), std::vector<std::string>{}) << "no CLEAR, no FINISHED after Disconnect";
   EXPECT_EQ(timersAfterDisconnect, 0u);
   EXPECT_FALSE(router_->overlay);
-  EXPECT_EQ(router_->connectivity, before);
+  EXPECT_EQ(router_->connectivity, c.before);
   EXPECT_EQ(router_->log.back(), "ClearOverlayPath()");
   EXPECT_EQ(router_->calculations, 1);
-  EXPECT_EQ(component_->state().RadarInProgress, 0);
-  EXPECT_EQ(component_->state().TimerInterrupt, 0);
   EXPECT_EQ(fw_->timer_count(), 0u);
+  if (component_) {
+    EXPECT_EQ(component_->state().RadarInProgress, 0);
+    EXPECT_EQ(component_->state().TimerInterrupt, 0);
+    EXPECT_FALSE(component_->radarRepeatPending());
+  }
   // Nothing repeats later.
   clock_.advance(10 * kRepeatMs);
   pump();
   EXPECT_EQ(tap_->calls.size(), callsAtDisconnect);
   EXPECT_EQ(router_->calculations, 1);
-  // The host lets the component go as it does after a Disconnect.
-  component_->Release();
+  // The host lets the component go after a Disconnect.
+  if (component_) component_->Release();
   component_ = nullptr;
   EXPECT_EQ(fw_->timer_count(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(SwitchBefore, RadarPaneDisconnectTest, ::testing::Values(VARIANT_TRUE, VARIANT_FALSE));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RadarPaneDisconnectTest,
+    ::testing::Values(DisconnectCase{"SwitchOnBefore", VARIANT_TRUE, false, "CalculateRoute(2)", false},
+                      DisconnectCase{"SwitchOffBefore", VARIANT_FALSE, false, "CalculateRoute(2)", false},
+                      DisconnectCase{"ReleasedInTheRun", VARIANT_TRUE, false, "CalculateRoute(2)", true},
+                      DisconnectCase{"RepeatPendingDuringTheRestore", VARIANT_FALSE, true, "SetConnectivitySearch(0)",
+                                     true}),
+    [](const ::testing::TestParamInfo<DisconnectCase>& info) { return std::string(info.param.name); });
 
 // While the user's run goes on, another caller asks for a reset and a second run: both do nothing, and
 // the run lists all its destinations.
