@@ -197,16 +197,18 @@ TEST_F(RadarPaneRunTest, ATickDuringARunEndsItAndTheSearchRepeatsFromALaterTick)
   EXPECT_EQ(fw_->timer_count(), 1u);
 }
 
-// The host disconnects the component from inside a run that the user started, with the repeat armed
-// meanwhile (as another caller's code 48 arms it), and may let it go there too: the run restores the
-// router through its own references and tells the control nothing more; no timer is left, the repeat's
-// (pending after a tick of the run) included. Under AddressSanitizer nothing is read after the release.
+// The host disconnects the component from inside a run (the user's, or another caller's), with the
+// repeat armed meanwhile (as another caller's code 48 arms it), and may let it go there too: the run
+// restores the router through its own references and tells the control nothing more; no timer is left,
+// the repeat's (pending after a tick of the run) included. Under AddressSanitizer nothing is read after
+// the release.
 struct DisconnectCase {
   const char* name;
   VARIANT_BOOL before;  // the router's connectivity switch before the run
   bool tick;            // a repeat tick comes at the second candidate and ends the loop
   const char* at;       // the router call inside which the host disconnects
   bool release;         // and releases the component there
+  bool byPane;          // the user clicked Search; otherwise another caller sent code 45
 };
 class RadarPaneDisconnectTest : public RadarPaneRunTest, public ::testing::WithParamInterface<DisconnectCase> {};
 
@@ -236,8 +238,13 @@ TEST_P(RadarPaneDisconnectTest, DisconnectFromInsideARunRestoresTheRouter) {
       }
     }
   };
-  click(child(kSearchButton));
-  pump();
+  if (c.byPane) {
+    click(child(kSearchButton));
+    pump();
+  } else {
+    Send(LCMD_RADAR_STOP_TIMER);
+    Send(LCMD_RADAR_RUN, 10.0);  // the caller's reference is the one the host gives up inside the run
+  }
   router_->hook = nullptr;
   ASSERT_GT(callsAtDisconnect, 0u) << "the run reached the router";
   EXPECT_EQ(tap_->calls.at(callsAtDisconnect - 1), "Disconnect");
@@ -266,11 +273,13 @@ TEST_P(RadarPaneDisconnectTest, DisconnectFromInsideARunRestoresTheRouter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RadarPaneDisconnectTest,
-    ::testing::Values(DisconnectCase{"SwitchOnBefore", VARIANT_TRUE, false, "CalculateRoute(2)", false},
-                      DisconnectCase{"SwitchOffBefore", VARIANT_FALSE, false, "CalculateRoute(2)", false},
-                      DisconnectCase{"ReleasedInTheRun", VARIANT_TRUE, false, "CalculateRoute(2)", true},
+    ::testing::Values(DisconnectCase{"SwitchOnBefore", VARIANT_TRUE, false, "CalculateRoute(2)", false, true},
+                      DisconnectCase{"SwitchOffBefore", VARIANT_FALSE, false, "CalculateRoute(2)", false, true},
+                      DisconnectCase{"ReleasedInTheRun", VARIANT_TRUE, false, "CalculateRoute(2)", true, true},
+                      DisconnectCase{"ReleasedInARunOfAnotherCaller", VARIANT_FALSE, false, "CalculateRoute(2)", true,
+                                     false},
                       DisconnectCase{"RepeatPendingDuringTheRestore", VARIANT_FALSE, true, "SetConnectivitySearch(0)",
-                                     true}),
+                                     true, true}),
     [](const ::testing::TestParamInfo<DisconnectCase>& info) { return std::string(info.param.name); });
 
 // While the user's run goes on, another caller asks for a reset and a second run: both do nothing, and
