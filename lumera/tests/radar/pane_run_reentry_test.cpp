@@ -304,5 +304,32 @@ TEST_F(RadarPaneRunTest, CodesFortyFourAndFortyFiveFromAnotherCallerDuringARunDo
   EXPECT_FALSE(router_->overlay);
 }
 
+// A quit request during the user's run: the pane's pump stops the real run at the next candidate (the
+// router given back) and leaves the quit in the queue for the application's own loop.
+TEST_F(RadarPaneRunTest, AQuitDuringARunEndsItAndStaysQueued) {
+  router_->hook = [&](const std::string& call) {
+    if (call == "CalculateRoute(2)" && router_->calculations == 0) PostQuitMessage(3);
+  };
+  click(child(kSearchButton));
+  MSG quit{};
+  bool quitSeen = false;
+  for (int i = 0; i < 1000 && PeekMessageA(&quit, HWND{}, 0, 0, PM_REMOVE); ++i) {
+    if (quit.message == WM_QUIT) {
+      quitSeen = quit.wParam == 3;
+      break;
+    }
+    TranslateMessage(&quit);
+    DispatchMessageA(&quit);
+  }
+  router_->hook = nullptr;
+  EXPECT_TRUE(quitSeen);
+  EXPECT_EQ(router_->calculations, 1);
+  EXPECT_EQ(tap_->From(tap_->calls.size() - 3), (std::vector<std::string>{"11(I4:0)", "10", "12"}))
+      << "interrupted at candidate 2: sorting, CLEAR, FINISHED";
+  EXPECT_FALSE(router_->overlay);
+  EXPECT_EQ(component_->state().RadarInProgress, 0);
+  EXPECT_EQ(Listed(), 1u);
+}
+
 }  // namespace
 }  // namespace lumera::testing
