@@ -398,7 +398,8 @@ TEST(RadarHost, PointCollectionReadsLikeAResultItem) {
   ASSERT_EQ(points->QueryInterface(IID_IQuorvelFramework_ResultItem, item.put_void()), S_OK);
   LONG type = 0, count = -1;
   SHORT has = -1;
-  EXPECT_EQ(item->GetTypeCode(&type), E_NOTIMPL);  // no code yet: not drawn
+  EXPECT_EQ(item->GetTypeCode(&type), S_OK);  // no code yet: 0, still drawn as a highlight
+  EXPECT_EQ(type, 0);
   EXPECT_EQ(item->HasPosition(&has), S_OK);
   EXPECT_EQ(has, 0);
   const lumera::PackedPoint a = lumera::PackDegrees({7.82, 47.18}), b = lumera::PackDegrees({7.83, 47.17});

@@ -41,7 +41,7 @@ HRESULT PointCollectionObject::GetRegionCodes(BSTR* country, BSTR* subdivision) 
 HRESULT PointCollectionObject::GetTypeCode(LONG* type) {
   if (!type) return E_POINTER;
   *type = static_cast<LONG>(code_);
-  return code_ != 0 ? S_OK : E_NOTIMPL;
+  return S_OK;
 }
 
 HRESULT PointCollectionObject::GetShapeCount(LONG list, LONG* count) {

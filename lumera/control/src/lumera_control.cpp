@@ -48,6 +48,7 @@ HRESULT CLumeraControl::FinalConstruct() {
   RegisterFindControlResources();
   framework_.reset();
   component_.reset();
+  component_face_.reset();
   state_ = nullptr;
   maptag_busy_ = 0;
   first_message_ = 1;
@@ -171,6 +172,8 @@ HRESULT CLumeraControl::Connect(IUnknown* component, IUnknown* framework, SHORT 
   Guard guard(*this);
   framework_ = framework;
   component_ = component;
+  component_face_.reset();
+  if (component) component->QueryInterface(IID_IQuorvel_Lumera_Component, component_face_.put_void());
   component_cookie_ = componentCookie;
   window_cookie_ = windowCookie;
   IUnknown* found = nullptr;
@@ -214,6 +217,7 @@ HRESULT CLumeraControl::GetState(ControlState* state, VARIANT_BOOL disconnecting
 HRESULT CLumeraControl::Disconnect() {
   framework_.reset();
   component_.reset();
+  component_face_.reset();
   return S_OK;
 }
 

@@ -26,9 +26,10 @@ VARIANT Pointer(const void* p) {
 void CLumeraControl::SendComponentMessage(LONG code, const VARIANT* p1, const VARIANT* p2, const VARIANT* p3,
                                           const VARIANT* p4, const VARIANT* p5, const VARIANT* p6,
                                           VARIANT* result) {
-  if (!component_) return;
-  plat::ComPtr<IQuorvel_Lumera_Component> target;
-  if (FAILED(component_->QueryInterface(IID_IQuorvel_Lumera_Component, target.put_void())) || !target) return;
+  IQuorvel_Lumera_Component* const target = component_face_.get();
+  if (!component_ || !target) return;
+  plat::ComPtr<IQuorvel_Lumera_Component> for_the_call;
+  if (held_face_.get() != target) for_the_call = component_face_;
   // The parameters go by value: shallow copies that the component only reads.
   const VARIANT* given[6] = {p1, p2, p3, p4, p5, p6};
   VARIANT v[6];
@@ -39,6 +40,16 @@ void CLumeraControl::SendComponentMessage(LONG code, const VARIANT* p1, const VA
       VariantInit(&v[i]);
   }
   target->Message(code, v[0], v[1], v[2], v[3], v[4], v[5], result);
+}
+
+CLumeraControl::ComponentHold::ComponentHold(CLumeraControl* control) : control_(control) {
+  if (!control_) return;
+  outer_ = std::move(control_->held_face_);
+  control_->held_face_ = control_->component_face_;
+}
+
+CLumeraControl::ComponentHold::~ComponentHold() {
+  if (control_) control_->held_face_ = std::move(outer_);
 }
 
 void CLumeraControl::ShowHostMessage(const CString& text) {

@@ -203,6 +203,57 @@ TEST_F(ControlMessageTest, GetStateSavesEachPaneInOrder) {
   expect_commands({}, "nothing is sent without a component");
 }
 
+// A run of commands under a hold shares one reference to the component; a component disconnected during
+// the run gets nothing more and stays alive until the hold ends; another one connected during it is held
+// per command.
+TEST_F(ControlMessageTest, ComponentHoldSharesOneReferenceForARunOfCommands) {
+  host_control();
+  auto refs = [&] {
+    fake_->AddRef();
+    return fake_->Release();
+  };
+  const ULONG base = refs();
+  ULONG during_call = 0;
+  fake_->answer(LCMD_CLEAR_HIGHLIGHTS, [&](const RecordedCommand&, VARIANT*) { during_call = refs(); });
+  fake_->clear();
+  control_->SendComponentMessage(LCMD_CLEAR_HIGHLIGHTS);
+  EXPECT_EQ(during_call, base + 1) << "held for the call";
+  {
+    const CLumeraControl::ComponentHold hold(control_);
+    EXPECT_EQ(refs(), base + 1);
+    control_->SendComponentMessage(LCMD_CLEAR_HIGHLIGHTS);
+    EXPECT_EQ(during_call, base + 1) << "the hold's reference only";
+    {
+      const CLumeraControl::ComponentHold inner(control_);
+      control_->SendComponentMessage(LCMD_CLEAR_HIGHLIGHTS);
+      EXPECT_EQ(during_call, base + 2) << "the two holds' references only";
+    }
+    EXPECT_EQ(refs(), base + 1) << "the inner hold gave the outer one back";
+    fake_->detach();
+    EXPECT_EQ(refs(), base - 1) << "the control's own references went (2); the hold's stays";
+    control_->SendComponentMessage(LCMD_CLEAR_HIGHLIGHTS);
+    expect_commands({"28", "28", "28"}, "nothing reaches a disconnected component");
+    // Another component connected during the hold: not the held one.
+    plat::ComObject<FakeLumeraComponent>* other = nullptr;
+    plat::CreateObject(&other);
+    EXPECT_EQ(other->attach(control_, framework()), S_OK);
+    auto other_refs = [&] {
+      other->AddRef();
+      return other->Release();
+    };
+    other->clear();
+    const ULONG connected = other_refs();
+    ULONG other_during_call = 0;
+    other->answer(LCMD_CLEAR_HIGHLIGHTS, [&](const RecordedCommand&, VARIANT*) { other_during_call = other_refs(); });
+    control_->SendComponentMessage(LCMD_CLEAR_HIGHLIGHTS);
+    EXPECT_EQ(other_during_call, connected + 1) << "held for the call";
+    EXPECT_EQ(other->described(), (std::vector<std::string>{"28"}));
+    other->detach();
+    other->Release();
+  }
+  EXPECT_EQ(refs(), base - 2) << "the hold's reference given back";
+}
+
 TEST_F(ControlMessageTest, FinalReleaseDestroysThePanesAndClearsHighlights) {
   host_control(false);
   control_->Connect(fake_->GetControllingUnknown(), framework(), 2, 1);

@@ -55,6 +55,8 @@ CString GroupedNumber(int32_t n) {
 ResultListCore::ResultListCore(CLumeraControl* control, const ResultListIds& ids) : control_(control), ids_(ids) {
   RegisterFindControlResources();
   icons_.Create(plat::win::LoadResourceIcon(plat::this_module(), 115, 11, 12, false));
+  go_to_caption_ = LumeraControlString(kStrGoToCaption);
+  add_tags_caption_ = LumeraControlString(kStrAddTagsCaption);
 }
 
 ResultListCore::~ResultListCore() = default;
@@ -81,8 +83,9 @@ bool ResultListCore::PlaceNameResults() const {
   return s && s->m_CurResultType == 1;
 }
 
-IUnknown* ResultListCore::RowItem(int row) const {
-  const HWND list = List();
+IUnknown* ResultListCore::RowItem(int row) const { return RowItemOf(List(), row); }
+
+IUnknown* ResultListCore::RowItemOf(HWND list, int row) {
   if (!list || row < 0) return nullptr;
   LVITEMA item{};
   item.mask = LVIF_PARAM;
@@ -224,15 +227,23 @@ void ResultListCore::ClearResultList() {
   if (!list) return;
   const HCURSOR old = SetCursor(LoadCursorA(HINSTANCE{}, IDC_WAIT));
   const int rows = RowCount();
-  for (int row = 0; row < rows; ++row)
-    if (IUnknown* item = RowItem(row)) item->Release();
+  if (RowItemsKnown(list, rows)) {
+    for (IUnknown* item : row_items_)
+      if (item) item->Release();
+  } else {
+    for (int row = 0; row < rows; ++row)
+      if (IUnknown* item = RowItemOf(list, row)) item->Release();
+  }
   SendMessageA(list, LVM_DELETEALLITEMS, 0, 0);
+  row_items_.clear();
+  row_items_list_ = list;
   SetCursor(old);
 }
 
 void ResultListCore::FillResultList() {
   ControlState* s = state();
   if (!List() || !control_ || !s) return;
+  const CLumeraControl::ComponentHold hold(control_);  // thousands of commands: one reference for all
   const HCURSOR old = SetCursor(LoadCursorA(HINSTANCE{}, IDC_WAIT));
   s->m_TabOfLastResults = ids_.fill_tab;
   s->m_nCumulativeResultCount = 0;
@@ -269,6 +280,7 @@ void ResultListCore::FillResultList() {
     if (n > 0) s->m_bHaveFoundResultsAtLeastOnce = 1;
     LumeraRect* target = MbrTarget();
     std::vector<geoRect> rects;
+    int next_row = RowCount();  // rows are appended; the list changes only here during the fill
     for (int32_t i = 0; i < n; ++i) {
       plat::ComPtr<IUnknown> unknown;
       if (FAILED(set->GetItem(i, unknown.put())) || !unknown) continue;
@@ -294,7 +306,7 @@ void ResultListCore::FillResultList() {
         if (c == 0) {
           LVITEMA row_item{};
           row_item.mask = LVIF_TEXT | LVIF_PARAM;
-          row_item.iItem = RowCount();
+          row_item.iItem = next_row;
           row_item.pszText = const_cast<char*>(static_cast<const char*>(text));
           row_item.lParam = reinterpret_cast<LPARAM>(item);
           if (s->m_bShowIconInList) {
@@ -302,7 +314,14 @@ void ResultListCore::FillResultList() {
             row_item.iImage = std::max(icons_.IndexFor(ItemIcon(item)), 0);
           }
           row = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row_item)));
-          if (row >= 0) item->AddRef();  // the row's reference
+          if (row >= 0) {
+            ++next_row;
+            item->AddRef();  // the row's reference
+            if (row == static_cast<int>(row_items_.size()))
+              row_items_.push_back(item);
+            else
+              row_items_list_ = HWND{};  // not appended: rows are asked from now on
+          }
         } else if (row >= 0) {
           LVITEMA cell{};
           cell.iSubItem = c;

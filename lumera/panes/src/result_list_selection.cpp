@@ -43,23 +43,59 @@ std::vector<int> ResultListCore::SelectedRows() const {
   return rows;
 }
 
+std::vector<IUnknown*> ResultListCore::SelectedItems() const {
+  std::vector<IUnknown*> items;
+  const HWND list = List();
+  if (!list) return items;
+  const int rows = static_cast<int>(SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  const int selected = static_cast<int>(SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0));
+  if (selected <= 0) return items;
+  items.reserve(static_cast<size_t>(selected));
+  const bool known = RowItemsKnown(list, rows);
+  auto item_of = [&](int row) { return known ? row_items_[static_cast<size_t>(row)] : RowItemOf(list, row); };
+  if (selected == rows) {
+    // Every row selected: no need to look for them.
+    for (int row = 0; row < rows; ++row)
+      if (IUnknown* item = item_of(row)) items.push_back(item);
+    return items;
+  }
+  for (int row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+       row >= 0; row = static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(row), LVNI_SELECTED)))
+    if (IUnknown* item = row < rows ? item_of(row) : RowItemOf(list, row)) items.push_back(item);
+  return items;
+}
+
 void ResultListCore::SelectAllRows() {
   const HWND list = List();
   if (!list) return;
   if (RowCount() <= 0) return;
-  // Row 0 focused, then every row selected at once (one pass over the list, not one per row).
+  // Row 0 focused, then every row selected at once (one pass over the list, not one per row). The list
+  // tells each row's change; they are answered once, after the last, as the user sees only the end.
+  const bool was_selecting_all = selecting_all_;
+  selecting_all_ = true;
+  selection_changed_ = false;
   LVITEMA focus{};
   focus.stateMask = focus.state = LVIS_FOCUSED;
   SendMessageA(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&focus));
   LVITEMA all{};
   all.stateMask = all.state = LVIS_SELECTED;
   SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&all));
+  selecting_all_ = was_selecting_all;
+  if (selection_changed_ && !selecting_all_ && Alive()) OnSelectionChanged();
 }
 
 // ---- Selection and the deferred update ----
 
 void ResultListCore::OnItemChanged(const NMLISTVIEW& change) {
   if (!(change.uChanged & LVIF_STATE) || !((change.uNewState | change.uOldState) & LVIS_SELECTED)) return;
+  if (selecting_all_) {
+    selection_changed_ = true;
+    return;
+  }
+  OnSelectionChanged();
+}
+
+void ResultListCore::OnSelectionChanged() {
   const HWND pane = PaneWindow();
   KillTimer(pane, kDeferredUpdateTimer);
   UpdateGoToButton();
@@ -76,11 +112,11 @@ void ResultListCore::OnDeferredUpdate() {
 }
 
 void ResultListCore::RefreshSelectionHilites() {
+  const CLumeraControl::ComponentHold hold(control_);  // one command per selected row: one reference for all
   Send(LCMD_CLEAR_SELECTION_HILITES);
   const ControlState* s = state();
   if (!s || !s->pCurResults) return;
-  for (int row : SelectedRows())
-    if (IUnknown* item = RowItem(row)) SendItem(LCMD_ADD_SELECTION_HILITE, item);
+  for (IUnknown* item : SelectedItems()) SendItem(LCMD_ADD_SELECTION_HILITE, item);
 }
 
 void ResultListCore::RebuildSelections() {
@@ -92,10 +128,8 @@ void ResultListCore::RebuildSelections() {
       if (held) held->Release();
     s->pSelections->clear();
     if (s->pCurResults) {
-      for (int row : SelectedRows()) {
+      for (IUnknown* item : SelectedItems()) {
         if (static_cast<int32_t>(s->pSelections->size()) >= s->m_nMaxSelHilites) break;
-        IUnknown* item = RowItem(row);
-        if (!item) continue;
         item->AddRef();
         s->pSelections->push_back(item);
       }
@@ -279,7 +313,7 @@ void ResultListCore::UpdateGoToState(bool enabled) {
   const HWND go_to = GetDlgItem(pane, ids_.go_to);
   if (!go_to) return;
   EnableWindow(go_to, enabled && selected > 0 && (selected == 1 || (s && s->AutoMapTagsState)));
-  const std::string caption = LumeraControlString(selected < 2 ? kStrGoToCaption : kStrAddTagsCaption);
+  const std::string& caption = selected < 2 ? go_to_caption_ : add_tags_caption_;
   char current[64] = {};
   GetWindowTextA(go_to, current, static_cast<int>(sizeof current));
   if (caption != current) SetWindowTextA(go_to, caption.c_str());

@@ -242,4 +242,40 @@ TEST_F(ResultPaneTest, SelectAllFromTheComponent) {
   for (const plat::win::ListRow& row : list_rows(list())) EXPECT_TRUE(row.state & LVIS_SELECTED);
 }
 
+TEST_F(ResultPaneTest, SelectAllIsAnsweredOnceAfterEveryRowWithTheRowsOwnItems) {
+  add_items(5);
+  set_->missing[1] = true;
+  host_control();
+  std::vector<IUnknown*> at_apply;
+  fake_->answer(LCMD_APPLY_SELECTION_HILITES, [&](const RecordedCommand&, VARIANT*) { at_apply = fake_->selections; });
+  fake_->clear();
+  message(LCTL_SELECT_ALL, I4(0));
+  pump();
+  EXPECT_TRUE(fake_->described().empty()) << Joined(fake_->described());
+  char caption[32] = {};
+  GetWindowTextA(GetDlgItem(pane_window(427), 452), caption, 32);
+  EXPECT_STREQ(caption, "Add Tags");
+  clock_.advance(150);
+  pump();
+  EXPECT_EQ(codes_only(), (std::vector<std::string>{"25", "26", "26", "26", "26", "21", "27"}));
+  std::vector<IUnknown*> expected;
+  for (int i : {0, 2, 3, 4}) expected.push_back(set_->items[static_cast<size_t>(i)]->GetControllingUnknown());
+  EXPECT_EQ(at_apply, expected);
+
+  // A refill releases exactly the rows' references and takes them again; one row deselected by the
+  // user then gives the highlights of the other rows.
+  refresh();
+  for (int i : {0, 2, 3, 4})
+    EXPECT_EQ(set_->items[static_cast<size_t>(i)]->refs(), 3u) << "the set's, the row's and the highlight's: " << i;
+  EXPECT_EQ(set_->items[1]->refs(), 1u);
+  message(LCTL_SELECT_ALL, I4(0));
+  pump();
+  select_row(list(), 2, kCtrl);
+  pump();
+  clock_.advance(150);
+  pump();
+  expected.erase(expected.begin() + 2);
+  EXPECT_EQ(at_apply, expected);
+}
+
 }  // namespace

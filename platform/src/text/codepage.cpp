@@ -134,7 +134,21 @@ int unicode_to_cp1252(char32_t code_point) {
 }
 
 std::u16string cp1252_to_utf16(std::string_view text) { return transcode(text, decode_cp1252, append_utf16); }
-std::string utf16_to_cp1252(std::u16string_view text) { return transcode(text, decode_utf16, append_cp1252); }
+std::string utf16_to_cp1252(std::u16string_view text) {
+  // Units that are their own Windows-1252 byte (below 0x80, 0xA0-0xFF) are copied as they stand; the
+  // rest, from the first other unit on, go code point by code point.
+  std::string out(text.size(), '\0');
+  size_t i = 0;
+  for (; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (u >= 0x100 || (u >= 0x80 && u < 0xA0)) break;
+    out[i] = static_cast<char>(u);
+  }
+  if (i == text.size()) return out;
+  out.resize(i);
+  while (i < text.size()) append_cp1252(out, decode_utf16(text, i));
+  return out;
+}
 std::string cp1252_to_utf8(std::string_view text) { return transcode(text, decode_cp1252, append_utf8); }
 std::string utf8_to_cp1252(std::string_view text) { return transcode(text, decode_utf8, append_cp1252); }
 std::u16string utf8_to_utf16(std::string_view text) { return transcode(text, decode_utf8, append_utf16); }

@@ -64,6 +64,19 @@ class HandleTable {
     free_.insert(free_.begin(), index);  // reuse the oldest free slot last
     return true;
   }
+  // The first of `handles` whose live object satisfies `pred`, all looked up under one lock (`pred` must
+  // not call into the table); a null handle when none does.
+  template <typename H, typename Pred>
+  H first_of(const std::vector<H>& handles, Pred pred) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const H& h : handles) {
+      const uint32_t index = slot_of(h.to_u32());
+      if (index == 0 || index >= slots_.size()) continue;
+      const Slot& s = slots_[index];
+      if (s.generation == (h.to_u32() >> 20) && s.obj && pred(*s.obj)) return h;
+    }
+    return H{};
+  }
   template <typename F>
   void for_each(F f) const {
     std::vector<std::pair<uint32_t, std::shared_ptr<T>>> all;

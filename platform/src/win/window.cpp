@@ -647,9 +647,7 @@ int GetDlgCtrlID(HWND h) {
 HWND GetDlgItem(HWND dlg, int id) {
   auto w = find(dlg);
   if (!w) return HWND{};
-  for (HWND c : w->children)
-    if (auto cw = find(c); cw && cw->id == id) return c;
-  return HWND{};
+  return windows().first_of(w->children, [id](const Wnd& c) { return !c.dead && c.id == id; });
 }
 
 BOOL SetDlgItemTextA(HWND dlg, int id, LPCSTR text) {

@@ -93,6 +93,11 @@ TEST(CodePage, WideWithoutA1252ByteBecomesOneQuestionMark) {
       {"lone low surrogate", std::u16string{char16_t(0xDC00), u'b'}, "?b"},
       {"high surrogate at the end", std::u16string{u'a', char16_t(0xDBFF)}, "a?"},
       {"two high surrogates", std::u16string{char16_t(0xD800), char16_t(0xD800), char16_t(0xDC00)}, "??"},
+      // Texts whose first units are their own bytes, then others.
+      {"own bytes only", u"12 Bench Street \u00E9\u00FF", "12 Bench Street \xE9\xFF"},
+      {"euro after a long prefix", u"1234 Bench Street \u20AC 5", "1234 Bench Street \x80 5"},
+      {"C1 unit after the prefix", u"ab\u0081c", "ab\x81" "c"},
+      {"lone surrogate then own bytes", u"ab\xD800\u00E9z", "ab?\xE9z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);

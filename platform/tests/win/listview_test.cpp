@@ -321,6 +321,31 @@ TEST_F(ListViewTest, LeftClicksSelectByTheirModifiers) {
   EXPECT_EQ(GetFocus(), l);
 }
 
+TEST_F(ListViewTest, ClicksCarryTheModifierKeysHeld) {
+  HWND l = filled(LVS_REPORT | LVS_SHOWSELALWAYS, 4);
+  struct Case {
+    const char* name;
+    UINT modifiers;
+    UINT key_flags;
+  };
+  const Case cases[] = {{"plain", 0, 0u}, {"shift", kShift, 0x4u}, {"ctrl", kCtrl, 0x2u}, {"both", kShift | kCtrl, 0x6u}};
+  int row = 0;  // a row of its own each time: no double click
+  for (const Case& c : cases) {
+    std::vector<UINT> flags;
+    lists_test::answer() = [&](const NMHDR* hdr) -> LRESULT {
+      if (hdr->code == NM_CLICK || hdr->code == LVN_ITEMCHANGED)
+        flags.push_back(reinterpret_cast<const NMITEMACTIVATE*>(hdr)->uKeyFlags);
+      return 0;
+    };
+    select_row(l, row++, c.modifiers);
+    pump();
+    lists_test::answer() = nullptr;
+    ASSERT_FALSE(flags.empty()) << c.name;
+    for (UINT f : flags) EXPECT_EQ(f, c.key_flags) << c.name;
+  }
+  DestroyWindow(l);
+}
+
 TEST_F(ListViewTest, ClickSequencesSendTheirNotifications) {
   HWND l = filled(LVS_REPORT, 5, LVS_EX_FULLROWSELECT);
   SetFocus(l);
@@ -661,6 +686,37 @@ TEST_F(ListViewTest, AppendingRowsStaysLinear) {
 // The selected count is kept as states change, so that a parent asking it at every LVN_ITEMCHANGED of
 // a large selection does not recount the list each time: after each kind of change it equals the rows
 // LVM_GETNEXTITEM finds selected.
+TEST_F(ListViewTest, HandlersThatChangeTheListDuringSelectAllStopOrSkip) {
+  // A handler deleting the last rows: their changes are not notified; a handler destroying the list: no
+  // change after it is notified.
+  for (const bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy);
+    HWND l = filled(LVS_REPORT, 6);
+    lists_test::answer() = [&](const NMHDR* hdr) -> LRESULT {
+      if (hdr->code == LVN_ITEMCHANGED && reinterpret_cast<const NMLISTVIEW*>(hdr)->iItem == 2) {
+        if (destroy) {
+          DestroyWindow(l);
+        } else {
+          SendMessageA(l, LVM_DELETEITEM, 5, 0);
+          SendMessageA(l, LVM_DELETEITEM, 4, 0);
+        }
+      }
+      return 0;
+    };
+    set_state(l, -1, LVIS_SELECTED, LVIS_SELECTED);
+    lists_test::answer() = nullptr;
+    std::vector<int> items;
+    for (const auto& [item, old_state, new_state] : changes()) items.push_back(item);
+    EXPECT_EQ(items, destroy ? (std::vector<int>{0, 1, 2}) : (std::vector<int>{0, 1, 2, 3}));
+    if (!destroy) {
+      EXPECT_EQ(SendMessageA(l, LVM_GETSELECTEDCOUNT, 0, 0), 4);
+      DestroyWindow(l);
+    } else {
+      EXPECT_FALSE(IsWindow(l));
+    }
+  }
+}
+
 TEST_F(ListViewTest, SelectedCountFollowsEveryChange) {
   for (DWORD style : {DWORD{LVS_REPORT}, DWORD{LVS_REPORT | LVS_SINGLESEL}}) {
     SCOPED_TRACE(style);

@@ -60,15 +60,45 @@ class OverlayRecordingRouter : public kelvarn::CRoadRouter {
   HRESULT overlayResult = E_FAIL;
 };
 
+// The routing component's class in process as the OverlayRecordingRouter; answers the registration's cookie.
+inline DWORD RegisterOverlayRecordingRouter() {
+  plat::ComObject<plat::ModuleClassFactory>* factory = nullptr;
+  plat::CreateObject(&factory);
+  factory->set_creator(&plat::CreateInstance<OverlayRecordingRouter>);
+  DWORD cookie = 0;
+  plat::register_inproc_class(kelvarn::CLSID_Kelvarn, kelvarn::kKelvarnProgId, kelvarn::kKelvarnIndependentProgId,
+                              factory, &cookie);
+  factory->Release();
+  return cookie;
+}
+
+// The route the Radar would make, straight through the routing interface: the overlay over `area`, the
+// connectivity search on, two stops, mode 2; the router is put back as it was. False when not routed.
+inline bool DirectRoute(IQuorvelFramework_RoadRouter* r, const PackedPoint& from, const PackedPoint& to,
+                        const PackedRect& area, double* metres, LONG* seconds) {
+  VARIANT_BOOL before = VARIANT_FALSE;
+  r->GetConnectivitySearch(&before);
+  const bool overlay = SUCCEEDED(r->SetOverlayPath(static_cast<LONG>(area.x1), static_cast<LONG>(area.y1),
+                                                   static_cast<LONG>(area.x2), static_cast<LONG>(area.y2)));
+  r->SetConnectivitySearch(VARIANT_TRUE);
+  r->ClearStops();
+  r->AddStop(static_cast<LONG>(from.x), static_cast<LONG>(from.y), VARIANT_FALSE);
+  r->AddStop(static_cast<LONG>(to.x), static_cast<LONG>(to.y), VARIANT_FALSE);
+  VARIANT_BOOL ok = VARIANT_FALSE;
+  const bool routed = SUCCEEDED(r->CalculateRoute(2, &ok)) && ok == VARIANT_TRUE;
+  if (routed) {
+    r->GetRouteDistance(2, metres);
+    r->GetRouteTime(seconds);
+  }
+  r->SetConnectivitySearch(before);
+  if (overlay) r->ClearOverlayPath();
+  return routed;
+}
+
 class LiechtensteinRadar {
  public:
   explicit LiechtensteinRadar(const LiechtensteinFiles& files) : routerHost_(RouterConfig(scratch_.path().string())) {
-    plat::ComObject<plat::ModuleClassFactory>* factory = nullptr;
-    plat::CreateObject(&factory);
-    factory->set_creator(&plat::CreateInstance<OverlayRecordingRouter>);
-    plat::register_inproc_class(kelvarn::CLSID_Kelvarn, kelvarn::kKelvarnProgId, kelvarn::kKelvarnIndependentProgId,
-                                factory, &routerClass_);
-    factory->Release();
+    routerClass_ = RegisterOverlayRecordingRouter();
     // The data folder as the sample data's: the import as network/, and reference/ with the authored
     // tables beside the locator files and the area and phrase tables that qvloc wrote, which the host's
     // data component serves as its point-of-interest driver.
@@ -158,28 +188,10 @@ class LiechtensteinRadar {
     VariantClear(&result);
   }
 
-  // The route the Radar would make, straight through the routing interface: the overlay over `area`, the
-  // connectivity search on, two stops, mode 2; the router is put back as it was. False when not routed.
+  // The route the Radar would make (see DirectRoute below).
   bool DirectRoute(const PackedPoint& from, const PackedPoint& to, const PackedRect& area, double* metres,
                    LONG* seconds) {
-    IQuorvelFramework_RoadRouter* r = router_.get();
-    VARIANT_BOOL before = VARIANT_FALSE;
-    r->GetConnectivitySearch(&before);
-    const bool overlay = SUCCEEDED(r->SetOverlayPath(static_cast<LONG>(area.x1), static_cast<LONG>(area.y1),
-                                                     static_cast<LONG>(area.x2), static_cast<LONG>(area.y2)));
-    r->SetConnectivitySearch(VARIANT_TRUE);
-    r->ClearStops();
-    r->AddStop(static_cast<LONG>(from.x), static_cast<LONG>(from.y), VARIANT_FALSE);
-    r->AddStop(static_cast<LONG>(to.x), static_cast<LONG>(to.y), VARIANT_FALSE);
-    VARIANT_BOOL ok = VARIANT_FALSE;
-    const bool routed = SUCCEEDED(r->CalculateRoute(2, &ok)) && ok == VARIANT_TRUE;
-    if (routed) {
-      r->GetRouteDistance(2, metres);
-      r->GetRouteTime(seconds);
-    }
-    r->SetConnectivitySearch(before);
-    if (overlay) r->ClearOverlayPath();
-    return routed;
+    return lumera::testing::DirectRoute(router_.get(), from, to, area, metres, seconds);
   }
 
   CLumeraComponent& component() { return *component_; }

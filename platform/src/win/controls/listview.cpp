@@ -184,8 +184,10 @@ LRESULT notify_item(HWND h, UINT code, int item, int sub, UINT new_state, UINT o
   nm.uChanged = changed;
   nm.ptAction = pt;
   nm.lParam = lparam;
-  if (GetKeyState(VK_SHIFT) < 0) nm.uKeyFlags |= 0x4;
-  if (GetKeyState(VK_CONTROL) < 0) nm.uKeyFlags |= 0x2;
+  // The thread's key state as GetKeyState reads it, fetched once for both keys.
+  const auto ts = this_thread_state();
+  if (ts->key_state[VK_SHIFT] & 0x80) nm.uKeyFlags |= 0x4;
+  if (ts->key_state[VK_CONTROL] & 0x80) nm.uKeyFlags |= 0x2;
   return notify_parent(h, &nm.hdr);
 }
 
@@ -198,8 +200,12 @@ void notify_plain(HWND h, UINT code) {
 // Applies new states (one entry per item), notifying as rule 1 says: items losing bits first, then items
 // gaining bits, each group in index order; each item's state changes just before its notification.
 void apply_states(HWND h, std::vector<std::pair<int, UINT>> wanted) {
-  auto* d = list_of(h);
+  const auto w = find(h);
+  auto* d = w ? list_of(h) : nullptr;
   if (!d) return;
+  // The list's model as list_of would find it after a handler ran: none once the list is destroyed.
+  ListData* const list = d;
+  auto current = [&]() -> ListData* { return !w->dead && w->data.get() == list ? list : nullptr; };
   std::vector<std::pair<int, UINT>> losing, gaining;
   for (auto [i, s] : wanted) {
     if (!d->valid(i)) continue;
@@ -208,12 +214,12 @@ void apply_states(HWND h, std::vector<std::pair<int, UINT>> wanted) {
     ((old & ~s) ? losing : gaining).emplace_back(i, s);
   }
   auto by_index = [](const auto& a, const auto& b) { return a.first < b.first; };
-  std::sort(losing.begin(), losing.end(), by_index);
-  std::sort(gaining.begin(), gaining.end(), by_index);
+  for (auto* group : {&losing, &gaining})
+    if (!std::is_sorted(group->begin(), group->end(), by_index)) std::sort(group->begin(), group->end(), by_index);
   losing.insert(losing.end(), gaining.begin(), gaining.end());
   bool any = false;
   for (auto [i, s] : losing) {
-    d = list_of(h);  // a handler may have changed or destroyed the list
+    d = current();  // a handler may have changed or destroyed the list
     if (!d || !d->valid(i)) continue;
     Item& it = d->items[static_cast<size_t>(i)];
     const UINT old = it.state;
@@ -381,12 +387,19 @@ void check_boxes_on(ListData& d) {
     if ((it.state & LVIS_STATEIMAGEMASK) == 0) it.state |= INDEXTOSTATEIMAGEMASK(1);
 }
 
-std::string& text_slot(Item& it, int sub) {
-  if (static_cast<int>(it.texts.size()) <= sub) it.texts.resize(static_cast<size_t>(sub) + 1);
+// Sub-item `sub`'s text, the item's texts grown to it (room made for every column at once, so that
+// filling a row cell by cell does not move its texts once per cell).
+std::string& text_slot(const ListData& d, Item& it, int sub) {
+  if (static_cast<int>(it.texts.size()) <= sub) {
+    it.texts.reserve(std::max(static_cast<size_t>(sub) + 1, d.columns.size()));
+    it.texts.resize(static_cast<size_t>(sub) + 1);
+  }
   return it.texts[static_cast<size_t>(sub)];
 }
 
-int insert_item(HWND h, ListData& d, const LVITEMA& in) {
+// `w` is the list's record, its style and redraw flag read from it directly (one insertion per row of
+// a fill).
+int insert_item(HWND h, const Wnd& w, ListData& d, const LVITEMA& in) {
   Item it;
   if (in.mask & LVIF_TEXT) it.texts[0] = text_from(in.pszText);
   if (in.mask & LVIF_IMAGE) it.image = in.iImage;
@@ -395,7 +408,7 @@ int insert_item(HWND h, ListData& d, const LVITEMA& in) {
   if (in.mask & LVIF_STATE) it.state = in.state & in.stateMask & kStateBits & ~(LVIS_FOCUSED | LVIS_SELECTED);
   if ((d.ex_style & LVS_EX_CHECKBOXES) && (it.state & LVIS_STATEIMAGEMASK) == 0) it.state |= INDEXTOSTATEIMAGEMASK(1);
   int at = std::clamp(in.iItem, 0, d.count());
-  if (style_of(h) & LVS_SORTASCENDING) {
+  if (w.style & LVS_SORTASCENDING) {
     at = 0;
     while (at < d.count() && compare_nocase(d.items[static_cast<size_t>(at)].texts[0], it.texts[0]) <= 0) ++at;
   }
@@ -403,7 +416,7 @@ int insert_item(HWND h, ListData& d, const LVITEMA& in) {
   d.moves += d.items.size() - static_cast<size_t>(at);
   d.items.insert(d.items.begin() + at, std::move(it));
   if (d.mark >= at) ++d.mark;
-  invalidate(h, true);
+  if (w.redraw) invalidate(h, true);
   // Focus or selection given at insertion goes through the normal rules (others may lose theirs).
   if (focus_sel) set_state(h, at, focus_sel, focus_sel);
   return at;
@@ -443,7 +456,7 @@ BOOL set_item(HWND h, int i, const LVITEMA& in) {
   if (!d || !d->valid(i) || in.iSubItem < 0) return FALSE;
   Item& it = d->items[static_cast<size_t>(i)];
   if (in.iSubItem > 0) {
-    if (in.mask & LVIF_TEXT) text_slot(it, in.iSubItem) = text_from(in.pszText);
+    if (in.mask & LVIF_TEXT) text_slot(*d, it, in.iSubItem) = text_from(in.pszText);
     invalidate(h, true);
     return TRUE;
   }
@@ -992,7 +1005,7 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_INSERTITEMA: {
       auto* in = reinterpret_cast<const LVITEMA*>(lp);
       if (!in || in->iSubItem != 0) return -1;
-      return insert_item(h, *d, *in);
+      return insert_item(h, *w, *d, *in);
     }
     case LVM_DELETEITEM: return delete_item(h, *d, i_wp) ? TRUE : FALSE;
     case LVM_DELETEALLITEMS:
@@ -1015,6 +1028,13 @@ LRESULT ListViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_SETITEMTEXTA: {
       auto* in = reinterpret_cast<const LVITEMA*>(lp);
       if (!in) return FALSE;
+      if (in->iSubItem > 0) {
+        // A sub-item's text, as set_item stores it (nothing is notified): the common step of a fill.
+        if (!d->valid(i_wp)) return FALSE;
+        text_slot(*d, d->items[static_cast<size_t>(i_wp)], in->iSubItem) = text_from(in->pszText);
+        if (w->redraw) invalidate(h, true);
+        return TRUE;
+      }
       LVITEMA copy = *in;
       copy.mask = LVIF_TEXT;
       return set_item(h, i_wp, copy);

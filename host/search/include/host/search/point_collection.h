@@ -2,8 +2,8 @@
 // a list of packed points with a feature code that a component fills (IQuorvelFramework_PointCollection
 // slot 3 AddPoint(x, y), slot 4 SetFeatureCode(code)) and hands to itself or the host like a result item.
 // It describes itself as a result item's record does (IQuorvelFramework_ResultItem): the type code and the
-// feature code are the code set (type code E_NOTIMPL while none is set, so it is not drawn), point list 0
-// the points in the order added (list 1 and any other: none), "has a position" once it holds a point, no
+// feature code are the code set (0 while none is set: the Radar's highlights set none and are drawn),
+// point list 0 the points in the order added (list 1 and any other: none), "has a position" once it holds a point, no
 // icon file of its own (empty name), no region codes (empty), the rectangle and display rectangle the
 // points' bounding box (all zero without points, S_FALSE) and the point the first point.
 // At most kMaxPoints points: a further AddPoint answers E_OUTOFMEMORY and adds nothing.

@@ -143,6 +143,21 @@ class CLumeraControl : public plat::ComObjectRoot,
   void SendComponentMessage(LONG code, const VARIANT* p1 = nullptr, const VARIANT* p2 = nullptr,
                             const VARIANT* p3 = nullptr, const VARIANT* p4 = nullptr, const VARIANT* p5 = nullptr,
                             const VARIANT* p6 = nullptr, VARIANT* result = nullptr);
+  // Each relayed command holds the component for its call (it may be disconnected while it answers).
+  // While a ComponentHold lives, the commands to the component it holds share its one reference instead
+  // (a long run of commands: a fill, the selection highlights); another component connected meanwhile is
+  // held per command. Holds nest, each with its own reference.
+  class ComponentHold {
+   public:
+    explicit ComponentHold(CLumeraControl* control);
+    ~ComponentHold();
+    ComponentHold(const ComponentHold&) = delete;
+    ComponentHold& operator=(const ComponentHold&) = delete;
+
+   private:
+    CLumeraControl* control_;
+    plat::ComPtr<IQuorvel_Lumera_Component> outer_;  // the hold this one is inside of
+  };
   void ShowHostMessage(const CString& text);
   void GotoResultMbr(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, const CString& name, bool named);
   // The result panes' form: the area and the point by pointer (pointer-wide), then tag, min and max
@@ -193,6 +208,8 @@ class CLumeraControl : public plat::ComObjectRoot,
 
   plat::ComPtr<IUnknown> framework_;
   plat::ComPtr<IUnknown> component_;
+  plat::ComPtr<IQuorvel_Lumera_Component> component_face_;  // component_'s message interface, asked once
+  plat::ComPtr<IQuorvel_Lumera_Component> held_face_;       // the innermost ComponentHold's component
   SHORT component_cookie_ = -1;
   SHORT window_cookie_ = -1;
   int32_t current_tab_ = -1;

@@ -118,6 +118,9 @@ class ResultListCore {
   int SelectedCount() const;
   std::vector<int> SelectedRows() const;
   IUnknown* RowItem(int row) const;  // not counted; null without item data
+  static IUnknown* RowItemOf(HWND list, int row);  // RowItem of a list already found
+  // The item data of every selected row, in row order (rows without item data left out; not counted).
+  std::vector<IUnknown*> SelectedItems() const;
   bool PlaceNameResults() const;
 
   void InitList();
@@ -129,6 +132,8 @@ class ResultListCore {
   void SortByColumn(int column);
   void OnColumnWidthChanged(int column);
   void OnItemChanged(const NMLISTVIEW& change);
+  // What a selection change starts: Go To updated, the deferred update due in 150 ms.
+  void OnSelectionChanged();
   void OnDeferredUpdate();
   void RefreshSelectionHilites();
   void RebuildSelections();
@@ -187,6 +192,18 @@ class ResultListCore {
   IconImageList icons_;
   bool requerying_ = false;
   bool laying_out_ = false;
+  // While SelectAllRows changes every row at once: the rows' changes are answered once, after the last.
+  bool selecting_all_ = false;
+  bool selection_changed_ = false;
+  // The item data the fill gave each row of the list `row_items_list_`, in row order. Trusted only while
+  // that list still has exactly these rows' count (else each row is asked); emptied with the list.
+  HWND row_items_list_{};
+  std::vector<IUnknown*> row_items_;
+  bool RowItemsKnown(HWND list, int rows) const {
+    return list && list == row_items_list_ && rows >= 0 && row_items_.size() == static_cast<size_t>(rows);
+  }
+  // Go To's two captions (the string table does not change while the process runs).
+  std::string go_to_caption_, add_tags_caption_;
   toolkit::CUniMenu* current_menu_ = nullptr;  // while the context menu is open
 };
 
