@@ -177,7 +177,10 @@ TEST_F(RadarPaneRunTest, ATickDuringARunEndsItAndTheSearchRepeatsFromALaterTick)
   EXPECT_FALSE(router_->overlay);
   EXPECT_EQ(Listed(), 1u);
   EXPECT_TRUE(component_->radarRepeatPending());
-  EXPECT_EQ(TimerCalls(record0).back(), "SetTimer(1000)") << "the pane re-armed it at FINISHED";
+  const std::vector<std::string> afterRun = TimerCalls(record0);
+  ASSERT_EQ(afterRun.size(), 4u) << "the tick's re-arm, then the pane's at FINISHED";
+  EXPECT_EQ(afterRun[2].rfind("KillTimer(", 0), 0u);
+  EXPECT_EQ(afterRun[3], "SetTimer(1000)") << "a repeat is pending";
   EXPECT_TRUE(beeps().empty());
   // The next search starts from the tick 1000 ms later, through the pane.
   const size_t calls0 = tap_->calls.size();
