@@ -41,21 +41,28 @@ class RealComponentFixture : public plat::testing::WindowTest {
       component_->SetRegistryKey(Bstr(settings_key));
       component_->SetProfilePaths(Bstr(""), Bstr(""), 0);
     }
+    OfferServices();
     component_->Connect(fw_->GetControllingUnknown());
     ControlState& s = component_->state();
     if (s.m_nMaxResultsDisplayed <= 0) s.m_nMaxResultsDisplayed = 4000;
     if (s.m_nMaxSelHilites <= 0) s.m_nMaxSelHilites = 100;
   }
+  // Further host services, offered before the component connects.
+  virtual void OfferServices() {}
   // The control in a top window, attached to the component.
   void AttachControl() {
+    ASSERT_NO_FATAL_FAILURE(MakeControl());
+    ASSERT_EQ(component_->AttachControl(0, 1, control_->GetControllingUnknown()), S_OK);
+    plat::testing::pump();
+  }
+  // The control in a top window, not attached yet.
+  void MakeControl() {
     top_ = CreateWindowExA(0, "#32770", "top", WS_POPUP | WS_VISIBLE, 0, 0, 800, 400, HWND{}, HMENU{}, HINSTANCE{},
                            nullptr);
     plat::CreateObject(&control_);
     HWND h{};
     RECT r{10, 10, 10 + 633, 10 + 91};
     ASSERT_EQ(control_->CreateControlWindow(top_, &r, &h), S_OK);
-    ASSERT_EQ(component_->AttachControl(0, 1, control_->GetControllingUnknown()), S_OK);
-    plat::testing::pump();
   }
   void TearDown() override {
     if (component_) {

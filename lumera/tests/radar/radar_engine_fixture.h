@@ -32,6 +32,20 @@ inline PackedPoint At(double lon, double lat) { return PackDegrees({lon, lat}); 
 // A point `km` north of the origin.
 inline PackedPoint NorthOfOrigin(double km) { return At(kOriginLon, kOriginLat + km / 111.2); }
 
+// A two-step route from the origin to the point: 60 s and 1000 m, then 240 s and 2500 m, over a
+// three-point shape.
+inline host::testing::FakeRouter::Route TwoStepRoute(const PackedPoint& to, LONG seconds = 300,
+                                                     double metres = 3500.0) {
+  host::testing::FakeRouter::Route r;
+  r.seconds = seconds;
+  r.metres = metres;
+  const PackedPoint o = At(kOriginLon, kOriginLat);
+  const PackedPoint mid = {o.x, (o.y + to.y) / 2};
+  r.shape = {{o.x, o.y}, {mid.x, mid.y}, {to.x, to.y}};
+  r.steps = {{"Main Street", 60, 1000.0, 0, 1}, {"Harbour Road", 240, 2500.0, 1, 2}};
+  return r;
+}
+
 // A data connection answering the scripted records (or an error).
 struct ScriptedSource : WDLRegionSource {
   int32_t QueryRegion(const geoRect&, HFILTER, CArray<WDLPOIInfo, WDLPOIInfo&>& found, CString& err) override {
@@ -57,6 +71,31 @@ struct ScriptedSource : WDLRegionSource {
   std::vector<WDLPOIInfo> records;
   std::string error;
   int queries = 0;
+};
+
+// A tracked point-of-interest driver as the host makes one: its wrapper over a served driver whose data
+// connection is the given source. Close lets both go.
+struct ScriptedDriver {
+  void Open(WDLRegionSource* source) {
+    plat::CreateObject(&driver);
+    served = std::make_unique<CSearchDataDriver>();
+    driver->SetDriver(served.get());
+    driver->SetUsage(0x40000000u);
+    ParameterSet* set = nullptr;
+    driver->GetParameterSet(&set);
+    set->Set("QVS.DataDriver.Connection", paramFromPtr(source));
+  }
+  void Close() {
+    if (!driver) return;
+    driver->SetDriver(nullptr);
+    driver->Release();
+    driver = nullptr;
+    served.reset();
+  }
+  IQuorvelFramework_DataDriver* face() const { return static_cast<IQuorvelFramework_DataDriver*>(driver); }
+
+  plat::ComObject<host::QuorvelFrameworkDataDriver>* driver = nullptr;
+  std::unique_ptr<CSearchDataDriver> served;
 };
 
 // A place of the host's place lookup: a named place in a region, with a phone.
@@ -205,14 +244,9 @@ class RadarEngineTest : public ComponentTest {
                            &IID_IQuorvelFramework_RadarRouteHost})
       fw_->provide_service(*iid, host_->GetControllingUnknown());
     c().Connect(fw());
-    plat::CreateObject(&driver_);
-    served_ = std::make_unique<CSearchDataDriver>();
-    driver_->SetDriver(served_.get());
-    driver_->SetUsage(0x40000000u);
-    ParameterSet* set = nullptr;
-    driver_->GetParameterSet(&set);
-    set->Set("QVS.DataDriver.Connection", paramFromPtr(static_cast<WDLRegionSource*>(&source_)));
-    c().DataDriverAdded(1, static_cast<IQuorvelFramework_DataDriver*>(driver_));
+    poi_.Open(&source_);
+    driver_ = poi_.driver;
+    c().DataDriverAdded(1, poi_.face());
     c().AttachControl(0, 1, control_->GetControllingUnknown());
     control_->calls.clear();
     s().m_bSuppressWarningMessages = 0;
@@ -220,9 +254,7 @@ class RadarEngineTest : public ComponentTest {
   }
   void TearDown() override {
     if (component_) c().Disconnect();
-    driver_->SetDriver(nullptr);
-    driver_->Release();
-    served_.reset();
+    poi_.Close();
     ComponentTest::TearDown();
   }
   // A run as the pane starts it (code 45 with the radius in kilometres).
@@ -236,17 +268,6 @@ class RadarEngineTest : public ComponentTest {
   // The control's messages of the run, without parameters of ADD_ITEM other than the text.
   const std::vector<std::string>& Messages() const { return control_->calls; }
   std::vector<RadarDestination*>& Destinations() { return *s().pItins; }
-  // A two-step route to the point: 60 s and 1000 m, then 240 s and 2500 m, over a three-point shape.
-  Route TwoStepRoute(const PackedPoint& to, LONG seconds = 300, double metres = 3500.0) {
-    Route r;
-    r.seconds = seconds;
-    r.metres = metres;
-    const PackedPoint o = At(kOriginLon, kOriginLat);
-    const PackedPoint mid = {o.x, (o.y + to.y) / 2};
-    r.shape = {{o.x, o.y}, {mid.x, mid.y}, {to.x, to.y}};
-    r.steps = {{"Main Street", 60, 1000.0, 0, 1}, {"Harbour Road", 240, 2500.0, 1, 2}};
-    return r;
-  }
   void ExpectRouterRestored(VARIANT_BOOL before) {
     EXPECT_FALSE(router_->overlay);
     EXPECT_EQ(router_->connectivity, before);
@@ -264,8 +285,8 @@ class RadarEngineTest : public ComponentTest {
   plat::ComObject<host::testing::FakeRouter>* router_ = nullptr;
   plat::ComObject<RadarHost>* host_ = nullptr;
   plat::ComObject<FakeControl>* control_ = nullptr;
+  ScriptedDriver poi_;
   plat::ComObject<host::QuorvelFrameworkDataDriver>* driver_ = nullptr;
-  std::unique_ptr<CSearchDataDriver> served_;
   ScriptedSource source_;
 };
 
