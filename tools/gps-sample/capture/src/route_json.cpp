@@ -28,7 +28,10 @@ class RouteReader {
     if (error_.empty()) error_ = "byte " + std::to_string(p_) + ": " + what;
     return false;
   }
+  // A value of the wrong kind, or (at the end of the text) one missing.
   bool Schema(const std::string& what) {
+    Space();
+    if (p_ >= t_.size()) return Fail("the text ends inside the route's object");
     if (error_.empty()) error_ = what;
     return false;
   }
