@@ -121,6 +121,16 @@ TEST(GpsSampleCommand, TheSampleFolderKeepsItsFiles) {
   const std::string nmea = plat::testing::ScratchDir::read_file(dir / "gps/sample-nmea.log");
   EXPECT_EQ(nmea.size(), 90180u);
   EXPECT_EQ(nmea.substr(0, 74), "$GPGGA,050607.00,4221.60600,N,07103.53400,W,1,08,0.9,18.3,M,-33.9,M,,*67\r\n");
+  // Byte for byte the files the sample data has always held (SHA-256 by coreutils' sha256sum).
+  const std::string sums = (dir / "sums.txt").string();
+  ASSERT_EQ(std::system(("cd '" + folder + "' && sha256sum sample.gpl sample-nmea.log sample-garmin.log "
+                         "sample-sirf.log >'" + sums + "'").c_str()),
+            0);
+  EXPECT_EQ(plat::testing::ScratchDir::read_file(sums),
+            "c66dca76e4d50e851067e6bde41dd4d332614365a19a8669c4fa6f82e267bc58  sample.gpl\n"
+            "55ac53d4c0ab45d374b43495dd8e15eeb262a30e1ee3851cb6f6ab1fc638c942  sample-nmea.log\n"
+            "0653c7ea6b277576f8f045d0fb6430d0f2c4b5a642e12b72b7a861caf71882a4  sample-garmin.log\n"
+            "edea2c854e13e506bf39c8b7a9926f8afe5f2b34f4eece2e9162aa71187217ec  sample-sirf.log\n");
 }
 
 }  // namespace
