@@ -71,17 +71,20 @@ class Measure {
     along_.push_back(0);
     for (size_t k = 1; k < shape_.size(); ++k) along_.push_back(along_.back() + geoDistance(shape_[k - 1], shape_[k]) * 1000);
   }
-  // Metres from the point to the shape.
-  double Off(double lat, double lon) const {
-    return geoDistanceToLine(Packed(lat, lon), shape_.data(), static_cast<int32_t>(shape_.size()), nullptr, nullptr) *
-           1000;
-  }
-  // Metres along the shape to the point's foot.
-  double Along(double lat, double lon) const {
+  // Metres from the point to the shape, and (when `along` is given) along the shape to the point's foot.
+  double Off(double lat, double lon, double* along = nullptr) const {
     geoPoint foot{};
     int32_t k = 0;
-    geoDistanceToLine(Packed(lat, lon), shape_.data(), static_cast<int32_t>(shape_.size()), &foot, &k);
-    return k == 0 ? 0 : along_[static_cast<size_t>(k - 1)] + geoDistance(shape_[static_cast<size_t>(k - 1)], foot) * 1000;
+    const double off =
+        geoDistanceToLine(Packed(lat, lon), shape_.data(), static_cast<int32_t>(shape_.size()), &foot, &k) * 1000;
+    if (along != nullptr)
+      *along = k == 0 ? 0 : along_[static_cast<size_t>(k - 1)] + geoDistance(shape_[static_cast<size_t>(k - 1)], foot) * 1000;
+    return off;
+  }
+  double Along(double lat, double lon) const {
+    double along = 0;
+    Off(lat, lon, &along);
+    return along;
   }
   double AtPoint(int32_t i) const { return along_[static_cast<size_t>(i)]; }
   double Length() const { return along_.back(); }
@@ -113,32 +116,22 @@ std::vector<Stretch> Stretches(const gps_sample::Route& r, const Measure& m) {
   return out;
 }
 
-TEST(DriveCapture, DecodesToPositionsOnTheShapeAtTheStepSpeeds) {
-  const gps_sample::Route route = FixtureRoute();
-  ASSERT_EQ(route.steps.size(), 4u);
-  std::vector<DriveFix> fixes;
-  std::string why;
-  ASSERT_TRUE(gps_sample::DriveAlong(route, nullptr, &fixes, &why)) << why;
-  const std::string bytes = gps_sample::DriveCapture(fixes);
-  size_t frames = 0;
-  const std::vector<Decoded> seen = Decode(bytes, 47.0, 8.0, &frames);
-
+// Every decoded second of a drive without a stop: on the shape, at the second the documented start
+// gives, where the time integral of the step speeds puts it, at its step's speed; the last at the
+// route's end, standing. `seen` starts at second `first` of the drive and runs to its end when `to_end`.
+void ExpectDriveAlongTheShape(const gps_sample::Route& route, const std::vector<Decoded>& seen, size_t first = 0,
+                              bool to_end = true) {
   const Measure m(route);
   const std::vector<Stretch> steps = Stretches(route, m);
-  // North Road at 36 km/h, East Road (with the gap) at 645 m / 43 s; Quick Lane takes no time.
-  const double seconds = (steps[0].to - steps[0].from) / 10.0 + (steps[1].to - steps[1].from) / (645.0 / 43.0);
-  ASSERT_EQ(seen.size(), static_cast<size_t>(std::ceil(seconds)) + 1);
-  ASSERT_EQ(seen.size(), fixes.size());
-
   const int start = 5 * 3600 + 6 * 60 + 7;  // 05:06:07 UTC, the documented start
-  for (size_t t = 0; t < seen.size(); ++t) {
-    const Decoded& s = seen[t];
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const Decoded& s = seen[i];
+    const size_t t = first + i;
     SCOPED_TRACE("second " + std::to_string(t));
-    EXPECT_EQ(s.seconds_of_day, start + static_cast<int>(t));
-    EXPECT_LE(m.Off(s.lat, s.lon), kOnShapeMetres);
+    EXPECT_EQ(s.seconds_of_day, (start + static_cast<int>(t)) % 86400);
+    double along = 0;
+    EXPECT_LE(m.Off(s.lat, s.lon, &along), kOnShapeMetres);
     EXPECT_NEAR(s.kmh, s.rmc_kmh, 1e-9);
-    const double along = m.Along(s.lat, s.lon);
-    // Expected position: the time integral of the step speeds.
     double expected = 0, left = static_cast<double>(t);
     for (const Stretch& st : steps) {
       if (st.kmh <= 0) {
@@ -157,21 +150,71 @@ TEST(DriveCapture, DecodesToPositionsOnTheShapeAtTheStepSpeeds) {
     }
     if (left > 0) expected = m.Length();
     EXPECT_NEAR(along, expected, 0.05);
-    // The speed is the step's where the fix lies inside a step; the last fix stands at the end.
-    if (t + 1 == seen.size()) {
+    if (to_end && i + 1 == seen.size()) {
       EXPECT_EQ(s.kmh, 0.0);
     } else {
-      for (const Stretch& st : steps)
+      for (const Stretch& st : steps) {
         if (along > st.from + 0.1 && along < st.to - 0.1) {
           EXPECT_NEAR(s.kmh, st.kmh, kKmhTolerance);
         }
+      }
     }
   }
-  EXPECT_LE(m.Along(seen.front().lat, seen.front().lon), 0.02);
-  EXPECT_NEAR(m.Along(seen.back().lat, seen.back().lon), m.Length(), 0.02);
+  ASSERT_FALSE(seen.empty());
+  if (first == 0) {
+    EXPECT_LE(m.Along(seen.front().lat, seen.front().lon), 0.02);
+  }
+  if (to_end) {
+    EXPECT_NEAR(m.Along(seen.back().lat, seen.back().lon), m.Length(), 0.02);
+  }
+}
+
+TEST(DriveCapture, DecodesToPositionsOnTheShapeAtTheStepSpeeds) {
+  const gps_sample::Route route = FixtureRoute();
+  ASSERT_EQ(route.steps.size(), 4u);
+  std::vector<DriveFix> fixes;
+  std::string why;
+  ASSERT_TRUE(gps_sample::DriveAlong(route, nullptr, &fixes, &why)) << why;
+  size_t frames = 0;
+  const std::vector<Decoded> seen = Decode(gps_sample::DriveCapture(fixes), 47.0, 8.0, &frames);
+  ASSERT_EQ(seen.size(), fixes.size());
+
+  // North Road at 36 km/h, East Road (with the gap) at 645 m / 43 s; Quick Lane takes no time.
+  const Measure m(route);
+  const std::vector<Stretch> steps = Stretches(route, m);
+  const double seconds = (steps[0].to - steps[0].from) / 10.0 + (steps[1].to - steps[1].from) / (645.0 / 43.0);
+  EXPECT_EQ(seen.size(), static_cast<size_t>(std::ceil(seconds)) + 1);
+  ExpectDriveAlongTheShape(route, seen);
   // The track: north along North Road, east along East Road.
   EXPECT_NEAR(seen[10].heading, 0.0, 0.05);
   EXPECT_NEAR(seen[50].heading, 90.0, 0.1);
+}
+
+// A route as `qvhost route --json` printed it over the sample data's road network (qvnet synth --nodes
+// 3000 --seed 1 --origin 47.150000,7.850000), from town.0 (47.178634,7.820199) to town.2
+// (47.118356,8.652297), mode 3: twelve steps, a 27 km ferry of one shape segment, two gaps between
+// steps' shape ranges, 96 shape points. Its first 20 minutes (five steps, the first gap, the start of the
+// ferry) and its last 15 (the second gap and the arrival) go through the receiver.
+TEST(DriveCapture, ARouteQvhostCalculated) {
+  gps_sample::Route route;
+  std::string why;
+  ASSERT_TRUE(gps_sample::ReadRouteJson(DRIVE_CAPTURE_TEST_DATA "/town0-town2.route.json", &route, &why)) << why;
+  ASSERT_EQ(route.steps.size(), 12u);
+  std::vector<DriveFix> fixes;
+  ASSERT_TRUE(gps_sample::DriveAlong(route, nullptr, &fixes, &why)) << why;
+  // The drive takes the route's time, within what the shape's length differs from the steps' metres.
+  EXPECT_NEAR(static_cast<double>(fixes.size()), route.seconds, route.seconds * 0.005);
+  ASSERT_GT(fixes.size(), 2400u);
+  const size_t head = 1200, tail = fixes.size() - 900;
+  size_t frames = 0;
+  const std::vector<Decoded> first = Decode(
+      gps_sample::DriveCapture({fixes.begin(), fixes.begin() + head}), route.shape[0].lat, route.shape[0].lon, &frames);
+  ASSERT_EQ(first.size(), head);
+  ExpectDriveAlongTheShape(route, first, 0, false);
+  const std::vector<Decoded> last = Decode(
+      gps_sample::DriveCapture({fixes.begin() + tail, fixes.end()}), route.shape[0].lat, route.shape[0].lon, &frames);
+  ASSERT_EQ(last.size(), fixes.size() - tail);
+  ExpectDriveAlongTheShape(route, last, tail, true);
 }
 
 TEST(DriveCapture, EverySentenceCarriesItsChecksumAndCrLf) {
