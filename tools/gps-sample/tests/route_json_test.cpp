@@ -133,6 +133,31 @@ TEST(RouteJson, RefusesBadFiles) {
   }
 }
 
+// Every cut of the fixture is refused with a reason; every byte of it replaced by a few others gives a
+// route that passes the checks or a reason, never a crash.
+TEST(RouteJson, CutsAndChangedBytes) {
+  const std::string good = kRouteJson;
+  for (size_t n = 0; n + 1 < good.size(); ++n) {
+    gps_sample::Route r;
+    std::string why;
+    EXPECT_FALSE(gps_sample::ParseRouteJson(good.substr(0, n), "cut", &r, &why)) << n;
+    EXPECT_GT(why.size(), 5u) << n;
+  }
+  for (size_t i = 0; i < good.size(); ++i) {
+    for (char c : {'"', '[', '}', ',', '9', '-', '\\', '\0', '\xff'}) {
+      std::string t = good;
+      t[i] = c;
+      gps_sample::Route r;
+      std::string why;
+      if (gps_sample::ParseRouteJson(t, "changed", &r, &why)) {
+        EXPECT_TRUE(gps_sample::CheckRoute(r, &why)) << why;
+      } else {
+        EXPECT_GT(why.size(), 9u) << i << " " << c;
+      }
+    }
+  }
+}
+
 TEST(RouteJson, ReadsAFileAndRefusesOneTooLargeOrMissing) {
   plat::testing::ScratchDir dir;
   gps_sample::Route r;
