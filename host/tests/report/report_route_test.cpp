@@ -233,7 +233,7 @@ TEST_F(ReportRoute, DemoStep) {
   std::ostringstream out, err;
   host::run_qvhost({"--data", data, "demo"}, out, err);
   const std::string text = out.str();
-  const size_t at = text.find("== Route report\n");
+  const size_t at = text.find(". Route report\n");
   ASSERT_NE(at, std::string::npos) << text;
   const std::string step = text.substr(at, text.find("\n== ", at + 1) - at);
   const size_t gps = step.find("the GPS position in the middle of leg 2");
@@ -241,9 +241,9 @@ TEST_F(ReportRoute, DemoStep) {
   const std::string list = step.substr(0, gps), following = step.substr(gps);
   for (const char* row : {"Depart town.0", "Depart stop.segment", "Arrive at town.2"})
     EXPECT_NE(list.find(row), std::string::npos) << row << "\n" << step;
-  EXPECT_EQ(list.find("\n> "), std::string::npos) << "no GPS row before the position is set";
+  EXPECT_EQ(list.find("\n  > "), std::string::npos) << "no GPS row before the position is set";
   // The GPS row lies after leg 2's departure.
-  const size_t depart2 = following.find("Depart stop.segment"), row = following.find("\n> ");
+  const size_t depart2 = following.find("Depart stop.segment"), row = following.find("\n  > ");
   ASSERT_NE(row, std::string::npos) << following;
   EXPECT_LT(depart2, row) << following;
   for (const char* field : {"Next turn: ", "Distance to turn: ", "Distance to finish: ", "Time to finish: "})
