@@ -38,7 +38,8 @@ const std::vector<DemoStep>& demo_steps();
 // other step under "Also on the sample data", numbered after the trip's with its lines indented (a
 // failing step prints its error and the next one runs), then "== Summary": one line per step, ok, FAILED
 // or skipped, with its seconds. Exit 0 when every step succeeded, 1 otherwise, 130 after Ctrl-C (the
-// trip's running step stops, its shut-down runs, and no other step starts).
+// trip's running step stops, its shut-down runs, and no other step starts; a second Ctrl-C ends the
+// process at once).
 int run_demo(const CommandContext& ctx);
 
 // Raised by each Ctrl-C handler of qvhost (the demo's, and a step's own while that step runs): the demo

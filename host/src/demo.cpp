@@ -29,7 +29,8 @@ using scenario::StepStatus;
 
 static_assert(std::atomic<bool>::is_always_lock_free);
 // Ctrl-C during the demo: a stop request that the trip's running step and the loop over the other steps
-// both read. The handler only raises the flag.
+// both read. The handler only raises the flag; it is then reset, so a second Ctrl-C ends the process at
+// once (a step that does not stop).
 extern "C" void OnDemoInterrupt(int) { g_interrupt_requested.store(true); }
 
 // The handler for the demo's run; the one before is put back.
@@ -40,7 +41,7 @@ class InterruptScope {
     struct sigaction action {};
     action.sa_handler = OnDemoInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
     installed_ = sigaction(SIGINT, &action, &previous_) == 0;
   }
   ~InterruptScope() {
@@ -98,7 +99,8 @@ class RunFolder {
 
 // One line of the closing summary.
 struct SummaryLine {
-  std::string label;  // "3. Route to it", "Categories", ...
+  size_t number;        // the step's number in its heading; 0: none (a refused trip)
+  std::string heading;  // "Route to it", "Categories", "The trip (DIR/trip.txt)"
   StepStatus status;
   double seconds;
   std::string why;  // a trip step's failure or skip reason
@@ -116,17 +118,26 @@ const char* StatusText(StepStatus s) {
   return "skipped";
 }
 
-// "== Summary", one line per step (label, status, seconds, a trip step's reason), then the counts.
+// "== Summary", one line per step (its number right-aligned, heading, status, seconds, a trip step's
+// reason), then the counts and the whole run's seconds.
 void PrintSummary(const std::vector<SummaryLine>& lines, double total_seconds, std::ostream& out) {
+  size_t digits = 1;
+  for (const SummaryLine& l : lines) digits = std::max(digits, std::to_string(l.number).size());
+  std::vector<std::string> labels;
   size_t width = 0;
-  for (const SummaryLine& l : lines) width = std::max(width, l.label.size());
+  for (const SummaryLine& l : lines) {
+    const std::string number = l.number ? std::to_string(l.number) + ". " : std::string();
+    labels.push_back(std::string(l.number ? digits + 2 - number.size() : 0, ' ') + number + l.heading);
+    width = std::max(width, labels.back().size());
+  }
   int ok = 0, failed = 0, skipped = 0;
   out << "== Summary\n";
-  for (const SummaryLine& l : lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const SummaryLine& l = lines[i];
     char time[32];
     std::snprintf(time, sizeof time, "%6.1f s", l.seconds);
-    std::string status = StatusText(l.status);
-    out << "  " << l.label << std::string(width - l.label.size() + 2, ' ') << status
+    const std::string status = StatusText(l.status);
+    out << "  " << labels[i] << std::string(width - labels[i].size() + 2, ' ') << status
         << std::string(8 - status.size(), ' ') << time;
     if (!l.why.empty()) out << "  " << l.why;
     out << "\n";
@@ -165,7 +176,7 @@ int run_demo(const CommandContext& ctx) {
     std::string why;
     if (!scenario::ReadTripFacts(trip_file, &facts, &why)) {
       ctx.out << "The trip is refused: " << why << "\n";
-      summary.push_back({"The trip (" + trip_file + ")", StepStatus::Failed, 0, why});
+      summary.push_back({0, "The trip (" + trip_file + ")", StepStatus::Failed, 0, why});
       all_ok = false;
     } else {
       trip_ran = true;
@@ -178,8 +189,7 @@ int run_demo(const CommandContext& ctx) {
       const scenario::TripRecord record = scenario::RunTrip(facts, options, ctx.out);
       ctx.out.flush();
       for (const scenario::StepOutcome& s : record.steps)
-        summary.push_back({std::to_string(++number) + ". " + s.heading, s.status, s.seconds,
-                           s.status == StepStatus::Ok ? std::string() : s.why});
+        summary.push_back({++number, s.heading, s.status, s.seconds, s.status == StepStatus::Ok ? std::string() : s.why});
       if (!scenario::TripSucceeded(record)) all_ok = false;
     }
   }
@@ -192,14 +202,14 @@ int run_demo(const CommandContext& ctx) {
   bool stop_told = false;
   for (const DemoStep& step : demo_steps()) {
     if (trip_ran && step.in_trip) continue;  // the trip's first step ran it
-    const std::string label = std::to_string(++number) + ". " + step.heading;
+    ++number;
     if (g_interrupt_requested.load()) {
       if (!stop_told) ctx.out << "Stopped (Ctrl-C): the other steps do not run\n";
       stop_told = true;
-      summary.push_back({label, StepStatus::Skipped, 0, {}});
+      summary.push_back({number, step.heading, StepStatus::Skipped, 0, {}});
       continue;
     }
-    ctx.out << "== " << label << "\n" << std::flush;
+    ctx.out << "== " << number << ". " << step.heading << "\n" << std::flush;
     const auto start = std::chrono::steady_clock::now();
     bool ok = false;
     try {
@@ -208,7 +218,7 @@ int run_demo(const CommandContext& ctx) {
       indented << "error: " << e.what() << "\n";
     }
     indented.flush();
-    summary.push_back({label, ok ? StepStatus::Ok : StepStatus::Failed, SecondsSince(start), {}});
+    summary.push_back({number, step.heading, ok ? StepStatus::Ok : StepStatus::Failed, SecondsSince(start), {}});
     if (!ok) all_ok = false;
   }
 

@@ -69,7 +69,7 @@ struct DemoShape {
 };
 
 DemoShape Shape(const std::string& out) {
-  static const std::regex summary_line(R"(  (.*\S)  +(ok|FAILED|skipped) +[0-9]+\.[0-9] s(  (.*))?)");
+  static const std::regex summary_line(R"(  +(\S.*\S)  +(ok|FAILED|skipped) +[0-9]+\.[0-9] s(  (.*))?)");
   DemoShape shape;
   bool in_summary = false;
   for (const std::string& line : Lines(out)) {
