@@ -162,36 +162,50 @@ int run_demo(const CommandContext& ctx) {
   const auto demo_start = std::chrono::steady_clock::now();
   std::vector<SummaryLine> summary;
   bool all_ok = true;
-  bool trip_ran = false;
+  bool trip_ran = false;  // its steps ran ("Components" among them)
+  bool trip_ok = false;
   size_t number = 0;
 
   // The trip, when the data folder describes one.
   const std::string trip_file = (fs::path(ctx.data_dir) / "trip.txt").string();
   std::error_code ec;
-  if (!fs::exists(trip_file, ec)) {
+  const bool trip_present = fs::exists(trip_file, ec) || ec;  // one that cannot be looked at is refused below
+  const std::string trip_label = "The trip (" + trip_file + ")";
+  if (!trip_present) {
     ctx.out << "No trip: " << trip_file << " does not exist (scripts/sample-data writes it); only the other "
             << "sample jobs run\n";
   } else {
     scenario::TripFacts facts;
     std::string why;
+    RunFolder run_folder;
     if (!scenario::ReadTripFacts(trip_file, &facts, &why)) {
       ctx.out << "The trip is refused: " << why << "\n";
-      summary.push_back({0, "The trip (" + trip_file + ")", StepStatus::Failed, 0, why});
-      all_ok = false;
+      summary.push_back({0, trip_label, StepStatus::Failed, 0, why});
+    } else if (run_folder.path().empty()) {
+      why = "no temporary folder for the run's files";
+      ctx.out << "The trip cannot run: " << why << "\n";
+      summary.push_back({0, trip_label, StepStatus::Failed, 0, why});
     } else {
       trip_ran = true;
-      RunFolder run_folder;
       scenario::TripOptions options;
       options.data_dir = ctx.data_dir;
       options.scratch_dir = run_folder.path();
       options.docs_dir = plat::DocumentsFolder();
       options.stop = &g_interrupt_requested;
-      const scenario::TripRecord record = scenario::RunTrip(facts, options, ctx.out);
+      const auto start = std::chrono::steady_clock::now();
+      try {
+        const scenario::TripRecord record = scenario::RunTrip(facts, options, ctx.out);
+        for (const scenario::StepOutcome& s : record.steps)
+          summary.push_back({++number, s.heading, s.status, s.seconds, s.status == StepStatus::Ok ? std::string() : s.why});
+        if (record.steps.empty()) summary.push_back({0, trip_label, StepStatus::Failed, SecondsSince(start), "no step ran"});
+        if (scenario::TripSucceeded(record)) trip_ok = true;
+      } catch (const std::exception& e) {
+        ctx.out << "error: " << e.what() << "\n";
+        summary.push_back({0, trip_label, StepStatus::Failed, SecondsSince(start), e.what()});
+      }
       ctx.out.flush();
-      for (const scenario::StepOutcome& s : record.steps)
-        summary.push_back({++number, s.heading, s.status, s.seconds, s.status == StepStatus::Ok ? std::string() : s.why});
-      if (!scenario::TripSucceeded(record)) all_ok = false;
     }
+    if (!trip_ok) all_ok = false;
   }
 
   // Every other step, numbered after the trip's, its lines indented under its heading. After a stop
