@@ -18,6 +18,7 @@
 
 #include "../../src/router_route.h"
 #include "register_kelvarn.h"
+#include "report_control.h"
 #include "same_route.h"
 
 namespace {
@@ -132,16 +133,7 @@ Outcome Qvhost(const std::string& data, std::vector<std::string> args) {
   return {rc, out.str(), err.str()};
 }
 
-// Registers the report control and the rich static from the build into the test's registry.
-void RegisterReportControl() {
-  for (const char* path : {QV_PELLASTOR_PATH, QV_RICHSTATIC_PATH}) {
-    HMODULE module = LoadLibraryA(path);
-    ASSERT_TRUE(module) << path;
-    auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
-    ASSERT_NE(reg, nullptr);
-    ASSERT_EQ(reg(), S_OK);
-  }
-}
+using host_report_testing::RegisterReportControl;
 
 TEST_F(ReportRoute, QvhostReport) {
   const std::string a = "town.0@" + Degrees(*Find(places, "town.0"));
