@@ -178,6 +178,7 @@ void ReportHost::PostDrain() {
 }
 
 void ReportHost::Post(std::function<void()> work) {
+  if (!queue_) return;  // not started (or shut down): there is no report to call
   queued_.push_back(std::move(work));
   PostDrain();
 }

@@ -234,6 +234,11 @@ TEST_F(ReportDeferral, RouteChangesArePosted) {
   EXPECT_EQ(rh.calls.back().name, "RemoveRoute");
   EXPECT_EQ(rh.container().routes.count(7), 0u);
   EXPECT_EQ(rh.container().activeRoute, 0);
+  // Without a running report nothing is posted (a drive without the report).
+  rh.Shutdown();
+  rh.PostFix(kX0, kY0);
+  rh.PostActiveRoute(7);
+  EXPECT_EQ(rh.Pending(), 0u);
 }
 
 }  // namespace

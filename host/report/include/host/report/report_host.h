@@ -99,7 +99,8 @@ class ReportHost {
   void SetOffRouteTolerance(double km) { container_->offRouteKm = km; }
 
   // Posted (made after the caller returns, see above):
-  // a fix the GPS component drew: the position, then GPSTrackingUpdate;
+  // a fix the GPS component drew: the position, then GPSTrackingUpdate (the host connects it to the GPS
+  // host service's fix hook: gps_services().add_fix_hook([&](auto& f) { report.PostFix(f.x, f.y); }));
   void PostFix(uint32_t x, uint32_t y);
   // a change of a route of the host's list (the route as it is now, null when deleted; bits 0x1 renamed,
   // 0x2 stops changed, 0x8 calculated or dropped): a held route is refreshed (0x2, 0x8), renamed (0x1 alone)
@@ -107,7 +108,8 @@ class ReportHost {
   void PostRouteChange(LONG key, const Route* route, int32_t bits);
   // another active route of the host's list (0: none): SetActiveRoute when the report holds it.
   void PostActiveRoute(LONG key);
-  // Any work of the host's (it may call the members above).
+  // Any work of the host's (it may call the members above). Before Start and after Shutdown nothing is
+  // posted (a drive without the report).
   void Post(std::function<void()> work);
   // How many posted pieces of work wait.
   size_t Pending() const { return queued_.size(); }
