@@ -1319,10 +1319,6 @@ const std::vector<IID>& SearchServices::iids() {
   return list;
 }
 
-}  // namespace host::search
-
-namespace host::search {
-
 bool ResultItemRecord(IUnknown* item, uint32_t* recordId, uint32_t* featureCode) {
   Found found;
   if (!ItemFound(item, &found)) return false;
