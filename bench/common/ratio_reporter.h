@@ -1,9 +1,10 @@
 // The console reporter of the benchmarks that print ratios: it keeps the time per item (from the
 // items_per_second counter) and the bytes a second (bytes_per_second) of every run, by benchmark name,
-// for the ratios printed at the end.
+// for the ratios printed at the end. Colours only on a terminal, as the default reporter has them.
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@ namespace bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
   std::map<std::string, double> per_item_ns;
   std::map<std::string, double> bytes_per_second;
   void ReportRuns(const std::vector<Run>& runs) override {
