@@ -194,17 +194,20 @@ void Measure(const char* label, const fs::path& network) {
     (void)s2;
   }
   }
+  // Times in ms; `micro` shows a row's medians in microseconds.
   auto row = [label](const char* compares, const std::vector<double>& ours, const std::vector<double>& base,
-                     bench::Aim aim) {
+                     bench::Aim aim, bool micro) {
     const double om = Percentile(ours, 0.5), bm = Percentile(base, 0.5);
-    std::printf("  %-44s p95 interface %8.3f ms, engine %8.3f ms\n", compares, Percentile(ours, 0.95),
-                Percentile(base, 0.95));
-    bench::PrintRatio({.bench = "route_interface", .data = label, .compares = compares, .ours = bench::Ms(om),
-                       .baseline = bench::Ms(bm), .ratio = om / bm, .aim = aim});
+    const double scale = micro ? 1e3 : 1;
+    std::printf("  %-44s p95 interface %8.3f %s, engine %8.3f %s\n", compares, Percentile(ours, 0.95) * scale,
+                micro ? "us" : "ms", Percentile(base, 0.95) * scale, micro ? "us" : "ms");
+    bench::PrintRatio({.bench = "route_interface", .data = label, .compares = compares,
+                       .ours = micro ? bench::Us(om * 1e3) : bench::Ms(om),
+                       .baseline = micro ? bench::Us(bm * 1e3) : bench::Ms(bm), .ratio = om / bm, .aim = aim});
   };
   std::printf("%s: %zu pairs (0.5-30 km), %d with a different outcome\n", label, engineMs.size(), mismatches);
-  row(kRouteCompares, routerMs, engineMs, bench::AtMost(1.05));
-  row(kReadCompares, routerRead, engineRead, bench::NoAim());
+  row(kRouteCompares, routerMs, engineMs, bench::AtMost(1.05), false);
+  row(kReadCompares, routerRead, engineRead, bench::NoAim(), true);
   std::printf("\n");
   session.Close();
   fs::remove_all(data);
