@@ -1,0 +1,256 @@
+// The trip end to end: the built deliverables registered into the test's registry sandbox and loaded
+// with dlopen, the sample data, the virtual clock, and the trip run through host/scenario exactly as
+// qvhost demo runs it. Each step's record is checked against the routing interface, the location data
+// and the trip's facts; then the trip with a fault, one at a time.
+#include <host/report/report_container.h>
+#include <host/scenario/trip.h>
+#include <host/search/place_names.h>
+#include <kelvarn/geometry.h>
+#include <lumera/packed_points.h>
+#include <plat/testing/environment.h>
+#include <plat/testing/virtual_clock.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "../../src/router_route.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::scenario::StepStatus;
+using host::scenario::TripFacts;
+using host::scenario::TripOptions;
+using host::scenario::TripRecord;
+
+// A data folder of the test's own: the sample data's parts linked in (all but `leave_out`), and the
+// trip's facts written beside them.
+std::string MakeDataFolder(const plat::testing::ScratchDir& scratch, const std::string& leave_out) {
+  const fs::path dir = scratch.make_dir("data");
+  for (const fs::directory_entry& e : fs::directory_iterator(QV_SAMPLE_DATA)) {
+    const std::string name = e.path().filename().string();
+    if (name == leave_out || name == "trip.txt") continue;
+    fs::create_directory_symlink(e.path(), dir / name);
+  }
+  return dir.string();
+}
+
+std::string Degrees(double v) {
+  std::ostringstream s;
+  s.precision(9);
+  s << v;
+  return s.str();
+}
+
+// The trip's facts from the sample data: the start at the manifest's town.0, the destination the place
+// of the location data nearest the first town more than 40 km from it, by a name that place alone
+// holds. Empty with the reason in `why` when the sample offers none.
+std::string SampleTripText(std::string* why) {
+  const std::string data = QV_SAMPLE_DATA;
+  const std::vector<host::report::Place> towns = host::report::LoadManifestPlaces(data + "/network/manifest.txt");
+  const host::report::Place* start = nullptr;
+  const host::report::Place* far = nullptr;
+  for (const host::report::Place& p : towns)
+    if (p.name == "town.0") start = &p;
+  for (int i = 1; start && !far; ++i) {
+    const host::report::Place* t = nullptr;
+    for (const host::report::Place& p : towns)
+      if (p.name == "town." + std::to_string(i)) t = &p;
+    if (!t) break;
+    if (kelvarn::PointDistance(geoPoint{start->x, start->y}, geoPoint{t->x, t->y}) > 40000) far = t;
+  }
+  if (!start || !far) return *why = "no town.0 and far town in the manifest", std::string();
+  host::search::PlaceNameIndex places;
+  std::string error;
+  if (!places.Open(data, &error) || !places.on()) return *why = "no place names: " + error, std::string();
+  // The nearest place that alone holds its name: looked for at the far town, then on rings around it.
+  std::vector<host::search::Place> named;
+  const lumera::DoublePair centre = lumera::UnpackDegrees(lumera::PackedPoint{far->x, far->y});
+  for (double ring = 0; ring <= 0.3 && named.size() != 1; ring += 0.05)
+    for (int k = 0; k < (ring == 0 ? 1 : 8) && named.size() != 1; ++k) {
+      const double angle = k * M_PI / 4;
+      const lumera::PackedPoint p =
+          lumera::PackDegrees({centre.lon + ring * std::cos(angle), centre.lat + ring * std::sin(angle)});
+      host::search::Place near;
+      if (places.PlaceAt(geoPoint{p.x, p.y}, &near)) named = places.Find(near.name, "", "");
+    }
+  if (named.size() != 1) return *why = "no place near the far town alone holds its name", std::string();
+  host::search::Place origin;
+  const std::string startName = places.PlaceAt(geoPoint{start->x, start->y}, &origin) ? origin.name : "Start";
+  const lumera::DoublePair a = lumera::UnpackDegrees(lumera::PackedPoint{start->x, start->y});
+  const lumera::DoublePair b = lumera::UnpackDegrees(lumera::PackedPoint{named[0].point.x, named[0].point.y});
+  return "start_name = " + startName + "\nstart_lat = " + Degrees(a.lat) + "\nstart_lon = " + Degrees(a.lon) +
+         "\ndestination_text = " + named[0].name + "\ndestination_lat = " + Degrees(b.lat) +
+         "\ndestination_lon = " + Degrees(b.lon) + "\nstop_id = 200000\nstop_lat = " + Degrees(b.lat) +
+         "\nstop_lon = " + Degrees(b.lon) + "\n";
+}
+
+class TripTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(std::string(QV_SAMPLE_DATA) + "/network/manifest.txt"))
+      GTEST_SKIP() << "no sample network in " << QV_SAMPLE_DATA;
+    std::string why;
+    const std::string text = SampleTripText(&why);
+    ASSERT_FALSE(text.empty()) << why;
+    ASSERT_TRUE(host::scenario::ParseTripFacts(text, "trip.txt", &facts_, &why)) << why;
+  }
+
+  TripRecord Run(const std::string& leave_out_folder = "", std::vector<std::string> unregistered = {}) {
+    TripOptions options;
+    options.data_dir = MakeDataFolder(scratch_, leave_out_folder);
+    options.scratch_dir = scratch_.make_dir("scratch").string();
+    options.docs_dir = scratch_.make_dir("docs").string();
+    options.virtual_clock = true;
+    options.leave_unregistered = std::move(unregistered);
+    std::ostringstream out;
+    TripRecord record = host::scenario::RunTrip(facts_, options, out);
+    printed_ = out.str();
+    return record;
+  }
+
+  const host::scenario::StepOutcome& Step(const TripRecord& r, const std::string& heading) {
+    for (const host::scenario::StepOutcome& s : r.steps)
+      if (s.heading == heading) return s;
+    ADD_FAILURE() << "no step " << heading;
+    static host::scenario::StepOutcome none;
+    return none;
+  }
+
+  void ExpectCleanShutdown(const TripRecord& r) {
+    EXPECT_EQ(Step(r, "Shut down").status, StepStatus::Ok) << printed_;
+    EXPECT_TRUE(r.shutdown.busy_libraries.empty());
+    EXPECT_EQ(r.shutdown.host_objects, 0);
+    EXPECT_EQ(r.shutdown.windows, 0u);
+    EXPECT_EQ(r.shutdown.host_timers, 0u);
+    EXPECT_EQ(r.shutdown.thread_timers, 0u);
+    EXPECT_LE(r.shutdown.threads, 0);
+    EXPECT_LE(r.shutdown.descriptors, 0);
+  }
+
+  plat::testing::VirtualClock clock_;
+  plat::testing::ScratchDir scratch_;
+  TripFacts facts_;
+  std::string printed_;
+};
+
+TEST_F(TripTest, StartFindRouteAndDirectionsOnTheSampleData) {
+  const TripRecord r = Run();
+  SCOPED_TRACE(printed_);
+  ASSERT_EQ(r.steps.size(), 7u);
+  const char* headings[] = {"Start the host", "Find the destination", "Route to it", "The directions",
+                            "A stop along the way", "Drive it", "Shut down"};
+  for (size_t i = 0; i < 7; ++i) {
+    EXPECT_EQ(r.steps[i].heading, headings[i]);
+    EXPECT_NE(printed_.find("== " + std::to_string(i + 1) + ". " + headings[i] + "\n"), std::string::npos);
+  }
+  for (const char* built : {"Start the host", "Find the destination", "Route to it", "The directions"})
+    EXPECT_EQ(Step(r, built).status, StepStatus::Ok) << built << ": " << Step(r, built).why;
+
+  // Start: every component in the list, the two controls by the ProgIDs their components report.
+  std::vector<std::string> ids;
+  for (const host::scenario::StartedComponent& c : r.start.components) ids.push_back(c.prog_id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"Quorvel.TB2003.Brevand.1", "Quorvel.Host.Events", "Quorvel.Host.Data.1",
+                                           "Quorvel.TB2003.Kelvarn", "Quorvel.TB2003.GPS",
+                                           "Quorvel.TB2003.Lumera_Component"}));
+  for (const host::scenario::StartedComponent& c : r.start.components) {
+    if (c.prog_id == "Quorvel.TB2003.GPS") EXPECT_EQ(c.control_prog_id, "Quorvel.TB2003.GPS_Control.1");
+    if (c.prog_id == "Quorvel.TB2003.Lumera_Component") EXPECT_EQ(c.control_prog_id, "Quorvel.TB2003.Lumera_Control.1");
+  }
+  EXPECT_TRUE(r.start.report);
+  ASSERT_FALSE(r.start.report_setup.empty());
+  EXPECT_EQ(r.start.report_setup.front(), "ControlCookie(" + std::to_string(r.start.report_cookie) + ")");
+  EXPECT_EQ(r.start.report_setup.back(), "InitializeWindow()");
+  EXPECT_EQ(r.start.route_id, 1);
+  EXPECT_FALSE(r.start.location_version.empty());
+  EXPECT_FALSE(r.start.description_version.empty());
+
+  // Find: the typed text understood as one place, the destination; the map there with its MapTag; the
+  // finish at that point under the town's name.
+  EXPECT_EQ(r.find.typed, facts_.destination_text);
+  EXPECT_EQ(r.find.parse_code, 1);
+  EXPECT_EQ(r.find.result_count, 1);
+  ASSERT_EQ(r.find.rows.size(), 1u);
+  EXPECT_EQ(r.find.rows[0].front(), facts_.destination_text);
+  const lumera::PackedPoint town = lumera::PackDegrees({facts_.destination_lon, facts_.destination_lat});
+  EXPECT_LE(std::llabs(static_cast<long long>(r.find.centre_x) - town.x), 1);
+  EXPECT_LE(std::llabs(static_cast<long long>(r.find.centre_y) - town.y), 1);
+  EXPECT_TRUE(r.find.map_tag);
+  EXPECT_LE(std::llabs(static_cast<long long>(r.find.finish_x) - town.x), 1);
+  EXPECT_LE(std::llabs(static_cast<long long>(r.find.finish_y) - town.y), 1);
+  // The component names the finish by its result: the town's name first.
+  EXPECT_EQ(r.find.finish_name.rfind(facts_.destination_text, 0), 0u) << r.find.finish_name;
+
+  // Route: what the routing interface gives for the same stops.
+  EXPECT_TRUE(r.route.calculated);
+  EXPECT_EQ(r.route.active, 1);
+  host::RouterSession session;
+  std::string error;
+  ASSERT_TRUE(session.Open(QV_SAMPLE_DATA, &error)) << error;
+  const lumera::PackedPoint from = lumera::PackDegrees({facts_.start_lon, facts_.start_lat});
+  host::RouteRequest request;
+  request.stops = {geoPoint{from.x, from.y}, geoPoint{r.find.finish_x, r.find.finish_y}};
+  request.pass = {false, false};
+  host::RouteRead read;
+  ASSERT_TRUE(host::RouteThroughRouter(session.router(), session.status(), request, &read));
+  session.Close();
+  ASSERT_TRUE(read.ok);
+  EXPECT_NEAR(r.route.km, read.distance, 1e-9);
+  EXPECT_EQ(r.route.seconds, read.time);
+  EXPECT_EQ(r.route.step_count, read.stepCount);
+
+  // Directions: the leg item clicked, its list the departure, every step and the arrival.
+  EXPECT_EQ(r.directions.leg_label, facts_.start_name + " To " + r.find.finish_name);
+  ASSERT_EQ(r.directions.rows.size(), static_cast<size_t>(r.route.step_count) + 2);
+
+  ExpectCleanShutdown(r);
+  EXPECT_EQ(Step(r, "A stop along the way").why, "not built yet");
+}
+
+TEST_F(TripTest, AnUnknownDestinationFailsFindAndSkipsTheRest) {
+  facts_.destination_text = "Qxzvwk Nowhere";
+  const TripRecord r = Run();
+  SCOPED_TRACE(printed_);
+  EXPECT_EQ(Step(r, "Start the host").status, StepStatus::Ok);
+  EXPECT_EQ(Step(r, "Find the destination").status, StepStatus::Failed);
+  EXPECT_EQ(r.find.rows.size(), 0u);
+  EXPECT_EQ(r.find.result_count, 0);
+  // The component's word: the pane it went on to asks to correct the search.
+  EXPECT_NE(r.find.message.find("Your QuickSearch was not clear."), std::string::npos) << r.find.message;
+  EXPECT_EQ(Step(r, "Find the destination").why, r.find.message);
+  EXPECT_EQ(Step(r, "Route to it").status, StepStatus::Skipped);
+  EXPECT_EQ(Step(r, "Route to it").why, "needs Find the destination");
+  EXPECT_EQ(Step(r, "The directions").why, "needs Route to it");
+  EXPECT_FALSE(host::scenario::TripSucceeded(r));
+  ExpectCleanShutdown(r);
+}
+
+TEST_F(TripTest, WithoutTheRoadNetworkRouteFailsWithTheStatusSentence) {
+  const TripRecord r = Run("network");
+  SCOPED_TRACE(printed_);
+  EXPECT_EQ(Step(r, "Find the destination").status, StepStatus::Ok);
+  EXPECT_EQ(Step(r, "Route to it").status, StepStatus::Failed);
+  EXPECT_FALSE(r.route.failure.empty());
+  EXPECT_EQ(Step(r, "Route to it").why, r.route.failure);
+  EXPECT_FALSE(r.route.calculated);
+  EXPECT_EQ(Step(r, "The directions").why, "needs Route to it");
+  ExpectCleanShutdown(r);
+}
+
+TEST_F(TripTest, WithoutTheReportLibraryStartNamesItAndTheDirectionsAreSkipped) {
+  const TripRecord r = Run("", {"libpellastor.so"});
+  SCOPED_TRACE(printed_);
+  EXPECT_EQ(Step(r, "Start the host").status, StepStatus::Failed);
+  EXPECT_NE(Step(r, "Start the host").why.find("Quorvel.TB2003.Pellastor.1 is not registered"), std::string::npos);
+  EXPECT_FALSE(r.start.report);
+  EXPECT_EQ(Step(r, "Find the destination").status, StepStatus::Ok);
+  EXPECT_EQ(Step(r, "Route to it").status, StepStatus::Ok);
+  EXPECT_EQ(Step(r, "The directions").why, "needs Start the host");
+  ExpectCleanShutdown(r);
+}
+
+}  // namespace
