@@ -167,6 +167,7 @@ bool FindDestination(TripSession& s, std::ostream& out, std::string* why) {
     return *why = r.message.empty() ? "nothing found for \"" + s.facts.destination_text + "\"" : r.message, false;
   }
 
+  if (s.StopRequested()) return *why = "stopped", false;
   // MapTags on, then a double-click on the first row: the map centres there and tags the place.
   const HWND tags = GetDlgItem(pane, kMapTagsBox);
   if (tags && SendMessageA(tags, BM_GETCHECK, 0, 0) != BST_CHECKED) {

@@ -43,6 +43,7 @@ bool RouteToDestination(TripSession& s, std::ostream& out, std::string* why) {
   RouteList& list = host.routes().list();
   Route* route = list.find(s.record.start.route_id);
   if (!route) return *why = "the trip's route is not in the route list", false;
+  if (s.StopRequested()) return *why = "stopped", false;
   r.start = plat::cp1252_to_utf8(route->start.name);
   r.destination = plat::cp1252_to_utf8(route->finish.name);
   out << r.start << " to " << r.destination << " (quickest)\n";
@@ -72,6 +73,11 @@ bool RouteToDestination(TripSession& s, std::ostream& out, std::string* why) {
   r.km = route->result.km;
   r.seconds = route->result.seconds;
   r.step_count = static_cast<int32_t>(route->result.steps.size());
+  for (const RouteStep& step : route->result.steps) {
+    r.step_names.push_back(plat::cp1252_to_utf8(step.name));
+    r.step_km.push_back(step.km);
+    r.step_seconds.push_back(step.seconds);
+  }
   std::ostringstream text;
   PrintRouteRead(AsRead(*route), false, "km", text);
   std::vector<std::string> lines;

@@ -26,7 +26,9 @@ bool ShutDown(TripSession& s, std::ostream& out, std::string* why) {
     out << "route report control destroyed\n";
   }
   if (s.host) {
+    const size_t before = s.host->record().size();
     s.host->shutdown();
+    for (size_t i = before; i < s.host->record().size(); ++i) r.lifecycle.push_back(s.host->record()[i].text());
     r.host_timers = s.host->framework().timer_count();
     s.host.reset();
     out << "host shut down\n";

@@ -97,6 +97,7 @@ bool StartHost(TripSession& s, std::ostream& out, std::string* why) {
     return *why = failures.empty() ? "the host did not start" : failures.front(), false;
   }
   s.provided.insert("host");
+  for (const CallRecord& c : host.record()) r.lifecycle.push_back(c.text());
 
   // The libraries the host links.
   int16_t major = 0, minor = 0;

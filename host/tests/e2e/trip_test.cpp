@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,7 +33,8 @@ using host::scenario::TripRecord;
 // A data folder of the test's own: the sample data's parts linked in (all but `leave_out`), and the
 // trip's facts written beside them.
 std::string MakeDataFolder(const plat::testing::ScratchDir& scratch, const std::string& leave_out) {
-  const fs::path dir = scratch.make_dir("data");
+  static int runs = 0;
+  const fs::path dir = scratch.make_dir("data" + std::to_string(++runs));
   for (const fs::directory_entry& e : fs::directory_iterator(QV_SAMPLE_DATA)) {
     const std::string name = e.path().filename().string();
     if (name == leave_out || name == "trip.txt") continue;
@@ -103,8 +107,9 @@ class TripTest : public ::testing::Test {
   TripRecord Run(const std::string& leave_out_folder = "", std::vector<std::string> unregistered = {}) {
     TripOptions options;
     options.data_dir = MakeDataFolder(scratch_, leave_out_folder);
-    options.scratch_dir = scratch_.make_dir("scratch").string();
-    options.docs_dir = scratch_.make_dir("docs").string();
+    const std::string run = std::to_string(++runs_);
+    options.scratch_dir = scratch_.make_dir("scratch" + run).string();
+    options.docs_dir = scratch_.make_dir("docs" + run).string();
     options.virtual_clock = true;
     options.leave_unregistered = std::move(unregistered);
     std::ostringstream out;
@@ -136,6 +141,7 @@ class TripTest : public ::testing::Test {
   plat::testing::ScratchDir scratch_;
   TripFacts facts_;
   std::string printed_;
+  int runs_ = 0;
 };
 
 TEST_F(TripTest, StartFindRouteAndDirectionsOnTheSampleData) {
@@ -157,10 +163,10 @@ TEST_F(TripTest, StartFindRouteAndDirectionsOnTheSampleData) {
   EXPECT_EQ(ids, (std::vector<std::string>{"Quorvel.TB2003.Brevand.1", "Quorvel.Host.Events", "Quorvel.Host.Data.1",
                                            "Quorvel.TB2003.Kelvarn", "Quorvel.TB2003.GPS",
                                            "Quorvel.TB2003.Lumera_Component"}));
-  for (const host::scenario::StartedComponent& c : r.start.components) {
-    if (c.prog_id == "Quorvel.TB2003.GPS") EXPECT_EQ(c.control_prog_id, "Quorvel.TB2003.GPS_Control.1");
-    if (c.prog_id == "Quorvel.TB2003.Lumera_Component") EXPECT_EQ(c.control_prog_id, "Quorvel.TB2003.Lumera_Control.1");
-  }
+  std::vector<std::string> controls;
+  for (const host::scenario::StartedComponent& c : r.start.components) controls.push_back(c.control_prog_id);
+  EXPECT_EQ(controls, (std::vector<std::string>{"", "", "", "", "Quorvel.TB2003.GPS_Control.1",
+                                                "Quorvel.TB2003.Lumera_Control.1"}));
   EXPECT_TRUE(r.start.report);
   ASSERT_FALSE(r.start.report_setup.empty());
   EXPECT_EQ(r.start.report_setup.front(), "ControlCookie(" + std::to_string(r.start.report_cookie) + ")");
@@ -207,8 +213,105 @@ TEST_F(TripTest, StartFindRouteAndDirectionsOnTheSampleData) {
   EXPECT_EQ(r.directions.leg_label, facts_.start_name + " To " + r.find.finish_name);
   ASSERT_EQ(r.directions.rows.size(), static_cast<size_t>(r.route.step_count) + 2);
 
+  // Each step row: the step's distance and time as the report formats them; the legs add up to the
+  // route's distance within the rounding.
+  double sum = 0;
+  for (int32_t i = 0; i < r.route.step_count; ++i) {
+    const std::vector<std::string>& row = r.directions.rows[static_cast<size_t>(i) + 1];
+    ASSERT_GE(row.size(), 4u);
+    const double km = std::strtod(row[2].c_str(), nullptr);
+    EXPECT_NEAR(km, r.route.step_km[static_cast<size_t>(i)], 0.005 + 1e-9) << row[2];
+    EXPECT_EQ(row[2].substr(row[2].size() - 3), " km");
+    int h = 0, m = 0, sec = 0;
+    ASSERT_EQ(std::sscanf(row[3].c_str(), "%d:%d:%d", &h, &m, &sec), 3) << row[3];
+    EXPECT_EQ(h * 3600 + m * 60 + sec, r.route.step_seconds[static_cast<size_t>(i)]);
+    sum += km;
+  }
+  EXPECT_NEAR(sum, r.route.km, 0.005 * r.route.step_count + 1e-9);
+  EXPECT_NE(r.directions.rows.front()[1].find("Depart " + facts_.start_name), std::string::npos);
+  EXPECT_NE(r.directions.rows.back()[1].find("Arrive at " + r.find.finish_name), std::string::npos);
+
   ExpectCleanShutdown(r);
   EXPECT_EQ(Step(r, "A stop along the way").why, "not built yet");
+}
+
+// The lifecycle: every component created and in the list before the first Connect, then Connect and
+// Start in list order; at the end Stop and Disconnect in reverse list order.
+TEST_F(TripTest, TheHostStartsAndStopsItsComponentsInListOrder) {
+  const TripRecord r = Run();
+  SCOPED_TRACE(printed_);
+  auto indexes = [](const std::vector<std::string>& lines, const std::string& call) {
+    std::vector<std::pair<size_t, int>> found;  // (line, cookie)
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const size_t hash = lines[i].find(" #");
+      if (hash == std::string::npos) continue;
+      const size_t space = lines[i].find(' ', hash + 2);
+      if (lines[i].compare(space + 1, call.size() + 3, call + " = ") == 0)
+        found.emplace_back(i, std::atoi(lines[i].c_str() + hash + 2));
+    }
+    return found;
+  };
+  std::vector<std::pair<size_t, int>> cookies;
+  for (size_t i = 0; i < r.start.lifecycle.size(); ++i)
+    if (r.start.lifecycle[i].find(" SetCookie(") != std::string::npos) cookies.emplace_back(i, 0);
+  const auto connects = indexes(r.start.lifecycle, "Connect");
+  const auto starts = indexes(r.start.lifecycle, "Start");
+  ASSERT_EQ(connects.size(), 4u);
+  ASSERT_EQ(starts.size(), 4u);
+  ASSERT_EQ(cookies.size(), 4u);
+  EXPECT_LT(cookies.back().first, connects.front().first) << "every component is created before the first Connect";
+  for (size_t i = 1; i < connects.size(); ++i) {
+    EXPECT_LT(connects[i - 1].second, connects[i].second);
+    EXPECT_LT(starts[i - 1].second, starts[i].second);
+  }
+  EXPECT_LT(connects.back().first, starts.front().first);
+  const auto stops = indexes(r.shutdown.lifecycle, "Stop");
+  const auto disconnects = indexes(r.shutdown.lifecycle, "Disconnect");
+  ASSERT_EQ(stops.size(), 4u);
+  ASSERT_EQ(disconnects.size(), 4u);
+  for (size_t i = 1; i < stops.size(); ++i) {
+    EXPECT_GT(stops[i - 1].second, stops[i].second);
+    EXPECT_GT(disconnects[i - 1].second, disconnects[i].second);
+  }
+}
+
+// A second trip in the same process gives the same values: no module keeps state between runs.
+TEST_F(TripTest, ASecondTripGivesTheSameValues) {
+  const TripRecord a = Run();
+  const TripRecord b = Run();
+  SCOPED_TRACE(printed_);
+  EXPECT_EQ(Step(b, "The directions").status, StepStatus::Ok);
+  for (size_t i = 0; i < a.steps.size(); ++i) {
+    EXPECT_EQ(a.steps[i].status, b.steps[i].status) << a.steps[i].heading;
+    EXPECT_EQ(a.steps[i].why, b.steps[i].why) << a.steps[i].heading;
+  }
+  EXPECT_EQ(a.find.rows, b.find.rows);
+  EXPECT_EQ(a.find.centre_x, b.find.centre_x);
+  EXPECT_EQ(a.find.finish_name, b.find.finish_name);
+  EXPECT_EQ(a.route.lines, b.route.lines);
+  EXPECT_EQ(a.directions.rows, b.directions.rows);
+  EXPECT_EQ(a.directions.tree, b.directions.tree);
+  ExpectCleanShutdown(b);
+}
+
+// A stop request before the trip: every step but the shut-down is skipped as stopped.
+TEST_F(TripTest, AStopRequestSkipsToTheShutDown) {
+  std::atomic<bool> stop{true};
+  TripOptions options;
+  options.data_dir = MakeDataFolder(scratch_, "");
+  options.stop = &stop;
+  std::ostringstream out;
+  const TripRecord r = host::scenario::RunTrip(facts_, options, out);
+  printed_ = out.str();
+  SCOPED_TRACE(printed_);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_FALSE(host::scenario::TripSucceeded(r));
+  ASSERT_EQ(r.steps.size(), 7u);
+  for (size_t i = 0; i + 1 < r.steps.size(); ++i) {
+    EXPECT_EQ(r.steps[i].status, StepStatus::Skipped);
+    EXPECT_EQ(r.steps[i].why, "stopped");
+  }
+  ExpectCleanShutdown(r);
 }
 
 TEST_F(TripTest, AnUnknownDestinationFailsFindAndSkipsTheRest) {

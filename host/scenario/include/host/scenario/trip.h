@@ -62,6 +62,7 @@ struct StartRecord {
   std::string location_version;           // the location library's version, "major.minor build"
   std::string description_version;        // the description library's
   int32_t route_id = 0;                   // the trip's route, the host's current route
+  std::vector<std::string> lifecycle;     // the host's record of the start ("ProgID #cookie call = hr")
 };
 
 // 2. Find the destination.
@@ -88,6 +89,9 @@ struct RouteRecord {
   double km = 0;
   int32_t seconds = 0;
   int32_t step_count = 0;
+  std::vector<std::string> step_names;  // each step's as the routing interface answers it
+  std::vector<double> step_km;
+  std::vector<int32_t> step_seconds;
   std::vector<std::string> lines;  // as `qvhost route` prints the route
   int32_t status = 0;              // the routing status of a failed calculation
   std::string failure;             // its sentence
@@ -105,6 +109,7 @@ struct DirectionsRecord {
 
 // 7. Shut down.
 struct ShutdownRecord {
+  std::vector<std::string> lifecycle;  // the host's record of the shut-down
   std::vector<std::string> busy_libraries;  // deliverables whose DllCanUnloadNow did not answer S_OK
   int32_t host_objects = 0;  // the host's own COM objects still alive
   size_t windows = 0;        // windows left
