@@ -2,6 +2,7 @@
 // report loads it through its events, answered from the host's route object); the leg item
 // "<start> To <destination>" clicked in the route tree; the report printed as a user sees it.
 #include <host/ui_dump.h>
+#include <plat/com/error.h>
 #include <plat/text/codepage.h>
 #include <plat/win/commctrl.h>
 #include <plat/win/controls.h>
@@ -49,6 +50,7 @@ bool ShowDirections(TripSession& s, std::ostream& out, std::string* why) {
   report::ReportHost& report = *s.report;
   const Route* route = s.host->routes().list().find(s.record.start.route_id);
   if (!route) return *why = "the trip's route is not in the route list", false;
+  const size_t eventsBefore = report.container().log.size();
   report.AddRoute(route->id, *route);
   Deliver();
   report.Pump();
@@ -56,6 +58,13 @@ bool ShowDirections(TripSession& s, std::ostream& out, std::string* why) {
   Deliver();
   report.Pump();
 
+  for (size_t i = eventsBefore; i < report.container().log.size(); ++i)
+    r.report_events.push_back(report.container().log[i].name);
+  r.report_errors = report.container().errors;
+  for (HRESULT refused : report.container().refusals) r.report_errors.push_back("refused " + plat::hresult_hex(refused));
+  out << r.report_events.size() << " report events while the route loaded";
+  if (!r.report_errors.empty()) out << ", " << r.report_errors.size() << " of them wrong";
+  out << "\n";
   const HWND tree = FindById(report.window(), kRouteTree);
   if (!tree || SendMessageA(tree, TVM_GETCOUNT, 0, 0) == 0) {
     const std::string failed = report.container().LastFailure();

@@ -5,6 +5,7 @@
 #include <host/map/map_model.h>
 #include <host/ui_dump.h>
 #include <lumera/packed_points.h>
+#include <plat/sys/clock.h>
 #include <plat/text/codepage.h>
 #include <plat/text/format.h>
 #include <plat/win/commctrl.h>
@@ -30,6 +31,8 @@ constexpr int kResultList = 445;
 constexpr int kPaneText = 443;  // the text box every search pane holds
 constexpr int kAdvancedHelpText = 414;
 constexpr uint32_t kMapTagFeatureCode = 0x08860421u;
+// Longer than the window layer's double-click time (500 ms).
+constexpr uint32_t kPauseMs = 600;
 
 // The screen point in the middle of a list row's first cell, the row scrolled into view.
 POINT RowPoint(HWND list, int row) {
@@ -185,6 +188,7 @@ bool FindDestination(TripSession& s, std::ostream& out, std::string* why) {
     for (const map::MapObject& o : container.objects) {
       if (o.feature() != kMapTagFeatureCode || !o.position) continue;
       r.map_tag = true;
+      ++r.map_tags;
       r.map_tag_label = o.labels[0] ? plat::cp1252_to_utf8(*o.labels[0]) : std::string();
     }
   out << "map centre " << Degrees(r.centre_x, r.centre_y) << "; "
@@ -200,6 +204,8 @@ bool FindDestination(TripSession& s, std::ostream& out, std::string* why) {
     answer.command = MenuItemId(shown.items, "Set as Finish");
     return answer;
   });
+  // A pause, as a user makes one, so that the next click does not make a double-click with the last.
+  plat::SleepFor(kPauseMs);
   plat::win::input::click_at(RowPoint(list, 0));
   Deliver();
   const POINT at = RowPoint(list, 0);

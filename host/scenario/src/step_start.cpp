@@ -135,24 +135,26 @@ bool StartHost(TripSession& s, std::ostream& out, std::string* why) {
   } else {
     r.report = true;
     r.report_cookie = setup.cookie;
+    // The calls ReportHost::Start made, in its order, with the values given.
+    const auto hex = [](COLORREF c) { return plat::format("0x%06X", static_cast<unsigned>(c)); };
     r.report_setup = {"ControlCookie(" + std::to_string(setup.cookie) + ")",
-                      "window",
+                      "CreateControlWindow",
                       std::string("SetRegPath(") + report::kReportRegPath + ")",
-                      plat::format("SetColors(0x%06X, 0x%06X, 0x%06X, 0x%06X)", static_cast<unsigned>(setup.panel),
-                                   static_cast<unsigned>(setup.field), static_cast<unsigned>(setup.text),
-                                   static_cast<unsigned>(setup.list)),
+                      "SetColors(" + hex(setup.panel) + ", " + hex(setup.field) + ", " + hex(setup.text) + ", " +
+                          hex(setup.panel) + ", " + hex(setup.field) + ", " + hex(setup.list) + ", " +
+                          hex(setup.panel) + ", " + hex(setup.list) + ")",
                       "SetUnitSystem(" + std::to_string(setup.units) + ")",
                       "SetBearingType(" + std::to_string(setup.bearing) + ")",
                       "SetDatum(" + std::to_string(setup.datum) + ")",
                       "SetLLF(" + std::to_string(setup.llf) + ")",
+                      "SetStatePlaneZone(\"" + setup.zone + "\")",
                       "SetNavPackageType(" + std::to_string(setup.package) + ")",
                       "SetProduct(" + std::to_string(setup.product) + ")",
                       "SetStdCtrlHeight(" + std::to_string(setup.ctrlHeight) + ")",
                       "SetStdMenuFontSize(" + std::to_string(setup.menuFontSize) + ")",
                       "InitializeWindow()"};
-    out << report::kReportProgId << " #" << setup.cookie << ":";
-    for (const std::string& call : r.report_setup) out << " " << call;
-    out << "\n";
+    out << report::kReportProgId << " window cookie " << setup.cookie << ", set up:\n";
+    for (const std::string& call : r.report_setup) out << "  " << call << "\n";
     s.provided.insert("report");
   }
   Deliver();

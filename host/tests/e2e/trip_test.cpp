@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -185,7 +186,19 @@ TEST_F(TripTest, StartFindRouteAndDirectionsOnTheSampleData) {
   const lumera::PackedPoint town = lumera::PackDegrees({facts_.destination_lon, facts_.destination_lat});
   EXPECT_LE(std::llabs(static_cast<long long>(r.find.centre_x) - town.x), 1);
   EXPECT_LE(std::llabs(static_cast<long long>(r.find.centre_y) - town.y), 1);
-  EXPECT_TRUE(r.find.map_tag);
+  EXPECT_EQ(r.find.map_tags, 1);
+  // The search went through the host's classifier, place parser and executor, in that order.
+  std::vector<std::string> kinds;
+  for (const std::string& call : r.find.search_calls)
+    for (const char* kind : {"classifier 3 ", "parser 3 ", "executor 9 "})
+      if (call.rfind(kind, 0) == 0) kinds.push_back(kind);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"classifier 3 ", "parser 3 ", "executor 9 "}));
+  // The route editor received the finish (slot 30) and its name (slot 34).
+  const std::string finish = "SetFinish(1, " + std::to_string(static_cast<LONG>(r.find.finish_x)) + ", " +
+                             std::to_string(static_cast<LONG>(r.find.finish_y)) + ")";
+  EXPECT_NE(std::find(r.find.route_editor.begin(), r.find.route_editor.end(), finish), r.find.route_editor.end());
+  EXPECT_NE(std::find(r.find.route_editor.begin(), r.find.route_editor.end(), "NameFinish(1, " + r.find.finish_name + ")"),
+            r.find.route_editor.end());
   EXPECT_LE(std::llabs(static_cast<long long>(r.find.finish_x) - town.x), 1);
   EXPECT_LE(std::llabs(static_cast<long long>(r.find.finish_y) - town.y), 1);
   // The component names the finish by its result: the town's name first.
@@ -209,6 +222,9 @@ TEST_F(TripTest, StartFindRouteAndDirectionsOnTheSampleData) {
   EXPECT_EQ(r.route.seconds, read.time);
   EXPECT_EQ(r.route.step_count, read.stepCount);
 
+  // Directions: every event of the load with the host's cookie, none refused.
+  EXPECT_FALSE(r.directions.report_events.empty());
+  EXPECT_TRUE(r.directions.report_errors.empty());
   // Directions: the leg item clicked, its list the departure, every step and the arrival.
   EXPECT_EQ(r.directions.leg_label, facts_.start_name + " To " + r.find.finish_name);
   ASSERT_EQ(r.directions.rows.size(), static_cast<size_t>(r.route.step_count) + 2);

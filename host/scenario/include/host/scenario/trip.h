@@ -76,7 +76,8 @@ struct FindRecord {
   std::string pane;                 // the pane's window dump
   std::string message;              // the component's message when the search failed
   uint32_t centre_x = 0, centre_y = 0;  // the map's centre after the double-click (packed)
-  bool map_tag = false;             // a MapTag stands at the centre
+  bool map_tag = false;             // a MapTag stands on the map
+  int32_t map_tags = 0;             // how many
   std::string map_tag_label;
   uint32_t finish_x = 0, finish_y = 0;  // the finish the route editor received (slot 30)
   std::string finish_name;              // its name (slot 34)
@@ -105,6 +106,8 @@ struct DirectionsRecord {
   std::vector<std::string> tree;  // the route tree's labels, each indented two blanks a level
   std::vector<std::vector<std::string>> rows;  // the list's rows after the leg click, their cells
   std::string dump;  // the report as a user sees it
+  std::vector<std::string> report_events;  // the events the report fired while it loaded the route
+  std::vector<std::string> report_errors;  // events with another cookie than the host gave, refused calls
 };
 
 // 7. Shut down.
