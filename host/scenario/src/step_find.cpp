@@ -3,6 +3,7 @@
 // "MapTags" checked, a double-click on the first result row centres the map there and tags it; the row
 // is selected, right-clicked and "Set as Finish" chosen, which the route editor receives.
 #include <host/map/map_model.h>
+#include <host/search/search_services.h>
 #include <host/ui_dump.h>
 #include <lumera/packed_points.h>
 #include <plat/sys/clock.h>
@@ -144,7 +145,7 @@ bool FindDestination(TripSession& s, std::ostream& out, std::string* why) {
         r.result_count = static_cast<int32_t>(std::strtol(line.c_str() + space + 1, nullptr, 10));
     }
   }
-  out << "typed \"" << r.typed << "\" and ENTER: hint " << r.hint << ", parse code " << r.parse_code << ", "
+  out << "typed \"" << r.typed << "\" and ENTER: hint " << r.hint << " (" << search::HintName(r.hint) << "), parse code " << r.parse_code << ", "
       << r.result_count << " results\n";
   for (const std::string& m : messages) out << "message: " << m << "\n";
   for (const std::string& o : offered) out << "choice offered: " << o << "\n";
