@@ -2,6 +2,7 @@
 // the routing component the toolkit's walk over the component list finds (CalculateHostRoute, quickest),
 // the change told through the route list; printed as `qvhost route` prints a route, first and last
 // three steps.
+#include <host/events/host_events.h>
 #include <host/route_calculation.h>
 #include <plat/text/codepage.h>
 #include <toolkit/host_binding.h>
@@ -55,10 +56,14 @@ bool RouteToDestination(TripSession& s, std::ostream& out, std::string* why) {
     return *why = "no component answers the routing interface", false;
   plat::ComPtr<IQuorvelKelvarn_RouteStatus> status;
   found->QueryInterface(IID_IQuorvelKelvarn_RouteStatus, status.put_void());
+  const size_t recordStart = host.record().size();
   const bool was = route->calculated;
   HostRouteStatus result;
   const bool asked = CalculateHostRoute(router.get(), status.get(), *route, kQuickest, &result);
   if (was || route->calculated) list.changed(route->id, kRouteCalculation);
+  for (size_t i = recordStart; i < host.record().size(); ++i)
+    if (host.record()[i].call.find("route") != std::string::npos) r.route_events.push_back(host.record()[i].call);
+  if (host.events()) r.route_sinks = static_cast<int32_t>(host.events()->sink_count(IID_IQuorvelFramework_RouteChangeSink));
   route = list.find(s.record.start.route_id);
   r.calculated = route && route->calculated;
   r.active = list.active();
@@ -93,6 +98,7 @@ bool RouteToDestination(TripSession& s, std::ostream& out, std::string* why) {
     r.lines.push_back(lines[i]);
   }
   for (const std::string& line : r.lines) out << line << "\n";
+  for (const std::string& e : r.route_events) out << "to " << r.route_sinks << " components: " << e << "\n";
   out << "route " << route->id << (r.calculated ? " calculated" : " not calculated")
       << (r.active == route->id ? " and active" : "") << ", " << route->shape.size() << " shape points\n";
   s.provided.insert("route");

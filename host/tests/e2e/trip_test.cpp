@@ -207,6 +207,9 @@ TEST_F(TripTest, StartFindRouteAndDirectionsOnTheSampleData) {
   // Route: what the routing interface gives for the same stops.
   EXPECT_TRUE(r.route.calculated);
   EXPECT_EQ(r.route.active, 1);
+  // The calculation reached the components through the route list.
+  EXPECT_EQ(r.route.route_events, (std::vector<std::string>{"route changed(1, 1, 8)"}));
+  EXPECT_GE(r.route.route_sinks, 1);
   host::RouterSession session;
   std::string error;
   ASSERT_TRUE(session.Open(QV_SAMPLE_DATA, &error)) << error;

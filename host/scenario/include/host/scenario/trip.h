@@ -96,6 +96,8 @@ struct RouteRecord {
   std::vector<std::string> lines;  // as `qvhost route` prints the route
   int32_t status = 0;              // the routing status of a failed calculation
   std::string failure;             // its sentence
+  std::vector<std::string> route_events;  // what the host fired to the components ("route changed(1, 1, 8)")
+  int32_t route_sinks = 0;                 // the components' sinks advised for route changes
   bool calculated = false;         // the route list's route 1 is calculated
   int32_t active = 0;              // the route list's active route
 };
