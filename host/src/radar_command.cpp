@@ -127,7 +127,7 @@ std::string ParseArgs(const std::vector<std::string>& args, RadarArgs* a) {
     } else if (o == "--at") {
       double lat = 0, lon = 0;
       if (!ParseLatLon(args[++i], &lat, &lon, nullptr)) return "--at takes LAT,LON in degrees";
-      const lumera::PackedPoint p = lumera::PackDegrees(lumera::DoublePair{lat, lon});
+      const lumera::PackedPoint p = lumera::PackDegrees(lumera::DoublePair{lon, lat});
       a->at = geoPoint{p.x, p.y};
     } else if (o == "--category") {
       const lumera::RadarCategory* c = CategoryByLabel(args[++i]);
