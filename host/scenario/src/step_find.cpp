@@ -124,6 +124,12 @@ bool FindDestination(TripSession& s, std::ostream& out, std::string* why) {
   const HWND box = GetDlgItem(pane, kInputBox);
   plat::win::input::click(box);
   Deliver();
+  // A text left in the box (the last search) is erased first, as a user does.
+  if (const int left = GetWindowTextLengthA(box); left > 0) {
+    plat::win::input::key(VK_END);
+    for (int i = 0; i < left; ++i) plat::win::input::key(VK_BACK);
+    Deliver();
+  }
   const size_t logStart = s.search->services().log().size();
   plat::win::input::type_text(plat::utf8_to_cp1252(s.facts.destination_text));
   Deliver();

@@ -300,6 +300,7 @@ TEST_F(TripTest, ASecondTripGivesTheSameValues) {
   const TripRecord b = Run();
   SCOPED_TRACE(printed_);
   EXPECT_EQ(Step(b, "The directions").status, StepStatus::Ok);
+  EXPECT_EQ(b.find.typed, facts_.destination_text);
   for (size_t i = 0; i < a.steps.size(); ++i) {
     EXPECT_EQ(a.steps[i].status, b.steps[i].status) << a.steps[i].heading;
     EXPECT_EQ(a.steps[i].why, b.steps[i].why) << a.steps[i].heading;
