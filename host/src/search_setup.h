@@ -30,6 +30,7 @@ class HostSearch {
   void ProvideTo(Framework& framework);
 
   search::SearchServices& services() { return *services_; }
+  search::PlaceNameIndex& places() { return places_; }
 
  private:
   // The indexes outlive the services' use of them: the host that holds the services goes first.

@@ -3,6 +3,7 @@
 // "MapTags" checked, a double-click on the first result row centres the map there and tags it; the row
 // is selected, right-clicked and "Set as Finish" chosen, which the route editor receives.
 #include <host/map/map_model.h>
+#include <host/report/report_container.h>
 #include <host/search/search_services.h>
 #include <host/ui_dump.h>
 #include <lumera/packed_points.h>
@@ -11,9 +12,11 @@
 #include <plat/text/format.h>
 #include <plat/win/commctrl.h>
 #include <plat/win/controls.h>
+#include <plat/win/dialog.h>
 #include <plat/win/input.h>
 #include <plat/win/responders.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -76,6 +79,17 @@ std::string Degrees(uint32_t x, uint32_t y) {
   return plat::format("%.6f, %.6f", d.lat, d.lon);
 }
 
+// Whether a point lies inside the bounding box of the network's named points.
+bool InsideNetwork(const geoPoint& p, const std::vector<report::Place>& points) {
+  if (points.empty()) return false;
+  uint32_t x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+  for (const report::Place& q : points) {
+    x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+  }
+  return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
+}
+
 }  // namespace
 
 bool FindDestination(TripSession& s, std::ostream& out, std::string* why) {
@@ -92,12 +106,27 @@ bool FindDestination(TripSession& s, std::ostream& out, std::string* why) {
     messages.push_back(plat::cp1252_to_utf8(WithoutTags(box.text)));
     return plat::win::DefaultMessageBoxAnswer(box.style);
   });
+  // A choice of places: the row of the place that lies inside the network's bounding box. The rows
+  // list the places of the name in the order the host's place names give them; with another count, or
+  // no such place, the choice is cancelled and the rows printed.
   std::vector<std::string> offered;
+  bool chosen = false;
+  const std::vector<search::Place> named =
+      s.search->places().Find(plat::utf8_to_cp1252(s.facts.destination_text), "", "");
+  const std::vector<report::Place> points = report::LoadManifestPlaces(s.options.data_dir + "/network/manifest.txt");
   s.choices->SetResponder([&](const search::ChoiceShown& shown) {
-    // The scenario takes no place outside the trip's network; it prints the rows and cancels.
+    search::ChoiceAnswer answer;
     offered.push_back(plat::cp1252_to_utf8(WithoutTags(shown.prompt)));
-    for (const std::string& row : shown.rows) offered.push_back("  " + plat::cp1252_to_utf8(row));
-    return search::ChoiceAnswer{};
+    for (size_t i = 0; i < shown.rows.size(); ++i) {
+      offered.push_back("  " + std::to_string(i + 1) + "\t" + plat::cp1252_to_utf8(shown.rows[i]));
+      if (answer.button != IDOK && named.size() == shown.rows.size() && InsideNetwork(named[i].point, points)) {
+        answer.button = IDOK;
+        answer.rows = {static_cast<LONG>(i)};
+        offered.push_back("  row " + std::to_string(i + 1) + " chosen: inside the road network");
+      }
+    }
+    chosen = chosen || answer.button == IDOK;
+    return answer;
   });
   struct Reset {
     TripSession& s;
@@ -154,7 +183,7 @@ bool FindDestination(TripSession& s, std::ostream& out, std::string* why) {
   out << "typed \"" << r.typed << "\" and ENTER: hint " << r.hint << " (" << search::HintName(r.hint) << "), parse code " << r.parse_code << ", "
       << r.result_count << " results\n";
   for (const std::string& m : messages) out << "message: " << m << "\n";
-  for (const std::string& o : offered) out << "choice offered: " << o << "\n";
+  for (const std::string& o : offered) out << "choice: " << o << "\n";
 
   const HWND list = GetDlgItem(pane, kResultList);
   for (const plat::win::ListRow& row : plat::win::ListViewRows(list)) {
@@ -162,7 +191,8 @@ bool FindDestination(TripSession& s, std::ostream& out, std::string* why) {
     for (const std::string& t : row.texts) cells.push_back(plat::cp1252_to_utf8(t));
     r.rows.push_back(cells);
   }
-  if (!offered.empty()) return *why = "a choice of places was offered, none of them inside the trip's network", false;
+  if (!offered.empty() && !chosen)
+    return *why = "a choice of places was offered, none of them inside the trip's network", false;
   if (r.rows.empty()) {
     r.message = messages.empty() ? std::string() : messages.back();
     // The pane the control went on to, as the user sees it.

@@ -334,6 +334,25 @@ TEST_F(TripTest, AStopRequestSkipsToTheShutDown) {
   ExpectCleanShutdown(r);
 }
 
+// A name two places hold, one of them inside the road network: the host offers the choice and the trip
+// takes the row of that one.
+TEST_F(TripTest, AChoiceOfPlacesTakesTheOneInsideTheNetwork) {
+  host::search::PlaceNameIndex places;
+  std::string error;
+  ASSERT_TRUE(places.Open(QV_SAMPLE_DATA, &error)) << error;
+  const std::vector<host::search::Place> emmen = places.Find("Emmen", "", "");
+  if (emmen.size() != 2 || emmen[0].country != "CH") GTEST_SKIP() << "the sample's place names hold no two Emmens";
+  facts_.destination_text = "Emmen";
+  const TripRecord r = Run();
+  SCOPED_TRACE(printed_);
+  EXPECT_EQ(Step(r, "Find the destination").status, StepStatus::Ok);
+  ASSERT_EQ(r.find.rows.size(), 1u);
+  EXPECT_EQ(r.find.rows[0][0], "Emmen");
+  EXPECT_EQ(r.find.finish_x, emmen[0].point.x);
+  EXPECT_EQ(r.find.finish_y, emmen[0].point.y);
+  EXPECT_NE(printed_.find("row 1 chosen: inside the road network"), std::string::npos);
+}
+
 TEST_F(TripTest, AnUnknownDestinationFailsFindAndSkipsTheRest) {
   facts_.destination_text = "Qxzvwk Nowhere";
   const TripRecord r = Run();
