@@ -3,6 +3,7 @@
 // the change told through the route list; printed as `qvhost route` prints a route, first and last
 // three steps.
 #include <host/events/host_events.h>
+#include <host/map/map_model.h>
 #include <host/route_calculation.h>
 #include <plat/text/codepage.h>
 #include <toolkit/host_binding.h>
@@ -98,6 +99,12 @@ bool RouteToDestination(TripSession& s, std::ostream& out, std::string* why) {
     r.lines.push_back(lines[i]);
   }
   for (const std::string& line : r.lines) out << line << "\n";
+  if (const auto& line = host.map().route_line()) {
+    r.drawn_route = line->route;
+    r.drawn_points = line->shape.size();
+    out << "the map draws route " << r.drawn_route << " \"" << plat::cp1252_to_utf8(line->name) << "\" with "
+        << r.drawn_points << " points\n";
+  }
   for (const std::string& e : r.route_events) out << "to " << r.route_sinks << " components: " << e << "\n";
   out << "route " << route->id << (r.calculated ? " calculated" : " not calculated")
       << (r.active == route->id ? " and active" : "") << ", " << route->shape.size() << " shape points\n";

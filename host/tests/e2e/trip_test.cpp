@@ -210,6 +210,9 @@ TEST_F(TripTest, StartFindRouteAndDirectionsOnTheSampleData) {
   // The calculation reached the components through the route list.
   EXPECT_EQ(r.route.route_events, (std::vector<std::string>{"route changed(1, 1, 8)"}));
   EXPECT_GE(r.route.route_sinks, 1);
+  // The map draws it.
+  EXPECT_EQ(r.route.drawn_route, 1);
+  EXPECT_GT(r.route.drawn_points, 1u);
   host::RouterSession session;
   std::string error;
   ASSERT_TRUE(session.Open(QV_SAMPLE_DATA, &error)) << error;

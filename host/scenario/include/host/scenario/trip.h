@@ -99,6 +99,8 @@ struct RouteRecord {
   std::vector<std::string> route_events;  // what the host fired to the components ("route changed(1, 1, 8)")
   int32_t route_sinks = 0;                 // the components' sinks advised for route changes
   bool calculated = false;         // the route list's route 1 is calculated
+  int32_t drawn_route = 0;         // the route the map draws as its route line (0 none)
+  size_t drawn_points = 0;         // the line's shape points
   int32_t active = 0;              // the route list's active route
 };
 
