@@ -197,7 +197,8 @@ bool FindDestination(TripSession& s, std::ostream& out, std::string* why) {
     r.message = messages.empty() ? std::string() : messages.back();
     // The pane the control went on to, as the user sees it.
     const HWND shown = FindHolder(host.top_window(), {kPaneText});
-    out << "the pane shown:\n" << plat::cp1252_to_utf8(DumpWindowTree(shown ? shown : pane));
+    r.pane = plat::cp1252_to_utf8(DumpWindowTree(shown ? shown : pane));
+    out << "the pane shown:\n" << r.pane;
     // Without a message box, the component's word is the help text of the pane it went on to.
     if (const HWND help = shown ? GetDlgItem(shown, kAdvancedHelpText) : HWND{}; r.message.empty() && help) {
       char text[1024] = "";
@@ -256,7 +257,8 @@ bool FindDestination(TripSession& s, std::ostream& out, std::string* why) {
     r.finish_y = route->finish.y;
     r.finish_name = plat::cp1252_to_utf8(route->finish.name);
   }
-  out << "the pane:\n" << plat::cp1252_to_utf8(DumpWindowTree(pane));
+  r.pane = plat::cp1252_to_utf8(DumpWindowTree(pane));
+  out << "the pane:\n" << r.pane;
   for (const std::string& call : r.route_editor) out << "route editor: " << plat::cp1252_to_utf8(call) << "\n";
   out << "row menu:";
   for (const std::string& m : menu) out << " \"" << plat::cp1252_to_utf8(m) << "\"";

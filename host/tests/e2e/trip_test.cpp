@@ -183,6 +183,8 @@ TEST_F(TripTest, StartFindRouteAndDirectionsOnTheSampleData) {
   EXPECT_EQ(r.find.result_count, 1);
   ASSERT_EQ(r.find.rows.size(), 1u);
   EXPECT_EQ(r.find.rows[0].front(), facts_.destination_text);
+  EXPECT_NE(r.find.pane.find("[445]\n"), std::string::npos) << "the pane's result list";
+  EXPECT_NE(r.find.pane.find("[431] [x] MapTags\n"), std::string::npos);
   const lumera::PackedPoint town = lumera::PackDegrees({facts_.destination_lon, facts_.destination_lat});
   EXPECT_LE(std::llabs(static_cast<long long>(r.find.centre_x) - town.x), 1);
   EXPECT_LE(std::llabs(static_cast<long long>(r.find.centre_y) - town.y), 1);
