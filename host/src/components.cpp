@@ -14,6 +14,7 @@
 #include <plat/text/ansi.h>
 #include <plat/text/format.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -279,7 +280,9 @@ std::string built_components_text() {
   return text;
 }
 
-bool demo_components(const std::string&, std::ostream& os) {
+std::vector<std::string> built_component_files() { return built_components(); }
+
+bool register_built_components(std::ostream& os, const std::vector<std::string>& leave_out) {
   std::vector<std::string> files = built_components();
   if (files.empty()) {
     os << "none built yet: no component to register\n";
@@ -287,6 +290,11 @@ bool demo_components(const std::string&, std::ostream& os) {
   }
   bool ok = true;
   for (const std::string& f : files) {
+    const std::string name = std::filesystem::path(f).filename().string();
+    if (std::find(leave_out.begin(), leave_out.end(), name) != leave_out.end()) {
+      os << "left unregistered: " << f << "\n";
+      continue;
+    }
     std::ostringstream err;
     if (call_registration(f, "DllRegisterServer", true, os, err) != kExitOk) {
       os << err.str();
@@ -295,6 +303,8 @@ bool demo_components(const std::string&, std::ostream& os) {
   }
   return ok;
 }
+
+bool demo_components(const std::string&, std::ostream& os) { return register_built_components(os, {}); }
 
 bool demo_gps_component(const std::string& data_dir, std::ostream& os) {
   static constexpr char kGps[] = "Quorvel.TB2003.GPS.1";

@@ -20,6 +20,11 @@ int run_check(const CommandContext& ctx);
 // Registers every built COM deliverable of the system found beside the platform library and lists its
 // classes; none built is not a failure.
 bool demo_components(const std::string& data_dir, std::ostream& os);
+// Registers every built COM deliverable, as demo_components does, except the library files named in
+// `leave_out` ("libpellastor.so"), each of which is printed as left unregistered. False when one failed.
+bool register_built_components(std::ostream& os, const std::vector<std::string>& leave_out);
+// The built COM deliverables beside the platform library (full paths), in the architecture's order.
+std::vector<std::string> built_component_files();
 // The GPS component started, given its settings and shut down through the lifecycle, with the host's
 // folder service: the folder tokens it resolved and the commands it registered. Fails when a call of
 // the lifecycle fails; a GPS component that is not registered is only reported.

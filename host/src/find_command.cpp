@@ -29,6 +29,7 @@
 #include <sstream>
 
 #include "markup_text.h"
+#include "search_setup.h"
 
 namespace host {
 
@@ -334,18 +335,13 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
     err << "qvhost find: the find component " << kFindProgId << " is not registered\n";
     return kExitFailed;
   }
-  search::RoadNameIndex roads;
-  search::PlaceNameIndex places;
-  search::SearchScript script;
-  search::TypeCatalog catalog;
+  HostSearch search;
   std::string why;
-  const char* scriptFile = std::getenv("QUORVEL_SEARCH_SCRIPT");
-  if ((scriptFile && *scriptFile && !script.Load(scriptFile, &why)) ||
-      !roads.Load(data_dir + "/network/roads/HostRoads.qrd", &why) || !places.Open(data_dir, &why) ||
-      !catalog.Open(data_dir, &why)) {
+  if (!search.Open(data_dir, true, &why)) {
     err << "qvhost find: " << why << "\n";
     return kExitFailed;
   }
+  search::SearchServices* services = &search.services();
 
   plat::win::SetMessageBoxResponder([&](const plat::win::MessageBoxShown& box) {
     err << "Find: " << plat::cp1252_to_utf8(WithoutTags(box.text)) << "\n";
@@ -355,14 +351,6 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
     ~ResponderReset() { plat::win::SetMessageBoxResponder(nullptr); }
   } responderReset;
 
-  plat::ComObject<search::SearchServices>* services = nullptr;
-  plat::CreateObject(&services);
-  plat::ComPtr<IUnknown> servicesHeld;
-  servicesHeld.Attach(services->GetControllingUnknown());
-  services->SetRoads(&roads);
-  services->SetPlaces(&places);
-  if (scriptFile && *scriptFile) services->SetScript(&script);
-  services->SetCatalog(&catalog);
   // A choice list prints its prompt and rows and takes row --choose; without it the list is cancelled.
   bool choiceMissed = false;
   plat::ComObject<search::ItemListService>* list = nullptr;
@@ -395,7 +383,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   config.annotation_component = tag;  // the map, where --tag puts its MapTag
   config.events_component = true;
   Host host(config);
-  for (const IID& iid : search::SearchServices::iids()) host.framework().provide_service(iid, services->GetControllingUnknown());
+  search.ProvideTo(host.framework());
   host.framework().provide_service(IID_IQuorvelFramework_ItemList, list->GetControllingUnknown());
   if (!pane) host.use_control(kFindProgId, control->GetControllingUnknown());
   if (!host.start({kFindProgId})) {

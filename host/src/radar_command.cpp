@@ -38,6 +38,8 @@
 #include "gps_services.h"
 #include "markup_text.h"
 #include "network_manifest.h"
+#include "router_route.h"
+#include "search_setup.h"
 
 namespace host {
 
@@ -59,7 +61,6 @@ namespace {
 constexpr char kFindProgId[] = "Quorvel.TB2003.Lumera_Component";
 constexpr char kRouterProgId[] = "Quorvel.TB2003.Kelvarn";
 constexpr char kSavedSettingsKey[] = "Software\\Quorvel\\Components\\Quorvel.TB2003.Lumera_Component\\SavedSettings";
-constexpr char kRoutingKeyPath[] = "Software\\Quorvel\\Routing";
 
 // The Radar pane's windows.
 constexpr int kDestinations = 462;
@@ -126,7 +127,7 @@ std::string ParseArgs(const std::vector<std::string>& args, RadarArgs* a) {
     } else if (o == "--at") {
       double lat = 0, lon = 0;
       if (!ParseLatLon(args[++i], &lat, &lon, nullptr)) return "--at takes LAT,LON in degrees";
-      const lumera::PackedPoint p = lumera::PackDegrees(lumera::DoublePair{lat, lon});
+      const lumera::PackedPoint p = lumera::PackDegrees(lumera::DoublePair{lon, lat});
       a->at = geoPoint{p.x, p.y};
     } else if (o == "--category") {
       const lumera::RadarCategory* c = CategoryByLabel(args[++i]);
@@ -302,12 +303,9 @@ int run_radar(const std::string& data_dir, const std::vector<std::string>& args,
   }
 
   // The host's search services: the place information of the destinations.
-  search::RoadNameIndex roads;
-  search::PlaceNameIndex places;
-  search::TypeCatalog catalog;
+  HostSearch search;
   std::string why;
-  if (!roads.Load(data_dir + "/network/roads/HostRoads.qrd", &why) || !places.Open(data_dir, &why) ||
-      !catalog.Open(data_dir, &why)) {
+  if (!search.Open(data_dir, false, &why)) {
     err << "qvhost radar: " << why << "\n";
     return kExitFailed;
   }
@@ -318,20 +316,11 @@ int run_radar(const std::string& data_dir, const std::vector<std::string>& args,
   struct ResponderReset {
     ~ResponderReset() { plat::win::SetMessageBoxResponder(nullptr); }
   } responderReset;
-  plat::ComObject<search::SearchServices>* services = nullptr;
-  plat::CreateObject(&services);
-  plat::ComPtr<IUnknown> servicesHeld;
-  servicesHeld.Attach(services->GetControllingUnknown());
-  services->SetRoads(&roads);
-  services->SetPlaces(&places);
-  services->SetCatalog(&catalog);
-
   HostConfig config;
   config.settings_folder = data_dir;
   config.events_component = true;
   Host host(config);
-  for (const IID& iid : search::SearchServices::iids())
-    host.framework().provide_service(iid, services->GetControllingUnknown());
+  search.ProvideTo(host.framework());
   ProvideDataFolders(host.framework(), data_dir);
   std::vector<std::string> ids = {kHostDataProgId, kRouterProgId};
   if (a.gps) {
@@ -343,14 +332,7 @@ int run_radar(const std::string& data_dir, const std::vector<std::string>& args,
     for (const std::string& e : host.errors()) err << "qvhost radar: " << e << "\n";
     return kExitFailed;
   }
-  // The routing key of the registry file, when there is one.
-  HKEY routing{};
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoutingKeyPath, 0, KEY_READ, &routing) == 0) {
-    RegCloseKey(routing);
-    std::u16string path(u"Software\\Quorvel\\Routing");
-    for (ComponentEntry& e : host.framework().entries())
-      if (e.prog_id == kRouterProgId) host.notify(e.cookie, 7, path.data());
-  }
+  NotifyRoutingKey(host);
   for (ComponentEntry& e : host.framework().entries()) {
     HostDataComponent* data = HostDataComponent::From(e.component.get());
     if (data != nullptr && !data->LoadError().empty()) {

@@ -24,6 +24,15 @@ std::string LatLon(const geoPoint& p) {
 
 }  // namespace
 
+void NotifyRoutingKey(Host& host) {
+  HKEY key{};
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoutingKeyPath, 0, KEY_READ, &key) != 0) return;
+  RegCloseKey(key);
+  std::u16string path(u"Software\\Quorvel\\Routing");
+  for (ComponentEntry& e : host.framework().entries())
+    if (e.prog_id == "Quorvel.TB2003.Kelvarn") host.notify(e.cookie, 7, path.data());
+}
+
 RouterSession::RouterSession() = default;
 RouterSession::~RouterSession() { Close(); }
 
@@ -38,14 +47,7 @@ bool RouterSession::Open(const std::string& data_dir, std::string* error) {
     *error = host_->errors().empty() ? "the components could not be started" : host_->errors().front();
     return false;
   }
-  // The routing key of the registry file, when there is one.
-  HKEY key{};
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRoutingKeyPath, 0, KEY_READ, &key) == 0) {
-    RegCloseKey(key);
-    std::u16string path(u"Software\\Quorvel\\Routing");
-    for (ComponentEntry& e : host_->framework().entries())
-      if (e.prog_id == "Quorvel.TB2003.Kelvarn") host_->notify(e.cookie, 7, path.data());
-  }
+  NotifyRoutingKey(*host_);
   IUnknown* found = nullptr;
   toolkit::FindFrameworkService(IID_IQuorvelFramework_RoadRouter4, -1, host_->framework_unknown(), &found);
   if (found == nullptr) {

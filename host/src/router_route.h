@@ -19,6 +19,10 @@ namespace host {
 // The registry key that qvhost hands the routing component with Notify 7, when it exists.
 inline constexpr char kRoutingKeyPath[] = "Software\\Quorvel\\Routing";
 
+// Hands the routing component started in `host` the routing key of the registry (Notify 7), when the
+// registry has that key.
+void NotifyRoutingKey(Host& host);
+
 // A running host with the data component and the routing component.
 class RouterSession {
  public:

@@ -39,12 +39,102 @@ struct TripOptions {
   std::string docs_dir;     // the documents folder (the drive's automatic track log)
   bool virtual_clock = false;  // the end-to-end test: the platform clock is a VirtualClock it steps
   const std::atomic<bool>* stop = nullptr;  // a stop request (Ctrl-C); null: none
+  // Built libraries the Start step leaves out of the registration ("libpellastor.so"): a deliverable
+  // that is not registered, as a user's registry may lack it.
+  std::vector<std::string> leave_unregistered;
+};
+
+// One component the host started: "ProgID #cookie caption control".
+struct StartedComponent {
+  std::string prog_id;
+  int16_t cookie = -1;
+  std::string caption;          // the control's caption (its string), "" without a control
+  std::string control_prog_id;  // "" without a control
+};
+
+// 1. Start the host.
+struct StartRecord {
+  std::vector<std::string> registered;  // the library files registered into the run's registry
+  std::vector<StartedComponent> components;  // in list order
+  bool report = false;                  // the route report control runs
+  int16_t report_cookie = 0;
+  std::vector<std::string> report_setup;  // the report's set-up calls in the order made
+  std::string location_version;           // the location library's version, "major.minor build"
+  std::string description_version;        // the description library's
+  int32_t route_id = 0;                   // the trip's route, the host's current route
+  std::vector<std::string> lifecycle;     // the host's record of the start ("ProgID #cookie call = hr")
+};
+
+// 2. Find the destination.
+struct FindRecord {
+  std::string typed;        // what the input box held when ENTER was pressed
+  int32_t hint = 0;          // the host's classifier's answer (HostService13 slot 3)
+  int32_t parse_code = 0;    // the place parser's (HostService11 slot 3)
+  int32_t result_count = 0;  // the executor's (HostService13 slot 9)
+  std::vector<std::string> search_calls;  // the search services' log of the step
+  std::vector<std::vector<std::string>> rows;  // the QuickSearch pane's result rows, their cells
+  std::string pane;                 // the pane's window dump
+  std::string message;              // the component's message when the search failed
+  uint32_t centre_x = 0, centre_y = 0;  // the map's centre after the double-click (packed)
+  bool map_tag = false;             // a MapTag stands on the map
+  int32_t map_tags = 0;             // how many
+  std::string map_tag_label;
+  uint32_t finish_x = 0, finish_y = 0;  // the finish the route editor received (slot 30)
+  std::string finish_name;              // its name (slot 34)
+  std::vector<std::string> route_editor;  // the route editor's calls during the step
+};
+
+// 3. Route to it.
+struct RouteRecord {
+  std::string start, destination;
+  double km = 0;
+  int32_t seconds = 0;
+  int32_t step_count = 0;
+  std::vector<std::string> step_names;  // each step's as the routing interface answers it
+  std::vector<double> step_km;
+  std::vector<int32_t> step_seconds;
+  std::vector<std::string> lines;  // as `qvhost route` prints the route
+  int32_t status = 0;              // the routing status of a failed calculation
+  std::string failure;             // its sentence
+  std::vector<std::string> route_events;  // what the host fired to the components ("route changed(1, 1, 8)")
+  int32_t route_sinks = 0;                 // the components' sinks advised for route changes
+  bool calculated = false;         // the route list's route 1 is calculated
+  int32_t drawn_route = 0;         // the route the map draws as its route line (0 none)
+  size_t drawn_points = 0;         // the line's shape points
+  int32_t active = 0;              // the route list's active route
+};
+
+// 4. The directions.
+struct DirectionsRecord {
+  std::string leg_label;  // "<start> To <destination>"
+  std::vector<std::string> tree;  // the route tree's labels, each indented two blanks a level
+  std::vector<std::vector<std::string>> rows;  // the list's rows after the leg click, their cells
+  std::string dump;  // the report as a user sees it
+  std::vector<std::string> report_events;  // the events the report fired while it loaded the route
+  std::vector<std::string> report_errors;  // events with another cookie than the host gave, refused calls
+};
+
+// 7. Shut down.
+struct ShutdownRecord {
+  std::vector<std::string> lifecycle;  // the host's record of the shut-down
+  std::vector<std::string> busy_libraries;  // deliverables whose DllCanUnloadNow did not answer S_OK
+  int32_t host_objects = 0;  // the host's own COM objects still alive
+  size_t windows = 0;        // windows left
+  size_t host_timers = 0;    // the framework's timers left
+  size_t thread_timers = 0;  // 1 when a window or thread timer is still set on the host's thread
+  int64_t threads = 0;       // threads more than before the trip
+  int64_t descriptors = 0;   // file descriptors more than before the trip
 };
 
 // What the trip did, step by step, as data. Each step fills its own part.
 struct TripRecord {
   std::vector<StepOutcome> steps;
   bool stopped = false;  // a stop request ended the trip
+  StartRecord start;
+  FindRecord find;
+  RouteRecord route;
+  DirectionsRecord directions;
+  ShutdownRecord shutdown;
 };
 
 // Runs the trip described by `facts`, printing each step under "== N. <heading>" with its lines indented
