@@ -57,7 +57,7 @@ MessageSpy::MessageSpy(HWND h) : h_(h) {
   cookie_ = plat::win::AddMessageObserver([this](const MSG& m, bool posted) {
     if (m.hwnd != h_) return;
     const UINT code = (m.message == WM_NOTIFY && m.lParam) ? reinterpret_cast<const NMHDR*>(m.lParam)->code : 0;
-    entries_.push_back(Entry{m, posted, code});
+    entries_.push_back(Entry{m, posted, code, plat::NextSequence()});
   });
 }
 MessageSpy::~MessageSpy() { plat::win::RemoveMessageObserver(cookie_); }
