@@ -160,7 +160,7 @@ class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pl
   double radius = 0.0;
   std::vector<std::string> zips;
   std::shared_ptr<const ScriptEntry> scripted;  // the script's entry for the text, or null
-  std::shared_ptr<std::vector<std::string>> log;  // the services' call log
+  std::shared_ptr<plat::SequencedLog<std::string>> log;  // the services' call log
 };
 
 // One result as the executor found it.

@@ -16,6 +16,7 @@
 
 #include <plat/com/dispatch.h>
 #include <plat/com/unknown.h>
+#include <plat/sys/sequence.h>
 
 #include <array>
 #include <functional>
@@ -88,9 +89,9 @@ class ReportContainer : public plat::ComObjectRoot, public plat::DispatchBase {
   double offRouteKm = 0.1;
   double declination = 0.0;
 
-  std::vector<ReportLogEntry> log;          // every event received, in order
+  plat::SequencedLog<ReportLogEntry> log;   // every event received, in order
   std::array<int32_t, 67> counts{};         // per dispid
-  std::vector<std::string> notifications;   // SetMapCenter(...), ShowRoute(...), ...
+  plat::SequencedLog<std::string> notifications;  // SetMapCenter(...), ShowRoute(...), ...
   std::vector<std::string> errors;          // a wrong cookie
   std::vector<HRESULT> refusals;            // what Invoke refused
 
