@@ -306,7 +306,7 @@ void Framework::remove_entry(SHORT cookie) {
 }
 
 void Framework::note(SHORT cookie, const std::string& prog_id, const std::string& call, HRESULT hr) {
-  record_.push_back({cookie, prog_id, call, hr});
+  record_.push_back({cookie, prog_id, call, hr, plat::NextSequence()});
 }
 
 }  // namespace host

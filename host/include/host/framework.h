@@ -24,6 +24,7 @@
 #include <plat/com/classreg.h>
 #include <plat/com/connpoint.h>
 #include <plat/com/unknown.h>
+#include <plat/sys/sequence.h>
 #include <host/datadrivers/driver_list.h>
 #include <host/route_list.h>
 #include <typelibs/host/framework.h>
@@ -59,6 +60,7 @@ struct CallRecord {
   std::string prog_id;  // the component's ProgID as the host was given it
   std::string call;     // "SetCookie(1)", "GetControlInfo(0) caption 201 control Quorvel.X.1"
   HRESULT hr;
+  uint64_t seq = 0;  // its number in the process-wide sequence (plat::NextSequence)
   std::string text() const;  // "Quorvel.X.1 #1 SetCookie(1) = 0x00000000"
 };
 
@@ -281,7 +283,7 @@ class Host {
   // The events component (HostConfig::events_component), null without it.
   HostEvents* events() { return events_; }
   // The ControlSite events received: "ComponentEvent(a, b)".
-  const std::vector<std::string>& site_events() const { return site_events_; }
+  const plat::SequencedLog<std::string>& site_events() const { return site_events_; }
   void add_site_event(std::string e) { site_events_.push_back(std::move(e)); }
   // The data drivers the components announced, and the announcements ("DataDriverAdded(...)", ...).
   const std::vector<KnownDriver>& data_drivers() const;
@@ -322,7 +324,7 @@ class Host {
   ProgressWindow* progress_window_ = nullptr;  // held by the framework as a provided service
   RouteTracking* route_tracking_ = nullptr;  // held by the framework as a provided service
   std::vector<std::string> errors_;
-  std::vector<std::string> site_events_;
+  plat::SequencedLog<std::string> site_events_;
   std::map<std::string, plat::ComPtr<IUnknown>> control_stand_ins_;
 };
 

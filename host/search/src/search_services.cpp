@@ -169,7 +169,7 @@ class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pl
   double radius = 0.0;
   std::vector<std::string> zips;
   std::shared_ptr<const ScriptEntry> scripted;  // the script's entry for the text, or null
-  std::shared_ptr<std::vector<std::string>> log;  // the services' call log
+  std::shared_ptr<plat::SequencedLog<std::string>> log;  // the services' call log
   // An along-route query (hints 14 and 26): the category text, the distance the text gives (km, 0 when
   // none), the parser's distance window and the route the component set.
   bool alongRoute = false;
@@ -982,7 +982,7 @@ namespace {
 // An along-route query: the points of the query's categories within its distance of its route, in route
 // order. A failure answers E_FAIL with its text in *error.
 HRESULT RunAlongRoute(const PlaceQueryObject& q, PlaceNameIndex* places, const TypeCatalog* catalog,
-                      std::vector<std::string>& log, std::vector<Found>* found, std::string* error) {
+                      plat::SequencedLog<std::string>& log, std::vector<Found>* found, std::string* error) {
   // The distance the text gives (else the window's largest), kept within the window.
   double km = q.textKm > 0.0 ? q.textKm : q.maxKm;
   if (q.minKm <= q.maxKm) km = std::clamp(km, q.minKm, q.maxKm);

@@ -4,6 +4,7 @@
 #include <plat/sys/clock.h>
 #include <plat/win/commctrl.h>
 #include <plat/win/recorded.h>
+#include <plat/win/treeview.h>
 
 #include <optional>
 
@@ -54,6 +55,19 @@ std::optional<KeyFor> key_for(char c) {
   return std::nullopt;
 }
 
+// The screen point at the middle of a client rectangle.
+POINT screen_middle(HWND h, const RECT& r) {
+  POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ClientToScreen(h, &p);
+  return p;
+}
+
+// The mouse input at a point, when there is one.
+bool press(const std::optional<POINT>& p, void (*input)(POINT)) {
+  if (p) input(*p);
+  return p.has_value();
+}
+
 // What is due now, bounded: a window that keeps itself due cannot hold the caller for ever.
 void deliver_due() {
   for (int n = 0; n < 100000 && plat::DeliverOneDue(); ++n) {
@@ -96,6 +110,8 @@ void type_text(std::string_view text) {
   }
 }
 
+void type_char(char ch) { queue(InputEvent::Char, 0, {}, ch); }
+
 POINT center_of(HWND h) {
   RECT r{};
   GetWindowRect(h, &r);
@@ -116,6 +132,16 @@ void click_at(POINT p) {
   mouse_up(p);
 }
 void click(HWND h) { click_at(center_of(h)); }
+void rclick_at(POINT p) {
+  mouse_down(p, VK_RBUTTON);
+  mouse_up(p, VK_RBUTTON);
+}
+void rclick(HWND h) { rclick_at(center_of(h)); }
+void double_click_at(POINT p) {
+  click_at(p);
+  click_at(p);
+}
+void double_click(HWND h) { double_click_at(center_of(h)); }
 
 POINT combo_button(HWND combo) {
   RECT r{};
@@ -142,6 +168,57 @@ void check_item(HWND list, int i) {
   POINT p{r.left + 4, (r.top + r.bottom) / 2};
   ClientToScreen(list, &p);
   click_at(p);
+}
+
+std::optional<POINT> row_point(HWND list, int i, int column) {
+  SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(i), FALSE);
+  RECT r{};
+  r.top = column;
+  r.left = LVIR_LABEL;
+  if (!SendMessageA(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)) ||
+      r.left >= r.right)
+    return std::nullopt;
+  return screen_middle(list, r);
+}
+
+bool click_row(HWND list, int i, int column, uint32_t modifiers) {
+  const auto p = row_point(list, i, column);
+  if (!p) return false;
+  if (modifiers & kShift) key_down(VK_SHIFT);
+  if (modifiers & kCtrl) key_down(VK_CONTROL);
+  click_at(*p);
+  if (modifiers & kCtrl) key_up(VK_CONTROL);
+  if (modifiers & kShift) key_up(VK_SHIFT);
+  return true;
+}
+
+bool rclick_row(HWND list, int i, int column) { return press(row_point(list, i, column), rclick_at); }
+bool double_click_row(HWND list, int i, int column) { return press(row_point(list, i, column), double_click_at); }
+
+std::optional<POINT> tree_item_point(HWND tree, HTREEITEM item, TreePart part) {
+  SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  TreeItemParts parts{};
+  if (!TreeItemPartsOf(tree, item, &parts)) return std::nullopt;
+  RECT r{};
+  switch (part) {
+    case TreePart::button: r = parts.button; break;
+    case TreePart::state_image: r = parts.state; break;
+    case TreePart::image: r = parts.image; break;
+    case TreePart::label: r = parts.label; break;
+    case TreePart::right: r = RECT{parts.label.right + 2, parts.label.top, parts.label.right + 4, parts.label.bottom}; break;
+  }
+  if (r.left >= r.right) return std::nullopt;
+  return screen_middle(tree, r);
+}
+
+bool click_tree_item(HWND tree, HTREEITEM item, TreePart part) {
+  return press(tree_item_point(tree, item, part), click_at);
+}
+bool rclick_tree_item(HWND tree, HTREEITEM item, TreePart part) {
+  return press(tree_item_point(tree, item, part), rclick_at);
+}
+bool double_click_tree_item(HWND tree, HTREEITEM item, TreePart part) {
+  return press(tree_item_point(tree, item, part), double_click_at);
 }
 
 }  // namespace plat::win::input

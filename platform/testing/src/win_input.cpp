@@ -22,15 +22,9 @@ void mouse_down(POINT p, int button) { input::mouse_down(p, button); }
 void mouse_up(POINT p, int button) { input::mouse_up(p, button); }
 void click_at(POINT p) { input::click_at(p); }
 void click(HWND h) { input::click(h); }
-void rclick_at(POINT p) {
-  mouse_down(p, VK_RBUTTON);
-  mouse_up(p, VK_RBUTTON);
-}
-void rclick(HWND h) { rclick_at(center_of(h)); }
-void double_click(HWND h) {
-  click(h);
-  click(h);
-}
+void rclick_at(POINT p) { input::rclick_at(p); }
+void rclick(HWND h) { input::rclick(h); }
+void double_click(HWND h) { input::double_click(h); }
 void drag(POINT from, POINT to) {
   mouse_move(from);
   mouse_down(from);
@@ -57,7 +51,7 @@ MessageSpy::MessageSpy(HWND h) : h_(h) {
   cookie_ = plat::win::AddMessageObserver([this](const MSG& m, bool posted) {
     if (m.hwnd != h_) return;
     const UINT code = (m.message == WM_NOTIFY && m.lParam) ? reinterpret_cast<const NMHDR*>(m.lParam)->code : 0;
-    entries_.push_back(Entry{m, posted, code});
+    entries_.push_back(Entry{m, posted, code, plat::NextSequence()});
   });
 }
 MessageSpy::~MessageSpy() { plat::win::RemoveMessageObserver(cookie_); }

@@ -22,38 +22,27 @@ RECT header_item(HWND list, int column) {
   return r;
 }
 
-void with_modifiers(uint32_t modifiers, bool down) {
-  if (modifiers & kShift) (down ? key_down : key_up)(VK_SHIFT);
-  if (modifiers & kCtrl) (down ? key_down : key_up)(VK_CONTROL);
-}
-
 }  // namespace
 
+namespace input = plat::win::input;
+
 POINT cell_point(HWND list, int i, int column) {
-  SendMessageA(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(i), FALSE);
-  RECT r{};
-  r.top = column;
-  r.left = LVIR_LABEL;
-  SendMessageA(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
-  return to_screen(list, middle(r));
+  const auto p = input::row_point(list, i, column);
+  EXPECT_TRUE(p.has_value()) << "the list has no row " << i << " column " << column;
+  return p.value_or(POINT{});
 }
 
 void select_row(HWND list, int i, uint32_t modifiers) {
-  const POINT p = cell_point(list, i, 0);
-  with_modifiers(modifiers, true);
-  click_at(p);
-  with_modifiers(modifiers, false);
+  EXPECT_TRUE(input::click_row(list, i, 0, modifiers)) << "the list has no row " << i;
 }
 
-void click_cell(HWND list, int i, int column) { click_at(cell_point(list, i, column)); }
-
-void double_click_row(HWND list, int i) {
-  const POINT p = cell_point(list, i, 0);
-  click_at(p);
-  click_at(p);
+void click_cell(HWND list, int i, int column) {
+  EXPECT_TRUE(input::click_row(list, i, column)) << "the list has no row " << i << " column " << column;
 }
 
-void rclick_row(HWND list, int i) { rclick_at(cell_point(list, i, 0)); }
+void double_click_row(HWND list, int i) { EXPECT_TRUE(input::double_click_row(list, i)) << "the list has no row " << i; }
+
+void rclick_row(HWND list, int i) { EXPECT_TRUE(input::rclick_row(list, i)) << "the list has no row " << i; }
 
 void check_item(HWND list, int i) { plat::win::input::check_item(list, i); }
 

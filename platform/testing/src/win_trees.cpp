@@ -1,35 +1,29 @@
 // Tree view input helpers.
 #include <plat/testing/win_trees.h>
 
+#include <plat/win/input.h>
+
 namespace plat::testing {
 
+namespace input = plat::win::input;
+
 POINT tree_point(HWND tree, HTREEITEM item, TreePart part) {
-  SendMessageA(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-  plat::win::TreeItemParts p{};
-  EXPECT_TRUE(plat::win::TreeItemPartsOf(tree, item, &p)) << "the item is not visible";
-  RECT r{};
-  switch (part) {
-    case TreePart::button: r = p.button; break;
-    case TreePart::state_image: r = p.state; break;
-    case TreePart::image: r = p.image; break;
-    case TreePart::label: r = p.label; break;
-    case TreePart::right: r = RECT{p.label.right + 2, p.label.top, p.label.right + 4, p.label.bottom}; break;
-  }
-  EXPECT_LT(r.left, r.right) << "the item has no such part";
-  POINT pt{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  ClientToScreen(tree, &pt);
-  return pt;
+  const auto p = input::tree_item_point(tree, item, part);
+  EXPECT_TRUE(p.has_value()) << "the item is not visible or has no such part";
+  return p.value_or(POINT{});
 }
 
-void tree_click(HWND tree, HTREEITEM item, TreePart part) { click_at(tree_point(tree, item, part)); }
+void tree_click(HWND tree, HTREEITEM item, TreePart part) {
+  EXPECT_TRUE(input::click_tree_item(tree, item, part)) << "the item is not visible or has no such part";
+}
 
 void tree_double_click(HWND tree, HTREEITEM item, TreePart part) {
-  const POINT p = tree_point(tree, item, part);
-  click_at(p);
-  click_at(p);
+  EXPECT_TRUE(input::double_click_tree_item(tree, item, part)) << "the item is not visible or has no such part";
 }
 
-void tree_rclick(HWND tree, HTREEITEM item, TreePart part) { rclick_at(tree_point(tree, item, part)); }
+void tree_rclick(HWND tree, HTREEITEM item, TreePart part) {
+  EXPECT_TRUE(input::rclick_tree_item(tree, item, part)) << "the item is not visible or has no such part";
+}
 
 std::string tree_dump(HWND tree) { return plat::win::TreeDump(tree); }
 

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <plat/com/unknown.h>
+#include <plat/sys/sequence.h>
 #include <typelibs/host/framework.h>
 
 #include <cstdint>
@@ -180,7 +181,7 @@ class RouteService : public plat::ComObjectRoot,
   HRESULT IsCalculated(LONG routeId, SHORT* calculated) override;
 
   RouteList& list() { return list_; }
-  std::vector<std::string>& log() { return log_; }
+  plat::SequencedLog<std::string>& log() { return log_; }
   // Calculates a route in place: S_OK with a route, S_FALSE without one, a failure when it could not be
   // asked. Unset: E_FAIL.
   std::function<HRESULT(Route&)> calculate;
@@ -193,7 +194,7 @@ class RouteService : public plat::ComObjectRoot,
   void Edited(Route& r, bool wasCalculated);
   HRESULT Calculate(Route& r);
   RouteList list_;
-  std::vector<std::string> log_;
+  plat::SequencedLog<std::string> log_;
   LONG recalculate_after_edit_ = 0;
 };
 

@@ -32,6 +32,7 @@
 #include <host/map/map_geometry.h>
 #include <plat/base/handles.h>
 #include <plat/com/unknown.h>
+#include <plat/sys/sequence.h>
 #include <typelibs/host/framework.h>
 
 #include <array>
@@ -255,11 +256,11 @@ class MapModel {
 
   // ---- The annotation service's display calls (the display log) and tip texts ----
   void log_display(std::string text, HRESULT hr) { display_log_.push_back({std::move(text), hr}); }
-  const std::vector<MapCall>& display_log() const { return display_log_; }
+  const plat::SequencedLog<MapCall>& display_log() const { return display_log_; }
   void log_message(std::string text, HRESULT hr) { message_log_.push_back({std::move(text), hr}); }
-  const std::vector<MapCall>& message_log() const { return message_log_; }
+  const plat::SequencedLog<MapCall>& message_log() const { return message_log_; }
   void log_view(std::string text, HRESULT hr) { view_log_.push_back({std::move(text), hr}); }
-  const std::vector<MapCall>& view_log() const { return view_log_; }
+  const plat::SequencedLog<MapCall>& view_log() const { return view_log_; }
   void clear_logs();
   // The tips GetUndoTip and GetRedoTip answer while no recorded step is there to undo or redo.
   std::string undo_tip, redo_tip;
@@ -356,7 +357,7 @@ class MapModel {
   std::optional<Step> open_step_;
   int32_t step_depth_ = 0;
 
-  std::vector<MapCall> display_log_, message_log_, view_log_;
+  plat::SequencedLog<MapCall> display_log_, message_log_, view_log_;
   std::map<SHORT, ComponentHighlights> highlights_;
   std::optional<RouteLine> route_line_;
 

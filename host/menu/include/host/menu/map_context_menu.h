@@ -16,6 +16,7 @@
 #include <host/framework.h>
 #include <host/map/map_model.h>
 #include <plat/com/unknown.h>
+#include <plat/sys/sequence.h>
 #include <typelibs/host/framework.h>
 
 #include <cstdint>
@@ -67,7 +68,7 @@ class MenuService : public plat::ComObjectRoot,
   map::MapModel* model = nullptr;  // not counted: the host's map outlives its services
   // The menu being built and the calls that built it ("AddItem(2, 1, \"Delete MapTa&g\") = 0x00000000").
   std::vector<MenuItem> items;
-  std::vector<std::string> log;
+  plat::SequencedLog<std::string> log;
   MenuItem* find(SHORT cookie, LONG id);
   MenuItem* find(LONG number);
   void clear() { items.clear(), log.clear(); }

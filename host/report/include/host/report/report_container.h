@@ -24,6 +24,7 @@
 
 #include <plat/com/dispatch.h>
 #include <plat/com/unknown.h>
+#include <plat/sys/sequence.h>
 
 #include <array>
 #include <functional>
@@ -109,9 +110,9 @@ class ReportContainer : public plat::ComObjectRoot, public plat::DispatchBase {
   // Called each time the last running event has returned.
   std::function<void()> eventsDone;
 
-  std::vector<ReportLogEntry> log;          // every event received, in order
+  plat::SequencedLog<ReportLogEntry> log;   // every event received, in order
   std::array<int32_t, 67> counts{};         // per dispid
-  std::vector<std::string> notifications;   // SetMapCenter(...), ShowRoute(...), ...
+  plat::SequencedLog<std::string> notifications;  // SetMapCenter(...), ShowRoute(...), ...
   std::vector<std::string> errors;          // a wrong cookie
   std::vector<HRESULT> refusals;            // what Invoke refused
 

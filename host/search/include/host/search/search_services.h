@@ -13,6 +13,7 @@
 #include <host/search/type_catalog.h>
 
 #include <plat/com/unknown.h>
+#include <plat/sys/sequence.h>
 #include <typelibs/host/framework.h>
 
 #include <memory>
@@ -135,7 +136,7 @@ class SearchServices : public plat::ComObjectRoot,
   void SetDataVolumes(std::vector<SHORT> volumes) { volumes_ = std::move(volumes); }
   // The calls received, in order, one line each ("<service> <slot> <name>(<arguments>) -> <answer>"),
   // the place queries' settings among them ("query <slot> <name>(<value>)").
-  const std::vector<std::string>& log() const { return *log_; }
+  const plat::SequencedLog<std::string>& log() const { return *log_; }
 
   // HostService9: the last failure's text; field texts of a result: the script's texts first, else 0
   // its name, 2/3 latitude and longitude (6 decimals), 4/5 region and country codes (places; the roads
@@ -240,7 +241,7 @@ class SearchServices : public plat::ComObjectRoot,
   LONG latLonFormat_ = 0;
   std::vector<SHORT> volumes_;
   std::string lastError_;
-  std::shared_ptr<std::vector<std::string>> log_ = std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<plat::SequencedLog<std::string>> log_ = std::make_shared<plat::SequencedLog<std::string>>();
 };
 
 

@@ -6,6 +6,7 @@
 // it (capture, else the window under the point).
 #pragma once
 
+#include <plat/sys/sequence.h>
 #include <plat/testing/virtual_clock.h>
 #include <plat/win/controls.h>
 #include <plat/win/recorded.h>
@@ -49,7 +50,8 @@ POINT combo_button(HWND combo);
 void choose_combo_item(HWND combo, int index);
 void focus(HWND h);
 
-// Records the messages sent and posted to one window, in order.
+// Records the messages sent and posted to one window, in order, each numbered in the process-wide
+// sequence so that it can be ordered against other logs.
 class MessageSpy {
  public:
   explicit MessageSpy(HWND h);
@@ -61,6 +63,7 @@ class MessageSpy {
     MSG msg;
     bool posted;
     UINT notify_code;  // WM_NOTIFY: the NMHDR's code, read when it was sent (the NMHDR is gone after)
+    uint64_t seq;      // its number in the process-wide sequence (plat::NextSequence)
   };
   const std::vector<Entry>& entries() const { return entries_; }
   // The message numbers, optionally only those in `keep`.

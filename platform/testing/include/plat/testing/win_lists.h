@@ -1,6 +1,7 @@
-// Driving list views and their headers as a user would. Each helper queues input (like the helpers of
-// <plat/testing/win.h>); call plat::testing::pump() to have it handled. Rows are scrolled into view first
-// (LVM_ENSUREVISIBLE, which notifies nothing).
+// Driving list views and their headers as a user would; the row clicks are the window layer's input
+// (plat/win/input.h). Each helper queues input (like the helpers of <plat/testing/win.h>); call
+// plat::testing::pump() to have it handled. Rows are scrolled into view first (LVM_ENSUREVISIBLE, which
+// notifies nothing); a missing row or column fails the test.
 #pragma once
 
 #include <plat/testing/win.h>
