@@ -139,12 +139,9 @@ TEST_F(TripSample, FactsNameTheManifestTownsAndTheTripRecords) {
   ASSERT_GE(towns.size(), 2u);
   const int far = host::FirstTownBeyond(towns, 0, host::kLongLegTownMetres);
   ASSERT_GT(far, 0);
-  // Positions within a packed unit of the towns (the file keeps seven decimals).
-  const geoPoint start = Packed(trip.start_lat, trip.start_lon), destination = Packed(trip.destination_lat, trip.destination_lon);
-  EXPECT_NEAR(start.x, towns[0].x, 1.0);
-  EXPECT_NEAR(start.y, towns[0].y, 1.0);
-  EXPECT_NEAR(destination.x, towns[static_cast<size_t>(far)].x, 1.0);
-  EXPECT_NEAR(destination.y, towns[static_cast<size_t>(far)].y, 1.0);
+  // The towns' positions, to the files' six decimals (a tenth of a metre).
+  EXPECT_LT(geoDistance(Packed(trip.start_lat, trip.start_lon), towns[0]) * 1000, 0.1);
+  EXPECT_LT(geoDistance(Packed(trip.destination_lat, trip.destination_lon), towns[static_cast<size_t>(far)]) * 1000, 0.1);
   EXPECT_GE(trip.stop_id, 200000);
   // The trip's location records: the two towns as places of CH under the trip's names, the stop a
   // full-service truck stop under its ID, each at the trip's position.

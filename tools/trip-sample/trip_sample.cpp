@@ -185,15 +185,15 @@ int main(int argc, char** argv) {
   const LatLon s = Degrees(start), d = Degrees(destination), t = Degrees(stop);
   char text[1024];
   std::snprintf(text, sizeof text,
-                "start_name = %s\nstart_lat = %.7f\nstart_lon = %.7f\n"
-                "destination_text = %s\ndestination_lat = %.7f\ndestination_lon = %.7f\n"
-                "stop_id = %u\nstop_lat = %.7f\nstop_lon = %.7f\n",
+                "start_name = %s\nstart_lat = %.6f\nstart_lon = %.6f\n"
+                "destination_text = %s\ndestination_lat = %.6f\ndestination_lon = %.6f\n"
+                "stop_id = %u\nstop_lat = %.6f\nstop_lon = %.6f\n",
                 kStartName, s.lat, s.lon, kDestinationName, d.lat, d.lon, static_cast<unsigned>(kStopId), t.lat, t.lon);
   std::ostringstream tsv;
   tsv << "kind\tid\tname\tcountry\tstate\tfc\tlat\tlon\n";
   auto row = [&tsv](const char* kind, const std::string& id, const char* name, uint32_t fc, const LatLon& at) {
     char line[256];
-    std::snprintf(line, sizeof line, "%s\t%s\t%s\tCH\t\t0x%08X\t%.7f\t%.7f\n", kind, id.c_str(), name,
+    std::snprintf(line, sizeof line, "%s\t%s\t%s\tCH\t\t0x%08X\t%.6f\t%.6f\n", kind, id.c_str(), name,
                   static_cast<unsigned>(fc), at.lat, at.lon);
     tsv << line;
   };
