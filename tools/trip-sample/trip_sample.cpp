@@ -42,7 +42,7 @@ constexpr char kStopName[] = "Midway Truck Centre";
 // The stop's location record ID, in the points-of-interest range and held by no other record of the
 // sample data (its other tables use 118000xx and 118100xx).
 constexpr uint32_t kStopId = 11820001;
-constexpr uint32_t kTownCode = 0x08815010;       // a town (group 20, type 1)
+constexpr uint32_t kTownCode = 0x08815030;       // Town (group 20, type 3)
 constexpr uint32_t kTruckStopCode = 0x08813C2A;  // Full-Service Truck Stop (142687274)
 constexpr double kStopOffsetKm = 0.350;
 

@@ -112,7 +112,7 @@ TEST_F(PoiLocatorTest, SampleReferenceServedTrackedAndQueried) {
   EXPECT_NEAR(authored[5].distance, 21.2, 0.1);
   // Nearest: the trip's start town, a place at the town's own point (tools/trip-sample), then the inn.
   ASSERT_GE(found.GetSize(), 2);
-  EXPECT_EQ(found[0].featureCode, 0x08815010u);
+  EXPECT_EQ(found[0].featureCode, 0x08815030u);  // Town
   EXPECT_NEAR(found[0].distance, 0.0, 0.01);
   EXPECT_EQ(found[1].id, 11800003u);
   EXPECT_EQ(found[1].featureCode, 0x08810810u);
