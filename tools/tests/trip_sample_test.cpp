@@ -1,6 +1,6 @@
 // tools/trip-sample on the build tree's sample data (fixture sample_data): DIR/trip.txt reads with the
-// trip's own reader and names the manifest's towns; the stop lies 350 m from the route qvhost route
-// gives for them; its ID belongs to it alone; no other full-service truck stop lies within the widest
+// trip's own reader and names the manifest's towns; the stop lies 350 m to the right of the route qvhost
+// route gives for them; its ID belongs to it alone; no other full-service truck stop lies within the widest
 // along-the-way distance of the find component's installation defaults; a second run writes the same
 // bytes.
 #include <ambrel/qvl_mgr.h>
@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -191,11 +192,17 @@ TEST_F(TripSample, TheTownNamesAnswerOnePlaceEach) {
   }
 }
 
-TEST_F(TripSample, TheStopLies350MetresFromTheRouteOfQvhostRoute) {
+TEST_F(TripSample, TheStopLies350MetresRightOfTheRouteOfQvhostRoute) {
   const std::vector<geoPoint> shape = RouteShape();
   ASSERT_GE(shape.size(), 2u);
-  const double km = geoDistanceToLine(stop, shape.data(), static_cast<int32_t>(shape.size()), nullptr, nullptr);
+  geoPoint nearest{};
+  int32_t segment = 0;
+  const double km = geoDistanceToLine(stop, shape.data(), static_cast<int32_t>(shape.size()), &nearest, &segment);
   EXPECT_NEAR(km * 1000, 350.0, 1.0);
+  // To the right of the road, square to it.
+  ASSERT_GE(segment, 1);
+  const double along = geoBearing(shape[static_cast<size_t>(segment) - 1], shape[static_cast<size_t>(segment)]);
+  EXPECT_NEAR(std::fmod(geoBearing(nearest, stop) - along + 360.0, 360.0), 90.0, 1.0);
 }
 
 TEST_F(TripSample, TheStopsIdBelongsToTheStopAlone) {
