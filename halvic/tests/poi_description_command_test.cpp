@@ -102,12 +102,12 @@ TEST(PoiDescriptionCommand, HelpListsTheCommandAndTheDemoStep) {
 // The other demo steps belong to other components and may fail on their own; the POI step must succeed.
 TEST(PoiDescriptionCommand, DemoStep) {
   CommandRun r = qvhost("demo");
-  size_t step = r.out.find("== POI description\n-- truck stop 4001\n");
+  size_t step = r.out.find(". POI description\n  -- truck stop 4001\n");
   ASSERT_NE(step, std::string::npos) << r.out;
   size_t next = r.out.find("\n== ", step + 1);
   EXPECT_EQ(r.out.substr(step, next - step).find("error"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Features:", step), std::string::npos);
-  EXPECT_NE(r.out.find("-- point of interest 1001\nCategory: RS\n", step), std::string::npos);
+  EXPECT_NE(r.out.find("-- point of interest 1001\n  Category: RS\n", step), std::string::npos);
 }
 
 }  // namespace

@@ -31,20 +31,6 @@ const Command* find_command(const std::string& name) {
 
 }  // namespace
 
-int run_demo(const CommandContext& ctx) {
-  bool all_ok = true;
-  for (const DemoStep& step : demo_steps()) {
-    ctx.out << "== " << step.heading << "\n";
-    try {
-      if (!step.run(ctx.data_dir, ctx.out)) all_ok = false;
-    } catch (const std::exception& e) {
-      ctx.out << "error: " << e.what() << "\n";
-      all_ok = false;
-    }
-  }
-  return all_ok ? kExitOk : kExitFailed;
-}
-
 std::string qvhost_help() {
   std::string text =
       "usage: qvhost [--data DIR] [--registry FILE] [--docs DIR] [--product CODE] [--poi-file FILE] [--help]\n"

@@ -36,41 +36,17 @@ bool demo_environment(const std::string& data_dir, std::ostream& os) {
 const std::vector<Command>& commands() {
   static const std::vector<Command> table = {
       {"demo",
-       "  demo             run every capability on the data folder, each under a heading\n"
-       "                   (steps: Environment; Components; GPS component: started, given its settings\n"
-       "                   and shut down, with the folder tokens and commands it used; POI description:\n"
-       "                   point 1001 and truck stop 4001; Play a track log: DIR/gps/sample.gpl at rate\n"
-       "                   600; Replay a GPS capture: DIR/gps/sample-nmea.log through the NMEA reader;\n"
-       "                   Replay a Garmin binary capture: DIR/gps/sample-garmin.log; RINEX log from a\n"
-       "                   SiRF capture: DIR/gps/sample-sirf.log with --rinex into a temporary folder;\n"
-       "                   Categories: the type system of DIR/reference and the types found for\n"
-       "                   \"coffee\"; Road network: DIR/network counts and the nearest link to its first\n"
-       "                   named point; Route (short leg): a route between two named points of\n"
-       "                   DIR/network a few kilometres apart; Route (long leg): a route between two towns\n"
-       "                   of DIR/network more than 40 km apart through a pass-through stop between them;\n"
-       "                   Place search: \"Portland\" in the US among the place names of DIR/reference;\n"
-       "                   User edits: Portland, ME moved and renamed in a working copy of the user-edit\n"
-       "                   database (in a temporary folder), then found by its ID and by a box;\n"
-       "                   Find data drivers: the data drivers the host announces to the find component;\n"
-       "                   Find (QuickSearch): \"Main Street\" and \"Portland, ME\" through the find\n"
-       "                   component, the first five result rows of each, the result list's columns of\n"
-       "                   the hint's field list with their texts, and a MapTag on the first result;\n"
-       "                   Find (Advanced pane): \"Main Street,,,\" with the street option 2 through\n"
-       "                   the find control's Advanced pane, the Results pane's count line and rows;\n"
-       "                   Route report: a route from town.0 through stop.segment to the first town more\n"
-       "                   than 40 km away, shown by the route report control: its directions list, then\n"
-       "                   the same list with a GPS position in the middle of leg 2 and the turn view's\n"
-       "                   seven fields; GPS panes: DIR/gps/sample-nmea.log replayed through the GPS\n"
-       "                   control's Settings pane for 5 seconds, its display and the start, a line a\n"
-       "                   second of what the Status pane shows, then the Satellite Info view's lines;\n"
-       "                   Map context menu: the first result of \"Portland, ME\" tagged and the entries\n"
-       "                   the find component adds at that MapTag, \"Delete MapTa&g\" and the travel-POI\n"
-       "                   distances of the shipped defaults among them;\n"
-       "                   GPS through the component: DIR/gps/sample-nmea.log replayed through the GPS\n"
-       "                   component with --map for 5 seconds, its first fixes and map lines; Radar:\n"
-       "                   gas stations within 3 mi of point.town.0 through the find control's Radar\n"
-       "                   pane, routed by the routing component, the first one's description and\n"
-       "                   directions)\n",
+       "  demo             the trip on the sample data (find, route, directions, a stop along the way, a GPS\n"
+       "                   drive), then the other sample jobs, each step under a numbered heading, then a summary\n"
+       "                   of every step (ok, FAILED or skipped, with its seconds); exit 0 when every step is ok,\n"
+       "                   1 when one failed, 130 after Ctrl-C (the running step stops, no other starts; a second\n"
+       "                   Ctrl-C ends it at once). The trip's towns and stop come from DIR/trip.txt; without it\n"
+       "                   only the other jobs run. The other jobs: Environment; Components (the trip's first\n"
+       "                   step when the trip runs); GPS component; POI description; Play a track log;\n"
+       "                   Replay a GPS capture; Replay a Garmin binary capture; RINEX log from a SiRF capture;\n"
+       "                   Categories; Road network; Route (short leg); Route (long leg); Place search; User edits;\n"
+       "                   Find data drivers; Find (QuickSearch); Find (QuickSearch pane); Find (Advanced pane);\n"
+       "                   Route report; GPS panes; Map context menu; GPS through the component; Radar\n",
        true, run_demo},
       {"poi-description", kPoiDescriptionHelp, false,
        [](const CommandContext& c) { return run_poi_description(c.data_dir, c.args, c.out, c.err); }},
@@ -96,7 +72,7 @@ const std::vector<Command>& commands() {
 const std::vector<DemoStep>& demo_steps() {
   static const std::vector<DemoStep> table = {
       {"Environment", demo_environment},
-      {"Components", demo_components},
+      {"Components", demo_components, true},
       {"GPS component", demo_gps_component},
       {"POI description", demo_poi_description},
       {"Play a track log", demo_gps_track_log},

@@ -111,6 +111,12 @@ bool demo_gps_through_component(const std::string& data_dir, std::ostream& out);
 // Answers 1 while bytes remain, 0 when every byte is written, −1 when the port fails.
 int WriteCaptureDue(plat::PseudoTerminal& port, const std::string& capture, double bytesPerSecond, uint64_t elapsedMs,
                     size_t* written);
+// As WriteCaptureDue, then returns only once the slave's side can read what this call wrote (at most 2 s),
+// since a pseudo-terminal hands bytes on asynchronously. A feeder that writes between the steps of a
+// virtual clock, while the reader waits on that clock, thus gives each poll of the reader a fixed set of
+// bytes. −1 also when the bytes did not arrive in time.
+int WriteCaptureSettled(plat::PseudoTerminal& port, const std::string& capture, double bytesPerSecond,
+                        uint64_t elapsedMs, size_t* written);
 
 // `gps replay FILE --component --panes --protocol NAME [--baud N] [--seconds S]` (args without "gps"):
 // the GPS object and its control run by the host, the Settings pane driven as a user (the Device

@@ -153,6 +153,17 @@ int WriteCaptureDue(plat::PseudoTerminal& port, const std::string& capture, doub
   return *written < capture.size() ? 1 : 0;
 }
 
+int WriteCaptureSettled(plat::PseudoTerminal& port, const std::string& capture, double bytesPerSecond,
+                        uint64_t elapsedMs, size_t* written) {
+  const long before = port.slave_readable();
+  if (before < 0) return -1;
+  const size_t from = *written;
+  const int due = WriteCaptureDue(port, capture, bytesPerSecond, elapsedMs, written);
+  if (due < 0) return -1;
+  if (*written > from && !port.wait_slave_readable(static_cast<size_t>(before) + (*written - from), 2000)) return -1;
+  return due;
+}
+
 int run_gps_replay_component(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ComponentReplayOptions o;
   if (int rc = Parse(args, &o, err)) return rc;

@@ -7,6 +7,7 @@
 // before the receiver stops, the Status pane is switched to its Satellite Info view, whose window dump is
 // printed, and back. The run ends after S seconds, a little after the last byte of the capture is
 // written, or at Ctrl-C; each ends the same way (the Satellite Info view, then the host's shutdown).
+#include "commands.h"
 #include "gps_replay.h"
 
 #include <host/framework.h>
@@ -100,10 +101,14 @@ constexpr int kPdop = 267, kSatellites = 271, kChannels = 273;
 // shows the last epoch at one more refresh.
 constexpr auto kAfterTheCapture = std::chrono::milliseconds(1500);
 
-// Ctrl-C during the feed ends the run as its end does; the handler only raises the flag.
+// Ctrl-C during the feed ends the run as its end does; the handler only raises the flags (its own and
+// the demo's, which then starts no further step).
 std::atomic<bool> g_interrupted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
-extern "C" void OnPanesInterrupt(int) { g_interrupted.store(true); }
+extern "C" void OnPanesInterrupt(int) {
+  g_interrupted.store(true);
+  g_interrupt_requested.store(true);  // the demo starts no further step
+}
 
 // The handler for its scope; the one before (qvhost's own) is put back.
 class InterruptScope {

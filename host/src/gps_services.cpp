@@ -175,7 +175,25 @@ HRESULT GpsServices::SetPosition(double x, double y, double elevation, double he
   record("gps position(" + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(elevation) + ", " +
          std::to_string(heading) + ", " + std::to_string(speed) + ", " + std::to_string(status) + ", " +
          std::to_string(time) + ")");
+  const bool inRange = x >= 0.0 && x <= 4294967295.0 && y >= 0.0 && y <= 4294967295.0;  // false for NaN
+  if (!inRange || fix_hooks_.empty()) return S_OK;
+  const DrawnFix fix{static_cast<uint32_t>(x), static_cast<uint32_t>(y), elevation, heading, speed, status, time};
+  // A copy: a hook may add or remove hooks.
+  const std::vector<std::pair<int32_t, FixHook>> hooks = fix_hooks_;
+  for (const auto& [id, hook] : hooks)
+    if (hook) hook(fix);
   return S_OK;
+}
+
+int32_t GpsServices::add_fix_hook(FixHook hook) {
+  const int32_t id = next_hook_++;
+  fix_hooks_.emplace_back(id, std::move(hook));
+  return id;
+}
+
+void GpsServices::remove_fix_hook(int32_t id) {
+  fix_hooks_.erase(std::remove_if(fix_hooks_.begin(), fix_hooks_.end(), [&](const auto& h) { return h.first == id; }),
+                   fix_hooks_.end());
 }
 
 HRESULT GpsServices::ResetPosition(LONG a, LONG b) {

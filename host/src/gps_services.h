@@ -10,10 +10,16 @@
 // radar_toggle, by default two empty texts and zeros, recorded) and the host's top window, answered by
 // FileDialog slot 3 (any kind) and HostService19 slot 3 (which 6; another which E_INVALIDARG), both
 // recorded; tests script the window answered and a failure (owner_window, owner_result).
+//
+// Every fix the GPS component draws (GpsHostService slot 3) is recorded and then handed to the fix hooks
+// the host connects (add_fix_hook), in the order they were added, from inside the component's tick: a
+// hook that must call another component posts that call (the report host's PostFix does).
 #pragma once
 
 #include <host/framework.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,6 +88,19 @@ class GpsServices : public plat::ComObjectRoot,
   static constexpr GUID kDrawLayerKind = {0x7E21C0D4, 0x3B5A, 0x4C8E, {0x91, 0x6F, 0x2D, 0xA8, 0x43, 0x17, 0xB0, 0x5C}};
   IUnknown* draw_layer() const { return draw_layer_.get(); }
 
+  // A drawn fix as slot 3 gives it: the packed position (the slot's doubles, whole numbers in range;
+  // a fix outside that range reaches no hook), elevation, heading, speed, status and time.
+  struct DrawnFix {
+    uint32_t x = 0, y = 0;
+    double elevation = 0, heading = 0, speed = 0;
+    LONG status = 0;
+    double time = 0;
+  };
+  using FixHook = std::function<void(const DrawnFix&)>;
+  // Connects a hook for every drawn fix; answers its id (from 1) for remove_fix_hook.
+  int32_t add_fix_hook(FixHook hook);
+  void remove_fix_hook(int32_t id);
+
   // The host's side: a key press (false when no command has that key); the registered commands.
   bool press_key(LONG key, LONG* handled);
   struct Command {
@@ -122,6 +141,8 @@ class GpsServices : public plat::ComObjectRoot,
   std::vector<std::pair<LONG, LONG>> states_;
   std::vector<Key> keys_;
   LONG next_id_ = 1;
+  std::vector<std::pair<int32_t, FixHook>> fix_hooks_;
+  int32_t next_hook_ = 1;
 };
 
 }  // namespace host

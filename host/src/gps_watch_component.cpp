@@ -1,5 +1,6 @@
 // The GPS component run by the host for `qvhost gps watch` and `qvhost gps replay --component`: created
 // by ProgID, taken through the host's lifecycle, and read through its interfaces only.
+#include "commands.h"
 #include "gps_replay.h"
 #include "gps_watch.h"
 #include "save_dialogs.h"
@@ -41,7 +42,10 @@ constexpr uint64_t kQuietAfterFeedMs = 1000;  // the end of a replay: a second w
 const char* const kProtocolNames[] = {"nmea", "garmin", "zodiac", "navcore", "lsi100", "taip", "npp", "sirf", "p8"};
 
 std::atomic<bool> g_interrupted{false};
-extern "C" void OnComponentInterrupt(int) { g_interrupted.store(true); }
+extern "C" void OnComponentInterrupt(int) {
+  g_interrupted.store(true);
+  g_interrupt_requested.store(true);  // the demo starts no further step
+}
 
 const char* ProtocolName(int protocol) {
   return protocol >= 0 && protocol < 9 ? kProtocolNames[protocol] : "unknown";

@@ -9,6 +9,7 @@
 #include <host/progress_window.h>
 #include <host/fixed_gps.h>
 #include <host/route_calculation.h>
+#include <host/route_map.h>
 #include <host/route_tracking.h>
 #include <host/search/point_collection.h>
 
@@ -152,6 +153,8 @@ Host::Host(HostConfig config) : config_(std::move(config)) {
       if (events_) events_->fire_active_route(id);
     };
   }
+  // The active calculated route is drawn on the map after every change of the route list.
+  routes_->list().on_redraw = [this] { ShowActiveRoute(routes_->list(), *map_); };
   // Route editing recalculates through the routing component among the started components.
   routes_->calculate = [this](Route& route) -> HRESULT {
     plat::ComPtr<IUnknown> found;
@@ -180,6 +183,7 @@ Host::~Host() {
   // The route services may outlive the host too: they reach it no more.
   routes_->list().on_changed = nullptr;
   routes_->list().on_active_changed = nullptr;
+  routes_->list().on_redraw = nullptr;
   routes_->calculate = nullptr;
   route_tracking_->routes = nullptr;
   if (events_) events_->GetControllingUnknown()->Release();

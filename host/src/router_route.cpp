@@ -1,5 +1,6 @@
 #include "router_route.h"
 
+#include <gps_sample/drive_capture.h>
 #include <host/datadrivers/host_data_component.h>
 #include <lumera/packed_points.h>
 #include <plat/com/bstr.h>
@@ -13,23 +14,6 @@ namespace host {
 namespace {
 
 const char* const kHeadings[8] = {"west", "north-west", "north", "north-east", "east", "south-east", "south", "south-west"};
-
-std::string Quoted(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 std::string LatLon(const geoPoint& p) {
   lumera::DoublePair d = lumera::UnpackDegrees(lumera::PackedPoint{p.x, p.y});
@@ -181,7 +165,7 @@ bool PrintRouteRead(const RouteRead& r, bool json, const char* unitLabel, std::o
   if (!r.ok) {
     std::string why = RouteStatusSentence(static_cast<uint32_t>(r.status), r.failingLeg);
     if (json)
-      out << "{\"status\": " << r.status << ", \"message\": " << Quoted(why) << "}\n";
+      out << "{\"status\": " << r.status << ", \"message\": " << gps_sample::JsonString(why) << "}\n";
     else
       out << "no route: " << why << " (status " << r.status << ")\n";
     return false;
@@ -192,8 +176,8 @@ bool PrintRouteRead(const RouteRead& r, bool json, const char* unitLabel, std::o
     const char* h = s.heading >= 0 && s.heading < 8 ? kHeadings[s.heading] : "";
     if (json) {
       const RouteStepInfo& f = s.info;
-      out << (i ? ", " : "") << "{\"name\": " << Quoted(s.name) << ", \"metres\": " << f.distance
-          << ", \"seconds\": " << s.time << ", \"heading\": " << Quoted(h) << ", \"class\": " << f.roadClass
+      out << (i ? ", " : "") << "{\"name\": " << gps_sample::JsonString(s.name) << ", \"metres\": " << f.distance
+          << ", \"seconds\": " << s.time << ", \"heading\": " << gps_sample::JsonString(h) << ", \"class\": " << f.roadClass
           << ", \"kind\": " << f.roadKind << ", \"point\": " << LatLon(f.point) << ", \"attribute\": " << f.attribute
           << ", \"attribute2\": " << f.attribute2 << ", \"reference\": " << f.reference
           << ", \"elapsed_seconds\": " << f.elapsedTime << ", \"elapsed_metres\": " << f.elapsedDistance

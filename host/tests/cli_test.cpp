@@ -46,7 +46,7 @@ TEST(Qvhost, DemoOnAnEmptyFolderPrintsEachStepAndFails) {
   plat::testing::ScratchDir dir;
   CliResult r = run_cli({"--data", dir.path().string(), "demo"});
   EXPECT_EQ(r.rc, host::kExitFailed);
-  EXPECT_NE(r.out.find("== Environment"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("== 1. Environment\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("data folder: " + dir.path().string() + " (exists)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("registry file: "), std::string::npos);
 }

@@ -179,4 +179,23 @@ TEST(CaptureWriter, WritesWhatIsDueAtTheRate) {
   EXPECT_EQ(slave, capture);
 }
 
+// The settled writer returns only once the slave can read every byte it wrote, so a reader that looks
+// right after it sees them all; nothing is read in between here, as while a reader waits on the clock.
+TEST(CaptureWriter, SettledWritesAreReadableOnReturn) {
+  plat::PseudoTerminal pty;
+  ASSERT_TRUE(pty.ok());
+  const std::string capture(3000, 'n');
+  size_t written = 0;
+  const struct {
+    uint64_t at;
+    int answer;
+    size_t written;
+  } kSteps[] = {{0, 1, 0}, {250, 1, 1200}, {250, 1, 1200}, {600, 1, 2880}, {900, 0, 3000}};
+  for (const auto& s : kSteps) {
+    EXPECT_EQ(host::WriteCaptureSettled(pty, capture, 4800.0, s.at, &written), s.answer) << s.at;
+    EXPECT_EQ(written, s.written) << s.at;
+    EXPECT_EQ(pty.slave_readable(), static_cast<long>(s.written)) << s.at;
+  }
+}
+
 }  // namespace

@@ -137,6 +137,8 @@ TEST_F(MapContextMenuHostTest, TheActiveRoutesLineUnderTheClick) {
   const host::map::ViewState& v = host_->map().primary();
   // A line across the view's centre, west to east.
   routes.find(id)->shape = {{v.x - 0x100000u, v.y}, {v.x + 0x100000u, v.y}};
+  routes.find(id)->calculated = true;  // the map draws the active calculated route
+  routes.changed(id, host::kRouteCalculation);
   host::menu::MapContextMenu menu(*host_);
   ASSERT_TRUE(menu.open(400, 302));
   ASSERT_EQ(menu.objects().size(), 1u);
@@ -151,7 +153,7 @@ TEST_F(MapContextMenuHostTest, TheActiveRoutesLineUnderTheClick) {
   EXPECT_TRUE(menu.items()[0].objects.empty()) << "only MapTags are attached";
   ASSERT_TRUE(menu.open(400, 320));
   EXPECT_TRUE(menu.objects().empty()) << "20 pixels off the line";
-  routes.find(id)->displayed = false;
+  routes.set_displayed(id, false);
   ASSERT_TRUE(menu.open(400, 302));
   EXPECT_TRUE(menu.objects().empty()) << "a route not shown";
 }

@@ -2,13 +2,20 @@
 // second, each record written field by field in the ".gpl" layout; and sample-nmea.log, the same drive
 // as a receiver's NMEA 0183 output (GGA, GSA, GSV, RMC and VTG each second, with checksums, CR LF);
 // sample-garmin.log and sample-sirf.log, the same drive as binary captures (binary_sample.h).
+// With --along, the NMEA capture of a drive along a route instead (gps_sample/drive_capture.h).
 //   gps-sample DIR
+//   gps-sample --along ROUTE.json [--stop LAT,LON,SECONDS] --out FILE
 #include "binary_sample.h"
 
 #include <gps/engine/track_log.h>
+#include <gps_sample/drive_capture.h>
+#include <gps_sample/nmea_writer.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -39,65 +46,119 @@ gps::GpsLogRecord DriveAt(int i) {
   return r;
 }
 
-// "ddmm.mmmmm" (or "dddmm.mmmmm") and the hemisphere letter.
-std::string Coordinate(double deg, int degreeDigits, char positive, char negative) {
-  const double a = std::fabs(deg);
-  long long units = std::llround(a * 60.0 * 100000.0);  // 1e-5 minutes
-  const long long whole = units / (60LL * 100000);
-  units -= whole * 60LL * 100000;
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%0*lld%02lld.%05lld,%c", degreeDigits, whole, units / 100000, units % 100000,
-                deg < 0 ? negative : positive);
-  return buf;
-}
-
-std::string Sentence(const std::string& body) {
-  unsigned x = 0;
-  for (char c : body) x ^= static_cast<unsigned char>(c);
-  char cs[8];
-  std::snprintf(cs, sizeof cs, "*%02X\r\n", x & 0xff);
-  return "$" + body + cs;
-}
-
 // One second of the drive as NMEA sentences.
 std::string NmeaAt(const gps::GpsLogRecord& r) {
-  const time_t t = r.time;
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char hms[40], dmy[40], buf[256];
-  std::snprintf(hms, sizeof hms, "%02d%02d%02d.00", tm.tm_hour, tm.tm_min, tm.tm_sec);
-  std::snprintf(dmy, sizeof dmy, "%02d%02d%02d", tm.tm_mday, tm.tm_mon + 1, tm.tm_year % 100);
-  const std::string pos = Coordinate(r.latitude, 2, 'N', 'S') + "," + Coordinate(r.longitude, 3, 'E', 'W');
-  const double knots = r.speed / 0.621 * 0.5399568034557235;
-  const double metres = r.elevation / 3.28083989502;
-  std::string out;
-  std::snprintf(buf, sizeof buf, "GPGGA,%s,%s,1,08,0.9,%.1f,M,-33.9,M,,", hms, pos.c_str(), metres);
-  out += Sentence(buf);
-  out += Sentence("GPGSA,A,3,04,05,09,12,24,25,29,30,,,,,1.8,0.9,1.5");
-  out += Sentence("GPGSV,2,1,08,04,45,120,40,05,30,045,38,09,62,300,44,12,15,210,35");
-  out += Sentence("GPGSV,2,2,08,24,70,010,46,25,22,090,36,29,51,250,42,30,08,180,31");
-  std::snprintf(buf, sizeof buf, "GPRMC,%s,A,%s,%.2f,%.1f,%s,,", hms, pos.c_str(), knots, r.heading, dmy);
-  out += Sentence(buf);
-  std::snprintf(buf, sizeof buf, "GPVTG,%.1f,T,,M,%.2f,N,%.2f,K", r.heading, knots, knots * 1.852);
-  out += Sentence(buf);
-  return out;
+  gps_sample::NmeaFix f;
+  f.time = r.time;
+  f.lat = r.latitude;
+  f.lon = r.longitude;
+  f.knots = r.speed / 0.621 * 0.5399568034557235;
+  f.heading = r.heading;
+  f.altitude = r.elevation / 3.28083989502;
+  using namespace gps_sample;
+  return NmeaGga(f) + NmeaGsa() + NmeaGsv() + NmeaRmc(f) + NmeaVtg(f);
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes) {
-  const std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return (std::fclose(f) == 0) && ok && std::rename(tmp.c_str(), path.c_str()) == 0;
+const char kUsage[] =
+    "usage: gps-sample DIR\n"
+    "       gps-sample --along ROUTE.json [--stop LAT,LON,SECONDS] --out FILE\n"
+    "       gps-sample --help\n";
+
+const char kHelp[] =
+    "\n"
+    "gps-sample DIR\n"
+    "  writes the sample GPS files into DIR: sample.gpl (a fixed drive of 240 s as a track log),\n"
+    "  sample-nmea.log (the same drive as NMEA 0183), sample-garmin.log and sample-sirf.log (the same\n"
+    "  drive as Garmin and SiRF binary captures)\n"
+    "\n"
+    "gps-sample --along ROUTE.json [--stop LAT,LON,SECONDS] --out FILE\n"
+    "  writes FILE, the NMEA 0183 capture of a drive along the route in ROUTE.json (the form\n"
+    "  `qvhost route --json` prints): one fix a second from 2002-03-04 05:06:07 UTC, each step at its\n"
+    "  average speed (its metres over its seconds; a step of 0 m or 0 s is passed in no time), the\n"
+    "  last fix standing at the route's end; RMC, GGA, GSA and VTG every second and GSV every fifth,\n"
+    "  with checksums and CR LF.\n"
+    "  --stop LAT,LON,SECONDS  pull off at 20 km/h from the route point nearest to LAT,LON (degrees)\n"
+    "                          to that point, stay there SECONDS, come back the same way and go on\n"
+    "\n"
+    "Exit status: 0 written, 1 a file could not be read or written or the route was refused, 2 bad\n"
+    "arguments.\n";
+
+int Usage(const char* why) {
+  std::fprintf(stderr, "gps-sample: %s\n%s", why, kUsage);
+  return 2;
+}
+
+// "LAT,LON,SECONDS": two finite numbers and a whole number of seconds, nothing else.
+bool ParseStop(const char* text, gps_sample::DriveStop* stop) {
+  char* end = nullptr;
+  errno = 0;
+  stop->lat = std::strtod(text, &end);
+  if (end == text || *end != ',') return false;
+  const char* p = end + 1;
+  stop->lon = std::strtod(p, &end);
+  if (end == p || *end != ',') return false;
+  p = end + 1;
+  if (*p < '0' || *p > '9') return false;
+  const long long seconds = std::strtoll(p, &end, 10);
+  if (*end != '\0' || errno != 0 || !std::isfinite(stop->lat) || !std::isfinite(stop->lon)) return false;
+  if (stop->lat < -90 || stop->lat > 90 || stop->lon < -180 || stop->lon > 180) return false;
+  if (seconds > static_cast<long long>(gps_sample::kMaxDriveSeconds)) return false;
+  stop->seconds = static_cast<int32_t>(seconds);
+  return true;
+}
+
+int Along(int argc, char** argv) {
+  const char* route_path = nullptr;
+  const char* out_path = nullptr;
+  const char* stop_text = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    const char** slot = std::strcmp(a, "--along") == 0 ? &route_path
+                        : std::strcmp(a, "--out") == 0 ? &out_path
+                        : std::strcmp(a, "--stop") == 0 ? &stop_text
+                                                         : nullptr;
+    if (slot == nullptr) return Usage((std::string("unknown argument \"") + a + "\"").c_str());
+    if (*slot != nullptr) return Usage((std::string(a) + " given twice").c_str());
+    if (i + 1 >= argc) return Usage((std::string(a) + " needs a value").c_str());
+    *slot = argv[++i];
+  }
+  if (route_path == nullptr) return Usage("--along ROUTE.json is missing");
+  if (out_path == nullptr) return Usage("--out FILE is missing");
+  gps_sample::DriveStop stop;
+  if (stop_text != nullptr && !ParseStop(stop_text, &stop))
+    return Usage((std::string("--stop \"") + stop_text +
+                  "\" is not LAT,LON,SECONDS (degrees in [-90, 90] and [-180, 180], whole seconds up to 172800)")
+                     .c_str());
+  gps_sample::Route route;
+  std::string why;
+  std::vector<gps_sample::DriveFix> fixes;
+  if (!gps_sample::ReadRouteJson(route_path, &route, &why) ||
+      !gps_sample::DriveAlong(route, stop_text ? &stop : nullptr, &fixes, &why)) {
+    std::fprintf(stderr, "gps-sample: %s\n", why.c_str());
+    return 1;
+  }
+  if (!gps_sample::WriteFileReplacing(out_path, gps_sample::DriveCapture(fixes))) {
+    std::fprintf(stderr, "gps-sample: cannot write %s\n", out_path);
+    return 1;
+  }
+  size_t at_stop = 0;
+  for (const gps_sample::DriveFix& f : fixes) at_stop += f.phase == gps_sample::DrivePhase::kAtStop;
+  std::printf("gps-sample: %s (%zu seconds of NMEA along %zu steps, %zu shape points", out_path, fixes.size(),
+              route.steps.size(), route.shape.size());
+  if (stop_text != nullptr) std::printf("; %zu fixes at the stop", at_stop);
+  std::printf(")\n");
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: gps-sample DIR\n");
-    return 2;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf("%s%s", kUsage, kHelp);
+    return 0;
   }
+  if (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) return Along(argc, argv);
+  if (argc != 2) return Usage("one folder, or --along ROUTE.json --out FILE");
   const std::string path = std::string(argv[1]) + "/sample.gpl";
   const std::string tmp = path + ".tmp";
   std::FILE* f = std::fopen(tmp.c_str(), "wb");
@@ -125,14 +186,14 @@ int main(int argc, char** argv) {
   }
   std::printf("gps-sample: %s (%d records)\n", path.c_str(), kRecords);
   const std::string nmeaPath = std::string(argv[1]) + "/sample-nmea.log";
-  if (!WriteFile(nmeaPath, nmea)) {
+  if (!gps_sample::WriteFileReplacing(nmeaPath, nmea)) {
     std::fprintf(stderr, "gps-sample: cannot write %s\n", nmeaPath.c_str());
     return 1;
   }
   std::printf("gps-sample: %s (%d seconds of NMEA)\n", nmeaPath.c_str(), kRecords);
   const std::string garminPath = std::string(argv[1]) + "/sample-garmin.log";
   const std::string sirfPath = std::string(argv[1]) + "/sample-sirf.log";
-  if (!WriteFile(garminPath, GarminSample(drive)) || !WriteFile(sirfPath, SirfSample(drive))) {
+  if (!gps_sample::WriteFileReplacing(garminPath, GarminSample(drive)) || !gps_sample::WriteFileReplacing(sirfPath, SirfSample(drive))) {
     std::fprintf(stderr, "gps-sample: cannot write %s or %s\n", garminPath.c_str(), sirfPath.c_str());
     return 1;
   }

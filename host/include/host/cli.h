@@ -15,6 +15,7 @@ inline constexpr int kExitUsage = 2;   // unknown option or command
 inline constexpr int kExitNothingFound = 3;   // the command ran and found nothing
 inline constexpr int kExitChoiceNeeded = 4;   // a choice was needed and not given
 inline constexpr int kExitNotUnderstood = 5;  // the search text was not understood
+inline constexpr int kExitInterrupted = 130;  // stopped by Ctrl-C (demo)
 
 int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

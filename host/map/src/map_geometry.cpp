@@ -75,4 +75,11 @@ int32_t FitMagnification(const lumera::PackedRect& rect, int32_t mag1, int32_t m
   return lo;
 }
 
+double PixelSegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
 }  // namespace host::map

@@ -89,7 +89,25 @@ std::vector<MapHit> MapModel::hit_test(double px, double py, double radius) cons
         hits.push_back({n, 0, o.serial, o.feature() ? o.feature() : o.type()});
     }
   }
+  if (route_line_hit(px, py)) hits.push_back({0, 0, static_cast<uint32_t>(route_line_->route), kRouteLineType});
   return hits;
+}
+
+bool MapModel::route_line_hit(double px, double py) const {
+  if (!route_line_ || route_line_->shape.empty()) return false;
+  const ViewState& v = primary();
+  const std::vector<lumera::PackedPoint>& shape = route_line_->shape;
+  double ax = 0, ay = 0;
+  PackedToPixel(v, shape[0].x, shape[0].y, &ax, &ay);
+  if (shape.size() == 1) return PixelSegmentDistance(px, py, ax, ay, ax, ay) <= kRouteLineHitPixels;
+  for (size_t i = 1; i < shape.size(); ++i) {
+    double bx = 0, by = 0;
+    PackedToPixel(v, shape[i].x, shape[i].y, &bx, &by);
+    if (PixelSegmentDistance(px, py, ax, ay, bx, by) <= kRouteLineHitPixels) return true;
+    ax = bx;
+    ay = by;
+  }
+  return false;
 }
 
 }  // namespace host::map

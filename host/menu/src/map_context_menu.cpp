@@ -34,13 +34,6 @@ bool ChildOf(const MenuItem& item, SHORT cookie, LONG parent) {
   return parent == 0 ? item.parent == 0 : item.cookie == cookie && item.parent == parent;
 }
 
-double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
-  const double dx = bx - ax, dy = by - ay;
-  const double len2 = dx * dx + dy * dy;
-  const double t = len2 > 0 ? std::clamp(((px - ax) * dx + (py - ay) * dy) / len2, 0.0, 1.0) : 0.0;
-  return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
-}
-
 }  // namespace
 
 // ---- MenuService ----
@@ -177,24 +170,10 @@ const std::vector<MenuItem>& MapContextMenu::items() const {
 
 void MapContextMenu::gather() {
   objects_.clear();
-  map::MapModel& model = host_.map();
-  for (const map::MapHit& hit : model.hit_test(px_, py_, kHitRadius))
-    if (hit.type_code == kMapTagFeatureCode)
+  // The MapTags of the shown annotation objects, then the route's line the map draws.
+  for (const map::MapHit& hit : host_.map().hit_test(px_, py_, kHitRadius))
+    if (hit.type_code == kMapTagFeatureCode || hit.type_code == kRouteLineType)
       objects_.push_back(HitObject::Make(hit.type_code, hit.id1, hit.id2, hit.container));
-  // The active route's line, when shown and near the click.
-  RouteList& routes = host_.routes().list();
-  const Route* route = routes.find(routes.active());
-  if (!route || !route->displayed) return;
-  const map::ViewState& view = model.primary();
-  for (size_t i = 0; i + 1 < route->shape.size(); ++i) {
-    double ax = 0, ay = 0, bx = 0, by = 0;
-    map::PackedToPixel(view, route->shape[i].first, route->shape[i].second, &ax, &ay);
-    map::PackedToPixel(view, route->shape[i + 1].first, route->shape[i + 1].second, &bx, &by);
-    if (SegmentDistance(px_, py_, ax, ay, bx, by) <= kHitRadius) {
-      objects_.push_back(HitObject::Make(kRouteLineType, 0, static_cast<uint32_t>(route->id), 0));
-      return;
-    }
-  }
 }
 
 bool MapContextMenu::open(double px, double py) {

@@ -71,6 +71,13 @@ HRESULT ReportContainer::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* param
     return hr;
   }
   ++counts[static_cast<size_t>(id)];
+  struct Depth {
+    ReportContainer& c;
+    explicit Depth(ReportContainer& o) : c(o) { ++c.depth_; }
+    ~Depth() {
+      if (--c.depth_ == 0 && c.eventsDone) c.eventsDone();
+    }
+  } depth(*this);
   if (call.Cookie() != cookie)
     errors.push_back(std::string(call.event().name) + " carried cookie " + std::to_string(call.Cookie()) +
                      ", not " + std::to_string(cookie));
@@ -159,11 +166,15 @@ void ReportContainer::Answer(const EventCall& c) {
       case kEv_GetCurrentGPSTrackInfo: {
         const auto it = routes.find(activeRoute);
         TrackInfo info;
+        std::optional<int32_t> after;
+        if (lastTrack && lastTrack->route == activeRoute) after = lastTrack->step;
         if (activeRoute == 0 || it == routes.end() || !position ||
-            !ComputeTrackInfo(RouteFacts(it->second, places), geoPoint{position->first, position->second}, offRouteKm, &info)) {
+            !ComputeTrackInfo(RouteFacts(it->second, places), geoPoint{position->first, position->second}, offRouteKm,
+                              after, &info)) {
           c.WriteShort(1, 0);
           break;
         }
+        if (info.seconds >= 0) lastTrack = TrackAnswer{activeRoute, info.step};
         c.WriteShort(1, -1);
         c.WriteLong(2, info.leg);
         c.WriteLong(3, info.entry);

@@ -10,8 +10,13 @@
 #include <plat/win/winuser.h>
 #include <typelibs/host/windowed_control.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <locale>
+#include <memory>
 #include <sstream>
 
 namespace host::report {
@@ -46,7 +51,50 @@ enum Member : DISPID {
 
 constexpr const char* kDefaultsKey = "Software\\Quorvel\\Report\\Pellastor\\AppDefaults";
 
+constexpr const char* kMemberNames[] = {
+    "", "ControlCookie", "SetColors", "InitializeWindow", "SetRegPath", "AddRoute", "RemoveRoute", "RefreshAllRoutes",
+    "RefreshRoute", "SetUnitSystem", "SetDatum", "SetLLF", "SetBearingType", "SetActiveRoute", "SetGPSTrackingStatus",
+    "GPSTrackingUpdate", "UpdateRouteName", "SetRouteCheck", "GetGPSTrackingStatus", "SetBackFocus", "Disconnect",
+    "SetGPSStatus", "SetStatePlaneZone", "SetNavPackageType", "SetProduct", "SetStdCtrlHeight", "SetStdMenuFontSize",
+    "ShowDirectionView", "ShowTurnView",
+};
+
+std::string MemberName(DISPID id) {
+  return id > 0 && static_cast<size_t>(id) < std::size(kMemberNames) ? kMemberNames[id] : "#" + std::to_string(id);
+}
+
+constexpr const char* kQueueClass = "QuorvelReportQueue";
+constexpr UINT kDrainMessage = WM_APP + 0x51;
+
+// The arguments of a queued call, cleared when the call is made or dropped.
+struct HeldArgs {
+  std::vector<VARIANT> v;
+  ~HeldArgs() {
+    for (VARIANT& x : v) VariantClear(&x);
+  }
+};
+
 }  // namespace
+
+double ReadGpsOffRouteTolerance(const std::string& gpsSettingsKey) {
+  constexpr double kComponentDefault = 1.0;
+  constexpr DWORD kTextArea = 10;  // the component's text buffer, terminator included
+  HKEY h = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, (gpsSettingsKey + "\\Prefs").c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+    return kComponentDefault;
+  char text[256] = {};
+  DWORD type = 0, size = sizeof text - 1;
+  const LONG rc = RegQueryValueExA(h, "OffRouteTolerance", nullptr, &type, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(h);
+  if (rc != ERROR_SUCCESS) return kComponentDefault;
+  text[std::min<DWORD>(size, sizeof text - 1)] = '\0';
+  if (std::strlen(text) + 1 > kTextArea) return kComponentDefault;
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  double v = 0.0;
+  if (!(in >> v)) return 0.0;
+  return v;
+}
 
 bool ImportReportDefaults(const std::string& file, std::string* error) {
   HKEY h = nullptr;
@@ -77,8 +125,25 @@ ReportHost::~ReportHost() {
 }
 
 HRESULT ReportHost::Call(DISPID id, std::vector<VARIANT> args, VARIANT* result) {
+  ReportCallEntry entry;
+  entry.id = id;
+  entry.name = MemberName(id);
+  entry.eventsBefore = container_ ? container_->log.size() : 0;
+  if (container_ && container_->eventDepth() > 0) {
+    // Inside an event of the report: never into the report now.
+    auto held = std::make_shared<HeldArgs>();
+    held->v = std::move(args);
+    entry.deferred = true;
+    entry.hr = result ? E_UNEXPECTED : S_FALSE;
+    calls.push_back(entry);
+    if (result) return E_UNEXPECTED;
+    Post([this, id, held] { Call(id, std::exchange(held->v, {})); });
+    return S_FALSE;
+  }
   std::vector<VARIANT> reversed(args.rbegin(), args.rend());
   HRESULT hr = E_UNEXPECTED;
+  const size_t at = calls.size();
+  calls.push_back(entry);
   if (dispatch_) {
     DISPPARAMS p{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     DISPID put = DISPID_PROPERTYPUT;
@@ -92,7 +157,37 @@ HRESULT ReportHost::Call(DISPID id, std::vector<VARIANT> args, VARIANT* result) 
     hr = dispatch_->Invoke(id, IID_NULL, 0, flags, &p, result, nullptr, &err);
   }
   for (VARIANT& v : reversed) VariantClear(&v);
+  calls[at].hr = hr;
   return hr;
+}
+
+LRESULT ReportHost::QueueProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  if (msg == kDrainMessage) {
+    if (auto* self = reinterpret_cast<ReportHost*>(GetWindowLongPtrA(h, GWLP_USERDATA)); self && self->queue_ == h) {
+      self->posted_ = false;
+      self->Pump();
+    }
+    return 0;
+  }
+  return DefWindowProcA(h, msg, w, l);
+}
+
+void ReportHost::PostDrain() {
+  if (posted_ || queued_.empty() || !queue_) return;
+  posted_ = PostMessageA(queue_, kDrainMessage, 0, 0) != FALSE;
+}
+
+void ReportHost::Post(std::function<void()> work) {
+  if (!queue_) return;  // not started (or shut down): there is no report to call
+  queued_.push_back(std::move(work));
+  PostDrain();
+}
+
+void ReportHost::Run(std::function<void()> work) {
+  if (container_->eventDepth() > 0)
+    Post(std::move(work));
+  else
+    work();
 }
 
 bool ReportHost::Start(HWND parent, const ReportSetup& s, std::string* error) {
@@ -102,6 +197,21 @@ bool ReportHost::Start(HWND parent, const ReportSetup& s, std::string* error) {
     return false;
   };
   if (!container_) return fail("the report's container could not be made");
+  if (!queue_) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    if (!GetClassInfoExA(nullptr, kQueueClass, &wc)) {
+      wc = WNDCLASSEXA{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = &ReportHost::QueueProc;
+      wc.lpszClassName = kQueueClass;
+      RegisterClassExA(&wc);
+    }
+    queue_ = CreateWindowExA(0, kQueueClass, "", WS_POPUP, 0, 0, 0, 0, HWND{}, HMENU{}, HINSTANCE{}, nullptr);
+    if (!queue_) return fail("the report's queue window could not be made");
+    SetWindowLongPtrA(queue_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    container_->eventsDone = [this] { PostDrain(); };
+  }
   CLSID clsid{};
   if (FAILED(CLSIDFromProgIDA(kReportProgId, &clsid)))
     return fail(std::string(kReportProgId) + " is not registered (qvhost register LIBRARY)");
@@ -152,6 +262,12 @@ bool ReportHost::Start(HWND parent, const ReportSetup& s, std::string* error) {
 
 void ReportHost::Shutdown() {
   queued_.clear();
+  posted_ = false;
+  if (queue_) {
+    DestroyWindow(queue_);
+    queue_ = HWND{};
+  }
+  if (container_) container_->eventsDone = nullptr;
   if (windowed_) {
     static_cast<IQuorvelFramework_WindowedControl*>(windowed_)->DestroyControlWindow();
     windowed_->Release();
@@ -172,18 +288,18 @@ void ReportHost::Observe(const pellastor::EventCall& c) {
     case kEv_SetMapCenter:
       if (actions.center) {
         const LONG lat = c.InLong(1), lon = c.InLong(2), mag = c.InLong(3);
-        queued_.push_back([this, lat, lon, mag] { actions.center(lat, lon, mag); });
+        Post([this, lat, lon, mag] { actions.center(lat, lon, mag); });
       }
       break;
     case kEv_SetMapMBR:
       if (actions.mbr) {
         const LONG a = c.InLong(1), b = c.InLong(2), d = c.InLong(3), e = c.InLong(4);
-        queued_.push_back([this, a, b, d, e] { actions.mbr(a, b, d, e); });
+        Post([this, a, b, d, e] { actions.mbr(a, b, d, e); });
       }
       break;
     case kEv_SetActiveRoute: {
       const LONG key = c.InLong(1);
-      queued_.push_back([this, key] {
+      Post([this, key] {
         container_->activeRoute = key;
         if (actions.activate) actions.activate(key);
       });
@@ -192,21 +308,21 @@ void ReportHost::Observe(const pellastor::EventCall& c) {
     case kEv_ShowRoute: {
       const LONG key = c.InLong(1);
       const bool shown = c.InShort(2) != 0;
-      queued_.push_back([this, key, shown] {
+      Post([this, key, shown] {
         if (auto it = container_->routes.find(key); it != container_->routes.end()) it->second.displayed = shown;
         if (actions.show) actions.show(key, shown);
       });
       break;
     }
     case kEv_ExitFocus:
-      queued_.push_back([this] {
+      Post([this] {
         if (actions.exit_focus) actions.exit_focus();
         else if (parent_) SetFocus(parent_);
       });
       break;
     case kEv_EndLineQuery:
       // As a container does after the line query: every route again, once the event has returned.
-      queued_.push_back([this] {
+      Post([this] {
         for (const auto& [key, route] : container_->routes) Call(kAddRoute, {I4(key)});
       });
       break;
@@ -215,42 +331,96 @@ void ReportHost::Observe(const pellastor::EventCall& c) {
 }
 
 void ReportHost::Pump() {
-  while (!queued_.empty()) {
-    std::vector<std::function<void()>> calls;
-    calls.swap(queued_);
-    for (auto& f : calls) f();
+  // Inside an event nothing is made: the container's eventsDone posts the drain again once it returned.
+  while (!queued_.empty() && container_->eventDepth() == 0) {
+    std::vector<std::function<void()>> work;
+    work.swap(queued_);
+    for (auto& w : work) w();
   }
+  PostDrain();
 }
 
 void ReportHost::AddRoute(LONG key, const Route& route) {
-  container_->routes[key] = route;
-  Call(kAddRoute, {I4(key)});
+  Run([this, key, route] {
+    container_->routes[key] = route;
+    if (container_->lastTrack && container_->lastTrack->route == key) container_->ForgetTrack();
+    Call(kAddRoute, {I4(key)});
+  });
 }
 void ReportHost::RefreshRoute(LONG key, const Route& route) {
-  container_->routes[key] = route;
-  Call(kRefreshRoute, {I4(key)});
+  Run([this, key, route] {
+    container_->routes[key] = route;
+    if (container_->lastTrack && container_->lastTrack->route == key) container_->ForgetTrack();
+    Call(kRefreshRoute, {I4(key)});
+  });
 }
 void ReportHost::RemoveRoute(LONG key) {
-  container_->routes.erase(key);
-  Call(kRemoveRoute, {I4(key)});
+  Run([this, key] {
+    container_->routes.erase(key);
+    if (container_->lastTrack && container_->lastTrack->route == key) container_->ForgetTrack();
+    Call(kRemoveRoute, {I4(key)});
+  });
 }
 void ReportHost::RenameRoute(LONG key, const std::string& name) {
-  if (auto it = container_->routes.find(key); it != container_->routes.end()) it->second.name = name;
-  Call(kUpdateRouteName, {I4(key)});
+  Run([this, key, name] {
+    if (auto it = container_->routes.find(key); it != container_->routes.end()) it->second.name = name;
+    Call(kUpdateRouteName, {I4(key)});
+  });
 }
 void ReportHost::ShowRoute(LONG key, bool shown) {
-  if (auto it = container_->routes.find(key); it != container_->routes.end()) it->second.displayed = shown;
-  Call(kSetRouteCheck, {I4(key), I2(shown ? -1 : 0)});
+  Run([this, key, shown] {
+    if (auto it = container_->routes.find(key); it != container_->routes.end()) it->second.displayed = shown;
+    Call(kSetRouteCheck, {I4(key), I2(shown ? -1 : 0)});
+  });
 }
 void ReportHost::SetActiveRoute(LONG key) {
-  container_->activeRoute = key;
-  Call(kSetActiveRoute, {I4(key)});
+  Run([this, key] {
+    container_->activeRoute = key;
+    Call(kSetActiveRoute, {I4(key)});
+  });
 }
-void ReportHost::SetGpsPosition(uint32_t x, uint32_t y) { container_->position = std::make_pair(x, y); }
+void ReportHost::SetGpsPosition(uint32_t x, uint32_t y) {
+  Run([this, x, y] { container_->position = std::make_pair(x, y); });
+}
 void ReportHost::SetGpsStatus(bool on) { Call(kSetGPSStatus, {I2(on ? -1 : 0)}); }
 void ReportHost::SetGpsTracking(bool on) { Call(kSetGPSTrackingStatus, {I2(on ? -1 : 0)}); }
 void ReportHost::GpsUpdate() { Call(kGPSTrackingUpdate, {}); }
 void ReportHost::ShowTurnView() { Call(kShowTurnView, {}); }
 void ReportHost::ShowDirectionView() { Call(kShowDirectionView, {}); }
+
+void ReportHost::PostFix(uint32_t x, uint32_t y) {
+  Post([this, x, y] {
+    container_->position = std::make_pair(x, y);
+    Call(kGPSTrackingUpdate, {});
+  });
+}
+
+void ReportHost::PostRouteChange(LONG key, const Route* route, int32_t bits) {
+  if (!route) {
+    Post([this, key] {
+      if (container_->routes.count(key) == 0) return;
+      if (container_->activeRoute == key) container_->activeRoute = 0;
+      RemoveRoute(key);
+    });
+    return;
+  }
+  Post([this, key, copy = *route, bits] {
+    if (container_->routes.count(key) == 0) return;
+    if (bits & (kRouteStopsChanged | kRouteCalculation)) {
+      RefreshRoute(key, copy);
+    } else if (bits & kRouteRenamed) {
+      Route& held = container_->routes[key];
+      held.modified = copy.modified;
+      RenameRoute(key, copy.name);
+    }
+  });
+}
+
+void ReportHost::PostActiveRoute(LONG key) {
+  Post([this, key] {
+    container_->activeRoute = key;
+    if (container_->routes.count(key) != 0) Call(kSetActiveRoute, {I4(key)});
+  });
+}
 
 }  // namespace host::report

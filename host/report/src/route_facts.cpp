@@ -149,44 +149,54 @@ LONG RouteFacts::PlaceId(uint32_t x, uint32_t y) const {
   return best;
 }
 
-bool ComputeTrackInfo(const RouteFacts& facts, geoPoint position, double toleranceKm, TrackInfo* out) {
+bool ComputeTrackInfo(const RouteFacts& facts, geoPoint position, double toleranceKm, std::optional<int32_t> after,
+                      TrackInfo* out) {
   const std::vector<RouteStep>& steps = facts.route().result.steps;
   if (!facts.route().calculated || steps.empty()) return false;
-  int32_t bestStep = -1;
-  double bestKm = std::numeric_limits<double>::max();
-  geoPoint bestFoot{};
-  int32_t bestSegment = 0;
-  std::vector<geoPoint> bestShape;
+  struct Near {
+    double km;
+    geoPoint foot;
+    int32_t segment;
+  };
+  std::vector<Near> near(steps.size(), Near{std::numeric_limits<double>::quiet_NaN(), geoPoint{}, 0});
+  int32_t nearest = -1;
   for (size_t i = 0; i < steps.size(); ++i) {
     std::vector<geoPoint> pts = facts.StepShape(static_cast<int32_t>(i));
     if (pts.empty()) pts.push_back(geoPoint{steps[i].x, steps[i].y});
-    geoPoint foot{};
-    int32_t segment = 0;
-    const double km = geoDistanceToLine(position, pts.data(), static_cast<int32_t>(pts.size()), &foot, &segment);
-    if (km < bestKm) {  // the earlier step on a tie
-      bestKm = km;
-      bestStep = static_cast<int32_t>(i);
-      bestFoot = foot;
-      bestSegment = segment;
-      bestShape = std::move(pts);
+    Near& n = near[i];
+    n.km = geoDistanceToLine(position, pts.data(), static_cast<int32_t>(pts.size()), &n.foot, &n.segment);
+    if (n.km < (nearest < 0 ? std::numeric_limits<double>::max() : near[static_cast<size_t>(nearest)].km))
+      nearest = static_cast<int32_t>(i);  // the earlier step on a tie
+  }
+  if (nearest < 0) return false;  // a position no distance could be measured to (not a number)
+  int32_t chosen = nearest;
+  if (after && *after >= 0) {
+    // The nearest of the steps at or after the last answer that lie within reach (the earlier on a tie).
+    const double reach = near[static_cast<size_t>(nearest)].km + kSameRoadKm;
+    for (size_t i = static_cast<size_t>(*after); i < steps.size(); ++i) {
+      if (near[i].km <= reach && (chosen < *after || near[i].km < near[static_cast<size_t>(chosen)].km))
+        chosen = static_cast<int32_t>(i);
     }
   }
-  if (bestStep < 0) return false;  // a position no distance could be measured to (not a number)
-  const RouteStep& s = steps[static_cast<size_t>(bestStep)];
+  const RouteStep& s = steps[static_cast<size_t>(chosen)];
+  const Near& best = near[static_cast<size_t>(chosen)];
+  out->step = chosen;
   out->leg = s.leg;
   out->entry = 0;
-  for (int32_t i = 0; i < bestStep; ++i)
+  for (int32_t i = 0; i < chosen; ++i)
     if (steps[static_cast<size_t>(i)].leg == s.leg) ++out->entry;
-  if (!(bestKm <= toleranceKm)) {
+  if (!(near[static_cast<size_t>(nearest)].km < toleranceKm)) {
     out->km = -1.0;
     out->seconds = -1;
     return true;
   }
   // Along the shape from the foot point to the step's end: the rest of the foot's segment, then the
   // segments after it.
-  size_t k = static_cast<size_t>(std::max(bestSegment, 0));
-  double along = geoDistance(bestFoot, bestShape[k]);
-  for (size_t j = k; j + 1 < bestShape.size(); ++j) along += geoDistance(bestShape[j], bestShape[j + 1]);
+  std::vector<geoPoint> shape = facts.StepShape(chosen);
+  if (shape.empty()) shape.push_back(geoPoint{s.x, s.y});
+  const size_t k = std::min(static_cast<size_t>(std::max(best.segment, 0)), shape.size() - 1);
+  double along = geoDistance(best.foot, shape[k]);
+  for (size_t j = k; j + 1 < shape.size(); ++j) along += geoDistance(shape[j], shape[j + 1]);
   out->km = along;
   out->seconds = s.km > 0 ? static_cast<LONG>(std::lround(s.seconds * along / s.km)) : 0;
   return true;

@@ -8,6 +8,7 @@
 #include <sarnex/sarnex.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,13 +86,21 @@ class RouteFacts {
 };
 
 // The GPS track info of a route for a position: leg index, entry index in its leg, distance along the
-// shape to the step's end (km) and the time for it; off route (farther than the tolerance) -1.0 and -1
-// with the indexes of the nearest step. False when the route has no steps.
+// shape to the step's end (km) and the time for it; off route (the nearest shape not nearer than the
+// tolerance, as the GPS component's route-aware pan counts it) -1.0 and -1 with the indexes of the
+// chosen step. The chosen step is the nearest (the earlier on a tie), except that once an answer was
+// given (`after`, a step index), the nearest of the steps at or after it whose shape lies within
+// kSameRoadKm of the nearest wins (the earlier on a tie), so that a road passing near itself does not
+// send the position back; with none there, the nearest.
+// `step` receives the chosen step's index. False when the route has no steps.
+inline constexpr double kSameRoadKm = 0.010;
 struct TrackInfo {
   LONG leg = 0, entry = 0;
   double km = -1.0;
   LONG seconds = -1;
+  int32_t step = -1;  // index into the route's steps
 };
-bool ComputeTrackInfo(const RouteFacts& facts, geoPoint position, double toleranceKm, TrackInfo* out);
+bool ComputeTrackInfo(const RouteFacts& facts, geoPoint position, double toleranceKm, std::optional<int32_t> after,
+                      TrackInfo* out);
 
 }  // namespace host::report

@@ -99,7 +99,7 @@ TEST_F(RouteCommand, DemoRoutesALongLeg) {
   std::ostringstream out, err;
   host::run_qvhost({"--data", data.string(), "demo"}, out, err);
   std::string text = out.str();
-  size_t at = text.find("== Route (long leg)");
+  size_t at = text.find(". Route (long leg)\n");
   ASSERT_NE(at, std::string::npos) << text;
   std::string step = text.substr(at, text.find("\n== ", at + 1) - at);
   EXPECT_NE(step.find("leg 1: long-leg search through the road network"), std::string::npos) << step;

@@ -29,6 +29,7 @@ int32_t RouteList::add(std::string name) {
 void RouteList::set_active(int32_t id) {
   if (id == active_) return;
   active_ = id;
+  if (on_redraw) on_redraw();
   if (on_active_changed) on_active_changed(id);
 }
 
@@ -45,13 +46,24 @@ bool RouteList::remove(int32_t id) {
   auto it = std::find_if(routes_.begin(), routes_.end(), [&](const Route& r) { return r.id == id; });
   if (it == routes_.end()) return false;
   routes_.erase(it);
+  if (on_redraw) on_redraw();
   if (on_changed) on_changed(0, id, 0);
   if (active_ == id) set_active(routes_.empty() ? 0 : routes_.front().id);
   return true;
 }
 
 void RouteList::changed(int32_t id, int32_t bits) {
-  if (on_changed && find(id)) on_changed(1, id, bits);
+  if (!find(id)) return;
+  if (on_redraw) on_redraw();
+  if (on_changed) on_changed(1, id, bits);
+}
+
+bool RouteList::set_displayed(int32_t id, bool displayed) {
+  Route* r = find(id);
+  if (!r) return false;
+  r->displayed = displayed;
+  if (on_redraw) on_redraw();
+  return true;
 }
 
 Route* RouteList::find(int32_t id) {

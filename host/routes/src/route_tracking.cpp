@@ -32,6 +32,22 @@ const std::vector<IID>& RouteTracking::iids() {
   return list;
 }
 
+RouteTracking::Followed RouteTracking::followed() const {
+  Followed f;
+  if (id_ >= 0) {  // a polyline set by a test
+    f.id = id_;
+    f.following = following_;
+    f.line = Line(points_);
+    return f;
+  }
+  const Route* r = routes ? routes->find(routes->active()) : nullptr;
+  if (!r) return f;
+  f.id = r->id;
+  f.following = r->calculated;
+  if (r->calculated) f.line = Line(r->shape);
+  return f;
+}
+
 void RouteTracking::set_route(int32_t id, std::vector<QvMapPoint> points, bool following) {
   id_ = id;
   points_ = std::move(points);
@@ -54,17 +70,17 @@ void RouteTracking::fail_slot(int slot, bool fail) {
 HRESULT RouteTracking::GetTrackedRoute(LONG* routeId) {
   if (!routeId) return E_POINTER;
   if (failing(4)) return E_FAIL;
-  *routeId = id_;
+  *routeId = followed().id;
   return S_OK;
 }
 
 HRESULT RouteTracking::FindRouteSegment(LONG routeId, LONG x, LONG y, LONG, LONG*, LONG* a, LONG* b) {
   if (!a || !b) return E_POINTER;
   if (failing(5)) return E_FAIL;
-  if (id_ < 0 || routeId != id_ || points_.size() < 2) return E_INVALIDARG;
-  const std::vector<geoPoint> line = Line(points_);
+  const Followed f = followed();
+  if (f.id < 0 || routeId != f.id || f.line.size() < 2) return E_INVALIDARG;
   int32_t segment = 0;
-  geoDistanceToLine(At(x, y), line.data(), static_cast<int32_t>(line.size()), nullptr, &segment);
+  geoDistanceToLine(At(x, y), f.line.data(), static_cast<int32_t>(f.line.size()), nullptr, &segment);
   *a = segment - 1;  // geoDistanceToLine numbers the segment by its far end
   *b = 0;
   return S_OK;
@@ -73,26 +89,29 @@ HRESULT RouteTracking::FindRouteSegment(LONG routeId, LONG x, LONG y, LONG, LONG
 HRESULT RouteTracking::IsRouteFollowed(LONG routeId, LONG* following, LONG) {
   if (!following) return E_POINTER;
   if (failing(7)) return E_FAIL;
-  if (id_ < 0 || routeId != id_) return E_INVALIDARG;
-  *following = following_ ? 1 : 0;
+  const Followed f = followed();
+  if (f.id < 0 || routeId != f.id) return E_INVALIDARG;
+  *following = f.following ? 1 : 0;
   return S_OK;
 }
 
 HRESULT RouteTracking::GetSegmentEnd(LONG a, LONG, LONG, QvMapPoint* point) {
   if (!point) return E_POINTER;
   if (failing(17)) return E_FAIL;
-  if (a < 0 || static_cast<size_t>(a) + 1 >= points_.size()) return E_INVALIDARG;
-  *point = points_[static_cast<size_t>(a) + 1];
+  const Followed f = followed();
+  if (a < 0 || static_cast<size_t>(a) + 1 >= f.line.size()) return E_INVALIDARG;
+  const geoPoint& end = f.line[static_cast<size_t>(a) + 1];
+  *point = {end.x, end.y};
   return S_OK;
 }
 
 HRESULT RouteTracking::NearestRoutePoint(LONG routeId, LONG x, LONG y, QvMapPoint* nearest) {
   if (!nearest) return E_POINTER;
   if (failing(6)) return E_FAIL;
-  if (id_ < 0 || routeId != id_ || points_.empty()) return E_INVALIDARG;
-  const std::vector<geoPoint> line = Line(points_);
-  geoPoint p = line.front();
-  geoDistanceToLine(At(x, y), line.data(), static_cast<int32_t>(line.size()), &p, nullptr);
+  const Followed f = followed();
+  if (f.id < 0 || routeId != f.id || f.line.empty()) return E_INVALIDARG;
+  geoPoint p = f.line.front();
+  geoDistanceToLine(At(x, y), f.line.data(), static_cast<int32_t>(f.line.size()), &p, nullptr);
   *nearest = {p.x, p.y};
   return S_OK;
 }
@@ -116,7 +135,8 @@ HRESULT RouteTracking::GetRouteShapeHandle(LONG routeId, LONG* handle) {
 HRESULT RouteTracking::HasFollowedShape(LONG* has) {
   if (!has) return E_POINTER;
   if (failing(103)) return E_FAIL;
-  *has = id_ >= 0 && points_.size() >= 2 ? 1 : 0;
+  const Followed f = followed();
+  *has = f.id >= 0 && f.line.size() >= 2 ? 1 : 0;
   return S_OK;
 }
 

@@ -193,6 +193,52 @@ bool PlaceNameIndex::PlaceAt(const geoPoint& point, Place* place) {
   return found;
 }
 
+std::vector<Place> PlaceNameIndex::AlongRoute(const std::vector<geoPoint>& route, double corridorKm,
+                                              const std::vector<uint32_t>& codes, std::string* error) {
+  std::vector<Place> found;
+  error->clear();
+  if (!on_ || !library_->mgr.HasSpatialLocator() || route.empty() || !(corridorKm > 0.0)) return found;
+  CQVLMgr& mgr = library_->mgr;
+  const int32_t mag = mgr.GetMaxUsefulSpatialMag();
+  if (mag < 0) return found;
+  CQVLQuerySpatial& q = mgr.m_querySpatial;
+  q.Clear();
+  q.m_nResultType = 2;  // names and locations
+  q.m_nMag = static_cast<int16_t>(mag);
+  q.m_bUseUserEdits = 0;
+  for (geoPoint p : route) q.m_route.Add(p);
+  q.m_dCorridorKm = corridorKm;
+  CString why;
+  mgr.DoQuery(5, why);
+  if (!why.IsEmpty()) {
+    *error = std::string(why.view());
+    mgr.ClearSpatialResults();
+    return found;
+  }
+  for (int32_t i = 0; i < mgr.GetSpatialResultCount(); ++i) {
+    const CQVLResult* r = mgr.GetSpatialResults()[i];
+    if (!r) continue;
+    const uint32_t fc = r->GetFC(TRUE);
+    if (std::none_of(codes.begin(), codes.end(), [&](uint32_t c) { return fc == c || QVLIsParentCode(fc, c); })) continue;
+    Place p;
+    p.name = std::string(r->m_strName.view());
+    p.state = std::string(r->m_strState.view());
+    p.country = std::string(r->m_strCountry.view());
+    CString type;
+    mgr.GetTypeDescriptionForResult(*r, type, FALSE, FALSE);
+    p.type = std::string(type.view());
+    QVLPackedPoint c{};
+    r->GetCenter(c);
+    p.point = ToMap(c.x, c.y);
+    p.rect = {p.point, p.point};
+    p.id = r->m_nID;
+    p.featureCode = fc;
+    found.push_back(p);
+  }
+  mgr.ClearSpatialResults();
+  return found;
+}
+
 std::vector<Place> PlaceNameIndex::Query(const std::string& name, const std::string& state,
                                          const std::string& country, bool zip) {
   std::vector<Place> found;

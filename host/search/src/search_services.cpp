@@ -13,6 +13,7 @@
 #include <memory>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace host::search {
@@ -113,6 +114,14 @@ class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pl
     return Log("50 SetMaxResults(" + N(count) + ")"), maxResults = count, S_OK;
   }
   HRESULT SetRequestFlags(LONG v) override { return Log("62 SetRequestFlags(" + N(v) + ")"), S_OK; }
+  HRESULT SetRouteShape(LONG count, const QvMapPoint* points) override {
+    Log("58 SetRouteShape(" + N(count) + ")");
+    if (count < 0 || (count > 0 && !points)) return E_INVALIDARG;
+    routeShape.clear();
+    for (LONG i = 0; i < count; ++i) routeShape.push_back({points[i].x, points[i].y});
+    return S_OK;
+  }
+  HRESULT SetRouteId(LONG id) override { return Log("74 SetRouteId(" + N(id) + ")"), routeId = id, S_OK; }
   HRESULT GetKeywords(BSTR* keywords) override {
     if (!keywords) return E_POINTER;
     *keywords = nullptr;
@@ -161,7 +170,33 @@ class PlaceQueryObject : public plat::ComObjectRoot, public IQuorvelFramework_Pl
   std::vector<std::string> zips;
   std::shared_ptr<const ScriptEntry> scripted;  // the script's entry for the text, or null
   std::shared_ptr<std::vector<std::string>> log;  // the services' call log
+  // An along-route query (hints 14 and 26): the category text, the distance the text gives (km, 0 when
+  // none), the parser's distance window and the route the component set.
+  bool alongRoute = false;
+  std::string category;
+  double textKm = 0.0;
+  double minKm = 0.0, maxKm = 0.0;
+  LONG routeId = 0;
+  std::vector<geoPoint> routeShape;
 };
+
+// "category,distance": the category and the distance in kilometres (a bare number in `bareUnit`;
+// thousands may be grouped with commas); without a distance part the whole text is the category and
+// *km stays 0.
+void SplitAlongRouteText(const std::string& text, GEO_UNIT_DISTANCE bareUnit, std::string* category, double* km) {
+  *category = Trim(text);
+  *km = 0.0;
+  for (size_t comma = text.find(','); comma != std::string::npos; comma = text.find(',', comma + 1)) {
+    std::string distance = text.substr(comma + 1);
+    distance.erase(std::remove(distance.begin(), distance.end(), ','), distance.end());
+    double value = 0.0;
+    if (WendleParseDistanceExpression(distance.c_str(), &value, bareUnit)) {
+      *category = Trim(text.substr(0, comma));
+      *km = value;
+      return;
+    }
+  }
+}
 
 // One result as the executor found it.
 struct Found {
@@ -179,6 +214,7 @@ struct Found {
   int32_t kind = -1;                       // the script's kind; -1: by its result type
   int32_t zoom = -1;                       // the type's suggested magnification, -1 when none
   std::string infoText;                    // the script's information text
+  uint32_t recordId = 0;                   // the location library's record ID, 0 when none
 };
 
 bool ItemFound(IUnknown* item, Found* found);
@@ -766,7 +802,8 @@ HRESULT SearchServices::GetMagnification(LONG* unused, LONG* magnification) {
   return S_OK;
 }
 
-HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR regions, BSTR productRegions, double, double, LONG,
+HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR regions, BSTR productRegions, double minDistKm,
+                                   double maxDistKm, LONG,
                                    IUnknown** query,
                                    LONG* parseCode, BYTE* needsMapArea, BYTE* needsRoute, BSTR* message,
                                    LONG* regionIndex, LONG, LONG, LONG, LONG) {
@@ -809,6 +846,17 @@ HRESULT SearchServices::ParseQuery(BSTR text, LONG hint, BSTR regions, BSTR prod
       if (message) *message = NewBstr(part.candidates);
       if (regionIndex) *regionIndex = 1;
     }
+  }
+  if (!q->scripted && IsAlongRouteHint(hint)) {
+    // "category,distance" along the active route: the component sets the route on the query.
+    q->alongRoute = true;
+    q->admin.clear();
+    q->country.clear();
+    SplitAlongRouteText(words, GeoUnits_DefUnitFromSys(unitSystem_), &q->category, &q->textKm);
+    q->minKm = minDistKm;
+    q->maxKm = maxDistKm;
+    *parseCode = HasLetterOrDigit(q->category) ? 1 : 0;
+    if (needsRoute) *needsRoute = 1;
   }
   if (const ScriptEntry* e = q->scripted.get()) {
     *parseCode = e->parseCode;
@@ -929,6 +977,49 @@ HRESULT SearchServices::GetFieldWidth(LONG field, LONG* width) {
   return S_OK;
 }
 
+namespace {
+
+// An along-route query: the points of the query's categories within its distance of its route, in route
+// order. A failure answers E_FAIL with its text in *error.
+HRESULT RunAlongRoute(const PlaceQueryObject& q, PlaceNameIndex* places, const TypeCatalog* catalog,
+                      std::vector<std::string>& log, std::vector<Found>* found, std::string* error) {
+  // The distance the text gives (else the window's largest), kept within the window.
+  double km = q.textKm > 0.0 ? q.textKm : q.maxKm;
+  if (q.minKm <= q.maxKm) km = std::clamp(km, q.minKm, q.maxKm);
+  if (!(km > 0.0) || km >= std::numeric_limits<double>::max())
+    return *error = "The search along the route needs a distance.", E_FAIL;
+  if (q.routeShape.empty()) return *error = "There is no route to search along.", E_FAIL;
+  std::vector<uint32_t> codes;
+  uint32_t named = 0;
+  if (catalog && catalog->CodeOfName(q.category, &named)) {
+    codes.push_back(named);
+  } else if (std::string matched, keys; catalog && catalog->Match(q.category, &matched, &keys)) {
+    for (size_t start = 0; start < matched.size();) {
+      const size_t comma = std::min(matched.find(',', start), matched.size());
+      codes.push_back(static_cast<uint32_t>(std::strtoul(matched.substr(start, comma - start).c_str(), nullptr, 10)));
+      start = comma + 1;
+    }
+  }
+  if (codes.empty()) return *error = "No category is named \"" + q.category + "\".", E_FAIL;
+  std::string why;
+  std::vector<Place> along;
+  if (places) along = places->AlongRoute(q.routeShape, km, codes, &why);
+  std::string types;
+  for (uint32_t c : codes) types += (types.empty() ? "" : ",") + std::to_string(c);
+  log.push_back(plat::format("executor 9 corridor(route %d, %d shape points, %.3f km, types %s) -> %d", static_cast<int>(q.routeId),
+                             static_cast<int>(q.routeShape.size()), km, types.c_str(), static_cast<int>(along.size())));
+  if (!why.empty()) return *error = why, E_FAIL;
+  for (const Place& p : along) {
+    Found f = FromPlace(p, kHintPlace);
+    f.typeCode = p.featureCode;
+    f.recordId = p.id;
+    found->push_back(std::move(f));
+  }
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown** cursor, IUnknown* progress, LONG*,
                                  LONG* executionCode, BSTR* matched) {
   if (resultSet) *resultSet = nullptr;
@@ -957,6 +1048,11 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
     code = area && !rerun ? 0 : a.executionCode;
     matchedText = a.matched;
     abortAfter = e->abortAfter;
+  } else if (q->alongRoute) {
+    if (FAILED(RunAlongRoute(*q, places_, catalog_, *log_, &found, &lastError_))) {
+      log_->push_back("executor 9 RunQuery(" + q->text + ") -> 0x80004005: " + lastError_);
+      return E_FAIL;
+    }
   } else {
     if (places_ && q->hint == kHintPlace) {
       const std::vector<Place> named = places_->Find(q->name, q->admin, q->country);
@@ -1221,6 +1317,14 @@ const std::vector<IID>& SearchServices::iids() {
       IID_IQuorvelFramework_HostService12, IID_IQuorvelFramework_HostService13, IID_IQuorvelFramework_HostService14,
       IID_IQuorvelFramework_SearchHost,    IID_IQuorvelFramework_CategoryCatalog};
   return list;
+}
+
+bool ResultItemRecord(IUnknown* item, uint32_t* recordId, uint32_t* featureCode) {
+  Found found;
+  if (!ItemFound(item, &found)) return false;
+  if (recordId) *recordId = found.recordId;
+  if (featureCode) *featureCode = found.typeCode;
+  return true;
 }
 
 }  // namespace host::search

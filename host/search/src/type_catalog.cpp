@@ -65,6 +65,24 @@ bool TypeCatalog::IconFile(uint32_t code, std::string* path) const {
   return true;
 }
 
+bool TypeCatalog::CodeOfName(const std::string& name, uint32_t* code) const {
+  *code = 0;
+  const CQVLTypeArray* types = on_ ? library_->mgr.GetTypesAlpha() : nullptr;
+  if (!types || name.empty()) return false;
+  const CString wanted(name.c_str());
+  for (int32_t i = 0; i < types->GetSize(); ++i) {
+    const CQVLType* type = (*types)[i];
+    if (!type) continue;
+    CString text;
+    library_->mgr.GetTypeDescriptionForFC(text, type->GetFC(), FALSE);
+    if (text.CompareNoCase(wanted) == 0) {
+      *code = type->GetFC();
+      return true;
+    }
+  }
+  return false;
+}
+
 bool TypeCatalog::Match(const std::string& keywords, std::string* codes, std::string* keys) const {
   codes->clear();
   keys->clear();

@@ -18,6 +18,7 @@
 
 #include "../../src/router_route.h"
 #include "register_kelvarn.h"
+#include "report_control.h"
 #include "same_route.h"
 
 namespace {
@@ -132,16 +133,7 @@ Outcome Qvhost(const std::string& data, std::vector<std::string> args) {
   return {rc, out.str(), err.str()};
 }
 
-// Registers the report control and the rich static from the build into the test's registry.
-void RegisterReportControl() {
-  for (const char* path : {QV_PELLASTOR_PATH, QV_RICHSTATIC_PATH}) {
-    HMODULE module = LoadLibraryA(path);
-    ASSERT_TRUE(module) << path;
-    auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer"));
-    ASSERT_NE(reg, nullptr);
-    ASSERT_EQ(reg(), S_OK);
-  }
-}
+using host_report_testing::RegisterReportControl;
 
 TEST_F(ReportRoute, QvhostReport) {
   const std::string a = "town.0@" + Degrees(*Find(places, "town.0"));
@@ -233,7 +225,7 @@ TEST_F(ReportRoute, DemoStep) {
   std::ostringstream out, err;
   host::run_qvhost({"--data", data, "demo"}, out, err);
   const std::string text = out.str();
-  const size_t at = text.find("== Route report\n");
+  const size_t at = text.find(". Route report\n");
   ASSERT_NE(at, std::string::npos) << text;
   const std::string step = text.substr(at, text.find("\n== ", at + 1) - at);
   const size_t gps = step.find("the GPS position in the middle of leg 2");
@@ -241,9 +233,9 @@ TEST_F(ReportRoute, DemoStep) {
   const std::string list = step.substr(0, gps), following = step.substr(gps);
   for (const char* row : {"Depart town.0", "Depart stop.segment", "Arrive at town.2"})
     EXPECT_NE(list.find(row), std::string::npos) << row << "\n" << step;
-  EXPECT_EQ(list.find("\n> "), std::string::npos) << "no GPS row before the position is set";
+  EXPECT_EQ(list.find("\n  > "), std::string::npos) << "no GPS row before the position is set";
   // The GPS row lies after leg 2's departure.
-  const size_t depart2 = following.find("Depart stop.segment"), row = following.find("\n> ");
+  const size_t depart2 = following.find("Depart stop.segment"), row = following.find("\n  > ");
   ASSERT_NE(row, std::string::npos) << following;
   EXPECT_LT(depart2, row) << following;
   for (const char* field : {"Next turn: ", "Distance to turn: ", "Distance to finish: ", "Time to finish: "})

@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace plat {
@@ -72,6 +74,29 @@ std::string PseudoTerminal::read_available() {
     out.append(buf, static_cast<size_t>(n));
   }
   return out;
+}
+
+long PseudoTerminal::slave_readable() const {
+  int n = 0;
+  if (slave_ < 0 || ::ioctl(slave_, FIONREAD, &n) != 0) return -1;
+  return n;
+}
+
+bool PseudoTerminal::wait_slave_readable(size_t bytes, int timeout_ms) const {
+  // The hand-over is the kernel's work, not another thread of ours: a short pause between looks.
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  for (;;) {
+    const long n = slave_readable();
+    if (n < 0) return false;
+    if (static_cast<size_t>(n) >= bytes) return true;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long waited = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+    if (waited >= timeout_ms) return false;
+    const timespec pause{0, 50 * 1000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 }  // namespace plat

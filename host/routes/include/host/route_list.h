@@ -10,7 +10,9 @@
 // Route changes are told through two hooks (the host fires them through its events component as
 // IQuorvelFramework_RouteChangeSink): changed(present, id, bits) with bits 0x1 renamed, 0x2 stops
 // changed, 0x8 calculated or its calculation dropped (present 1), or present 0 and bits 0 when the route
-// is deleted; active_changed(id) when another route (0: none) becomes the active route.
+// is deleted; active_changed(id) when another route (0: none) becomes the active route. Before each of
+// them, and after a route is shown or hidden (set_displayed, which the components are not told), the
+// redraw hook lets the host bring its own views of the list up to date (its map, route_map.h).
 //
 // Route editing (IQuorvelFramework_RouteEditor slots 39 and 71-73): setting 1, "recalculate after each
 // edit", exists (slot 71 answers 1 for it, 0 for any other) and is 0 until slot 72 sets it; while it is
@@ -107,8 +109,11 @@ class RouteList {
   bool remove(int32_t id);
   // Tells that a route changed (bits as above), for changes made on the Route itself.
   void changed(int32_t id, int32_t bits);
+  // Shows or hides a route on the map; false for a route not in the list.
+  bool set_displayed(int32_t id, bool displayed);
   std::function<void(int16_t present, int32_t id, int32_t bits)> on_changed;
   std::function<void(int32_t id)> on_active_changed;
+  std::function<void()> on_redraw;
   int32_t selection() const { return selection_; }
   void set_selection(int32_t s) { selection_ = s; }
   // Applications of the selection (ActiveRoute's apply).

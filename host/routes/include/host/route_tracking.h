@@ -1,8 +1,10 @@
-// The host's route tracking: the route the user follows while driving, for route-aware panning. A test
-// sets it as a polyline of packed points with an id and a following flag.
+// The host's route tracking: the route the user follows while driving, for route-aware panning. The
+// followed route is the active route of the host's route list (`routes`), followed while it is
+// calculated, along its shape points; a test may set a polyline of packed points with an id and a
+// following flag instead (set_route), which holds until clear_route.
 //
 // Slots (each answers E_POINTER for a missing out pointer):
-// - IQuorvelFramework_TrackRoute slot 4: the followed route's id, -1 when no route is set.
+// - IQuorvelFramework_TrackRoute slot 4: the followed route's id, -1 when there is none.
 // - IQuorvelFramework_TrackRoute slot 5 (route id, x, y, 1, 30-word buffer, out a, out b): a = the
 //   route's segment nearest to (x, y), segment k joining points k and k + 1; b = 0. E_INVALIDARG for
 //   another route id or a route of fewer than two points.
@@ -27,6 +29,7 @@
 
 #include <host/route_list.h>
 #include <plat/com/unknown.h>
+#include <sarnex/sarnex.h>
 #include <typelibs/host/framework.h>
 
 #include <cstdint>
@@ -65,7 +68,8 @@ class RouteTracking : public plat::ComObjectRoot,
   // The host's route list behind the shape handles (not owned; null: no shapes).
   RouteList* routes = nullptr;
 
-  // The host's side: the followed route (id >= 0) and whether it is being followed; clear_route forgets it.
+  // A test's polyline as the followed route (id >= 0) and whether it is being followed; clear_route
+  // forgets it, and the active route of the list is followed again.
   void set_route(int32_t id, std::vector<QvMapPoint> points, bool following = true);
   void clear_route();
   void set_following(bool following) { following_ = following; }
@@ -75,6 +79,14 @@ class RouteTracking : public plat::ComObjectRoot,
 
  private:
   bool failing(int slot) const { return failing_.count(slot) != 0; }
+  // The followed route: the test's polyline when set, else the list's active route (no points while it
+  // is uncalculated); id -1 when there is none.
+  struct Followed {
+    int32_t id = -1;
+    bool following = false;
+    std::vector<geoPoint> line;
+  };
+  Followed followed() const;
   // The shape behind a handle, null when the handle names no route with shape points.
   const std::vector<std::pair<uint32_t, uint32_t>>* ShapeOf(LONG handle);
   int32_t id_ = -1;

@@ -37,6 +37,12 @@ class PLAT_API PseudoTerminal {
   long write_some(const char* data, size_t size);
   // Everything the slave's side wrote that the master can read now.
   std::string read_available();
+  // The bytes written into the master that the slave's side can read now (FIONREAD), −1 on a failure.
+  // A pseudo-terminal hands written bytes to the slave asynchronously, so this may lag a write.
+  long slave_readable() const;
+  // Waits until the slave's side can read at least `bytes`, at most `timeout_ms`; false when it could not
+  // be asked or the bytes did not arrive in time (a reader on the slave's path took them meanwhile).
+  bool wait_slave_readable(size_t bytes, int timeout_ms) const;
 
  private:
   int master_ = -1;

@@ -49,6 +49,10 @@ WidePoint PixelToPacked(const ViewState& view, double px, double py);
 // The pixel of a packed point (the inverse rotation), not rounded.
 void PackedToPixel(const ViewState& view, int64_t x, int64_t y, double* px, double* py);
 
+// The distance in pixels from pixel (px, py) to the segment from (ax, ay) to (bx, by); a segment of
+// length 0 is its point.
+double PixelSegmentDistance(double px, double py, double ax, double ay, double bx, double by);
+
 std::array<WidePoint, 4> ViewCorners(const ViewState& view);
 lumera::PackedRect ViewRect(const ViewState& view);
 

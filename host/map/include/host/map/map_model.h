@@ -21,6 +21,11 @@
 // selected (edit mode is what shows that layer). The hit test counts shown containers only; its
 // default radius is 4 pixels.
 //
+// The route's line: the host draws its active calculated route as one object of type 0x110F0420 along
+// the route's shape, named after the route (set_route_line; the route list's owner keeps it current,
+// host/route_map.h). The hit test reports it (container 0, id {0, route id}) when the click lies within
+// kRouteLineHitPixels of the line, whatever the radius asked for the other objects.
+//
 // The map runs on the host's UI thread.
 #pragma once
 
@@ -121,8 +126,20 @@ struct ComponentHighlights {
   std::function<std::vector<DrawRecord>()> source;
 };
 
+// The type code of a route's line and how near a click must come to it, in pixels.
+inline constexpr uint32_t kRouteLineType = 0x110F0420u;
+inline constexpr double kRouteLineHitPixels = 5.0;
+
+// The route's line as the map draws it.
+struct RouteLine {
+  int32_t route = 0;  // the route's id
+  std::string name;   // the route's name, CP1252
+  std::vector<lumera::PackedPoint> shape;
+  friend bool operator==(const RouteLine&, const RouteLine&) = default;
+};
+
 struct MapHit {
-  int32_t container = 0;
+  int32_t container = 0;  // 0: the route's line
   uint32_t id1 = 0;
   uint32_t id2 = 0;
   uint32_t type_code = 0;  // attribute 43, else the first word of 47
@@ -224,8 +241,17 @@ class MapModel {
   bool selectable(int32_t container) const;
   void fire_annotations_changed(int32_t container, LONG change);
 
-  // Hit test on the primary view: the objects of shown containers within `radius` pixels of (px, py).
+  // Hit test on the primary view: the objects of shown containers within `radius` pixels of (px, py),
+  // then the route's line within kRouteLineHitPixels of it.
   std::vector<MapHit> hit_test(double px, double py, double radius = 4.0) const;
+
+  // ---- The route's line ----
+  // Draws the line (replacing the one drawn), or takes it off the map.
+  void set_route_line(RouteLine line) { route_line_ = std::move(line); }
+  void clear_route_line() { route_line_.reset(); }
+  const std::optional<RouteLine>& route_line() const { return route_line_; }
+  // Whether pixel (px, py) of the primary view lies within kRouteLineHitPixels of the line.
+  bool route_line_hit(double px, double py) const;
 
   // ---- The annotation service's display calls (the display log) and tip texts ----
   void log_display(std::string text, HRESULT hr) { display_log_.push_back({std::move(text), hr}); }
@@ -332,6 +358,7 @@ class MapModel {
 
   std::vector<MapCall> display_log_, message_log_, view_log_;
   std::map<SHORT, ComponentHighlights> highlights_;
+  std::optional<RouteLine> route_line_;
 
   friend class MapModelAccess;
 };

@@ -1,6 +1,6 @@
 // The host's map context menu. A right click on the primary view at pixel (px, py) gathers the objects
 // under it from the map view model (the MapTags, type 0x08860421, of the shown annotation objects; the
-// active route's line, type 0x110F0420, when the click is within 4 pixels of it) and asks every
+// route's line the map draws, type 0x110F0420, when the click is within 5 pixels of it) and asks every
 // component that answers IQuorvelFramework_ContextMenuSink to add its items (AddItems with kind 1, a
 // menu context named "Primary" and the objects). The components build the menu through the host's one
 // IQuorvelFramework_HostService7, the MenuService below, which records every item with the cookie of
@@ -24,7 +24,7 @@
 
 namespace host::menu {
 
-inline constexpr uint32_t kRouteLineType = 0x110F0420u;
+inline constexpr uint32_t kRouteLineType = map::kRouteLineType;
 
 // One item of the menu being built. Numbers count from 1 in the order the items were added; they are
 // the host's command ids of the shown menu.

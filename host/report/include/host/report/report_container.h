@@ -8,7 +8,15 @@
 // route type 6 on every leg, point type 0, attribute 0x4 on every stop (0x1 more with a stay), leg keys
 // from 1 (leg index + 1), the routing component's road classes as road types and its road kinds as the
 // modifiers, place ids the 1-based position of the nearest named place within 2 km, and an off-route
-// tolerance of 0.1 km for the GPS track info. Distances are kilometres and times seconds.
+// tolerance of 0.1 km for the GPS track info until the host sets the GPS component's. Distances are
+// kilometres and times seconds.
+//
+// GetCurrentGPSTrackInfo answers the nearest step of the active route; a position is off route when the
+// route's shape is not nearer than `offRouteKm` (the GPS component's route-aware pan counts it so).
+// Among the steps whose shape lies within 10 m of the nearest, the nearest of those at or after the step
+// of the last on-route answer for the same route wins (the earlier on a tie; before any answer the
+// earlier step wins a tie), so that a road that passes near itself does not send the position back.
+// ForgetTrack() drops that answer (the host does when the route is added, refreshed or removed).
 #pragma once
 
 #include <host/route_list.h>
@@ -87,6 +95,19 @@ class ReportContainer : public plat::ComObjectRoot, public plat::DispatchBase {
   std::optional<std::pair<uint32_t, uint32_t>> position;
   double offRouteKm = 0.1;
   double declination = 0.0;
+  // The step (index among the route's steps) of the last on-route track info answer, with its route.
+  struct TrackAnswer {
+    LONG route = 0;
+    int32_t step = -1;
+  };
+  std::optional<TrackAnswer> lastTrack;
+  void ForgetTrack() { lastTrack.reset(); }
+
+  // How many events of the report are running now (an event answered from inside another one counts
+  // twice); the host makes no call into the report while it is not 0.
+  int eventDepth() const { return depth_; }
+  // Called each time the last running event has returned.
+  std::function<void()> eventsDone;
 
   std::vector<ReportLogEntry> log;          // every event received, in order
   std::array<int32_t, 67> counts{};         // per dispid
@@ -100,6 +121,7 @@ class ReportContainer : public plat::ComObjectRoot, public plat::DispatchBase {
  private:
   void Answer(const pellastor::EventCall& call);
   void Notify(const pellastor::EventCall& call);
+  int depth_ = 0;
 };
 
 }  // namespace host::report

@@ -24,6 +24,8 @@ struct Place {
   geoPoint point{};     // its centre
   std::string type;     // the location library's name of its type ("Large City"), CP1252
   std::string county;   // a US place's or ZIP Code's county (CP1252), empty when unknown
+  uint32_t id = 0;           // the record's ID (AlongRoute's results)
+  uint32_t featureCode = 0;  // its feature code (AlongRoute's results)
 };
 
 class PlaceNameIndex {
@@ -45,6 +47,15 @@ class PlaceNameIndex {
   // when there is none, the index is off or the folder has no spatial locator.
   static constexpr double kPlaceAtKm = 10.0;
   bool PlaceAt(const geoPoint& point, Place* place);
+  // The points of the spatial locator within `corridorKm` of the route (packed map points in route
+  // order; the location library packs the same way) whose feature code is one of `codes` or lies below
+  // one of them, in route order: the location library's corridor query, sorted by the route segment
+  // nearest to each point, then by the distance from that segment's start. Each with its name, region,
+  // country, type name, point, record ID and feature code. Nothing when the index is off, the folder
+  // has no spatial locator, the route is empty or the corridor is not above 0; *error gets the library's
+  // message when the query fails.
+  std::vector<Place> AlongRoute(const std::vector<geoPoint>& route, double corridorKm,
+                                const std::vector<uint32_t>& codes, std::string* error);
   // Places at a point can be told: the spatial locator is there and the place locator holds ZIP Code
   // records (the place information at a point with its ZIP Codes).
   bool HasPlacesAtPoint() const { return placesAtPoint_; }

@@ -45,6 +45,20 @@ inline constexpr LONG kHintZip = 3;
 inline constexpr LONG kHintLatLon = 13;
 inline constexpr LONG kHintIntersection = 16;
 
+// The along-route hints: "category,distance" searched along the active route (the distance a number
+// and a unit as WendleParseDistanceExpression reads it, a bare number in the unit system's distance
+// unit; thousands may be grouped). The parser answers needs-route; the component sets the route's id
+// and shape on the query (slots 74 and 58). The executor takes the distance the text gives (else the
+// largest of the parser's distance window), kept within that window, and the category named exactly
+// (else the categories its words match, HostService11 slot 6), and answers the location library's
+// corridor query (PlaceNameIndex::AlongRoute) in route order; each result item carries its record ID
+// and feature code (ResultItemRecord). Its log holds "executor 9 corridor(route ID, N shape points,
+// D km, types CODES) -> COUNT". No distance, no route shape, no category or a failed query: E_FAIL with
+// the reason as the error text.
+inline constexpr LONG kHintAlongRouteCategory = 14;
+inline constexpr LONG kHintAlongRoutePlace = 26;
+inline bool IsAlongRouteHint(LONG hint) { return hint == kHintAlongRouteCategory || hint == kHintAlongRoutePlace; }
+
 // The hint's name for people ("place", "street address", ...; "not understood" for 0).
 const char* HintName(LONG hint);
 
@@ -65,6 +79,10 @@ struct RegionPart {
 };
 RegionPart ResolveRegionPart(const std::vector<std::string>& keys, const std::string& regions,
                              const std::string& productRegions);
+
+// The record behind a result item of these services: its location library record ID (0 when it has
+// none) and its feature code (0 when unknown). False for an object that is not one of their items.
+bool ResultItemRecord(IUnknown* item, uint32_t* recordId, uint32_t* featureCode);
 
 class SearchServices : public plat::ComObjectRoot,
                        public IQuorvelFramework_HostService9,

@@ -25,6 +25,8 @@ class TypeCatalog {
   bool IconFile(uint32_t code, std::string* path) const;
   // The type's suggested magnification; -1 for a code that is no category (or with the catalog off).
   int32_t Zoom(uint32_t code) const;
+  // The category named exactly `name` (without case, CP1252); false when none is.
+  bool CodeOfName(const std::string& name, uint32_t* code) const;
   // The categories every word of `keywords` (blank- or comma-separated) finds, as comma-separated
   // decimal codes, and the keywords matched, comma-separated; false when none.
   bool Match(const std::string& keywords, std::string* codes, std::string* keys) const;

@@ -1,0 +1,295 @@
+// `qvhost demo` as a user runs it: the trip of DIR/trip.txt first, then the other sample jobs under "Also
+// on the sample data" numbered after it, then the closing summary; the exit status; a data folder without
+// trip.txt, a refused trip.txt, a missing data folder; a second run the same as the first apart from the
+// times; Ctrl-C (exit 130, the steps after it skipped).
+#include "../../src/commands.h"
+#include "../qvhost_run.h"
+
+#include <host/cli.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <plat/testing/environment.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Until the trip's steps are built, its one step fails and the demo exits 1 on a data folder with a
+// trip. Once they are, flip this: the trip shows its seven steps and the demo exits 0.
+constexpr bool kTripBuilt = false;
+
+const fs::path kSampleData = QV_SAMPLE_DATA;
+
+// A trip on the sample region, for a sample data folder that has none of its own.
+const char kTrip[] =
+    "start_name = town.0\n"
+    "start_lat = 47.15\n"
+    "start_lon = 7.85\n"
+    "destination_text = town.2\n"
+    "destination_lat = 47.15\n"
+    "destination_lon = 8.65\n"
+    "stop_id = 200001\n"
+    "stop_lat = 47.16\n"
+    "stop_lon = 8.25\n";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The demo's output taken apart: the step headings in order, where "Also on the sample data" stands
+// among them, and the summary's step lines.
+struct DemoShape {
+  std::vector<std::string> headings;  // "1. Start the host", ...
+  size_t also_at = std::string::npos;  // the number of headings before "Also on the sample data"
+  struct Line {
+    std::string label, status, why;
+  };
+  std::vector<Line> summary;
+  std::string totals;  // "N steps: a ok, b FAILED, c skipped, in T s"
+  std::vector<std::string> problems;
+};
+
+DemoShape Shape(const std::string& out) {
+  static const std::regex summary_line(R"(  +(\S.*\S)  +(ok|FAILED|skipped) +[0-9]+\.[0-9] s(  (.*))?)");
+  DemoShape shape;
+  bool in_summary = false;
+  for (const std::string& line : Lines(out)) {
+    if (in_summary) {
+      std::smatch m;
+      if (std::regex_match(line, m, summary_line)) {
+        shape.summary.push_back({m[1], m[2], m[4]});
+      } else if (line.rfind("  ", 0) == 0 && line.find(" steps: ") != std::string::npos) {
+        shape.totals = line.substr(2);
+      } else {
+        shape.problems.push_back("not a summary line: " + line);
+      }
+    } else if (line == "== Summary") {
+      in_summary = true;
+    } else if (line.rfind("== ", 0) == 0) {
+      shape.headings.push_back(line.substr(3));
+    } else if (line == "Also on the sample data") {
+      if (shape.also_at != std::string::npos) shape.problems.push_back("a second \"Also on the sample data\"");
+      shape.also_at = shape.headings.size();
+    }
+  }
+  if (!in_summary) shape.problems.push_back("no \"== Summary\"");
+  if (shape.also_at == std::string::npos) shape.problems.push_back("no \"Also on the sample data\"");
+  return shape;
+}
+
+// The other steps' headings, numbered from `first`, with or without the step the trip runs itself.
+std::vector<std::string> OtherHeadings(size_t first, bool trip_ran) {
+  std::vector<std::string> headings;
+  for (const host::DemoStep& s : host::demo_steps())
+    if (!(trip_ran && s.in_trip)) headings.push_back(std::to_string(first++) + ". " + s.heading);
+  return headings;
+}
+
+// Every heading has its summary line, in the same order, and the totals count them.
+void ExpectSummaryOfEveryStep(const DemoShape& shape, const std::vector<std::string>& extra_first = {}) {
+  std::vector<std::string> expected = extra_first, got;
+  expected.insert(expected.end(), shape.headings.begin(), shape.headings.end());
+  for (const auto& l : shape.summary) got.push_back(l.label);
+  EXPECT_EQ(got, expected);
+  EXPECT_NE(shape.totals.find(std::to_string(shape.summary.size()) + " steps: "), std::string::npos) << shape.totals;
+}
+
+// A data folder holding the sample data and, when the sample data has no trip of its own, the trip above.
+class TripDataFolder {
+ public:
+  TripDataFolder() {
+    if (fs::exists(kSampleData / "trip.txt")) {
+      path_ = kSampleData;
+      return;
+    }
+    for (const fs::directory_entry& e : fs::directory_iterator(kSampleData))
+      fs::create_symlink(e.path(), scratch_ / e.path().filename().string());
+    scratch_.write_file("trip.txt", kTrip);
+    path_ = scratch_.path();
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  plat::testing::ScratchDir scratch_;
+  fs::path path_;
+};
+
+// The output as two runs must agree on it: times masked (durations, times of day, dates), and the lines
+// of the steps that replay a capture on the real clock for a fixed time left out (how many fixes and
+// status lines they show follows the machine's load; their own tests check them), their headings kept.
+std::string Comparable(const std::string& out) {
+  static const std::regex times(R"([0-9]+\.[0-9] s\b|\b[0-9]{2}:[0-9]{2}:[0-9]{2}\b|\b[0-9]{4}-[0-9]{2}-[0-9]{2}T)");
+  static const std::regex real_clock_heading(R"(== [0-9]+\. (GPS panes|GPS through the component|Drive it))");
+  std::string kept;
+  bool skipping = false;
+  for (const std::string& line : Lines(out)) {
+    if (line.rfind("== ", 0) == 0 || line == "Also on the sample data") skipping = false;
+    if (skipping) continue;
+    if (std::regex_match(line, real_clock_heading)) skipping = true;
+    kept += std::regex_replace(line, times, "T") + "\n";
+  }
+  return kept;
+}
+
+TEST(QvhostDemo, RunsTheTripThenTheOtherStepsAndSummarisesTheSameWayEachTime) {
+  TripDataFolder data;
+  const qvhost_testing::Result first = qvhost_testing::RunQvhost({"--data", data.path().string(), "demo"});
+  const DemoShape shape = Shape(first.out);
+  EXPECT_TRUE(shape.problems.empty()) << ::testing::PrintToString(shape.problems) << "\n" << first.out;
+  ASSERT_NE(shape.also_at, std::string::npos) << first.out;
+  ASSERT_GE(shape.also_at, 1u) << "the trip's headings come first\n" << first.out;
+
+  // The trip's steps, numbered from 1: the host's start first, the shut-down last once the trip is built.
+  std::vector<std::string> trip(shape.headings.begin(), shape.headings.begin() + shape.also_at);
+  for (size_t i = 0; i < trip.size(); ++i)
+    EXPECT_EQ(trip[i].rfind(std::to_string(i + 1) + ". ", 0), 0u) << trip[i];
+  EXPECT_EQ(trip.front(), "1. Start the host");
+  if (kTripBuilt) {
+    EXPECT_EQ(trip.size(), 7u) << first.out;
+    EXPECT_EQ(trip.back(), "7. Shut down");
+    EXPECT_EQ(first.rc, host::kExitOk) << first.out;
+  } else {
+    EXPECT_EQ(first.rc, host::kExitFailed) << first.out;
+  }
+  // Then the others, "Components" not among them: the trip's start ran it.
+  const std::vector<std::string> others(shape.headings.begin() + shape.also_at, shape.headings.end());
+  EXPECT_EQ(others, OtherHeadings(trip.size() + 1, true));
+  ExpectSummaryOfEveryStep(shape);
+  for (const auto& l : shape.summary) {
+    if (l.status != "ok") {
+      EXPECT_EQ(first.rc, host::kExitFailed) << l.label << " " << l.status;
+    }
+  }
+  EXPECT_EQ(first.out.find("No trip"), std::string::npos);
+
+  // Once the registry file holds the components (the first run wrote it and imported their installation
+  // defaults), each run prints the same lines, apart from the times.
+  const qvhost_testing::Result second = qvhost_testing::RunQvhost({"--data", data.path().string(), "demo"});
+  const qvhost_testing::Result third = qvhost_testing::RunQvhost({"--data", data.path().string(), "demo"});
+  EXPECT_EQ(second.rc, first.rc);
+  EXPECT_EQ(third.rc, first.rc);
+  EXPECT_EQ(Comparable(third.out), Comparable(second.out));
+}
+
+// Data folders without a trip the demo can run: each runs every other step, "Components" among them,
+// and says why on one line; the exit status is 1 (the empty folder's steps fail, the refused trip fails).
+TEST(QvhostDemo, WithoutARunnableTripRunsTheOtherStepsAndSaysWhy) {
+  struct Case {
+    const char* name;
+    const char* trip;  // null: no trip.txt
+    std::string line;  // the line that says why
+    bool trip_failed;  // the summary's first line is the trip, FAILED
+  };
+  const Case cases[] = {
+      {"no trip.txt", nullptr, "No trip: ", false},
+      {"a refused trip.txt", "start_name = A\nstart_lat = 47\nbogus = 1\n", "The trip is refused: ", true},
+  };
+  for (const Case& c : cases) {
+    plat::testing::ScratchDir dir;
+    const std::string trip_file = (dir / "trip.txt").string();
+    if (c.trip) dir.write_file("trip.txt", c.trip);
+    const qvhost_testing::Result r = qvhost_testing::RunQvhost({"--data", dir.path().string(), "demo"});
+    EXPECT_EQ(r.rc, host::kExitFailed) << c.name << "\n" << r.out;
+    const size_t at = r.out.find(c.line);
+    ASSERT_NE(at, std::string::npos) << c.name << "\n" << r.out;
+    const std::string why = r.out.substr(at, r.out.find('\n', at) - at);
+    EXPECT_NE(why.find(c.trip ? std::string("trip.txt line 3: ") : trip_file), std::string::npos) << why;
+    const DemoShape shape = Shape(r.out);
+    EXPECT_TRUE(shape.problems.empty()) << c.name << ::testing::PrintToString(shape.problems) << "\n" << r.out;
+    EXPECT_EQ(shape.also_at, 0u) << c.name;
+    EXPECT_EQ(shape.headings, OtherHeadings(1, false)) << c.name;
+    ExpectSummaryOfEveryStep(shape, c.trip_failed ? std::vector<std::string>{"The trip (" + trip_file + ")"}
+                                                  : std::vector<std::string>{});
+    if (c.trip_failed) {
+      ASSERT_FALSE(shape.summary.empty());
+      EXPECT_EQ(shape.summary.front().status, "FAILED");
+      EXPECT_NE(shape.summary.front().why.find("line 3"), std::string::npos);
+    }
+  }
+}
+
+// The help's demo entry, its blanks and line breaks read as one blank: the trip, then every other step
+// by its heading.
+TEST(QvhostDemo, HelpNamesTheTripAndEveryOtherStep) {
+  const std::string help = std::regex_replace(host::qvhost_help(), std::regex("\\s+"), " ");
+  EXPECT_NE(help.find(" demo the trip on the sample data (find, route, directions, a stop along the way, a GPS "
+                      "drive), then the other sample jobs"),
+            std::string::npos)
+      << help;
+  for (const host::DemoStep& s : host::demo_steps()) EXPECT_NE(help.find(s.heading), std::string::npos) << s.heading;
+}
+
+TEST(QvhostDemo, AMissingDataFolderExitsOne) {
+  plat::testing::ScratchDir dir;
+  const qvhost_testing::Result r = qvhost_testing::RunQvhost({"--data", (dir / "missing").string(), "demo"});
+  EXPECT_EQ(r.rc, host::kExitFailed);
+  EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
+}
+
+// Ctrl-C once the first step has begun: the running step ends, no other step starts, the summary
+// lists them as skipped, and the status is 130. The program runs as a user starts it.
+TEST(QvhostDemo, CtrlCSkipsTheStepsAfterTheRunningOneAndExits130) {
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(pipe_fds[1], STDOUT_FILENO);
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+    execl(QVHOST_PATH, QVHOST_PATH, "--data", kSampleData.c_str(), "demo", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pipe_fds[1]);
+  FILE* from = fdopen(pipe_fds[0], "r");
+  ASSERT_NE(from, nullptr);
+  // The demo's handler is in place before its first line; the signal comes once a heading is out.
+  std::string out;
+  char buf[4096];
+  bool sent = false;
+  while (fgets(buf, sizeof buf, from)) {
+    out += buf;
+    if (!sent && std::string(buf).rfind("== ", 0) == 0) {
+      ASSERT_EQ(kill(pid, SIGINT), 0);
+      sent = true;
+    }
+  }
+  fclose(from);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), host::kExitInterrupted) << out;
+  EXPECT_NE(out.find("Stopped (Ctrl-C): the other steps do not run\n"), std::string::npos) << out;
+  const DemoShape shape = Shape(out);
+  EXPECT_TRUE(shape.problems.empty()) << ::testing::PrintToString(shape.problems) << "\n" << out;
+  ASSERT_FALSE(shape.summary.empty()) << out;
+  EXPECT_EQ(shape.summary.back().status, "skipped") << out;
+  // The steps that never began have no heading; the summary lists them as skipped.
+  for (const auto& l : shape.summary) {
+    if (std::find(shape.headings.begin(), shape.headings.end(), l.label) == shape.headings.end()) {
+      EXPECT_EQ(l.status, "skipped") << l.label;
+    }
+  }
+  EXPECT_LT(shape.headings.size(), shape.summary.size()) << out;
+}
+
+}  // namespace
