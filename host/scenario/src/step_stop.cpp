@@ -127,6 +127,7 @@ bool FindStopAlongTheWay(TripSession& s, std::ostream& out, std::string* why) {
     r.confirmation = plat::cp1252_to_utf8(box.text);
     return static_cast<int>(IDOK);
   });
+  r.needed_km = r.stop_km + kStopMarginKm;
   plat::win::SetMenuResponder([&](const plat::win::MenuShown& shown) {
     ListMenu(shown.items, 0, &r.menu);
     plat::win::MenuAnswer answer;
@@ -135,7 +136,7 @@ bool FindStopAlongTheWay(TripSession& s, std::ostream& out, std::string* why) {
     for (size_t i = 0; along && i < along->size() && answer.command == 0; ++i) {
       const plat::win::MenuItemShown& entry = (*along)[i];
       double km = 0;
-      if (!EntryKm(entry.text, &km) || km < r.stop_km + kStopMarginKm) continue;
+      if (!EntryKm(entry.text, &km) || km < r.needed_km) continue;
       answer.command = entry.id;
       r.chosen = plat::cp1252_to_utf8(entry.text);
       r.chosen_km = km;

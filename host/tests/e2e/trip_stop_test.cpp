@@ -8,10 +8,12 @@
 #include <plat/testing/environment.h>
 #include <plat/testing/virtual_clock.h>
 #include <sarnex/sarnex.h>
+#include <wendle/wendle.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,7 +90,8 @@ TEST_F(TripStopTest, TheTruckStopIsFoundAlongTheRouteAndDescribed) {
   EXPECT_EQ((along + 1)->rfind("    Within ", 0), 0u) << *(along + 1);
   EXPECT_NE(std::find(along + 1, s.menu.end(), "    " + s.chosen), s.menu.end());
   // The entry chosen reaches the stop: the first of the list, which covers its 350 m.
-  EXPECT_GE(s.chosen_km, s.stop_km);
+  EXPECT_GE(s.chosen_km, s.needed_km);
+  EXPECT_GT(s.needed_km, s.stop_km);
   EXPECT_EQ(*(along + 1), "    " + s.chosen);
   EXPECT_EQ(s.confirmation.rfind("Find items along <b>", 0), 0u) << s.confirmation;
   EXPECT_EQ(s.confirmation.substr(s.confirmation.size() - 5), "</b>?");
@@ -146,6 +149,49 @@ TEST_F(TripStopTest, TheTruckStopIsFoundAlongTheRouteAndDescribed) {
                                       static_cast<int32_t>(line.size()), nullptr, nullptr);
   EXPECT_LE(km, 0.36);
   EXPECT_NEAR(s.stop_km, km, 1e-9);
+}
+
+// A stop farther from the road than the first "Within ..." entry reaches: the first entry that covers it
+// is chosen, and the search along the route runs with that distance.
+TEST_F(TripStopTest, AFartherStopTakesTheFirstEntryThatReachesIt) {
+  // The stop moved to a point around it that lies between 1.8 and 3 km from the route.
+  const TripRecord before = Run();
+  ASSERT_EQ(Outcome(before, "A stop along the way").status, StepStatus::Ok) << printed_;
+  std::vector<geoPoint> line;
+  for (const auto& [x, y] : before.stop.route_shape) line.push_back(geoPoint{x, y});
+  bool moved = false;
+  for (double ring = 2.0; ring <= 4.0 && !moved; ring += 0.5)
+    for (int k = 0; k < 8 && !moved; ++k) {
+      const double lat = facts_.stop_lat + ring / 111.32 * std::sin(k * M_PI / 4);
+      const double lon = facts_.stop_lon + ring / (111.32 * std::cos(facts_.stop_lat * M_PI / 180)) * std::cos(k * M_PI / 4);
+      const lumera::PackedPoint p = lumera::PackDegrees({lon, lat});
+      const double km = geoDistanceToLine(geoPoint{p.x, p.y}, line.data(), static_cast<int32_t>(line.size()), nullptr, nullptr);
+      if (km < 1.8 || km > 3.0) continue;
+      facts_.stop_lat = lat, facts_.stop_lon = lon;
+      moved = true;
+    }
+  ASSERT_TRUE(moved) << "no point 1.8 to 3 km from the route around the stop";
+
+  const TripRecord r = Run();
+  SCOPED_TRACE(printed_);
+  ASSERT_EQ(Outcome(r, "A stop along the way").status, StepStatus::Ok) << Outcome(r, "A stop along the way").why;
+  const host::scenario::StopRecord& s = r.stop;
+  // The along-the-way entries and their distances, in menu order.
+  std::vector<std::pair<std::string, double>> entries;
+  const auto along = std::find(s.menu.begin(), s.menu.end(), "  Along the Way");
+  ASSERT_NE(along, s.menu.end());
+  for (auto it = along + 1; it != s.menu.end() && it->rfind("    Within ", 0) == 0; ++it) {
+    const std::string text = it->substr(4);
+    double km = 0;
+    ASSERT_TRUE(WendleParseDistanceExpression(text.substr(7, text.size() - 10).c_str(), &km)) << text;
+    entries.emplace_back(text, km);
+  }
+  ASSERT_GE(entries.size(), 2u);
+  ASSERT_GT(s.needed_km, entries.front().second) << "the stop lies within the first entry's reach";
+  const auto first = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.second >= s.needed_km; });
+  ASSERT_NE(first, entries.end());
+  EXPECT_EQ(s.chosen, first->first);
+  EXPECT_NEAR(s.corridor_km, first->second, 0.0005);
 }
 
 }  // namespace

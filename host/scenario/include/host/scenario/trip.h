@@ -123,6 +123,7 @@ struct StopRecord {
   std::vector<std::string> menu;      // the map menu's entries as shown, indented two blanks a level
   std::string chosen;                 // the "Within ..." entry chosen under "Along the Way"
   double chosen_km = 0;               // its distance
+  double needed_km = 0;               // what the entry had to reach: the stop's distance and a margin
   std::string confirmation;           // the question the component asked ("Find items along <b>...</b>?")
   std::string corridor;               // the executor's log line of the query
   int32_t corridor_route = 0;         // the route, shape point count and distance the query went with
