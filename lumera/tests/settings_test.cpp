@@ -358,6 +358,10 @@ TEST_F(ComponentTest, TheShippedInstallationDefaultsLoad) {
   EXPECT_NE((*s().pAdvOptions)[26], nullptr);
   EXPECT_NE((*s().pAdvOptions)[32], nullptr);
   EXPECT_EQ((*s().pAdvOptions)[26]->flags, kOptionNeedsRoute);
+  // Along the way: the category (a keyword field) and the distance, the two parts of the map menu's text.
+  EXPECT_EQ((*s().pAdvOptions)[26]->fields, (std::vector<int32_t>{6, 4}));
+  ASSERT_GT(s().pAdvFields->size(), 6u);
+  EXPECT_EQ((*s().pAdvFields)[6].validation, kFieldRequired3);
   EXPECT_EQ((*s().pAdvFields)[3].validation, kFieldZip5);
   EXPECT_EQ(c().quickSearchExamples().size(), 3u);
   // The host's hints with the result fields of the host's field table.

@@ -56,7 +56,7 @@ const std::vector<Step>& Steps() {
       {"Find the destination", FindDestination, {"host"}, {"destination"}},
       {"Route to it", RouteToDestination, {"destination"}, {"route"}},
       {"The directions", ShowDirections, {"route", "report"}, {}},
-      {"A stop along the way", nullptr, {"route"}, {"stop"}},
+      {"A stop along the way", FindStopAlongTheWay, {"route"}, {"stop"}},
       {"Drive it", nullptr, {"route"}, {}},
       {"Shut down", ShutDown, {}, {}, true},
   };

@@ -49,6 +49,7 @@ bool StartHost(TripSession& s, std::ostream& out, std::string* why);
 bool FindDestination(TripSession& s, std::ostream& out, std::string* why);
 bool RouteToDestination(TripSession& s, std::ostream& out, std::string* why);
 bool ShowDirections(TripSession& s, std::ostream& out, std::string* why);
+bool FindStopAlongTheWay(TripSession& s, std::ostream& out, std::string* why);
 bool ShutDown(TripSession& s, std::ostream& out, std::string* why);
 
 // The process's threads and open file descriptors now.

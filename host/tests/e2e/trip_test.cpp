@@ -256,7 +256,6 @@ TEST_F(TripTest, StartFindRouteAndDirectionsOnTheSampleData) {
   EXPECT_NE(r.directions.rows.back()[1].find("Arrive at " + r.find.finish_name), std::string::npos);
 
   ExpectCleanShutdown(r);
-  EXPECT_EQ(Step(r, "A stop along the way").why, "not built yet");
 }
 
 // The lifecycle: every component created and in the list before the first Connect, then Connect and

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host::scenario {
@@ -114,6 +115,30 @@ struct DirectionsRecord {
   std::vector<std::string> report_errors;  // events with another cookie than the host gave, refused calls
 };
 
+// 5. A stop along the way.
+struct StopRecord {
+  uint32_t click_x = 0, click_y = 0;  // the route's shape point halfway along it, right-clicked (packed)
+  int32_t hits = 0;                   // the route lines under the click
+  std::vector<std::pair<uint32_t, uint32_t>> route_shape;  // the route's line as the map draws it (x, y)
+  std::vector<std::string> menu;      // the map menu's entries as shown, indented two blanks a level
+  std::string chosen;                 // the "Within ..." entry chosen under "Along the Way"
+  double chosen_km = 0;               // its distance
+  double needed_km = 0;               // what the entry had to reach: the stop's distance and a margin
+  std::string confirmation;           // the question the component asked ("Find items along <b>...</b>?")
+  std::string corridor;               // the executor's log line of the query
+  int32_t corridor_route = 0;         // the route, shape point count and distance the query went with
+  int32_t corridor_shape = 0;
+  double corridor_km = 0;
+  int32_t corridor_count = 0;         // what it found
+  std::vector<std::vector<std::string>> rows;  // the Results pane's rows, their cells
+  std::vector<uint32_t> row_ids;      // each row's record ID (0: none)
+  uint32_t record_id = 0;             // the first row's item: its record ID and feature code
+  uint32_t feature_code = 0;
+  std::string description;            // as `qvhost poi-description --truck-stop ID` prints it
+  double stop_km = -1;                // the trip's stop's distance from the route (km)
+  std::string pane;                   // the Results pane as a user sees it
+};
+
 // 7. Shut down.
 struct ShutdownRecord {
   std::vector<std::string> lifecycle;  // the host's record of the shut-down
@@ -134,6 +159,7 @@ struct TripRecord {
   FindRecord find;
   RouteRecord route;
   DirectionsRecord directions;
+  StopRecord stop;
   ShutdownRecord shutdown;
 };
 
