@@ -35,6 +35,7 @@
 #include <sarnex/sarnex.h>
 
 #include "../../host/src/router_route.h"
+#include "../common/ratio_line.h"
 #include "../common/ratio_reporter.h"
 
 namespace {
@@ -275,7 +276,8 @@ int main(int argc, char** argv) {
   World& w = TheWorld();
   Build(w);  // before any timing
   if (!w.skipped.empty()) {
-    std::printf("follow: skipped: %s\n", w.skipped.c_str());
+    bench::PrintSkipped("follow", "synthetic 100k, longest route", "host work per drawn fix / distance-to-line floor",
+                        w.skipped);
     benchmark::Shutdown();
     return 0;
   }
@@ -291,8 +293,17 @@ int main(int argc, char** argv) {
   const double whole = us("BM_HostWorkPerFix"), floor = us("BM_FloorPerFix");
   std::printf("per fix: %.1f us (projection %.3f, route tracking %.1f, GetCurrentGPSTrackInfo %.1f, report GPS update with the leg's list refill %.1f); floor %.1f us\n",
               whole, us("BM_Projection"), us("BM_RouteTracking"), us("BM_TrackInfo"), us("BM_ReportUpdate"), floor);
-  if (whole > 0 && floor > 0)
-    std::printf("ratio host work per fix / geoDistanceToLine per shape segment: %.2f\n", whole / floor);
+  if (whole > 0 && floor > 0) {
+    const std::string data = "synthetic 100k, longest route";
+    bench::PrintRatio({.bench = "follow", .data = data,
+                       .compares = "host work per drawn fix / geoDistanceToLine per shape segment",
+                       .ours = bench::Us(whole), .baseline = bench::Us(floor), .ratio = whole / floor,
+                       .aim = bench::NoAim()});
+    // More than 10 ms of the component's 100 ms tick is a finding.
+    bench::PrintRatio({.bench = "follow", .data = data, .compares = "host work per drawn fix / 100 ms tick",
+                       .ours = bench::Us(whole), .baseline = bench::Us(kTickUs), .ratio = whole / kTickUs,
+                       .aim = bench::AtMost(kFindingUs / kTickUs)});
+  }
   if (whole > 0)
     std::printf("share of the 100 ms tick: %.2f%%%s\n", 100.0 * whole / kTickUs,
                 whole > kFindingUs ? " (more than 10 ms per fix: a finding)" : "");

@@ -3,14 +3,17 @@
 // Every NMEA capture of the shared data (comment lines removed, CR LF restored so our reader does not
 // time a stream it drops) is looped to about 20 MB and decoded (1) by our reader and parser over an
 // in-memory serial port, timed by Google Benchmark, and (2) by `gpsdecode` as a whole process with its
-// output sent to /dev/null. Prints MB/s for each and the ratio ours / gpsdecode, per capture and
-// overall. The binary protocols add their captures to the table below.
+// output sent to /dev/null. Prints, per capture and overall, a ratio line (bench/common/ratio_line.h)
+// with the MB/s of each and the ratio ours / gpsdecode; the aim is at least 10x gpsdecode's
+// throughput. The binary protocols add their captures to the table below.
 #include <gps/engine/device.h>
 #include <gps/engine/dispatch.h>
 
 #include <plat/sys/serial.h>
 
 #include <benchmark/benchmark.h>
+
+#include "../common/ratio_line.h"
 
 #include <chrono>
 #include <cstdio>
@@ -168,20 +171,27 @@ int main(int argc, char** argv) {
       state.counters["frames"] = static_cast<double>(frames);
     })->Iterations(3)->Unit(benchmark::kMillisecond);
   }
+  const bench::Aim aim = bench::AtLeast(10);
+  const char* compares = "throughput ours / gpsdecode";
   if (g_loaded.empty()) {
     std::printf("gps_decode: no captures in %s\n", CapturesDir().c_str());
+    bench::PrintSkipped("gps_decode", "NMEA captures", compares, "no captures in " + CapturesDir(), aim);
     return 0;
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   const bool peer = std::system("command -v gpsdecode > /dev/null 2>&1") == 0;
+  if (!peer) std::printf("gpsdecode is not installed (package gpsd-clients): no peer figures\n");
   double oursBytes = 0, oursSeconds = 0, peerBytes = 0, peerSeconds = 0;
-  std::printf("\n%-18s %8s %12s %14s %8s\n", "capture", "MB", "ours MB/s", "gpsdecode MB/s", "ratio");
   for (auto& [name, r] : g_results) {
     if (peer) r.peer = GpsdecodeMbPerSecond(g_loaded[name]);
     const double ours = r.oursSeconds > 0 ? r.oursBytes / r.oursSeconds / 1e6 : 0;
-    std::printf("%-18s %8.1f %12.1f %14.1f %8.2f\n", name.c_str(), r.bytes / 1e6, ours, r.peer,
-                r.peer > 0 ? ours / r.peer : 0.0);
+    const std::string data = "NMEA " + name + " (" + bench::Figure(r.bytes / 1e6) + " MB)";
+    if (r.peer > 0)
+      bench::PrintRatio({.bench = "gps_decode", .data = data, .compares = compares, .ours = bench::MbPerSecond(ours),
+                         .baseline = bench::MbPerSecond(r.peer), .ratio = ours / r.peer, .aim = aim});
+    else
+      bench::PrintSkipped("gps_decode", data, compares, "no gpsdecode figure", aim);
     oursBytes += r.oursBytes;
     oursSeconds += r.oursSeconds;
     if (r.peer > 0) {
@@ -191,7 +201,9 @@ int main(int argc, char** argv) {
   }
   const double ours = oursSeconds > 0 ? oursBytes / oursSeconds / 1e6 : 0;
   const double theirs = peerSeconds > 0 ? peerBytes / peerSeconds / 1e6 : 0;
-  std::printf("%-18s %8s %12.1f %14.1f %8.2f\n", "overall", "", ours, theirs, theirs > 0 ? ours / theirs : 0.0);
-  if (!peer) std::printf("gpsdecode is not installed (package gpsd-clients): no peer figures\n");
+  if (theirs > 0)
+    bench::PrintRatio({.bench = "gps_decode", .data = "NMEA, all captures", .compares = compares,
+                       .ours = bench::MbPerSecond(ours), .baseline = bench::MbPerSecond(theirs),
+                       .ratio = ours / theirs, .aim = aim});
   return 0;
 }

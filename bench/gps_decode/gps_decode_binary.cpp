@@ -1,8 +1,9 @@
 // What it compares: our reader and parser against gpsdecode (gpsd-clients) on the same bytes, for the
 // Garmin, Zodiac and SiRF captures of ../shared/data/gps/gpsd: each capture (comment lines removed) is
 // repeated to about 4 MB, fed to our engine from memory through a serial backend (reader, frame copy,
-// parser, as the worker polls) and piped to gpsdecode, whose output is discarded. Printed: MB/s of
-// both and the ratio ours / gpsdecode (above 1: ours is faster). gpsdecode's figure includes its process
+// parser, as the worker polls) and piped to gpsdecode, whose output is discarded. Printed as ratio
+// lines (bench/common/ratio_line.h): MB/s of both and the ratio ours / gpsdecode (above 1: ours is
+// faster; the aim is at least 10). gpsdecode's figure includes its process
 // start and the pipe, a few milliseconds against seconds of work. Both are wall-clock rates. Skips a row whose capture or
 // gpsdecode is missing.
 #include <gps/engine/device.h>
@@ -12,6 +13,9 @@
 #include <plat/sys/serial.h>
 
 #include <benchmark/benchmark.h>
+
+#include "../common/ratio_line.h"
+#include "../common/ratio_reporter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -129,17 +133,10 @@ void BM_Gpsdecode(benchmark::State& state, const Capture* c) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> bytesPerSecond;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      const auto it = r.counters.find("bytes_per_second");
-      if (it != r.counters.end() && it->second.value > 0) bytesPerSecond[r.benchmark_name()] = it->second.value;
-    }
-  }
-};
+
+// The aim for decoding, as for the NMEA captures: at least 10x gpsdecode's throughput.
+const bench::Aim kAim = bench::AtLeast(10);
+const char* const kCompares = "throughput ours / gpsdecode";
 
 }  // namespace
 
@@ -153,14 +150,20 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
-  RatioReporter reporter;
+  bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const Capture& c : kCaptures) {
-    const auto ours = reporter.bytesPerSecond.find(std::string("ours/") + c.name + "/real_time");
-    const auto peer = reporter.bytesPerSecond.find(std::string("gpsdecode/") + c.name + "/real_time");
-    if (ours == reporter.bytesPerSecond.end() || peer == reporter.bytesPerSecond.end()) continue;
-    std::printf("%-7s ours %8.1f MB/s  gpsdecode %8.1f MB/s  ratio ours / gpsdecode %.2f\n", c.name, ours->second / 1e6,
-                peer->second / 1e6, ours->second / peer->second);
+    const auto ours = reporter.bytes_per_second.find(std::string("ours/") + c.name + "/real_time");
+    const auto peer = reporter.bytes_per_second.find(std::string("gpsdecode/") + c.name + "/real_time");
+    const std::string data = std::string("binary ") + c.name;
+    if (ours == reporter.bytes_per_second.end() || peer == reporter.bytes_per_second.end()) {
+      bench::PrintSkipped("gps_decode_binary", data, kCompares, "capture or gpsdecode missing", kAim);
+      continue;
+    }
+    bench::PrintRatio({.bench = "gps_decode_binary", .data = data, .compares = kCompares,
+                       .ours = bench::MbPerSecond(ours->second / 1e6),
+                       .baseline = bench::MbPerSecond(peer->second / 1e6),
+                       .ratio = ours->second / peer->second, .aim = kAim});
   }
   benchmark::Shutdown();
   return 0;

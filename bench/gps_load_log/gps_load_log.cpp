@@ -2,7 +2,8 @@
 // host's object store) against the floor of reading the same file with the engine's reader alone.
 //
 // A synthetic log of 100,000 records is made by the engine's recorder. Prints both times (the reader's
-// best of five, one load), their ratio and the host store's bytes per point. Most of the load's time is
+// best of five, one load) and their ratio as a ratio line (bench/common/ratio_line.h; the aim is at
+// most 10x the reader), and the host store's bytes per point. Most of the load's time is
 // the host stand-in's, which logs every message as text.
 #include <gps/component/gps_system.h>
 #include <gps/engine/track_log.h>
@@ -14,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../common/best_time.h"
+#include "../common/ratio_line.h"
 
 #include <algorithm>
 #include <chrono>
@@ -81,7 +83,9 @@ int main() {
     gps->Release();
   }
   std::remove(path.c_str());
-  std::printf("records: %d\nengine reader alone: %.1f ms\nLoadData into the host store: %.1f ms\nratio: %.1f\n"
-              "host store bytes per point: %zu\n", kRecords, floor, load, floor > 0 ? load / floor : 0.0, bytes);
+  std::printf("records: %d\nhost store bytes per point: %zu\n", kRecords, bytes);
+  bench::PrintRatio({.bench = "gps_load_log", .data = "100,000-record .gpl log",
+                     .compares = "LoadData into the host store / engine reader alone", .ours = bench::Ms(load),
+                     .baseline = bench::Ms(floor), .ratio = load / floor, .aim = bench::AtMost(10)});
   return 0;
 }

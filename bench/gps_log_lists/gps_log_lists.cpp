@@ -5,7 +5,8 @@
 // Scratch folders of 1,000 and 10,000 logs of 56 bytes are made under TMPDIR. For each: the floor; the
 // Average pane's fill and sort by each of its four columns, through the pane on a headless control; the
 // GPS Log pane's refill of its sorted combo box (through its set-log-folder operation). Prints each time
-// (best of three), its ratio to the floor and the growth from 1,000 to 10,000 logs.
+// (best of three) with its ratio to the floor as a ratio line (bench/common/ratio_line.h; no aim is
+// set), and the growth from 1,000 to 10,000 logs.
 #include <gps/component/control/gps_control.h>
 #include <gps/component/panes/average_pane.h>
 #include <gps/component/panes/gps_log_pane.h>
@@ -15,6 +16,7 @@
 #include <plat/win/window.h>
 
 #include "../common/best_time.h"
+#include "../common/ratio_line.h"
 
 #include <algorithm>
 #include <chrono>
@@ -90,11 +92,21 @@ int main() {
   const Times a = Measure(small, control, state), b = Measure(large, control, state);
   const char* columns[] = {"name", "date", "size", "folder"};
   std::printf("gps_log_lists: floor (list_folder) %.2f ms / %.2f ms for 1,000 / 10,000 logs\n", a.floor, b.floor);
+  for (const Times* t : {&a, &b}) {
+    const std::string data = t == &a ? "1,000 logs" : "10,000 logs";
+    for (int c = 0; c < 4; ++c)
+      bench::PrintRatio({.bench = "gps_log_lists", .data = data,
+                         .compares = std::string("Average fill sorted by ") + columns[c] + " / list_folder",
+                         .ours = bench::Ms(t->average[c]), .baseline = bench::Ms(t->floor),
+                         .ratio = t->average[c] / t->floor, .aim = bench::NoAim()});
+    bench::PrintRatio({.bench = "gps_log_lists", .data = data, .compares = "GPS Log refill / list_folder",
+                       .ours = bench::Ms(t->log), .baseline = bench::Ms(t->floor), .ratio = t->log / t->floor,
+                       .aim = bench::NoAim()});
+  }
   for (int c = 0; c < 4; ++c)
-    std::printf("  Average fill, sorted by %-6s %8.2f ms %8.2f ms   ratio %.1f / %.1f   growth %.1fx\n", columns[c],
-                a.average[c], b.average[c], a.average[c] / a.floor, b.average[c] / b.floor, b.average[c] / a.average[c]);
-  std::printf("  GPS Log refill               %8.2f ms %8.2f ms   ratio %.1f / %.1f   growth %.1fx\n", a.log, b.log,
-              a.log / a.floor, b.log / b.floor, b.log / a.log);
+    std::printf("  growth 1,000 to 10,000 logs: Average fill sorted by %-6s %.1fx\n", columns[c],
+                b.average[c] / a.average[c]);
+  std::printf("  growth 1,000 to 10,000 logs: GPS Log refill %.1fx\n", b.log / a.log);
   std::printf("  floor growth %.1fx\n", b.floor / a.floor);
 
   control->DestroyControlWindow();

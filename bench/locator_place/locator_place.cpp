@@ -4,13 +4,16 @@
 // country, state) under a collation that calls the platform's _mbsicoll. 100,000 lookups: 70 % existing
 // names with their country and state, 20 % prefixes, 10 % misses; and a paging pattern (a lookup, then
 // ten steps forward). Each side runs in a process of its own so that its peak resident memory is its
-// own; the median and p95 of each and the ratios are printed. Targets at the default block size: median
-// lookup at most 2x SQLite's, paging no slower than SQLite, memory at most a tenth of the vector's.
+// own; the median and p95 of each are printed, and the ratios as ratio lines (bench/common/ratio_line.h).
+// Targets at the default block size: median lookup at most 2x SQLite's, paging no slower than SQLite,
+// memory at most a tenth of the vector's.
 //
 // LOCBENCH_NAMES overrides the number of names (for a quick run). The Place files and the SQLite
 // database are made once into the build tree's bench cache.
 #include "fake_locator_host.h"
 #include "locator_place.h"
+
+#include "../common/ratio_line.h"
 
 #include <locfiles/locfiles.h>
 #include <plat/text/ansi.h>
@@ -273,9 +276,22 @@ int main() {
           });
     });
     const std::string label = "place bs " + std::to_string(blockSize);
-    std::printf("  %-14s %8.2f %8.2f %8.2f %9ld   lookup %.2fx sqlite, paging %.2fx sqlite, memory %.3fx vector\n",
-                label.c_str(), loc.median, loc.p95, loc.pagingMedian, loc.rssKb, loc.median / sql.median,
-                loc.pagingMedian / sql.pagingMedian, static_cast<double>(loc.rssKb) / vec.rssKb);
+    std::printf("  %-14s %8.2f %8.2f %8.2f %9ld\n", label.c_str(), loc.median, loc.p95, loc.pagingMedian, loc.rssKb);
+    // The targets hold at the default block size; the other sizes are shown beside it.
+    const bool targeted = blockSize == locfiles::PlaceOptions{}.blockSize;
+    const std::string data = std::to_string(n) + " names, block size " + std::to_string(blockSize);
+    bench::PrintRatio({.bench = "locator_place", .data = data, .compares = "median lookup place / SQLite",
+                       .ours = bench::Us(loc.median), .baseline = bench::Us(sql.median),
+                       .ratio = loc.median / sql.median, .aim = targeted ? bench::AtMost(2) : bench::NoAim()});
+    bench::PrintRatio({.bench = "locator_place", .data = data, .compares = "median paging place / SQLite",
+                       .ours = bench::Us(loc.pagingMedian), .baseline = bench::Us(sql.pagingMedian),
+                       .ratio = loc.pagingMedian / sql.pagingMedian,
+                       .aim = targeted ? bench::AtMost(1) : bench::NoAim()});
+    bench::PrintRatio({.bench = "locator_place", .data = data, .compares = "peak RSS place / sorted vector",
+                       .ours = bench::WithUnit(loc.rssKb / 1024.0, "MB"),
+                       .baseline = bench::WithUnit(vec.rssKb / 1024.0, "MB"),
+                       .ratio = static_cast<double>(loc.rssKb) / vec.rssKb,
+                       .aim = targeted ? bench::AtMost(0.1) : bench::NoAim()});
   }
   return 0;
 }

@@ -9,7 +9,8 @@
 // Queries: 1,000 boxes each of about 1 km (fine), 10 km (middle) and 100 km (coarse) around random
 // points, each at the magnification whose source covers it, and 100 corridors (a 50-point route, 0.5 km
 // wide, fine). Both sides must return the same IDs (a digest per query kind); per kind the median and p95
-// time of each, the ratio and each side's peak resident memory are printed, and the 10 km boxes again
+// time of each, the ratio (as a ratio line, bench/common/ratio_line.h) and each side's peak resident
+// memory are printed, and the 10 km boxes again
 // with result type 2 (names read) beside them. Target: at most 2x the R*Tree's time for the 1 km and
 // 10 km boxes. Each side runs in a child process of its own.
 //
@@ -18,6 +19,8 @@
 #include <ambrel/qvl_mgr.h>
 #include <locfiles/locfiles.h>
 #include <sarnex/sarnex.h>
+
+#include "../common/ratio_line.h"
 
 #include <malloc.h>
 #include <sqlite3.h>
@@ -398,9 +401,16 @@ int main() {
     const Kind &a = mine.kinds[k], &b = sql.kinds[k];
     const bool match = a.digest == b.digest && a.found == b.found;
     same = same && match;
-    std::printf("  %-13s manager %8.1f %8.1f   R*Tree %8.1f %8.1f   ratio %5.2fx   %8llu ids %s\n", labels[k],
-                a.median, a.p95, b.median, b.p95, a.median / b.median, static_cast<unsigned long long>(a.found),
-                match ? "same" : "DIFFERENT");
+    std::printf("  %-13s manager %8.1f %8.1f   R*Tree %8.1f %8.1f   %8llu ids %s\n", labels[k], a.median, a.p95,
+                b.median, b.p95, static_cast<unsigned long long>(a.found), match ? "same" : "DIFFERENT");
+  }
+  for (int k = 0; k < 4; ++k) {
+    const Kind &a = mine.kinds[k], &b = sql.kinds[k];
+    // The target covers the 1 km and 10 km boxes.
+    bench::PrintRatio({.bench = "locator_spatial", .data = std::to_string(n) + " points, " + labels[k],
+                       .compares = "median query manager / SQLite R*Tree", .ours = bench::Us(a.median),
+                       .baseline = bench::Us(b.median), .ratio = a.median / b.median,
+                       .aim = k == 1 || k == 2 ? bench::AtMost(2) : bench::NoAim()});
   }
   std::printf("  %-13s manager %8.1f %8.1f   (result type 2, names read)\n", "10 km names", mine.kinds[4].median,
               mine.kinds[4].p95);

@@ -4,7 +4,8 @@
 // history and 20 Advanced options with 10 history entries each, Connect, Start, Disconnect (which saves
 // the settings and the history), release. The floor makes the same registry reads and writes directly
 // with CRegistryKey. Both run in one process on one in-memory registry; the program prints the ratio
-// life / floor, which should stay at most 2 (parsing and the history's collation compares must not
+// life / floor as a ratio line (bench/common/ratio_line.h), which should stay at most 2 (parsing and
+// the history's collation compares must not
 // dominate the registry work). Needs nothing but the defaults file of the source tree.
 #include <lumera/component/lumera_component.h>
 
@@ -15,6 +16,8 @@
 #include <toolkit/registry_key.h>
 
 #include <benchmark/benchmark.h>
+
+#include "../common/ratio_line.h"
 
 #include <chrono>
 #include <cstdio>
@@ -137,8 +140,9 @@ int main(int argc, char** argv) {
   const int n = 50;
   const double life = Seconds(n, [&] { Life(fw); });
   const double floor = Seconds(n, Floor);
-  std::printf("lumera_start: life %.1f us, registry floor %.1f us, ratio %.2f (should stay at most 2)\n",
-              life / n * 1e6, floor / n * 1e6, life / floor);
+  bench::PrintRatio({.bench = "lumera_start", .data = "shipped defaults, full histories",
+                     .compares = "component life / registry floor", .ours = bench::Us(life / n * 1e6),
+                     .baseline = bench::Us(floor / n * 1e6), .ratio = life / floor, .aim = bench::AtMost(2)});
   fw->Release();
   plat::registry_testing::pop_store(token);
   return 0;

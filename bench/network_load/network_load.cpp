@@ -2,13 +2,15 @@
 // (every tile's nodes, every link, every link's name and shape, every node's two identifier words)
 // against reading the same six files whole with plain sequential reads, the floor any reader pays.
 // Each side runs in its own process (so peak RSS is its own), after one untimed warm-up pass (both
-// from the page cache); the median of several runs is printed with the ratio and both RSS figures.
-// The aim is at most 2x the floor.
+// from the page cache); the median of several runs is printed with both RSS figures, and the ratio as
+// a ratio line (bench/common/ratio_line.h). The aim is at most 2x the floor.
 //
 // Data: the 1M-junction synthetic region (the one the routing bench uses; checked with `qvnet check`
 // when made) and the Liechtenstein import, made once with the build tree's qvnet into bench-cache/ of
 // the build tree and reused by later runs. The import is skipped when the extract is absent.
 #include <kelvarn/road_network.h>
+
+#include "../common/ratio_line.h"
 
 #include <algorithm>
 #include <chrono>
@@ -136,9 +138,11 @@ void Measure(const char* self, const std::string& label, const std::string& dir)
   Sample s = median(store), r = median(raw);
   uint64_t bytes = 0;
   for (const auto& e : fs::directory_iterator(conn)) bytes += e.file_size();
-  std::printf("%-24s %8.1f MB  store %8.2f ms  floor %7.2f ms  ratio %6.2f  RSS store %7.1f MB  floor %6.1f MB\n",
-              label.c_str(), bytes / 1e6, s.seconds * 1e3, r.seconds * 1e3, s.seconds / r.seconds, s.rssKb / 1024.0,
+  std::printf("%-24s %8.1f MB  RSS store %7.1f MB  floor %6.1f MB\n", label.c_str(), bytes / 1e6, s.rssKb / 1024.0,
               r.rssKb / 1024.0);
+  bench::PrintRatio({.bench = "network_load", .data = label, .compares = "load through the store / plain read",
+                     .ours = bench::Ms(s.seconds * 1e3), .baseline = bench::Ms(r.seconds * 1e3),
+                     .ratio = s.seconds / r.seconds, .aim = bench::AtMost(2)});
 }
 
 }  // namespace
@@ -157,9 +161,13 @@ int main(int argc, char** argv) {
   std::string pbf = NETLOAD_LIECHTENSTEIN;
   std::string li = cache + "/import_liechtenstein";
   if (!fs::exists(pbf)) {
-    std::printf("network_load: %s absent, Liechtenstein skipped\n", pbf.c_str());
+    bench::PrintSkipped("network_load", "Liechtenstein import", "load through the store / plain read",
+                        pbf + " absent", bench::AtMost(2));
   } else if (Ensure(li, "'" + qvnet + "' import '" + pbf + "' --out '" + li + "' >/dev/null", true)) {
     Measure(argv[0], "Liechtenstein import", li);
+  } else {
+    bench::PrintSkipped("network_load", "Liechtenstein import", "load through the store / plain read",
+                        "the import could not be made", bench::AtMost(2));
   }
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <GeographicLib/Geodesic.hpp>
 #include <benchmark/benchmark.h>
 
+#include "../common/ratio_line.h"
 #include "../common/ratio_reporter.h"
 
 #include <cmath>
@@ -125,15 +126,17 @@ int main(int argc, char** argv) {
   };
   const double ours = get("BM_geoDistance"), direct = get("BM_GeographicLibInverse");
   const double haversine = get("BM_Haversine"), segment = get("BM_geoDistanceToLineSegment");
-  if (ours > 0 && direct > 0) {
-    std::printf("ratio geoDistance / GeographicLib Inverse: %.3f (expected <= 1.2)\n", ours / direct);
-  }
-  if (ours > 0 && haversine > 0) {
-    std::printf("ratio geoDistance / haversine: %.2f (%.1f ns vs %.1f ns per pair)\n", ours / haversine, ours, haversine);
-  }
-  if (ours > 0 && segment > 0) {
-    std::printf("ratio geoDistanceToLine per segment / geoDistance: %.2f\n", segment / ours);
-  }
+  const std::string data = "1,000,000 packed pairs";
+  auto print = [&data](const char* compares, double a, double b, bench::Aim aim) {
+    if (a > 0 && b > 0)
+      bench::PrintRatio({.bench = "outside_geo", .data = data, .compares = compares, .ours = bench::Ns(a),
+                         .baseline = bench::Ns(b), .ratio = a / b, .aim = aim});
+    else
+      bench::PrintSkipped("outside_geo", data, compares, "a side was not measured", aim);
+  };
+  print("geoDistance / GeographicLib Inverse", ours, direct, bench::AtMost(1.2));
+  print("geoDistance / haversine", ours, haversine, bench::NoAim());
+  print("geoDistanceToLine per segment / geoDistance", segment, ours, bench::NoAim());
   benchmark::Shutdown();
   return 0;
 }

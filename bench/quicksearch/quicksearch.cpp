@@ -6,9 +6,10 @@
 // A seeded list of the import's street names is searched twice: through the component (the find
 // control's commands 2, 3 and 4 and the published result count, over the host's classifier, parser and
 // executor) and directly on the street-name index; a seeded list of US cities whose name and state
-// no other city shares is searched the same way as "name, ST" against the place-name index. The program prints the median and 95th percentile
-// per search of each side, their ratio and the peak RSS. Where the direct query takes over 1 ms the
-// ratio should stay at most 1.5; for faster queries the absolute overhead per search is what counts.
+// no other city shares is searched the same way as "name, ST" against the place-name index. The
+// program prints the median and 95th percentile per search of each side, their ratio (as a ratio line,
+// bench/common/ratio_line.h) and the peak RSS. Where the direct query takes over 1 ms the ratio should
+// stay at most 1.5; for faster queries the absolute overhead per search is what counts.
 #include <lumera/component/lumera_component.h>
 
 #include <host/framework.h>
@@ -21,6 +22,8 @@
 #include <plat/com/variant.h>
 #include <plat/sys/registry.h>
 #include <typelibs/lumera/lumera_interfaces.h>
+
+#include "../common/ratio_line.h"
 
 #include <sys/resource.h>
 
@@ -116,12 +119,14 @@ size_t Measure(const char* what, const std::vector<std::string>& texts, size_t u
               mismatches);
   std::printf("quicksearch: %s: component median %.1f us p95 %.1f us; backend median %.1f us p95 %.1f us\n", what,
               a.median, a.p95, b.median, b.p95);
-  if (b.median > 1000.0)
-    std::printf("quicksearch: %s: ratio %.2f (should stay at most 1.5)\n", what, a.median / b.median);
-  else
-    std::printf("quicksearch: %s: ratio %.2f; the backend query takes under 1 ms, the component adds %.1f us a "
-                "search\n",
-                what, a.median / b.median, a.median - b.median);
+  // Where the backend takes under 1 ms a search, the component's absolute overhead is what counts.
+  const bool slow = b.median > 1000.0;
+  if (!slow)
+    std::printf("quicksearch: %s: the backend query takes under 1 ms, the component adds %.1f us a search\n", what,
+                a.median - b.median);
+  bench::PrintRatio({.bench = "quicksearch", .data = what, .compares = "median search component / backend",
+                     .ours = bench::Us(a.median), .baseline = bench::Us(b.median), .ratio = a.median / b.median,
+                     .aim = slow ? bench::AtMost(1.5) : bench::NoAim()});
   return mismatches;
 }
 
@@ -133,6 +138,8 @@ int main() {
   std::string error;
   if (!netfiles::ParseHostRoads(Slurp(roadsFile), &features, &error)) {
     std::printf("quicksearch: no Liechtenstein import at %s (%s): skipped\n", roadsFile.c_str(), error.c_str());
+    bench::PrintSkipped("quicksearch", "Liechtenstein street names", "median search component / backend",
+                        "no Liechtenstein import (scripts/bench makes it)");
     return 0;
   }
   host::search::RoadNameIndex roads;
@@ -197,7 +204,7 @@ int main() {
   };
   auto direct = [&](const std::string& name) { return roads.Find(name).size(); };
 
-  size_t mismatches = Measure("street names", names, unique.size(), component, direct);
+  size_t mismatches = Measure("Liechtenstein street names", names, unique.size(), component, direct);
 
   // The cities of the sample data: the place names in front of the streets, as qvhost find has them.
   host::search::PlaceNameIndex places;
@@ -207,6 +214,8 @@ int main() {
   if (cities.empty()) {
     std::printf("quicksearch: no GeoNames cities in %s (synthetic or not made): cities skipped\n",
                 QUICKSEARCH_SAMPLE_DATA);
+    bench::PrintSkipped("quicksearch", "US cities", "median search component / backend",
+                        "no GeoNames cities in the sample data (synthetic or not made)");
   } else if (!places.Open(QUICKSEARCH_SAMPLE_DATA, &error) || !places.on()) {
     std::fprintf(stderr, "quicksearch: %s: the place names do not open: %s\n", QUICKSEARCH_SAMPLE_DATA, error.c_str());
     ++mismatches;

@@ -4,7 +4,8 @@
 // data connection and the same 16 routes made directly through the routing interface with the run's
 // overlay area, the connectivity search on and mode 2 (each route's distance, time and shape read). The
 // run adds the destination records, their directions, the sort and about twenty control messages.
-// Printed: median and p95 of both sides and their ratio (the aim is at most 1.15).
+// Printed: median and p95 of both sides and their ratio as a ratio line (bench/common/ratio_line.h;
+// the aim is at most 1.15).
 //
 // The extract has only a few named fuel stations, fewer than 16, so the run takes every kind of point of
 // interest (an empty filter); the region query keeps the 16 nearest.
@@ -12,6 +13,8 @@
 // Data: the bench cache's Liechtenstein import and the extract's locator files (`qvloc osm`, made by
 // scripts/bench); absent data is skipped with a line saying so. Run time: a few seconds.
 #include "liechtenstein_radar.h"
+
+#include "../common/ratio_line.h"
 
 #include <algorithm>
 #include <chrono>
@@ -80,18 +83,21 @@ double DirectSide(lumera::testing::LiechtensteinRadar& radar, const PackedPoint&
 
 }  // namespace
 
+const char* const kCompares = "median Radar run / direct region query and routes";
+
 int main() {
   const std::string cache = RADAR_CACHE;
   lumera::testing::LiechtensteinFiles files;
   std::string why;
   if (!files.Find(cache + "/import_liechtenstein", cache + "/osm_pois_liechtenstein", RADAR_TYPES, RADAR_EXTRACT,
                   &why)) {
-    std::printf("radar: %s (scripts/bench makes it), skipped\n", why.c_str());
+    bench::PrintSkipped("radar", "Liechtenstein, 16 destinations", kCompares, why + " (scripts/bench makes it)",
+                        bench::AtMost(1.15));
     return 0;
   }
   lumera::testing::LiechtensteinRadar radar(files);
   if (!radar.Start(&why)) {
-    std::printf("radar: %s, skipped\n", why.c_str());
+    bench::PrintSkipped("radar", "Liechtenstein, 16 destinations", kCompares, why, bench::AtMost(1.15));
     return 0;
   }
   const PackedPoint origin = lumera::PackDegrees({9.5215, 47.1410});  // Vaduz
@@ -129,8 +135,10 @@ int main() {
   const double rm = Percentile(runMs, 0.5), dm = Percentile(directMs, 0.5);
   std::printf("radar: Liechtenstein, %zu destinations (%zu routed) within %.0f km of Vaduz, %zu runs\n", destinations,
               routed, kRadiusKm, runMs.size());
-  std::printf("  %-28s run median %8.3f ms p95 %8.3f ms | direct median %8.3f ms p95 %8.3f ms | ratio %.3f (aim <= 1.15)\n",
-              "radar run (16, mode 2)", rm, Percentile(runMs, 0.95), dm, Percentile(directMs, 0.95),
-              dm > 0 ? rm / dm : 0.0);
+  std::printf("  %-28s run p95 %8.3f ms | direct p95 %8.3f ms\n", "radar run (16, mode 2)", Percentile(runMs, 0.95),
+              Percentile(directMs, 0.95));
+  bench::PrintRatio({.bench = "radar", .data = "Liechtenstein, " + std::to_string(destinations) + " destinations",
+                     .compares = kCompares, .ours = bench::Ms(rm),
+                     .baseline = bench::Ms(dm), .ratio = rm / dm, .aim = bench::AtMost(1.15)});
   return sink < 0 ? 1 : 0;
 }

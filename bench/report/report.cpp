@@ -1,7 +1,7 @@
 // What it compares: the route report dialog adding a route with its full directions list filled (the
 // load through the events, the tree items, every row's cells), and one GPS update's refill of that list,
-// against inserting the same rows' texts into a list view directly, in the same run. Printed per route:
-// the median time per row of each side and the ratios.
+// against inserting the same rows' texts into a list view directly, in the same run. Printed per route
+// as ratio lines (bench/common/ratio_line.h): the median time per row of each side and the ratios.
 //
 // Routes: a built route of 5,000 entries in 10 legs, and the sample region's long-leg route (skipped with
 // a line saying so when the sample data is absent). Run time: a few seconds.
@@ -19,6 +19,7 @@
 #include <plat/sys/module.h>
 #include <plat/win/commctrl.h>
 
+#include "../common/ratio_line.h"
 #include "../common/report_routes.h"
 
 namespace {
@@ -110,8 +111,11 @@ void Compare(const char* label, const host::Route& route, const std::vector<Plac
   }
   DestroyWindow(top);
   const double a = Median(add) / rows * 1000, g = Median(gps) / rows * 1000, d = Median(direct) / rows * 1000;
-  std::printf("%-28s %6zu rows  add route %8.2f us/row  GPS refill %8.2f us/row  direct %8.2f us/row  ratios %6.1f %6.1f\n",
-              label, rows, a, g, d, d > 0 ? a / d : 0.0, d > 0 ? g / d : 0.0);
+  const std::string data = std::string(label) + ", " + std::to_string(rows) + " rows";
+  bench::PrintRatio({.bench = "report", .data = data, .compares = "add route with its list / direct list fill",
+                     .ours = bench::Us(a), .baseline = bench::Us(d), .ratio = a / d, .aim = bench::NoAim()});
+  bench::PrintRatio({.bench = "report", .data = data, .compares = "GPS update refill / direct list fill",
+                     .ours = bench::Us(g), .baseline = bench::Us(d), .ratio = g / d, .aim = bench::NoAim()});
 }
 
 }  // namespace
@@ -124,6 +128,6 @@ int main() {
   if (SampleRoute(&sample, &places, &why))
     Compare("sample long-leg route", sample, places);
   else
-    std::printf("sample long-leg route        skipped: %s\n", why.c_str());
+    bench::PrintSkipped("report", "sample long-leg route", "add route with its list / direct list fill", why);
   return 0;
 }

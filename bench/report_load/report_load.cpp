@@ -1,8 +1,8 @@
 // What it compares: loading a route into the report's own copy through the report's events (the
 // report's firer, plat::fire_dispatch, the host's container stand-in answering each of the 66 events,
 // the loader) against writing the same values straight into the records (CopyHostRoute), one after the
-// other in the same run. That difference is what users wait for at every AddRoute. Printed per route:
-// the median time per entry of both sides and their ratio.
+// other in the same run. That difference is what users wait for at every AddRoute. Printed per route
+// as a ratio line (bench/common/ratio_line.h): the median time per entry of both sides and their ratio.
 //
 // Routes: a built route of 5,000 entries in 10 legs, and the sample region's long-leg route (town.0 to
 // the first town more than 40 km away, calculated through the registered routing component), which is
@@ -24,6 +24,7 @@
 #include <plat/sys/dl.h>
 #include <plat/sys/module.h>
 
+#include "../common/ratio_line.h"
 #include "../common/report_routes.h"
 
 namespace {
@@ -42,7 +43,8 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void Compare(const char* label, const host::Route& route, const std::vector<Place>& places) {
+// False when the load through the events fails.
+bool Compare(const char* label, const host::Route& route, const std::vector<Place>& places) {
   host::report::ReportLink link;
   link.container().routes[1] = route;
   link.container().places = places;
@@ -57,16 +59,19 @@ void Compare(const char* label, const host::Route& route, const std::vector<Plac
     pellastor::CRouteLine b = host::report::CopyHostRoute(1, route, places);
     const Clock::time_point t2 = Clock::now();
     if (!ok || a.GetLegCount() != b.GetLegCount()) {
-      std::printf("%-28s the load through the events failed\n", label);
-      return;
+      std::fprintf(stderr, "report_load: %s: the load through the events failed\n", label);
+      return false;
     }
     if (run == 0) continue;  // warm-up
     events.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / static_cast<double>(entries));
     direct.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count() / static_cast<double>(entries));
   }
   const double e = Median(events), d = Median(direct);
-  std::printf("%-28s %6zu entries  events %8.3f us/entry  direct %8.3f us/entry  ratio %6.2f\n", label,
-              route.result.steps.size(), e, d, d > 0 ? e / d : 0.0);
+  bench::PrintRatio({.bench = "report_load", .data = std::string(label) + ", " +
+                                                     std::to_string(route.result.steps.size()) + " entries",
+                     .compares = "load through the events / direct copy, per entry", .ours = bench::Us(e),
+                     .baseline = bench::Us(d), .ratio = e / d, .aim = bench::NoAim()});
+  return true;
 }
 
 }  // namespace
@@ -78,14 +83,15 @@ int main() {
   const std::string registry = std::string(dir) + "/registry.txt";
   setenv("QUORVEL_REGISTRY", registry.c_str(), 1);
   std::printf("report_load: the report's loader through its events against a direct copy (median of %d)\n", kRuns);
-  Compare("built route (10 legs)", BuiltRoute(10, 500), {});
+  bool ok = Compare("built route (10 legs)", BuiltRoute(10, 500), {});
   host::Route sample;
   std::vector<Place> places;
   std::string why;
   if (SampleRoute(&sample, &places, &why))
-    Compare("sample long-leg route", sample, places);
+    ok = Compare("sample long-leg route", sample, places) && ok;
   else
-    std::printf("%-28s skipped: %s\n", "sample long-leg route", why.c_str());
+    bench::PrintSkipped("report_load", "sample long-leg route", "load through the events / direct copy, per entry",
+                        why);
   fs::remove_all(dir);
-  return 0;
+  return ok ? 0 : 1;
 }

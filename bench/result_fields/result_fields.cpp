@@ -13,7 +13,8 @@
 //     The items: a third single points (the host's 2000 x 200000 rectangle), a third rectangles, a third
 //     20-point lines.
 //
-// Each ratio (component / direct, best of five repetitions) should stay at most 2: the dispatcher's VARIANTs and BSTRs, and the
+// Each ratio (component / direct, best of five repetitions; printed as a ratio line,
+// bench/common/ratio_line.h) should stay at most 2: the dispatcher's VARIANTs and BSTRs, and the
 // outline building around the host's own work. Needs nothing outside the build.
 #include <lumera/component/lumera_component.h>
 #include <lumera/component/search_data_driver.h>
@@ -36,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../common/com_args.h"
+#include "../common/ratio_line.h"
 #include "../common/ratio_reporter.h"
 
 #include <algorithm>
@@ -330,12 +332,16 @@ BENCHMARK(BM_FillDirect)->Unit(benchmark::kMillisecond)->Repetitions(5)->Compute
 BENCHMARK(BM_HighlightsThroughComponent)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("best", Highest);
 BENCHMARK(BM_HighlightsDirect)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("best", Highest);
 
-void PrintRatio(const std::map<std::string, double>& t, const char* what, const std::string& component,
-                const std::string& direct) {
+// The ratio component / direct of one comparison, per item, from the best of each side's repetitions.
+void PrintComparison(const std::map<std::string, double>& t, const char* data, const char* compares,
+                     const std::string& component, const std::string& direct) {
   const std::string best = "/repeats:5_best";
   const auto a = t.find(component + best), b = t.find(direct + best);
   if (a != t.end() && b != t.end() && b->second > 0)
-    std::printf("ratio %s component / direct: %.3f (expected <= 2)\n", what, a->second / b->second);
+    bench::PrintRatio({.bench = "result_fields", .data = data, .compares = compares, .ours = bench::Ns(a->second),
+                       .baseline = bench::Ns(b->second), .ratio = a->second / b->second, .aim = bench::AtMost(2)});
+  else
+    bench::PrintSkipped("result_fields", data, compares, "a side was not measured", bench::AtMost(2));
 }
 
 }  // namespace
@@ -345,9 +351,10 @@ int main(int argc, char** argv) {
   if (!F().Start()) return 1;
   bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatio(reporter.per_item_ns, "result list fill (4,000 rows)", "BM_FillThroughComponent", "BM_FillDirect");
-  PrintRatio(reporter.per_item_ns, "selection highlights (2,000 results)", "BM_HighlightsThroughComponent",
-             "BM_HighlightsDirect");
+  PrintComparison(reporter.per_item_ns, "result list fill, 4,000 rows", "component / direct, time per row",
+                  "BM_FillThroughComponent", "BM_FillDirect");
+  PrintComparison(reporter.per_item_ns, "selection highlights, 2,000 results", "component / direct, time per result",
+                  "BM_HighlightsThroughComponent", "BM_HighlightsDirect");
   F().Stop();
   benchmark::Shutdown();
   return 0;

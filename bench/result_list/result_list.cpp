@@ -13,8 +13,9 @@
 //     selection references, sent straight to the component.
 //
 // Each side is timed on its own over many rounds (the time the deferred update waits for is not
-// counted: the bench's own clock is moved past it). Prints the median and p95 of each side and the
-// ratios pane / component; the aim for both is at most 1.5. Needs nothing outside the build.
+// counted: the bench's own clock is moved past it). Prints the p95 of each side, and their medians and
+// the ratio pane / component as a ratio line (bench/common/ratio_line.h); the aim for both is at most
+// 1.5. Needs nothing outside the build.
 #include <lumera/component/lumera_component.h>
 #include <lumera/control/lumera_control.h>
 #include <lumera/resources/find_resources.h>
@@ -32,6 +33,7 @@
 #include <plat/win/responders.h>
 
 #include "../common/com_args.h"
+#include "../common/ratio_line.h"
 
 #include <algorithm>
 #include <atomic>
@@ -281,11 +283,10 @@ Spread Time(const std::function<void()>& work, const std::function<void()>& befo
 }
 
 void Print(const char* what, const Spread& pane, const Spread& direct) {
-  std::printf("%s:\n", what);
-  std::printf("  through the pane      median %8.2f ms   p95 %8.2f ms\n", pane.median, pane.p95);
-  std::printf("  component commands    median %8.2f ms   p95 %8.2f ms\n", direct.median, direct.p95);
-  std::printf("  ratio pane / component: median %.2f, p95 %.2f (aim <= 1.5)\n", pane.median / direct.median,
-              pane.p95 / direct.p95);
+  std::printf("%s: p95 through the pane %.2f ms, component commands %.2f ms\n", what, pane.p95, direct.p95);
+  bench::PrintRatio({.bench = "result_list", .data = what, .compares = "median pane / component commands",
+                     .ours = bench::Ms(pane.median), .baseline = bench::Ms(direct.median),
+                     .ratio = pane.median / direct.median, .aim = bench::AtMost(1.5)});
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // IQuorvelFramework_RoadRouter4) against the same route with CRouteEngine called directly over the same
 // files, one pair after the other in the same run; and reading a whole result (every step through the
 // single getters, every shape point) through the interface against the engine's getters. Printed per
-// network: median and p95 of both sides and their ratio (the aim is within 1.05 for routes).
+// network: median and p95 of both sides and their ratio, the medians and the ratio as ratio lines
+// (bench/common/ratio_line.h; the aim is within 1.05 for routes).
 //
 // Data: the bench cache of the build tree (synth_10k and the Liechtenstein import); an absent dataset
 // is skipped with a line saying so. Run time: a few seconds.
@@ -26,11 +27,15 @@
 #include <roaddata/fake_road_driver.h>
 
 #include "../../host/src/router_route.h"
+#include "../common/ratio_line.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+const char* const kRouteCompares = "median route interface / engine";
+const char* const kReadCompares = "median whole-result read interface / engine";
 
 double Ms(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
@@ -121,7 +126,8 @@ std::vector<std::pair<geoPoint, geoPoint>> Pairs(kelvarn::CRouteEngine& e, size_
 
 void Measure(const char* label, const fs::path& network) {
   if (!fs::exists(network / "manifest.txt")) {
-    std::printf("%s: %s absent (scripts/bench makes it), skipped\n\n", label, network.c_str());
+    bench::PrintSkipped("route_interface", label, kRouteCompares,
+                        network.string() + " absent (scripts/bench makes it)", bench::AtMost(1.05));
     return;
   }
   fs::path data = fs::temp_directory_path() / ("qv-bench-interface-" + std::to_string(::getpid()));
@@ -132,7 +138,7 @@ void Measure(const char* label, const fs::path& network) {
   host::RouterSession session;
   std::string error;
   if (!direct.Open(network) || !session.Open(data.string(), &error)) {
-    std::printf("%s: cannot open (%s), skipped\n\n", label, error.c_str());
+    bench::PrintSkipped("route_interface", label, kRouteCompares, "cannot open (" + error + ")", bench::AtMost(1.05));
     fs::remove_all(data);
     return;
   }
@@ -188,14 +194,20 @@ void Measure(const char* label, const fs::path& network) {
     (void)s2;
   }
   }
-  auto row = [](const char* what, const std::vector<double>& ours, const std::vector<double>& base) {
-    double om = Percentile(ours, 0.5), bm = Percentile(base, 0.5);
-    std::printf("  %-28s interface median %8.3f ms p95 %8.3f ms | engine median %8.3f ms p95 %8.3f ms | ratio %.3f\n",
-                what, om, Percentile(ours, 0.95), bm, Percentile(base, 0.95), bm > 0 ? om / bm : 0.0);
+  // Times in ms; `micro` shows a row's medians in microseconds.
+  auto row = [label](const char* compares, const std::vector<double>& ours, const std::vector<double>& base,
+                     bench::Aim aim, bool micro) {
+    const double om = Percentile(ours, 0.5), bm = Percentile(base, 0.5);
+    const double scale = micro ? 1e3 : 1;
+    std::printf("  %-44s p95 interface %8.3f %s, engine %8.3f %s\n", compares, Percentile(ours, 0.95) * scale,
+                micro ? "us" : "ms", Percentile(base, 0.95) * scale, micro ? "us" : "ms");
+    bench::PrintRatio({.bench = "route_interface", .data = label, .compares = compares,
+                       .ours = micro ? bench::Us(om * 1e3) : bench::Ms(om),
+                       .baseline = micro ? bench::Us(bm * 1e3) : bench::Ms(bm), .ratio = om / bm, .aim = aim});
   };
   std::printf("%s: %zu pairs (0.5-30 km), %d with a different outcome\n", label, engineMs.size(), mismatches);
-  row("route (mode 3)", routerMs, engineMs);
-  row("reading the whole result", routerRead, engineRead);
+  row(kRouteCompares, routerMs, engineMs, bench::AtMost(1.05), false);
+  row(kReadCompares, routerRead, engineRead, bench::NoAim(), true);
   std::printf("\n");
   session.Close();
   fs::remove_all(data);
@@ -209,7 +221,8 @@ int main() {
   HMODULE module = LoadLibraryA(KELVARN_LIBRARY);
   auto reg = module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
   if (reg == nullptr || reg() != S_OK) {
-    std::printf("interface bench: %s could not be registered, skipped\n", KELVARN_LIBRARY);
+    bench::PrintSkipped("route_interface", "-", kRouteCompares,
+                        std::string(KELVARN_LIBRARY) + " could not be registered", bench::AtMost(1.05));
     return 0;
   }
   std::printf("Route through the routing interface against the engine called directly\n");

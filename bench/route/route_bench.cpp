@@ -11,7 +11,10 @@
 // of each side, each side in its own process (the bench re-runs itself with --engine or --baseline).
 // On Liechtenstein also the long-leg search called directly (pairs more than 5 km apart), and a whole
 // process computing one route (route_once) against routino-router (flat preferences, shortest, the
-// exit code checked) on the same extract, the median of 20 runs per pair.
+// exit code checked) on the same extract, the median of 20 runs per pair. The ratios are printed as
+// ratio lines (bench/common/ratio_line.h) with the aims: long legs on the 1M region at least 50x
+// faster than the exact baseline, every route's cost within 1.05x of the optimum; the whole-process
+// route faster than routino-router.
 //
 // Data: the bench cache of the build tree that scripts/bench fills (synthetic regions of 10k, 100k
 // and 1M host junctions, the Liechtenstein import and routino's files for it); a dataset that is
@@ -43,6 +46,7 @@
 #include <kelvarn/geometry.h>
 #include <lumera/packed_points.h>
 
+#include "../common/ratio_line.h"
 #include "route_data.h"
 
 namespace fs = std::filesystem;
@@ -416,16 +420,12 @@ std::string Fixed(double v, int places) {
   return buf;
 }
 
-std::string Significant(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.3g", v);
-  return buf;
-}
-
 // One row: the queries of one kind in one mode. Our times and the cost ratios over the queries both
-// sides answered; the baseline's times over every query it answered; failures by status.
-void PrintRow(const char* label, const std::vector<Query>& queries, char kind, char answer, int mode,
-              const SideRun& ours, const SideRun& base) {
+// sides answered; the baseline's times over every query it answered; failures by status. The row's
+// two ratios follow it as ratio lines: the speed-up (exact median / ours median) and our worst route
+// cost over the optimum, with the aims when `aimed` (the long legs of the 1M region).
+void PrintRow(const char* network, const char* label, const std::vector<Query>& queries, char kind, char answer,
+              int mode, const SideRun& ours, const SideRun& base, bool aimed) {
   std::vector<double> oursMs, baseMs, baseAllMs, ratio;
   std::map<uint32_t, int> failed;
   int asked = 0, noExact = 0;
@@ -453,12 +453,24 @@ void PrintRow(const char* label, const std::vector<Query>& queries, char kind, c
   for (auto [status, n] : failed) fails += (fails.empty() ? "" : " ") + std::to_string(status) + ":" + std::to_string(n);
   if (fails.empty()) fails = "-";
   double om = Percentile(oursMs, 0.5), bm = Percentile(baseMs.empty() ? baseAllMs : baseMs, 0.5);
-  std::printf("  %-26s %4d %4zu  %-11s %9s %9s %10s %10s %8s %8s %7s %4d\n", label, asked, oursMs.size(), fails.c_str(),
+  std::printf("  %-26s %4d %4zu  %-11s %9s %9s %10s %10s %8s %4d\n", label, asked, oursMs.size(), fails.c_str(),
               Fixed(om, 2).c_str(), Fixed(Percentile(oursMs, 0.95), 2).c_str(), Fixed(bm, 2).c_str(),
               Fixed(Percentile(baseMs.empty() ? baseAllMs : baseMs, 0.95), 2).c_str(),
-              oursMs.empty() ? "-" : (Significant(bm / om) + "x").c_str(), Fixed(Percentile(ratio, 0.5), 4).c_str(),
-              Fixed(ratio.empty() ? std::nan("") : *std::max_element(ratio.begin(), ratio.end()), 4).c_str(),
-              noExact);
+              Fixed(Percentile(ratio, 0.5), 4).c_str(), noExact);
+  const std::string data = std::string(network) + ", " + label;
+  const bench::Aim speedAim = aimed ? bench::AtLeast(50) : bench::NoAim();
+  const bench::Aim costAim = aimed ? bench::AtMost(1.05) : bench::NoAim();
+  const std::string costCompares = "route cost ours / exact optimum, worst of " + std::to_string(ratio.size());
+  if (oursMs.empty()) {
+    bench::PrintSkipped("route", data, "speed-up exact / ours, median time", "no query answered by both", speedAim);
+    bench::PrintSkipped("route", data, costCompares, "no query answered by both", costAim);
+    return;
+  }
+  bench::PrintRatio({.bench = "route", .data = data, .compares = "speed-up exact / ours, median time",
+                     .ours = bench::Ms(om), .baseline = bench::Ms(bm), .ratio = bm / om, .aim = speedAim});
+  bench::PrintRatio({.bench = "route", .data = data, .compares = costCompares,
+                     .ours = "median " + bench::Figure(Percentile(ratio, 0.5)), .baseline = "optimum 1",
+                     .ratio = *std::max_element(ratio.begin(), ratio.end()), .aim = costAim});
 }
 
 // ---- whole process against routino-router ----
@@ -522,10 +534,14 @@ std::vector<std::string> RoutinoArgs(const std::string& dir, const Query& q) {
   return args;
 }
 
+const char* const kWholeProcessData = "Liechtenstein, one route per process";
+const char* const kWholeProcessCompares = "median time route_once / routino-router";
+
 void WholeProcess(const std::string& dir, const std::string& routino, const std::vector<Query>& queries,
                   const std::string& scratch) {
   if (system("command -v routino-router >/dev/null 2>&1") != 0) {
-    std::printf("  whole process: routino-router is not installed, skipped\n");
+    bench::PrintSkipped("route", kWholeProcessData, kWholeProcessCompares, "routino-router is not installed",
+                        bench::Below(1));
     return;
   }
   std::vector<double> oursMs, theirsMs, oursRss, theirsRss;
@@ -556,7 +572,8 @@ void WholeProcess(const std::string& dir, const std::string& routino, const std:
               Percentile(oursMs, 0.95), Percentile(oursRss, 0.5), oursFailed);
   std::printf("    routino-router median %7.2f ms  p95 %7.2f ms  RSS %6.1f MB  failed runs %d\n", tm,
               Percentile(theirsMs, 0.95), Percentile(theirsRss, 0.5), theirsFailed);
-  std::printf("    ours / routino time %.2f (below 1: ours faster)\n", om / tm);
+  bench::PrintRatio({.bench = "route", .data = kWholeProcessData, .compares = kWholeProcessCompares,
+                     .ours = bench::Ms(om), .baseline = bench::Ms(tm), .ratio = om / tm, .aim = bench::Below(1)});
 }
 
 struct Network {
@@ -566,11 +583,13 @@ struct Network {
   bool routino;
 };
 
-void Measure(const char* self, const Network& n, const std::string& scratch) {
+// False when a side failed.
+bool Measure(const char* self, const Network& n, const std::string& scratch) {
   std::string dir = std::string(ROUTE_CACHE) + "/" + n.folder;
   if (!fs::exists(dir + "/manifest.txt")) {
-    std::printf("%s: %s absent (scripts/bench makes it), skipped\n\n", n.label, dir.c_str());
-    return;
+    bench::PrintSkipped("route", n.label, "speed-up exact / ours, median time",
+                        dir + " absent (scripts/bench makes it)");
+    return true;
   }
   uint32_t nodeCount = 0;
   std::vector<geoPoint> nodes = StoredNodes(dir, &nodeCount);
@@ -579,16 +598,16 @@ void Measure(const char* self, const Network& n, const std::string& scratch) {
   queries.insert(queries.end(), longs.begin(), longs.end());
   std::string file = scratch + "/" + n.folder + ".pairs";
   if (!routebench::WriteQueries(file, queries)) {
-    std::printf("%s: cannot write %s, skipped\n\n", n.label, file.c_str());
-    return;
+    std::fprintf(stderr, "route: %s: cannot write %s\n", n.label, file.c_str());
+    return false;
   }
   auto t0 = std::chrono::steady_clock::now();
   SideRun ours = RunSide(self, std::string("--engine '") + dir + "' '" + file + "'" + (n.direct ? " --direct" : ""));
   SideRun base = RunSide(self, std::string("--baseline '") + dir + "' '" + file + "'");
   if (!ours.ran || !base.ran) {
-    std::printf("%s: a side failed (engine %s, baseline %s), skipped\n\n", n.label, ours.ran ? "ran" : "failed",
-                base.ran ? "ran" : "failed");
-    return;
+    std::fprintf(stderr, "route: %s: a side failed (engine %s, baseline %s)\n", n.label, ours.ran ? "ran" : "failed",
+                 base.ran ? "ran" : "failed");
+    return false;
   }
   size_t shorts = queries.size() - longs.size();
   std::printf("%s: %u stored nodes, %u host roads; %zu short pairs (%.1f-%.0f km), %zu long pairs (%.0f-%.0f km)%s\n",
@@ -596,25 +615,29 @@ void Measure(const char* self, const Network& n, const std::string& scratch) {
               kLongMax / 1e3, longs.empty() ? " (none: the region is too small)" : "");
   std::printf("  peak RSS: engine %.1f MB (load %.2f s), exact baseline %.1f MB (load %.2f s); measured in %.0f s\n",
               ours.rssKb / 1024.0, ours.loadSeconds, base.rssKb / 1024.0, base.loadSeconds, Seconds(t0));
-  std::printf("  %-26s %4s %4s  %-11s %9s %9s %10s %10s %8s %8s %7s %4s\n", "queries", "n", "ok", "failed st:n",
-              "ours med", "ours p95", "exact med", "exact p95", "speed-up", "cost med", "max", "noex");
-  PrintRow("short, distance (mode 0)", queries, 's', 'r', 0, ours, base);
-  PrintRow("short, time (mode 3)", queries, 's', 'r', 3, ours, base);
-  PrintRow("long, distance (mode 0)", queries, 'l', 'r', 0, ours, base);
-  PrintRow("long, time (mode 3)", queries, 'l', 'r', 3, ours, base);
+  std::printf("  %-26s %4s %4s  %-11s %9s %9s %10s %10s %8s %4s\n", "queries", "n", "ok", "failed st:n", "ours med",
+              "ours p95", "exact med", "exact p95", "cost med", "noex");
+  // The aims hold for the long legs of the 1M region.
+  const bool aimed = std::strcmp(n.folder, "synth_1m") == 0;
+  PrintRow(n.label, "short, distance (mode 0)", queries, 's', 'r', 0, ours, base, false);
+  PrintRow(n.label, "short, time (mode 3)", queries, 's', 'r', 3, ours, base, false);
+  PrintRow(n.label, "long, distance (mode 0)", queries, 'l', 'r', 0, ours, base, aimed);
+  PrintRow(n.label, "long, time (mode 3)", queries, 'l', 'r', 3, ours, base, aimed);
   if (n.direct) {
-    PrintRow("SearchLongLeg >5 km, dist", queries, 's', 'd', 0, ours, base);
-    PrintRow("SearchLongLeg >5 km, time", queries, 's', 'd', 3, ours, base);
+    PrintRow(n.label, "SearchLongLeg >5 km, dist", queries, 's', 'd', 0, ours, base, false);
+    PrintRow(n.label, "SearchLongLeg >5 km, time", queries, 's', 'd', 3, ours, base, false);
   }
   if (n.routino) {
     std::string routino = std::string(ROUTE_CACHE) + "/routino_liechtenstein";
     if (fs::exists(routino + "/nodes.mem")) {
       WholeProcess(dir, routino, queries, scratch);
     } else {
-      std::printf("  whole process: %s absent (scripts/bench makes it), skipped\n", routino.c_str());
+      bench::PrintSkipped("route", kWholeProcessData, kWholeProcessCompares,
+                          routino + " absent (scripts/bench makes it)", bench::Below(1));
     }
   }
   std::printf("\n");
+  return true;
 }
 
 }  // namespace
@@ -635,9 +658,9 @@ int main(int argc, char** argv) {
       "host roads, each side in its own process, modes 0 (distance) and 3 (CalculateRoute's time mode, the\n"
       "searchers' mode 1). Times in ms per query over the queries both answered (the exact side over all\n"
       "it answered where ours answered none); speed-up = exact median / ours median. cost = our route over\n"
-      "the optimum (mode 0 metres, mode 3 travel seconds with the same speed table), median and max over\n"
-      "the queries both answered. failed st:n = our failures by status; noex = pairs without an exact\n"
-      "route; both are left out of times and costs.\n\n");
+      "the optimum (mode 0 metres, mode 3 travel seconds with the same speed table), median in the row and\n"
+      "the worst in its ratio line, over the queries both answered. failed st:n = our failures by status;\n"
+      "noex = pairs without an exact route; both are left out of times and costs.\n\n");
   const Network networks[] = {
       {"synthetic 10k", "synth_10k", false, false},
       {"synthetic 100k", "synth_100k", false, false},
@@ -645,10 +668,11 @@ int main(int argc, char** argv) {
       {"Liechtenstein import", "import_liechtenstein", true, true},
   };
   // Optional arguments name the dataset folders to measure (all by default).
+  bool ok = true;
   for (const Network& n : networks) {
     bool wanted = argc == 1;
     for (int i = 1; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], n.folder) == 0;
-    if (wanted) Measure(argv[0], n, scratch);
+    if (wanted) ok = Measure(argv[0], n, scratch) && ok;
   }
   // ROUTE_BENCH_KEEP set: the scratch folder (the pairs files) stays, for profiling a side on its own
   // (bench_route --engine DIR PAIRS [--direct]).
@@ -657,5 +681,5 @@ int main(int argc, char** argv) {
   } else {
     fs::remove_all(scratch);
   }
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -3,8 +3,8 @@
 // same stored records with the same region test, filter test and copy into the output record (the
 // floor). 4,000 stored records of 200 points each: a fifth closed rings, a fifth long lines, the rest
 // short lines, spread over the world; eight views, one of them crossing the +-180 degree line. The
-// protocol's state and slot dispatch should stay small beside the copying: the ratio is expected at
-// most 1.5. Needs nothing outside the build.
+// protocol's state and slot dispatch should stay small beside the copying: the ratio (printed as a ratio
+// line, bench/common/ratio_line.h) is expected at most 1.5. Needs nothing outside the build.
 #include <lumera/component/region_test.h>
 #include <lumera/component/search_data_driver.h>
 
@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../common/ratio_line.h"
 #include "../common/ratio_reporter.h"
 
 #include <cstdio>
@@ -157,8 +158,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto& t = reporter.per_item_ns;
   const auto protocol = t.find("BM_Protocol"), floor = t.find("BM_PlainLoop");
+  const char* data = "4,000 stored records, 8 views";
+  const char* compares = "redraw through the protocol / plain loop, per view";
   if (protocol != t.end() && floor != t.end() && floor->second > 0)
-    std::printf("ratio protocol redraw / plain loop: %.3f (expected <= 1.5)\n", protocol->second / floor->second);
+    bench::PrintRatio({.bench = "search_driver", .data = data, .compares = compares,
+                       .ours = bench::Us(protocol->second / 1e3), .baseline = bench::Us(floor->second / 1e3),
+                       .ratio = protocol->second / floor->second, .aim = bench::AtMost(1.5)});
+  else
+    bench::PrintSkipped("search_driver", data, compares, "a side was not measured", bench::AtMost(1.5));
   benchmark::Shutdown();
   return 0;
 }

@@ -6,12 +6,15 @@
 //     synchronous FULL (aim: at most 1.5x);
 //   - the manager's spatial query over the sample locators with the use-user-edits flag set against
 //     clear (reported; needs build/sample-data).
-// Every ratio is printed; each side runs alternately a few rounds and its best is compared. BENCH_EDITS
+// Every ratio is printed as a ratio line (bench/common/ratio_line.h); each side runs alternately a few
+// rounds and its best is compared. BENCH_EDITS
 // overrides the sizes (one number) for a quick run. For profiling, the layer side alone, BENCH_REPEATS
 // times: BENCH_ONLY=box (the largest box, or BENCH_HALF degrees each side of its centre) or
 // BENCH_ONLY=saves.
 #include <ambrel/qvl_mgr.h>
 #include <sqlite3.h>
+
+#include "../common/ratio_line.h"
 
 #include <unistd.h>
 
@@ -167,10 +170,12 @@ double direct_saves(const std::string& file, int32_t count) {
   return rate;
 }
 
-void spatial_query_with_and_without(const std::string& db) {
+const char* const kSpatialCompares = "spatial query 0.1 deg box with edits / without";
+
+void spatial_query_with_and_without(const std::string& db, const std::string& data) {
   const std::string ref = std::string(BENCH_SAMPLE_DATA) + "/reference";
   if (!fs::exists(ref + "/SpLoc.idx") && !fs::exists(ref + "/Place.idx")) {
-    std::printf("  spatial query with/without edits: no sample locators in %s (skipped)\n", ref.c_str());
+    bench::PrintSkipped("user_edits", data, kSpatialCompares, "no sample locators in " + ref);
     return;
   }
   Mgr m;
@@ -195,8 +200,11 @@ void spatial_query_with_and_without(const std::string& db) {
     }
     secs[edits] = seconds_since(t) / 20;
   }
-  std::printf("  spatial query 0.1 deg box: without edits %.3f ms (%d results), with edits %.3f ms (%d results), ratio %.2f\n",
-              secs[0] * 1e3, counts[0], secs[1] * 1e3, counts[1], secs[0] > 0 ? secs[1] / secs[0] : 0.0);
+  std::printf("  spatial query 0.1 deg box: %d results without edits, %d with\n", counts[0], counts[1]);
+  bench::PrintRatio({.bench = "user_edits", .data = data, .compares = kSpatialCompares,
+                     .ours = bench::Ms(secs[1] * 1e3),
+                     .baseline = bench::Ms(secs[0] * 1e3), .ratio = secs[1] / secs[0],
+                     .aim = bench::NoAim()});
 }
 
 }  // namespace
@@ -210,6 +218,7 @@ int main() {
     const std::string file = std::string(dir) + "/UserEdits.db";
     make_db(file, n);
     std::printf("user edits: %d edits\n", n);
+    const std::string data = std::to_string(n) + " edits";
     Mgr m;
     CString err;
     if (m.SetExceptionDatabase(0, file.c_str(), file.c_str(), 0, 1, err) != 1) {
@@ -245,8 +254,10 @@ int main() {
         tl = std::min(tl, layer_search(m, b, repeats, &a));
         td = std::min(td, direct_search(h, b, repeats, &d));
       }
-      std::printf("  box %.3f deg: layer %.3f ms, libsqlite3 %.3f ms (%d/%d records), ratio %.2f (aim <= 2)\n",
-                  2 * half, tl * 1e3, td * 1e3, a, d, td > 0 ? tl / td : 0.0);
+      std::printf("  box %.3f deg: %d/%d records\n", 2 * half, a, d);
+      bench::PrintRatio({.bench = "user_edits", .data = data + ", box " + bench::Figure(2 * half) + " deg",
+                         .compares = "box search manager / libsqlite3", .ours = bench::Ms(tl * 1e3),
+                         .baseline = bench::Ms(td * 1e3), .ratio = tl / td, .aim = bench::AtMost(2)});
     }
     sqlite3_close(h);
     // The layer's connection is closed while libsqlite3 writes, and opened again for its next round.
@@ -261,9 +272,10 @@ int main() {
       m.CloseSpatialExceptionDatabase();
       rd = std::max(rd, direct_saves(file, saves));
     }
-    std::printf("  saves: UpdateObject %.0f/s, libsqlite3 %.0f/s, ratio %.2f (aim <= 1.5)\n", rl, rd,
-                rl > 0 ? rd / rl : 0.0);
-    spatial_query_with_and_without(file);
+    bench::PrintRatio({.bench = "user_edits", .data = data, .compares = "time per save UpdateObject / libsqlite3",
+                       .ours = bench::Ms(1e3 / rl), .baseline = bench::Ms(1e3 / rd), .ratio = rd / rl,
+                       .aim = bench::AtMost(1.5)});
+    spatial_query_with_and_without(file, data);
   }
   fs::remove_all(dir);
   return 0;

@@ -1,5 +1,7 @@
 #include "network_manifest.h"
 
+#include <kelvarn/geometry.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -32,6 +34,22 @@ bool FirstManifestPoint(const std::string& manifest, std::string* name, geoPoint
     return true;
   }
   return false;
+}
+
+std::vector<geoPoint> ManifestTowns(const std::string& manifest) {
+  std::vector<geoPoint> towns;
+  for (int i = 0;; ++i) {
+    geoPoint p{};
+    if (!ManifestPoint(manifest, "town." + std::to_string(i), &p)) break;
+    towns.push_back(p);
+  }
+  return towns;
+}
+
+int FirstTownBeyond(const std::vector<geoPoint>& towns, size_t from, uint32_t metres) {
+  for (size_t j = from + 1; j < towns.size(); ++j)
+    if (kelvarn::PointDistance(towns[from], towns[j]) > metres) return static_cast<int>(j);
+  return -1;
 }
 
 }  // namespace host

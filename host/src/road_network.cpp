@@ -191,21 +191,11 @@ bool demo_route(const std::string& data_dir, std::ostream& out) {
 bool demo_route_long(const std::string& data_dir, std::ostream& out) {
   std::string manifest = data_dir + "/network/manifest.txt";
   // The first two towns (in manifest order) more than 40 km apart.
-  std::vector<geoPoint> towns;
-  for (int i = 0;; ++i) {
-    geoPoint p{};
-    if (!ManifestPoint(manifest, "town." + std::to_string(i), &p)) break;
-    towns.push_back(p);
-  }
+  const std::vector<geoPoint> towns = ManifestTowns(manifest);
   int from = -1, to = -1;
-  for (size_t i = 0; i < towns.size() && from < 0; ++i) {
-    for (size_t j = i + 1; j < towns.size(); ++j) {
-      if (kelvarn::PointDistance(towns[i], towns[j]) > 40000) {
-        from = static_cast<int>(i);
-        to = static_cast<int>(j);
-        break;
-      }
-    }
+  for (size_t i = 0; i < towns.size() && to < 0; ++i) {
+    to = FirstTownBeyond(towns, i, kLongLegTownMetres);
+    if (to >= 0) from = static_cast<int>(i);
   }
   if (from < 0) {
     out << "no two towns more than 40 km apart in " << manifest << "\n";

@@ -31,3 +31,14 @@ VALUES (4002, 'Cedar Creek Fuel Stop', '12 County Rd 5', 'Cedar Creek', 'NE', '6
 
 INSERT INTO truckstop (ID, NAME, ADDRESS, CITY, STATE, ZIP, COUNTRY, OPEN24HRS, SHOWERS, GPSLAT, GPSLON)
 VALUES (4003, 'Northern Lights Truck Stop', '88 Highway 1', 'Riverton', 'MB', 'R0C 2R0', 'CA', 'Y', 'Y', 50.75, -97.0);
+
+-- The truck stop of the sample trip (tools/trip-sample puts it beside the route between the sample
+-- network's towns, under this location record ID): a general description and its truck-stop row, without
+-- a position (the tool computes it from the route).
+INSERT INTO wexgaz (id, ccsub, desc1) VALUES (11820001, 'TSTruck stop',
+  'Truck stop halfway between Tarnwil and Ostrelingen: diesel, a restaurant and overnight parking.');
+
+INSERT INTO truckstop (ID, NAME, ADDRESS, CITY, STATE, ZIP, COUNTRY, PHONE, OPEN24HRS, TRKPARK, FULLSVCRST, SHOWERS,
+  OVERNIGHT)
+VALUES (11820001, 'Midway Truck Centre', 'Kantonsstrasse 1', 'Tarnwil', NULL, '4900', 'CH', '+41 32 555 02 01', 'Y',
+  'Y', 'Y', 'Y', 'Y');

@@ -110,8 +110,12 @@ TEST_F(PoiLocatorTest, SampleReferenceServedTrackedAndQueried) {
                                                      "Ring Road Fuel", "Valley Museum", "Halfway Restaurant"}));
   ASSERT_EQ(authored.size(), 6u);
   EXPECT_NEAR(authored[5].distance, 21.2, 0.1);
-  EXPECT_EQ(found[0].id, 11800003u);
-  EXPECT_EQ(found[0].featureCode, 0x08810810u);
+  // Nearest: the trip's start town, a place at the town's own point (tools/trip-sample), then the inn.
+  ASSERT_GE(found.GetSize(), 2);
+  EXPECT_EQ(found[0].featureCode, 0x08815030u);  // Town
+  EXPECT_NEAR(found[0].distance, 0.0, 0.01);
+  EXPECT_EQ(found[1].id, 11800003u);
+  EXPECT_EQ(found[1].featureCode, 0x08810810u);
 
   // Restaurants by their ancestor code: the cafe is a kind of restaurant, the inn and the museum not.
   HFILTER restaurants = FilterCreate(QVFC_KIND_INCLUDE);
