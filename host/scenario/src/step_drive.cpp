@@ -46,6 +46,7 @@ constexpr int32_t kStopSeconds = 300;      // the time spent at the stop
 constexpr double kBytesPerSecond = 480.0;  // 4800 baud, ten bits a byte
 constexpr double kWallSeconds = 45.0;      // the whole drive plays in at most this long
 constexpr size_t kMaxCaptureFixes = 300;   // about 30 sentences a second over the wall time
+constexpr size_t kSpurEvery = 5;           // seconds between the capture's fixes to, at and from the stop
 constexpr int kStartStop = 224;            // "Start GPS" / "Stop GPS" on the Settings pane
 constexpr int kTabSettings = 201, kTabStatus = 202;  // the GPS control's tabs
 constexpr int kGpsTrack = 18018, kShowTurns = 18071, kShowDirections = 18072, kReportList = 18005;
@@ -136,12 +137,19 @@ bool DriveIt(TripSession& s, std::ostream& out, std::string* why) {
   std::string error;
   if (!gps_sample::DriveAlong(along, &stop, &drive, &error)) return *why = "no drive along the route: " + error, false;
   // The GPS worker reads one sentence a poll (50 a second): the capture holds every n-th second of the
-  // drive, so that the whole of it plays within the wall time, at least three seconds at the stop.
+  // drive, so that the whole of it plays within the wall time; to, at and from the stop every fifth second
+  // (the component draws about one fix a second of wall time: several at the stop), and the first and last
+  // second of each part of the drive.
   r.fix_interval = std::clamp(static_cast<int32_t>((drive.size() + kMaxCaptureFixes - 1) / kMaxCaptureFixes), 1,
                               kStopSeconds / 3);
   std::vector<gps_sample::DriveFix> sampled;
-  for (size_t i = 0; i < drive.size(); i += static_cast<size_t>(r.fix_interval)) sampled.push_back(drive[i]);
-  if ((drive.size() - 1) % static_cast<size_t>(r.fix_interval) != 0) sampled.push_back(drive.back());
+  for (size_t i = 0; i < drive.size(); ++i) {
+    const gps_sample::DrivePhase phase = drive[i].phase;
+    const bool spur = phase != gps_sample::DrivePhase::kRoute;
+    const bool edge = i == 0 || i + 1 == drive.size() || drive[i - 1].phase != phase || drive[i + 1].phase != phase;
+    if (edge || i % static_cast<size_t>(r.fix_interval) == 0 || (spur && i % kSpurEvery == 0))
+      sampled.push_back(drive[i]);
+  }
   drive = std::move(sampled);
   for (const gps_sample::DriveFix& f : drive) r.stop_fixes += f.phase == gps_sample::DrivePhase::kAtStop;
   r.capture_fixes = static_cast<int32_t>(drive.size());
@@ -152,7 +160,8 @@ bool DriveIt(TripSession& s, std::ostream& out, std::string* why) {
   if (!gps_sample::WriteFileReplacing(r.capture, capture)) return *why = r.capture + " cannot be written", false;
   r.speedup = std::max(1, static_cast<int32_t>(std::ceil(static_cast<double>(capture.size()) /
                                                          (kBytesPerSecond * kWallSeconds))));
-  out << "capture " << r.capture << ": " << r.capture_fixes << " fixes (one every " << r.fix_interval << " s of the drive), "
+  out << "capture " << r.capture << ": " << r.capture_fixes << " fixes (one every " << r.fix_interval << " s of the drive, every "
+      << kSpurEvery << " s to, at and from the stop), "
       << r.stop_fixes << " at the stop, "
       << r.capture_bytes << " bytes\n";
 
@@ -172,12 +181,16 @@ bool DriveIt(TripSession& s, std::ostream& out, std::string* why) {
   plat::win::SetSaveDialogResponder(QvhostSaveDialogResponder(saved));
   std::vector<GpsServices::DrawnFix> drawn;
   GpsServices& services = host.gps_services();
-  // Once the receiver has no new data the component draws its last position again, stamped with the time
-  // of drawing; a fix is new when its position changed.
+  // The component draws the receiver's position stamped with the second of drawing, again on each tick of
+  // that second; a fix drawn is new when its time or position changed. Once the receiver has no new data
+  // the last position is drawn on, so the drive's end waits for a new position (`moved`).
+  uint64_t moved = 0;
   const int32_t hook = services.add_fix_hook([&](const GpsServices::DrawnFix& f) {
     // Until its first fix the component draws its start position, with a status of no fix (below 2).
     if (f.status < 2) return;
-    if (!drawn.empty() && drawn.back().x == f.x && drawn.back().y == f.y) return;
+    const bool same = !drawn.empty() && drawn.back().x == f.x && drawn.back().y == f.y;
+    if (same && drawn.back().time == f.time) return;
+    if (!same) moved = plat::TickNowMs();
     drawn.push_back(f);
     if (report) report->PostFix(f.x, f.y);
   });
@@ -246,7 +259,6 @@ bool DriveIt(TripSession& s, std::ostream& out, std::string* why) {
   size_t written = 0, followed = 0;
   int32_t matched = 0;
   std::optional<uint64_t> allWritten;
-  uint64_t lastFix = began;
   bool turnsShown = false;
   uint32_t centreX = host.map().primary().x, centreY = host.map().primary().y;
   while (true) {
@@ -268,7 +280,6 @@ bool DriveIt(TripSession& s, std::ostream& out, std::string* why) {
     deliver();
     for (; followed < drawn.size(); ++followed) {
       const GpsServices::DrawnFix& f = drawn[followed];
-      lastFix = plat::TickNowMs();
       if (followed == 0 && report) {
         report->Post([report] { report->SetGpsStatus(true); });
         deliver();
@@ -288,6 +299,7 @@ bool DriveIt(TripSession& s, std::ostream& out, std::string* why) {
       if (d.capture_index >= 0) {
         matched = d.capture_index;
         d.utc = drive[static_cast<size_t>(d.capture_index)].time;
+        d.phase = static_cast<int32_t>(drive[static_cast<size_t>(d.capture_index)].phase);
       }
       int32_t segment = 0;
       d.km = geoDistanceToLine(at, line.data(), static_cast<int32_t>(line.size()), nullptr, &segment);
@@ -326,7 +338,7 @@ bool DriveIt(TripSession& s, std::ostream& out, std::string* why) {
       }
     }
     const uint64_t now = plat::TickNowMs();
-    if (allWritten && now >= std::max(*allWritten, lastFix) + kQuietMs) break;
+    if (allWritten && now >= std::max(*allWritten, moved) + kQuietMs) break;
     if (now > bound) {
       *why = "the drive did not end in time";
       break;

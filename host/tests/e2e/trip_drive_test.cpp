@@ -86,7 +86,7 @@ TEST_F(TripDriveTest, TheDriveFollowsTheRouteAndPullsOffAtTheStop) {
   EXPECT_LE(static_cast<double>(d.capture_bytes) / (480.0 * d.speedup), 45.0);
   if (d.speedup > 1) EXPECT_GT(static_cast<double>(d.capture_bytes) / (480.0 * (d.speedup - 1)), 45.0);
   EXPECT_GE(d.stop_fixes, 3);
-  EXPECT_LE(d.capture_fixes, 301);
+  EXPECT_LE(d.capture_fixes, 450);
   EXPECT_TRUE(d.started);
   ASSERT_FALSE(d.fixes.empty());
 
@@ -99,23 +99,26 @@ TEST_F(TripDriveTest, TheDriveFollowsTheRouteAndPullsOffAtTheStop) {
     ASSERT_GE(f.capture_index, last) << f.lat << ", " << f.lon;
     last = f.capture_index;
     EXPECT_EQ(f.on_route, f.km < 0.2) << f.km;
-    const bool there = geoDistance(geoPoint{f.x, f.y}, geoPoint{stop.x, stop.y}) < 0.03;
-    if (there) {
+    ASSERT_GE(f.phase, 0);
+    if (f.phase == 2) {  // standing at the stop
       ++atStop;
+      EXPECT_LT(geoDistance(geoPoint{f.x, f.y}, geoPoint{stop.x, stop.y}), 0.001);
       EXPECT_NEAR(f.km, 0.35, 0.01);
       EXPECT_FALSE(f.on_route);
       if (f.row.find("Off Route") != std::string::npos) offRouteRow = true;
-    } else if (f.on_route) {
+    } else if (f.phase == 0) {
       EXPECT_LT(f.km, 0.02);
     }
   }
-  EXPECT_GE(atStop, 1);
+  EXPECT_GE(atStop, 3);
+  EXPECT_GE(d.off_route, 3);
   EXPECT_GE(d.off_route, atStop);
   EXPECT_TRUE(offRouteRow) << "the report's GPS row shows no \"Off Route\" at the stop";
   EXPECT_GT(d.pans, 0);
   // The turn view was read at the stop; the list ends on the arrival row; "Stop GPS" stopped the receiver
   // and its log's save dialog was answered.
-  EXPECT_FALSE(d.turn_view.empty());
+  EXPECT_TRUE(std::any_of(d.turn_view.begin(), d.turn_view.end(),
+                          [](const std::string& l) { return l.find("Off Route") != std::string::npos; }));
   EXPECT_FALSE(d.last_row.empty());
   EXPECT_NE(d.status.find("status: "), std::string::npos);
   EXPECT_TRUE(d.stopped);

@@ -130,6 +130,7 @@ struct DrivenFix {
   double time = 0;           // the fix's time as the GPS host service gave it
   int32_t capture_index = -1;  // the capture's fix it is (the first at its position from the last one on)
   uint32_t utc = 0;          // that fix's time, seconds since 1970
+  int32_t phase = -1;        // its part of the drive: 0 the road, 1 to the stop, 2 at it, 3 back; -1 none
   uint32_t x = 0, y = 0;     // packed
   double lat = 0, lon = 0;   // degrees
   bool on_route = false;     // nearer the route's shape than the off-route tolerance
