@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 
@@ -31,14 +32,19 @@ class TripDriveTest : public ::testing::Test {
     ASSERT_TRUE(host::scenario::ReadTripFacts(trip, &facts_, &why)) << why;
   }
 
-  TripRecord Run(host::scenario::DriveOptions drive) {
+  TripRecord Run(host::scenario::DriveOptions drive, const std::atomic<bool>* stop = nullptr) {
     host::scenario::TripOptions options;
+    options.stop = stop;
     options.data_dir = QV_SAMPLE_DATA;
     const std::string run = std::to_string(++runs_);
     options.scratch_dir = scratch_.make_dir("scratch" + run).string();
     options.docs_dir = scratch_.make_dir("docs" + run).string();
     options.virtual_clock = true;
-    drive.advance_clock = [this](uint32_t ms) { clock_.advance(ms); };
+    auto then = std::move(drive.advance_clock);  // what the test does after each step of the clock
+    drive.advance_clock = [this, then](uint32_t ms) {
+      clock_.advance(ms);
+      if (then) then(ms);
+    };
     options.drive = std::move(drive);
     std::ostringstream out;
     TripRecord record = host::scenario::RunTrip(facts_, options, out);
@@ -160,6 +166,28 @@ TEST_F(TripDriveTest, AFaultFailsTheDriveWithItsReason) {
     EXPECT_FALSE(host::scenario::TripSucceeded(r));
     ExpectNothingLeft(r);
   }
+}
+
+// A stop request in mid-drive (Ctrl-C): the drive ends at its next step with "Stop GPS", the rest is
+// skipped and the shut-down leaves nothing behind.
+TEST_F(TripDriveTest, AStopRequestInMidDriveStopsTheReceiverAndShutsDown) {
+  std::atomic<bool> stop{false};
+  uint32_t elapsed = 0;
+  host::scenario::DriveOptions drive;
+  drive.advance_clock = [&](uint32_t ms) {
+    elapsed += ms;
+    if (elapsed >= 5000) stop = true;  // five seconds into the feed
+  };
+  const TripRecord r = Run(drive, &stop);
+  SCOPED_TRACE(printed_);
+  EXPECT_EQ(Step(r, "Drive it").status, StepStatus::Failed);
+  EXPECT_EQ(Step(r, "Drive it").why, "stopped");
+  EXPECT_TRUE(r.stopped);
+  EXPECT_TRUE(r.drive.started);
+  EXPECT_FALSE(r.drive.fixes.empty());
+  EXPECT_TRUE(r.drive.stopped);
+  EXPECT_FALSE(host::scenario::TripSucceeded(r));
+  ExpectNothingLeft(r);
 }
 
 }  // namespace
