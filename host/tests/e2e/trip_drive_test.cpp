@@ -90,7 +90,9 @@ TEST_F(TripDriveTest, TheDriveFollowsTheRouteAndPullsOffAtTheStop) {
   // K plays the whole capture in at most 45 s, and no slower than needed.
   ASSERT_GE(d.speedup, 1);
   EXPECT_LE(static_cast<double>(d.capture_bytes) / (480.0 * d.speedup), 45.0);
-  if (d.speedup > 1) EXPECT_GT(static_cast<double>(d.capture_bytes) / (480.0 * (d.speedup - 1)), 45.0);
+  if (d.speedup > 1) {
+    EXPECT_GT(static_cast<double>(d.capture_bytes) / (480.0 * (d.speedup - 1)), 45.0);
+  }
   EXPECT_GE(d.stop_fixes, 3);
   EXPECT_LE(d.capture_fixes, 450);
   EXPECT_TRUE(d.started);
