@@ -139,6 +139,18 @@ int run_gps_replay_panes(const std::vector<std::string>& args, std::ostream& out
 std::string GpsDigitsShown(HWND display);
 std::vector<std::string> GpsReadoutRows(HWND readout);
 
+// The GPS control's Settings pane (its Settings tab clicked when another tab is shown) and its Status
+// pane; null when the control has none.
+HWND GpsSettingsPane(HWND control);
+HWND GpsStatusPane(HWND control);
+// Clears the option "Auto Detect GPS" of the Settings pane when it is checked, as a user does, so that a
+// start opens the chosen port of the chosen make.
+void ClearGpsAutoDetect(HWND settings);
+// One line of what the GPS control's Status pane shows: "status: " with the speed and heading digits,
+// their unit and T/M labels, the fix text and the read-out's rows, each caption with its value. Empty when
+// the pane is not shown; *fix_shown (when given) is set when the fix text is 2-D or 3-D.
+std::string GpsStatusLine(HWND control, bool* fix_shown = nullptr);
+
 // The "GPS panes" demo step: DIR/gps/sample-nmea.log through the panes for 5 seconds; false (and "the GPS
 // panes step failed") when the start fails or the Status pane showed no fix (a GPS object that is not
 // registered is only reported).

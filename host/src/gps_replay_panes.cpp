@@ -250,33 +250,16 @@ std::string BstrText(BSTR b) {
   return s;
 }
 
-HWND StatusPane(HWND control) { return FindHolder(control, {kViewSwitch, kFixText, kReadout}); }
 
 bool IsFixText(const std::string& fix) {
   return fix == "2-D" || fix == "3-D" || fix == "2-D DGPS" || fix == "3-D DGPS";
 }
 
-// One line of what the Status pane shows: speed and heading digits with their unit and T/M labels, the
-// fix text and the read-out's rows, each caption with its value. Empty when the pane is not shown.
-std::string StatusLine(HWND pane, bool* fix_shown) {
-  if (!pane || !IsWindowVisible(pane)) return std::string();
-  std::string line = "status: speed " + GpsDigitsShown(GetDlgItem(pane, kSpeedWhole)) + "." +
-                     GpsDigitsShown(GetDlgItem(pane, kSpeedTenths)) + " " + Text(GetDlgItem(pane, kSpeedUnit)) +
-                     ", heading " + GpsDigitsShown(GetDlgItem(pane, kHeadingWhole)) + "." +
-                     GpsDigitsShown(GetDlgItem(pane, kHeadingTenths)) + " " + Text(GetDlgItem(pane, kBearing));
-  const std::string fix = Text(GetDlgItem(pane, kFixText));
-  line += ", fix \"" + fix + "\"";
-  if (IsFixText(fix)) *fix_shown = true;
-  const std::vector<std::string> rows = GpsReadoutRows(GetDlgItem(pane, kReadout));
-  for (size_t i = 0; i < rows.size(); i += 2)
-    line += "; " + rows[i] + (i + 1 < rows.size() ? " " + rows[i + 1] : std::string());
-  return line;
-}
 
 // Switches the Status pane to its Satellite Info view (whose set-up refreshes once), prints that view's
 // window dump and switches back; false when the pane or the view is not there.
 bool PrintSatelliteInfo(HWND control, std::ostream& out) {
-  HWND pane = StatusPane(control);
+  HWND pane = GpsStatusPane(control);
   if (!pane) return false;
   Click(GetDlgItem(pane, kViewSwitch));
   HWND view = FindHolder(pane, {kPdop, kSatellites, kChannels});
@@ -291,23 +274,14 @@ int ActOnThePane(HWND control, const PanesOptions& o, std::ostream& out, std::os
     err << "qvhost gps replay: the GPS control has no Settings tab\n";
     return 1;
   }
-  HWND pane = FindHolder(control, {kDeviceButton, kStartStop, kOptions});
-  if (!pane) {
-    Click(GetDlgItem(control, kTabSettings));
-    pane = FindHolder(control, {kDeviceButton, kStartStop, kOptions});
-  }
+  HWND pane = GpsSettingsPane(control);
   if (!pane) {
     err << "qvhost gps replay: the Settings pane is not shown\n";
     return 1;
   }
   Boxes boxes;
   // A named protocol: "Auto Detect GPS" cleared (which also lets the Device button be used).
-  HWND options = GetDlgItem(pane, kOptions);
-  const int detect = OptionRow(options, "Auto Detect GPS");
-  if (detect >= 0 && RowChecked(options, detect)) {
-    input::check_item(options, detect);
-    Pump();
-  }
+  ClearGpsAutoDetect(pane);
   Click(GetDlgItem(pane, kDeviceButton));
   HWND device = FindHolder(pane, {kMake, kPort, kSettingsText, kDone});
   if (!device) {
@@ -366,11 +340,7 @@ int ActOnThePane(HWND control, const PanesOptions& o, std::ostream& out, std::os
   Click(GetDlgItem(pane, kStartStop));
   if (boxes.report(out)) return 1;
   // A start shows the Status tab; the Settings tab shows the button's new caption.
-  pane = FindHolder(control, {kDeviceButton, kStartStop, kOptions});
-  if (!pane) {
-    Click(GetDlgItem(control, kTabSettings));
-    pane = FindHolder(control, {kDeviceButton, kStartStop, kOptions});
-  }
+  pane = GpsSettingsPane(control);
   out << "started: " << (pane ? Text(GetDlgItem(pane, kStartStop)) : std::string("(the Settings pane is gone)")) << "\n";
   return 0;
 }
@@ -402,7 +372,7 @@ int Feed(const std::string& bytes, long baud, int seconds, plat::PseudoTerminal&
     }
     if (clock::now() >= next_status) {
       next_status += std::chrono::seconds(1);
-      const std::string shown = StatusLine(StatusPane(control), fix_shown);
+      const std::string shown = GpsStatusLine(control, fix_shown);
       if (!shown.empty()) out << shown << "\n" << std::flush;
     }
     double lat = 0, lon = 0;
@@ -425,6 +395,42 @@ int Feed(const std::string& bytes, long baud, int seconds, plat::PseudoTerminal&
 }
 
 }  // namespace
+
+HWND GpsSettingsPane(HWND control) {
+  HWND pane = FindHolder(control, {kDeviceButton, kStartStop, kOptions});
+  if (!pane && GetDlgItem(control, kTabSettings)) {
+    Click(GetDlgItem(control, kTabSettings));
+    pane = FindHolder(control, {kDeviceButton, kStartStop, kOptions});
+  }
+  return pane;
+}
+
+void ClearGpsAutoDetect(HWND settings) {
+  HWND options = GetDlgItem(settings, kOptions);
+  const int detect = OptionRow(options, "Auto Detect GPS");
+  if (detect >= 0 && RowChecked(options, detect)) {
+    input::check_item(options, detect);
+    Pump();
+  }
+}
+
+HWND GpsStatusPane(HWND control) { return FindHolder(control, {kViewSwitch, kFixText, kReadout}); }
+
+std::string GpsStatusLine(HWND control, bool* fix_shown) {
+  const HWND pane = GpsStatusPane(control);
+  if (!pane || !IsWindowVisible(pane)) return std::string();
+  std::string line = "status: speed " + GpsDigitsShown(GetDlgItem(pane, kSpeedWhole)) + "." +
+                     GpsDigitsShown(GetDlgItem(pane, kSpeedTenths)) + " " + Text(GetDlgItem(pane, kSpeedUnit)) +
+                     ", heading " + GpsDigitsShown(GetDlgItem(pane, kHeadingWhole)) + "." +
+                     GpsDigitsShown(GetDlgItem(pane, kHeadingTenths)) + " " + Text(GetDlgItem(pane, kBearing));
+  const std::string fix = Text(GetDlgItem(pane, kFixText));
+  line += ", fix \"" + fix + "\"";
+  if (IsFixText(fix) && fix_shown) *fix_shown = true;
+  const std::vector<std::string> rows = GpsReadoutRows(GetDlgItem(pane, kReadout));
+  for (size_t i = 0; i < rows.size(); i += 2)
+    line += "; " + rows[i] + (i + 1 < rows.size() ? " " + rows[i + 1] : std::string());
+  return line;
+}
 
 namespace {
 
@@ -480,7 +486,7 @@ int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (rc == 0) {
       const long baud = o.baud.value_or(4800);
       // The Status tab shown, as after the start, for its lines.
-      HWND shown = StatusPane(control);
+      HWND shown = GpsStatusPane(control);
       if ((!shown || !IsWindowVisible(shown)) && GetDlgItem(control, kTabStatus)) Click(GetDlgItem(control, kTabStatus));
       // From here on Ctrl-C ends the feed; during the end (the Satellite Info view, the shutdown) it is
       // only noted, so that the run always ends cleanly.

@@ -72,6 +72,7 @@ bool StartHost(TripSession& s, std::ostream& out, std::string* why) {
   s.choices_held.Attach(choices->GetControllingUnknown());
   s.choices = choices;
   host.framework().provide_service(IID_IQuorvelFramework_ItemList, choices->GetControllingUnknown());
+  WriteDriveSettings(s, config.registry_root, out);
   ProvideDataFolders(host.framework(), data);
   std::vector<std::string> ids(std::begin(kStarted), std::end(kStarted));
   const bool started = host.start(ids);

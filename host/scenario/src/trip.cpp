@@ -57,7 +57,7 @@ const std::vector<Step>& Steps() {
       {"Route to it", RouteToDestination, {"destination"}, {"route"}},
       {"The directions", ShowDirections, {"route", "report"}, {}},
       {"A stop along the way", FindStopAlongTheWay, {"route"}, {"stop"}},
-      {"Drive it", nullptr, {"route"}, {}},
+      {"Drive it", DriveIt, {"route"}, {}},
       {"Shut down", ShutDown, {}, {}, true},
   };
   return steps;

@@ -50,7 +50,15 @@ bool FindDestination(TripSession& s, std::ostream& out, std::string* why);
 bool RouteToDestination(TripSession& s, std::ostream& out, std::string* why);
 bool ShowDirections(TripSession& s, std::ostream& out, std::string* why);
 bool FindStopAlongTheWay(TripSession& s, std::ostream& out, std::string* why);
+bool DriveIt(TripSession& s, std::ostream& out, std::string* why);
 bool ShutDown(TripSession& s, std::ostream& out, std::string* why);
+
+// Before the host starts: the GPS settings of the drive written under the GPS component's key below
+// `registry_root` (printed, and kept in the record) and the documents folder of the run made the
+// process's, where the GPS component keeps its logs.
+void WriteDriveSettings(TripSession& s, const std::string& registry_root, std::ostream& out);
+// The GPS component's settings key below `registry_root`.
+std::string GpsSettingsKey(const std::string& registry_root);
 
 // The process's threads and open file descriptors now.
 int64_t ThreadCount();

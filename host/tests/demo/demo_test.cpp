@@ -25,23 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Until the trip's steps are built, its one step fails and the demo exits 1 on a data folder with a
-// trip. Once they are, flip this: the trip shows its seven steps and the demo exits 0.
-constexpr bool kTripBuilt = false;
-
 const fs::path kSampleData = QV_SAMPLE_DATA;
-
-// A trip on the sample region, for a sample data folder that has none of its own.
-const char kTrip[] =
-    "start_name = town.0\n"
-    "start_lat = 47.15\n"
-    "start_lon = 7.85\n"
-    "destination_text = town.2\n"
-    "destination_lat = 47.15\n"
-    "destination_lon = 8.65\n"
-    "stop_id = 200001\n"
-    "stop_lat = 47.16\n"
-    "stop_lon = 8.25\n";
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -113,25 +97,6 @@ void ExpectSummaryOfEveryStep(const DemoShape& shape, const std::vector<std::str
   EXPECT_NE(shape.totals.find(std::to_string(shape.summary.size()) + " steps: "), std::string::npos) << shape.totals;
 }
 
-// A data folder holding the sample data and, when the sample data has no trip of its own, the trip above.
-class TripDataFolder {
- public:
-  TripDataFolder() {
-    if (fs::exists(kSampleData / "trip.txt")) {
-      path_ = kSampleData;
-      return;
-    }
-    for (const fs::directory_entry& e : fs::directory_iterator(kSampleData))
-      fs::create_symlink(e.path(), scratch_ / e.path().filename().string());
-    scratch_.write_file("trip.txt", kTrip);
-    path_ = scratch_.path();
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  plat::testing::ScratchDir scratch_;
-  fs::path path_;
-};
 
 // The output as two runs must agree on it: times masked (durations, times of day, dates), and the lines
 // of the steps that replay a capture on the real clock for a fixed time left out (how many fixes and
@@ -151,25 +116,21 @@ std::string Comparable(const std::string& out) {
 }
 
 TEST(QvhostDemo, RunsTheTripThenTheOtherStepsAndSummarisesTheSameWayEachTime) {
-  TripDataFolder data;
-  const qvhost_testing::Result first = qvhost_testing::RunQvhost({"--data", data.path().string(), "demo"});
+  ASSERT_TRUE(fs::exists(kSampleData / "trip.txt")) << "scripts/sample-data writes the trip";
+  const qvhost_testing::Result first = qvhost_testing::RunQvhost({"--data", kSampleData.string(), "demo"});
   const DemoShape shape = Shape(first.out);
   EXPECT_TRUE(shape.problems.empty()) << ::testing::PrintToString(shape.problems) << "\n" << first.out;
   ASSERT_NE(shape.also_at, std::string::npos) << first.out;
   ASSERT_GE(shape.also_at, 1u) << "the trip's headings come first\n" << first.out;
 
-  // The trip's steps, numbered from 1: the host's start first, the shut-down last once the trip is built.
+  // The trip's steps, numbered from 1: the host's start first, the shut-down last.
   std::vector<std::string> trip(shape.headings.begin(), shape.headings.begin() + shape.also_at);
   for (size_t i = 0; i < trip.size(); ++i)
     EXPECT_EQ(trip[i].rfind(std::to_string(i + 1) + ". ", 0), 0u) << trip[i];
   EXPECT_EQ(trip.front(), "1. Start the host");
-  if (kTripBuilt) {
-    EXPECT_EQ(trip.size(), 7u) << first.out;
-    EXPECT_EQ(trip.back(), "7. Shut down");
-    EXPECT_EQ(first.rc, host::kExitOk) << first.out;
-  } else {
-    EXPECT_EQ(first.rc, host::kExitFailed) << first.out;
-  }
+  EXPECT_EQ(trip.size(), 7u) << first.out;
+  EXPECT_EQ(trip.back(), "7. Shut down");
+  EXPECT_EQ(first.rc, host::kExitOk) << first.out;
   // Then the others, "Components" not among them: the trip's start ran it.
   const std::vector<std::string> others(shape.headings.begin() + shape.also_at, shape.headings.end());
   EXPECT_EQ(others, OtherHeadings(trip.size() + 1, true));
@@ -183,8 +144,8 @@ TEST(QvhostDemo, RunsTheTripThenTheOtherStepsAndSummarisesTheSameWayEachTime) {
 
   // Once the registry file holds the components (the first run wrote it and imported their installation
   // defaults), each run prints the same lines, apart from the times.
-  const qvhost_testing::Result second = qvhost_testing::RunQvhost({"--data", data.path().string(), "demo"});
-  const qvhost_testing::Result third = qvhost_testing::RunQvhost({"--data", data.path().string(), "demo"});
+  const qvhost_testing::Result second = qvhost_testing::RunQvhost({"--data", kSampleData.string(), "demo"});
+  const qvhost_testing::Result third = qvhost_testing::RunQvhost({"--data", kSampleData.string(), "demo"});
   EXPECT_EQ(second.rc, first.rc);
   EXPECT_EQ(third.rc, first.rc);
   EXPECT_EQ(Comparable(third.out), Comparable(second.out));

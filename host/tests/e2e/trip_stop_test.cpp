@@ -53,6 +53,7 @@ class TripStopTest : public ::testing::Test {
     options.scratch_dir = scratch_.make_dir("scratch").string();
     options.docs_dir = scratch_.make_dir("docs").string();
     options.virtual_clock = true;
+    options.drive.advance_clock = [this](uint32_t ms) { clock_.advance(ms); };
     std::ostringstream out;
     TripRecord record = host::scenario::RunTrip(facts_, options, out);
     printed_ = out.str();

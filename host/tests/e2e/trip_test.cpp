@@ -44,65 +44,13 @@ std::string MakeDataFolder(const plat::testing::ScratchDir& scratch, const std::
   return dir.string();
 }
 
-std::string Degrees(double v) {
-  std::ostringstream s;
-  s.precision(9);
-  s << v;
-  return s.str();
-}
-
-// The trip's facts from the sample data: the start at the manifest's town.0, the destination the place
-// of the location data nearest the first town more than 40 km from it, by a name that place alone
-// holds. Empty with the reason in `why` when the sample offers none.
-std::string SampleTripText(std::string* why) {
-  const std::string data = QV_SAMPLE_DATA;
-  const std::vector<host::report::Place> towns = host::report::LoadManifestPlaces(data + "/network/manifest.txt");
-  const host::report::Place* start = nullptr;
-  const host::report::Place* far = nullptr;
-  for (const host::report::Place& p : towns)
-    if (p.name == "town.0") start = &p;
-  for (int i = 1; start && !far; ++i) {
-    const host::report::Place* t = nullptr;
-    for (const host::report::Place& p : towns)
-      if (p.name == "town." + std::to_string(i)) t = &p;
-    if (!t) break;
-    if (kelvarn::PointDistance(geoPoint{start->x, start->y}, geoPoint{t->x, t->y}) > 40000) far = t;
-  }
-  if (!start || !far) return *why = "no town.0 and far town in the manifest", std::string();
-  host::search::PlaceNameIndex places;
-  std::string error;
-  if (!places.Open(data, &error) || !places.on()) return *why = "no place names: " + error, std::string();
-  // The nearest place that alone holds its name: looked for at the far town, then on rings around it.
-  std::vector<host::search::Place> named;
-  const lumera::DoublePair centre = lumera::UnpackDegrees(lumera::PackedPoint{far->x, far->y});
-  for (double ring = 0; ring <= 0.3 && named.size() != 1; ring += 0.05)
-    for (int k = 0; k < (ring == 0 ? 1 : 8) && named.size() != 1; ++k) {
-      const double angle = k * M_PI / 4;
-      const lumera::PackedPoint p =
-          lumera::PackDegrees({centre.lon + ring * std::cos(angle), centre.lat + ring * std::sin(angle)});
-      host::search::Place near;
-      if (places.PlaceAt(geoPoint{p.x, p.y}, &near)) named = places.Find(near.name, "", "");
-    }
-  if (named.size() != 1) return *why = "no place near the far town alone holds its name", std::string();
-  host::search::Place origin;
-  const std::string startName = places.PlaceAt(geoPoint{start->x, start->y}, &origin) ? origin.name : "Start";
-  const lumera::DoublePair a = lumera::UnpackDegrees(lumera::PackedPoint{start->x, start->y});
-  const lumera::DoublePair b = lumera::UnpackDegrees(lumera::PackedPoint{named[0].point.x, named[0].point.y});
-  return "start_name = " + startName + "\nstart_lat = " + Degrees(a.lat) + "\nstart_lon = " + Degrees(a.lon) +
-         "\ndestination_text = " + named[0].name + "\ndestination_lat = " + Degrees(b.lat) +
-         "\ndestination_lon = " + Degrees(b.lon) + "\nstop_id = 200000\nstop_lat = " + Degrees(b.lat) +
-         "\nstop_lon = " + Degrees(b.lon) + "\n";
-}
-
 class TripTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!fs::exists(std::string(QV_SAMPLE_DATA) + "/network/manifest.txt"))
       GTEST_SKIP() << "no sample network in " << QV_SAMPLE_DATA;
     std::string why;
-    const std::string text = SampleTripText(&why);
-    ASSERT_FALSE(text.empty()) << why;
-    ASSERT_TRUE(host::scenario::ParseTripFacts(text, "trip.txt", &facts_, &why)) << why;
+    ASSERT_TRUE(host::scenario::ReadTripFacts(std::string(QV_SAMPLE_DATA) + "/trip.txt", &facts_, &why)) << why;
   }
 
   TripRecord Run(const std::string& leave_out_folder = "", std::vector<std::string> unregistered = {}) {
@@ -112,6 +60,7 @@ class TripTest : public ::testing::Test {
     options.scratch_dir = scratch_.make_dir("scratch" + run).string();
     options.docs_dir = scratch_.make_dir("docs" + run).string();
     options.virtual_clock = true;
+    options.drive.advance_clock = [this](uint32_t ms) { clock_.advance(ms); };
     options.leave_unregistered = std::move(unregistered);
     std::ostringstream out;
     TripRecord record = host::scenario::RunTrip(facts_, options, out);

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -34,6 +35,15 @@ struct StepOutcome {
   double seconds = 0;  // wall time of the step (real clock, also under the virtual clock)
 };
 
+// What a test sets for the drive (step 6); left as they are, the drive runs as `qvhost demo` runs it.
+struct DriveOptions {
+  // Under the virtual clock: moves it by the given milliseconds (the test's VirtualClock::advance); empty:
+  // the drive moves it with plat::SleepFor.
+  std::function<void(uint32_t ms)> advance_clock;
+  std::string com_path;         // not empty: COM 5 mapped to this path instead of the pseudo-terminal's slave
+  bool without_fixes = false;   // the capture keeps only its satellite views: no valid fix in it
+};
+
 struct TripOptions {
   std::string data_dir;     // holds trip.txt, network/, reference/, poi/
   std::string scratch_dir;  // the run's own files (the capture, the registry sandbox when asked)
@@ -43,6 +53,7 @@ struct TripOptions {
   // Built libraries the Start step leaves out of the registration ("libpellastor.so"): a deliverable
   // that is not registered, as a user's registry may lack it.
   std::vector<std::string> leave_unregistered;
+  DriveOptions drive;
 };
 
 // One component the host started: "ProgID #cookie caption control".
@@ -139,6 +150,43 @@ struct StopRecord {
   std::string pane;                   // the Results pane as a user sees it
 };
 
+// 6. Drive it: one drawn fix.
+struct DrivenFix {
+  double time = 0;           // the fix's time as the GPS host service gave it
+  int32_t capture_index = -1;  // the capture's fix it is (the first at its position from the last one on)
+  uint32_t utc = 0;          // that fix's time, seconds since 1970
+  int32_t phase = -1;        // its part of the drive: 0 the road, 1 to the stop, 2 at it, 3 back; -1 none
+  uint32_t x = 0, y = 0;     // packed
+  double lat = 0, lon = 0;   // degrees
+  bool on_route = false;     // nearer the route's shape than the off-route tolerance
+  double km = 0;             // the distance to the route's shape
+  int32_t step = 0;          // the route step of the nearest shape segment (from 0)
+  uint32_t centre_x = 0, centre_y = 0;  // the map's centre after the fix (packed)
+  std::string row;           // the report's GPS row (its selected row), cells joined by " | "
+};
+
+// 6. Drive it.
+struct DriveRecord {
+  std::vector<std::string> settings;  // the GPS settings written before the host started ("Prefs\\X = v")
+  std::string capture;       // the capture's path
+  size_t capture_bytes = 0;
+  int32_t fix_interval = 1;   // the capture holds every n-th second of the drive
+  int32_t capture_fixes = 0;  // the capture's fixes
+  int32_t stop_fixes = 0;     // of them standing at the stop
+  int32_t speedup = 0;        // K: the capture is written at 480 bytes a second times K
+  double tolerance_km = 0;    // the off-route tolerance given to the report
+  std::vector<std::string> boxes;  // the message boxes shown ("caption: text")
+  bool started = false;       // "Start GPS" started the receiver
+  std::vector<DrivenFix> fixes;
+  int32_t off_route = 0;      // drawn fixes off the route
+  int32_t pans = 0;           // drawn fixes after which the map's centre had moved
+  std::vector<std::string> turn_view;  // the turn view's fields at the stop (its window dump's lines)
+  std::string last_row;       // the report's GPS row at the end
+  std::string status;         // the Status pane's read-out of the last fix
+  bool stopped = false;       // "Stop GPS" stopped the receiver
+  std::vector<std::string> save_dialogs;  // what the save dialog's responder answered
+};
+
 // 7. Shut down.
 struct ShutdownRecord {
   std::vector<std::string> lifecycle;  // the host's record of the shut-down
@@ -160,6 +208,7 @@ struct TripRecord {
   RouteRecord route;
   DirectionsRecord directions;
   StopRecord stop;
+  DriveRecord drive;
   ShutdownRecord shutdown;
 };
 
