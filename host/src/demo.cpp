@@ -1,6 +1,7 @@
 // `qvhost demo`: the trip on the data folder (host/scenario), then the other sample jobs under "Also on the
 // sample data", each numbered after the trip's steps with its lines indented, then a closing summary.
 #include <host/cli.h>
+#include <host/scenario/indenting_buffer.h>
 #include <host/scenario/trip.h>
 #include <host/scenario/trip_facts.h>
 
@@ -14,7 +15,6 @@
 #include <exception>
 #include <filesystem>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -53,27 +53,6 @@ class InterruptScope {
  private:
   struct sigaction previous_ {};
   bool installed_ = false;
-};
-
-// Writes through to `target` with two blanks before every line that is not empty: the lines of a step
-// under its heading.
-class IndentedBuf final : public std::streambuf {
- public:
-  explicit IndentedBuf(std::streambuf* target) : target_(target) {}
-
- protected:
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-    const char ch = traits_type::to_char_type(c);
-    if (line_start_ && ch != '\n' && target_->sputn("  ", 2) != 2) return traits_type::eof();
-    line_start_ = ch == '\n';
-    return target_->sputc(ch);
-  }
-  int sync() override { return target_->pubsync(); }
-
- private:
-  std::streambuf* target_;
-  bool line_start_ = true;
 };
 
 // A folder of the run's own files (the trip's capture), removed with everything in it at the end.
@@ -211,7 +190,7 @@ int run_demo(const CommandContext& ctx) {
   // Every other step, numbered after the trip's, its lines indented under its heading. After a stop
   // request none of them starts.
   ctx.out << "Also on the sample data\n";
-  IndentedBuf indented_buf(ctx.out.rdbuf());
+  host::scenario::IndentingBuffer indented_buf(ctx.out.rdbuf());
   std::ostream indented(&indented_buf);
   bool stop_told = false;
   for (const DemoStep& step : demo_steps()) {

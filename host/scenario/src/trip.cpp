@@ -1,7 +1,9 @@
 #include <host/scenario/trip.h>
+
 #include <host/datadrivers/host_data_component.h>
 #include <host/fixed_gps.h>
 #include <host/map/map_model.h>
+#include <host/scenario/indenting_buffer.h>
 #include <host/search/item_set.h>
 #include <host/search/point_collection.h>
 #include <host/ui_dump.h>
@@ -13,7 +15,6 @@
 #include <map>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 
 #include "trip_session.h"
 
@@ -22,24 +23,6 @@ namespace host::scenario {
 namespace {
 
 // Writes through to another stream buffer with two blanks before every line.
-class IndentingBuffer : public std::streambuf {
- public:
-  explicit IndentingBuffer(std::streambuf* to) : to_(to) {}
-
- protected:
-  int overflow(int c) override {
-    if (c == traits_type::eof()) return traits_type::not_eof(c);
-    if (at_line_start_ && c != '\n' && to_->sputn("  ", 2) != 2) return traits_type::eof();
-    at_line_start_ = c == '\n';
-    return to_->sputc(static_cast<char>(c));
-  }
-  int sync() override { return to_->pubsync(); }
-
- private:
-  std::streambuf* to_;
-  bool at_line_start_ = true;
-};
-
 using StepFunction = bool (*)(TripSession&, std::ostream&, std::string*);
 
 struct Step {

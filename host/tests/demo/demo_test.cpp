@@ -199,6 +199,34 @@ TEST(QvhostDemo, HelpNamesTheTripAndEveryOtherStep) {
   for (const host::DemoStep& s : host::demo_steps()) EXPECT_NE(help.find(s.heading), std::string::npos) << s.heading;
 }
 
+// A data folder whose road network is missing: the trip finds the destination, the route step fails
+// with the routing status sentence, the steps that need the route are skipped, and the status is 1.
+TEST(QvhostDemo, WithoutTheRoadNetworkTheRouteStepGivesTheRoutingSentence) {
+  ASSERT_TRUE(fs::exists(kSampleData / "trip.txt")) << "scripts/sample-data writes the trip";
+  plat::testing::ScratchDir dir;
+  for (const fs::directory_entry& e : fs::directory_iterator(kSampleData))
+    if (e.path().filename() != "network") fs::create_directory_symlink(e.path(), dir / e.path().filename());
+  const qvhost_testing::Result r = qvhost_testing::RunQvhost(
+      {"--data", dir.path().string(), "--registry", (dir / "registry.txt").string(), "demo"});
+  EXPECT_EQ(r.rc, host::kExitFailed) << r.out;
+  const std::vector<std::string> lines = Lines(r.out);
+  const auto route = std::find(lines.begin(), lines.end(), "== 3. Route to it");
+  ASSERT_NE(route, lines.end()) << r.out;
+  const auto next = std::find_if(route + 1, lines.end(), [](const std::string& l) { return l.rfind("== ", 0) == 0; });
+  const auto why = std::find_if(route + 1, next, [](const std::string& l) { return l.rfind("  failed: ", 0) == 0; });
+  ASSERT_NE(why, next) << r.out;
+  // The sentence qvhost route prints for a routing status, as the routing component answered it.
+  static const std::regex failed("  failed: (no road network is open|no search can take the leg from stop 1 to "
+                                 "stop 2 .*)");
+  EXPECT_TRUE(std::regex_match(*why, failed)) << *why;
+  const DemoShape shape = Shape(r.out);
+  EXPECT_TRUE(shape.problems.empty()) << ::testing::PrintToString(shape.problems);
+  std::vector<std::string> trip;
+  for (const DemoShape::Line& l : shape.summary)
+    if (trip.size() < 7) trip.push_back(l.status);
+  EXPECT_EQ(trip, (std::vector<std::string>{"ok", "ok", "FAILED", "skipped", "skipped", "skipped", "ok"})) << r.out;
+}
+
 TEST(QvhostDemo, AMissingDataFolderExitsOne) {
   plat::testing::ScratchDir dir;
   const qvhost_testing::Result r = qvhost_testing::RunQvhost({"--data", (dir / "missing").string(), "demo"});
