@@ -127,7 +127,12 @@ TEST_F(TripDriveTest, TheDriveFollowsTheRouteAndPullsOffAtTheStop) {
   // and its log's save dialog was answered.
   EXPECT_TRUE(std::any_of(d.turn_view.begin(), d.turn_view.end(),
                           [](const std::string& l) { return l.find("Off Route") != std::string::npos; }));
-  EXPECT_FALSE(d.last_row.empty());
+  // The list follows the vehicle to the route's end: the last GPS row is the last step's row, the one
+  // before the arrival row (an arrival row names a stop, never a step, so it is never the GPS row).
+  const std::vector<std::vector<std::string>>& rows = r.directions.rows;
+  ASSERT_GE(rows.size(), 3u);
+  ASSERT_GE(rows[rows.size() - 2].size(), 2u);  // the number cell (empty on a step row), then the step
+  EXPECT_EQ(d.last_row.substr(0, d.last_row.find(" | ")), rows[rows.size() - 2][1]) << d.last_row;
   EXPECT_NE(d.status.find("status: "), std::string::npos);
   EXPECT_TRUE(d.stopped);
   EXPECT_FALSE(d.save_dialogs.empty());
