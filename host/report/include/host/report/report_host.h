@@ -15,6 +15,7 @@
 #include <host/route_list.h>
 
 #include <plat/com/dispatch.h>
+#include <plat/sys/sequence.h>
 
 #include <cstdint>
 #include <functional>
@@ -122,7 +123,7 @@ class ReportHost {
   void Pump();
   HWND queueWindow() const { return queue_; }
 
-  std::vector<ReportCallEntry> calls;  // every member call, in order
+  plat::SequencedLog<ReportCallEntry> calls;  // every member call, in order
 
  private:
   void Observe(const pellastor::EventCall& call);
