@@ -89,6 +89,7 @@ class TripWatch {
                     [](const host::CallRecord& c) { return c.text(); });
       m.add("component list", h.framework().component_list_log());
       m.add("routes", h.routes().log());
+      m.add("routes read", h.routes().reads());
       m.add("tracking", h.route_tracking().log);
       m.add("map view", h.map().view_log(), [](const host::map::MapCall& c) { return c.text; });
     }
@@ -231,7 +232,7 @@ const std::vector<Expected> kFindAfterEnter = {
     {"routes", "NameFinish(1, *"},
 };
 
-// Route: road classes, the stops, the calculation; then the change told to the components.
+// Route: road classes, the stops, the calculation; then the change told to the components and read back.
 const std::vector<Expected> kRouteCalls = [] {
   std::vector<Expected> t;
   for (int c = 1; c <= 9; ++c) t.push_back({"routing", "ApplyRoadClassSet(" + std::to_string(c) + ")"});
@@ -240,6 +241,11 @@ const std::vector<Expected> kRouteCalls = [] {
   t.push_back({"routing", "AddStop(*"});  // the finish
   t.push_back({"routing", "CalculateRoute(3)"});
   t.push_back({"lifecycle", "host events #-1 route changed(1, 1, 8) = 0x00000000"});
+  // The find component's OnRouteChanged reads the active route back (the only component that reads the
+  // route list): its current route becomes 1, calculated.
+  t.push_back({"routes read", "GetActiveRouteId() -> 1"});
+  t.push_back({"routes read", "GetRouteName(1)"});
+  t.push_back({"routes read", "IsCalculated(1) -> 1"});
   return t;
 }();
 
