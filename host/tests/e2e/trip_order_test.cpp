@@ -98,6 +98,7 @@ class TripWatch {
     if (v.report) {
       m.add("report call", v.report->calls,
             [](const host::report::ReportCallEntry& c) { return c.name + (c.deferred ? " queued" : ""); });
+      m.add("report window", v.report->window_calls);
       m.add("report event", v.report->container().log, [](const host::report::ReportLogEntry& e) { return e.name; });
       for (const std::string& e : v.report->container().errors) report_errors_.push_back(heading + ": " + e);
       track_info_.clear();
@@ -214,10 +215,19 @@ const std::vector<Expected> kStartLifecycle = [] {
 
 // The route report's set-up, in the control's order (the values are in the Start record).
 const std::vector<Expected> kReportSetup = {
-    {"report call", "ControlCookie"},      {"report call", "SetRegPath"},       {"report call", "SetColors"},
-    {"report call", "SetUnitSystem"},      {"report call", "SetBearingType"},   {"report call", "SetDatum"},
-    {"report call", "SetLLF"},             {"report call", "SetStatePlaneZone"}, {"report call", "SetNavPackageType"},
-    {"report call", "SetProduct"},         {"report call", "SetStdCtrlHeight"}, {"report call", "SetStdMenuFontSize"},
+    {"report call", "ControlCookie"},
+    {"report window", "CreateControlWindow = 0x00000000"},
+    {"report call", "SetRegPath"},
+    {"report call", "SetColors"},
+    {"report call", "SetUnitSystem"},
+    {"report call", "SetBearingType"},
+    {"report call", "SetDatum"},
+    {"report call", "SetLLF"},
+    {"report call", "SetStatePlaneZone"},
+    {"report call", "SetNavPackageType"},
+    {"report call", "SetProduct"},
+    {"report call", "SetStdCtrlHeight"},
+    {"report call", "SetStdMenuFontSize"},
     {"report call", "InitializeWindow"},
 };
 

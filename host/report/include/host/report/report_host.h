@@ -124,6 +124,7 @@ class ReportHost {
   HWND queueWindow() const { return queue_; }
 
   plat::SequencedLog<ReportCallEntry> calls;  // every member call, in order
+  plat::SequencedLog<std::string> window_calls;  // "CreateControlWindow = 0x00000000", "DestroyControlWindow = ..."
 
  private:
   void Observe(const pellastor::EventCall& call);
