@@ -11,6 +11,7 @@
 #include <plat/testing/environment.h>
 #include <plat/testing/virtual_clock.h>
 #include <plat/testing/win.h>
+#include <plat/win/commctrl.h>
 #include <plat/text/codepage.h>
 #include <plat/text/format.h>
 
@@ -45,6 +46,18 @@ HWND FindControl(HWND top, int id) {
   return HWND{};
 }
 
+// The list views below `top`, at any depth.
+std::vector<HWND> ListViews(HWND top) {
+  std::vector<HWND> out;
+  for (HWND c = GetWindow(top, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    char cls[64] = "";
+    GetClassNameA(c, cls, sizeof cls);
+    if (std::string(cls) == "SysListView32") out.push_back(c);
+    for (HWND inner : ListViews(c)) out.push_back(inner);
+  }
+  return out;
+}
+
 // A typed character as the spy's text shows it: "WM_CHAR 'O'", "WM_CHAR 0x08".
 std::string CharText(unsigned char c) {
   if (c >= 0x20 && c < 0x7F) return plat::format("WM_CHAR '%c'", static_cast<char>(c));
@@ -52,6 +65,13 @@ std::string CharText(unsigned char c) {
 }
 
 std::string SpyText(const MessageSpy::Entry& e) {
+  switch (e.msg.message) {
+    case WM_LBUTTONDOWN: return "WM_LBUTTONDOWN";
+    case WM_LBUTTONUP: return "WM_LBUTTONUP";
+    case LVM_DELETEALLITEMS: return "LVM_DELETEALLITEMS";
+    case LVM_INSERTITEMA: return "LVM_INSERTITEMA";
+    default: break;
+  }
   if (e.msg.message == WM_CHAR) return CharText(static_cast<unsigned char>(e.msg.wParam));
   if (e.msg.message == WM_KEYDOWN) return plat::format("WM_KEYDOWN 0x%02X", static_cast<unsigned>(e.msg.wParam));
   return plat::testing::SpyEntryText(e);
@@ -65,10 +85,15 @@ class TripWatch {
     if (heading == "Find the destination" && v.host) {
       // The input box and the edit inside it, which takes the typed characters.
       if (HWND box = FindControl(v.host->top_window(), kInputBox)) {
-        spies_.push_back(std::make_unique<MessageSpy>(box));
+        spies_.push_back({"input box", std::make_unique<MessageSpy>(box)});
         for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-          spies_.push_back(std::make_unique<MessageSpy>(c));
+          spies_.push_back({"input box", std::make_unique<MessageSpy>(c)});
       }
+    }
+    if (heading == "The directions" && v.report) {
+      if (HWND tree = FindControl(v.report->window(), kRouteTree))
+        spies_.push_back({"route tree", std::make_unique<MessageSpy>(tree)});
+      for (HWND list : ListViews(v.report->window())) spies_.push_back({"report list", std::make_unique<MessageSpy>(list)});
     }
     if (heading == "Drive it" && v.host) {
       host_ = v.host;
@@ -105,10 +130,10 @@ class TripWatch {
       for (const host::report::ReportLogEntry& e : v.report->container().log.items())
         if (e.name == "GetCurrentGPSTrackInfo") track_info_.push_back(e);
     }
-    for (const auto& spy : spies_) m.add("input box", *spy, SpyText);
+    for (const auto& [name, spy] : spies_) m.add(name, *spy, SpyText);
     m.add("fix", fixes_);
     steps_[heading] = e2e::Between(m.lines(), begin_[heading], end);
-    if (heading == "Find the destination") spies_.clear();
+    spies_.clear();
   }
 
   const std::vector<SequencedLine>& Of(const std::string& heading) { return steps_[heading]; }
@@ -119,6 +144,7 @@ class TripWatch {
 
  private:
   static constexpr int kInputBox = 435;
+  static constexpr int kRouteTree = 18006;
 
   // A fix drawn (none: the drive ended): the previous fix's tick is over, its position must lie in the
   // view its pans left.
@@ -137,7 +163,7 @@ class TripWatch {
 
   std::map<std::string, uint64_t> begin_;
   std::map<std::string, std::vector<SequencedLine>> steps_;
-  std::vector<std::unique_ptr<MessageSpy>> spies_;
+  std::vector<std::pair<std::string, std::unique_ptr<MessageSpy>>> spies_;  // the window's name, its spy
   host::Host* host_ = nullptr;
   int32_t hook_ = 0;
   plat::SequencedLog<std::string> fixes_;
@@ -289,6 +315,10 @@ std::vector<Expected> LoaderEvents(int legs, int entries, int points) {
   return t;
 }
 
+// Directions: the leg item clicked, the report's list emptied (then a row inserted per row shown).
+const std::vector<Expected> kLegClick = {
+    {"route tree", "WM_LBUTTONDOWN"}, {"route tree", "WM_LBUTTONUP"}, {"report list", "LVM_DELETEALLITEMS"}};
+
 // Drive: one tick's route-aware pan, on the route and off it (the nearest route point beyond the
 // tolerance: the plain pan, no segment asked for).
 const std::vector<Expected> kPanOnRoute = {
@@ -368,6 +398,16 @@ TEST_F(TripOrderTest, EachStepCallsTheComponentsInOrder) {
   ASSERT_GT(r.route.step_count, 0);
   const std::vector<SequencedLine>& directions = watch_.Of("The directions");
   EXPECT_TRUE(InOrder(LoaderEvents(1, r.route.step_count, 2), directions));
+  // The leg clicked in the route tree, then the list emptied and filled, one row inserted per row shown.
+  std::vector<Expected> click = kLegClick;
+  click.insert(click.end(), r.directions.rows.size(), {"report list", "LVM_INSERTITEMA"});
+  EXPECT_TRUE(InOrder(click, directions));
+  size_t inserted = 0;
+  for (const SequencedLine& l : directions) {
+    if (l.source == "report list" && l.text == "LVM_DELETEALLITEMS") inserted = 0;
+    if (l.source == "report list" && l.text == "LVM_INSERTITEMA") ++inserted;
+  }
+  EXPECT_EQ(inserted, r.directions.rows.size());
   EXPECT_EQ(e2e::CountMatching(directions, "report event", "GetItinStartGeo"), static_cast<size_t>(r.route.step_count));
   for (const char* step : {"Start the host", "Find the destination", "Route to it", "The directions",
                            "A stop along the way", "Drive it"})
