@@ -96,6 +96,10 @@ class TripWatch {
       for (HWND list : ListViews(v.report->window())) spies_.push_back({"report list", std::make_unique<MessageSpy>(list)});
     }
     if (heading == "Drive it" && v.host) {
+      if (HWND start = FindControl(v.host->top_window(), kStartStop))
+        spies_.push_back({"Start GPS", std::make_unique<MessageSpy>(start)});
+      if (HWND track = v.report ? FindControl(v.report->window(), kGpsTrack) : HWND{})
+        spies_.push_back({"GPS Track", std::make_unique<MessageSpy>(track)});
       host_ = v.host;
       hook_ = host_->gps_services().add_fix_hook([this](const host::GpsServices::DrawnFix& f) { Drawn(f); });
     }
@@ -145,6 +149,8 @@ class TripWatch {
  private:
   static constexpr int kInputBox = 435;
   static constexpr int kRouteTree = 18006;
+  static constexpr int kStartStop = 224;  // "Start GPS" / "Stop GPS" on the GPS control's Settings pane
+  static constexpr int kGpsTrack = 18018;  // the report's "GPS Track"
 
   // A fix drawn (none: the drive ended): the previous fix's tick is over, its position must lie in the
   // view its pans left.
@@ -319,6 +325,16 @@ std::vector<Expected> LoaderEvents(int legs, int entries, int points) {
 const std::vector<Expected> kLegClick = {
     {"route tree", "WM_LBUTTONDOWN"}, {"route tree", "WM_LBUTTONUP"}, {"report list", "LVM_DELETEALLITEMS"}};
 
+// Drive: "Start GPS" clicked, the first fix drawn; the report told the GPS is on, then "GPS Track"
+// clicked, and the report asks where the position is on the route.
+const std::vector<Expected> kDriveStart = {
+    {"Start GPS", "WM_LBUTTONDOWN"}, {"Start GPS", "WM_LBUTTONUP"},
+    {"fix", "*"},
+    {"report call", "SetGPSStatus"},
+    {"GPS Track", "WM_LBUTTONDOWN"}, {"GPS Track", "WM_LBUTTONUP"},
+    {"report event", "GetCurrentGPSTrackInfo"},
+};
+
 // Drive: one tick's route-aware pan, on the route and off it (the nearest route point beyond the
 // tolerance: the plain pan, no segment asked for).
 const std::vector<Expected> kPanOnRoute = {
@@ -416,6 +432,7 @@ TEST_F(TripOrderTest, EachStepCallsTheComponentsInOrder) {
   // 6. Drive: each drawn fix's tick (from the fix to the next) pans route-aware in the order of the
   // route-tracking calls, the plain pan off the route; the fix stays in the view its pans left.
   const std::vector<SequencedLine>& drive = watch_.Of("Drive it");
+  EXPECT_TRUE(InOrder(kDriveStart, drive));
   std::vector<std::vector<SequencedLine>> ticks(1);
   for (const SequencedLine& l : drive) {
     if (l.source == "fix") ticks.emplace_back();
