@@ -89,6 +89,8 @@ class TripWatch {
         for (HWND c = GetWindow(box, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
           spies_.push_back({"input box", std::make_unique<MessageSpy>(c)});
       }
+      if (HWND list = FindControl(v.host->top_window(), kQuickSearchList))
+        spies_.push_back({"QuickSearch list", std::make_unique<MessageSpy>(list)});
     }
     if (heading == "The directions" && v.report) {
       if (HWND tree = FindControl(v.report->window(), kRouteTree))
@@ -148,6 +150,7 @@ class TripWatch {
 
  private:
   static constexpr int kInputBox = 435;
+  static constexpr int kQuickSearchList = 445;
   static constexpr int kRouteTree = 18006;
   static constexpr int kStartStop = 224;  // "Start GPS" / "Stop GPS" on the GPS control's Settings pane
   static constexpr int kGpsTrack = 18018;  // the report's "GPS Track"
@@ -263,13 +266,17 @@ const std::vector<Expected> kReportSetup = {
     {"report call", "InitializeWindow"},
 };
 
-// Find: after the typed characters and ENTER, the classifier, the place parser and the executor; then the
-// route editor gets the finish (slot 30) and its name (slot 34).
+// Find: after the typed characters and ENTER, the classifier, the place parser and the executor; the
+// result listed and double-clicked; then the route editor gets the finish (slot 30) and its name (slot 34).
 const std::vector<Expected> kFindAfterEnter = {
     {"input box", "WM_KEYDOWN 0x0D"},
     {"search", "classifier 3 *"},
     {"search", "parser 3 *"},
     {"search", "executor 9 *"},
+    // The QuickSearch list shows the one result, which is double-clicked.
+    {"QuickSearch list", "LVM_DELETEALLITEMS"},
+    {"QuickSearch list", "LVM_INSERTITEMA"},
+    {"QuickSearch list", "WM_LBUTTONDOWN"},
     {"routes", "SetFinish(1, *"},
     {"routes", "NameFinish(1, *"},
 };
@@ -375,6 +382,16 @@ std::vector<Expected> Then(std::vector<Expected> a, const std::vector<Expected>&
   return a;
 }
 
+// The rows a list spied as `source` was given after it was last emptied.
+size_t RowsInserted(const std::vector<SequencedLine>& log, const std::string& source) {
+  size_t rows = 0;
+  for (const SequencedLine& l : log) {
+    if (l.source == source && l.text == "LVM_DELETEALLITEMS") rows = 0;
+    if (l.source == source && l.text == "LVM_INSERTITEMA") ++rows;
+  }
+  return rows;
+}
+
 // The numbers in a report event's outputs ("-1, 0, 4, 25.8066, 5773").
 std::vector<double> Numbers(const std::string& outputs) {
   std::vector<double> out;
@@ -404,6 +421,7 @@ TEST_F(TripOrderTest, EachStepCallsTheComponentsInOrder) {
   for (char c : plat::utf8_to_cp1252(facts_.destination_text))
     typed.push_back({"input box", CharText(static_cast<unsigned char>(c))});
   EXPECT_TRUE(InOrder(Then(typed, kFindAfterEnter), watch_.Of("Find the destination")));
+  EXPECT_EQ(RowsInserted(watch_.Of("Find the destination"), "QuickSearch list"), r.find.rows.size());
 
   // 3. Route.
   const std::vector<SequencedLine>& route = watch_.Of("Route to it");
@@ -418,12 +436,7 @@ TEST_F(TripOrderTest, EachStepCallsTheComponentsInOrder) {
   std::vector<Expected> click = kLegClick;
   click.insert(click.end(), r.directions.rows.size(), {"report list", "LVM_INSERTITEMA"});
   EXPECT_TRUE(InOrder(click, directions));
-  size_t inserted = 0;
-  for (const SequencedLine& l : directions) {
-    if (l.source == "report list" && l.text == "LVM_DELETEALLITEMS") inserted = 0;
-    if (l.source == "report list" && l.text == "LVM_INSERTITEMA") ++inserted;
-  }
-  EXPECT_EQ(inserted, r.directions.rows.size());
+  EXPECT_EQ(RowsInserted(directions, "report list"), r.directions.rows.size());
   EXPECT_EQ(e2e::CountMatching(directions, "report event", "GetItinStartGeo"), static_cast<size_t>(r.route.step_count));
   for (const char* step : {"Start the host", "Find the destination", "Route to it", "The directions",
                            "A stop along the way", "Drive it"})
