@@ -328,6 +328,17 @@ std::vector<Expected> LoaderEvents(int legs, int entries, int points) {
   return t;
 }
 
+// A stop along the way: the query set up with the active route and its shape, the user asked, then the
+// executor's corridor query and the search run.
+const std::vector<Expected> kAlongTheWay = {
+    {"search", "parser 3 *"},
+    {"search", "query 74 SetRouteId(1)"},
+    {"search", "query 58 SetRouteShape(*"},
+    {"lifecycle", "host #-1 message box(Find: Find items along *"},
+    {"search", "executor 9 corridor(route 1, *"},
+    {"search", "executor 9 RunQuery(*"},
+};
+
 // Directions: the leg item clicked, the report's list emptied (then a row inserted per row shown).
 const std::vector<Expected> kLegClick = {
     {"route tree", "WM_LBUTTONDOWN"}, {"route tree", "WM_LBUTTONUP"}, {"report list", "LVM_DELETEALLITEMS"}};
@@ -441,6 +452,12 @@ TEST_F(TripOrderTest, EachStepCallsTheComponentsInOrder) {
   for (const char* step : {"Start the host", "Find the destination", "Route to it", "The directions",
                            "A stop along the way", "Drive it"})
     for (const char* never : kNeverFired) EXPECT_EQ(e2e::CountMatching(watch_.Of(step), "report event", never), 0u) << step;
+
+  // 5. A stop along the way.
+  EXPECT_TRUE(InOrder(kAlongTheWay, watch_.Of("A stop along the way")));
+  EXPECT_EQ(e2e::CountMatching(watch_.Of("A stop along the way"), "search",
+                              "query 58 SetRouteShape(" + std::to_string(r.stop.corridor_shape) + ")"),
+            1u);
 
   // 6. Drive: each drawn fix's tick (from the fix to the next) pans route-aware in the order of the
   // route-tracking calls, the plain pan off the route; the fix stays in the view its pans left.
