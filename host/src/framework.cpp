@@ -77,6 +77,7 @@ HRESULT Framework::QueryInterfaceOverride(REFIID iid, void** out) {
 HRESULT Framework::GetCount(SHORT* count) {
   if (!count) return E_POINTER;
   *count = static_cast<SHORT>(entries_.size());
+  component_list_log_.push_back("GetCount() -> " + std::to_string(*count));
   return S_OK;
 }
 
@@ -87,6 +88,7 @@ HRESULT Framework::GetItem(SHORT index, IUnknown** component, SHORT* cookie) {
   ComponentEntry& e = entries_[static_cast<size_t>(index)];
   *component = plat::ComPtr<IUnknown>(e.component).Detach();
   if (cookie) *cookie = e.cookie;
+  component_list_log_.push_back("GetItem(" + std::to_string(index) + ") -> #" + std::to_string(e.cookie));
   return S_OK;
 }
 

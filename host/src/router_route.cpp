@@ -83,15 +83,25 @@ bool RouteThroughRouter(IQuorvelFramework_RoadRouter* router, IQuorvelKelvarn_Ro
                         const RouteRequest& request, RouteRead* out) {
   *out = RouteRead{};
   if (request.progress != nullptr && FAILED(router->SetProgressSink(request.progress))) return false;
-  for (LONG c = 1; c <= 9; ++c) router->ApplyRoadClassSet(c);
+  const auto note = [&request](std::string call) {
+    if (request.calls != nullptr) request.calls->push_back(std::move(call));
+  };
+  for (LONG c = 1; c <= 9; ++c) {
+    note("ApplyRoadClassSet(" + std::to_string(c) + ")");
+    router->ApplyRoadClassSet(c);
+  }
+  note("ClearStops()");
   if (FAILED(router->ClearStops())) return false;
   for (size_t i = 0; i < request.stops.size(); ++i) {
     bool pass = i < request.pass.size() && request.pass[i];
+    note("AddStop(" + std::to_string(request.stops[i].x) + ", " + std::to_string(request.stops[i].y) + ", " +
+         (pass ? "1" : "0") + ")");
     if (FAILED(router->AddStop(static_cast<LONG>(request.stops[i].x), static_cast<LONG>(request.stops[i].y),
                                pass ? VARIANT_TRUE : VARIANT_FALSE)))
       return false;
   }
   VARIANT_BOOL ok = VARIANT_FALSE;
+  note("CalculateRoute(" + std::to_string(request.mode) + ")");
   if (FAILED(router->CalculateRoute(request.mode, &ok))) return false;
   if (request.progress != nullptr) router->ClearProgressSink();
   out->ok = ok == VARIANT_TRUE;

@@ -7,6 +7,7 @@
 #include <host/datadrivers/folder_service.h>
 #include <host/framework.h>
 #include <plat/com/unknown.h>
+#include <plat/sys/sequence.h>
 #include <typelibs/kelvarn/road_router.h>
 
 #include <memory>
@@ -55,6 +56,9 @@ struct RouteRequest {
   LONG mode = 3;
   LONG unit = 3;           // interface unit of the distances read (3 kilometres)
   IUnknown* progress = nullptr;  // a progress sink to install, or null
+  // When set: each call that sets up and calculates the route, in order ("ApplyRoadClassSet(1)",
+  // "ClearStops()", "AddStop(x, y, pass)", "CalculateRoute(3)").
+  plat::SequencedLog<std::string>* calls = nullptr;
 };
 
 struct RouteStepRead {

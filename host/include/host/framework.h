@@ -164,6 +164,9 @@ class Framework : public plat::ComObjectRoot,
   void kill_all_timers();
 
   std::vector<CallRecord>& record() { return record_; }
+  // The walks over the component list (IQuorvelFramework_ComponentList): "GetCount() -> 6",
+  // "GetItem(2) -> #3", in order.
+  const plat::SequencedLog<std::string>& component_list_log() const { return component_list_log_; }
   void note(SHORT cookie, const std::string& prog_id, const std::string& call, HRESULT hr);
 
  private:
@@ -191,6 +194,7 @@ class Framework : public plat::ComObjectRoot,
   SHORT next_timer_ = 1;
   std::vector<LONG> tick_codes_;
   std::vector<CallRecord> record_;
+  plat::SequencedLog<std::string> component_list_log_;
   std::string product_;
 };
 

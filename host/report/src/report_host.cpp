@@ -4,6 +4,7 @@
 #include <plat/com/bstr.h>
 #include <plat/com/classreg.h>
 #include <plat/com/connpoint.h>
+#include <plat/com/error.h>
 #include <plat/com/variant.h>
 #include <plat/base/winerror.h>
 #include <plat/sys/registry.h>
@@ -232,7 +233,9 @@ bool ReportHost::Start(HWND parent, const ReportSetup& s, std::string* error) {
   windowed_ = wc;
   wc->SetSite(nullptr);
   parent_ = parent;
-  if (FAILED(wc->CreateControlWindow(parent, &s.rect, &window_))) return fail("the report control's window could not be made");
+  const HRESULT made = wc->CreateControlWindow(parent, &s.rect, &window_);
+  window_calls.push_back("CreateControlWindow = " + plat::hresult_hex(made));
+  if (FAILED(made)) return fail("the report control's window could not be made");
   // The installation defaults beside the registered library, when the host has none yet.
   std::string library;
   if (plat::read_classes_root_text("CLSID\\" + plat::format_guid(clsid) + "\\InprocServer32", &library)) {
@@ -269,7 +272,8 @@ void ReportHost::Shutdown() {
   }
   if (container_) container_->eventsDone = nullptr;
   if (windowed_) {
-    static_cast<IQuorvelFramework_WindowedControl*>(windowed_)->DestroyControlWindow();
+    const HRESULT gone = static_cast<IQuorvelFramework_WindowedControl*>(windowed_)->DestroyControlWindow();
+    window_calls.push_back("DestroyControlWindow = " + plat::hresult_hex(gone));
     windowed_->Release();
     windowed_ = nullptr;
   }

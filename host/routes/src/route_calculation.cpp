@@ -7,7 +7,7 @@
 namespace host {
 
 bool CalculateHostRoute(IQuorvelFramework_RoadRouter* router, IQuorvelKelvarn_RouteStatus* status, Route& route,
-                        LONG mode, HostRouteStatus* out) {
+                        LONG mode, HostRouteStatus* out, plat::SequencedLog<std::string>* calls) {
   *out = HostRouteStatus{};
   route.calculated = false;
   route.result = RouteResult{};
@@ -15,6 +15,7 @@ bool CalculateHostRoute(IQuorvelFramework_RoadRouter* router, IQuorvelKelvarn_Ro
   RouteRequest request;
   request.mode = mode;
   request.unit = 3;  // kilometres
+  request.calls = calls;
   for (const RouteStop* s : route.AllStops()) {
     request.stops.push_back({s->x, s->y});
     request.pass.push_back(s->pass);

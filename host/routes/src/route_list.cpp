@@ -231,6 +231,7 @@ HRESULT RouteService::Apply() {
 HRESULT RouteService::GetActiveRouteId(LONG* routeId) {
   if (!routeId) return E_POINTER;
   *routeId = list_.active();
+  reads_.push_back("GetActiveRouteId() -> " + std::to_string(*routeId));
   return S_OK;
 }
 
@@ -240,6 +241,7 @@ HRESULT RouteService::GetShapeCount(LONG routeId, LONG* count) {
   const Route* r = list_.find(routeId);
   if (!r) return E_INVALIDARG;
   *count = static_cast<LONG>(r->shape.size());
+  reads_.push_back("GetShapeCount(" + std::to_string(routeId) + ") -> " + std::to_string(*count));
   return S_OK;
 }
 
@@ -257,6 +259,7 @@ HRESULT RouteService::GetRouteName(LONG routeId, BSTR* name) {
   const Route* r = list_.find(routeId);
   if (!r) return E_INVALIDARG;
   *name = r->name.empty() ? SysAllocStringLen(nullptr, 0) : plat::bstr_from_cp1252(r->name);
+  reads_.push_back("GetRouteName(" + std::to_string(routeId) + ")");
   return S_OK;
 }
 
@@ -266,6 +269,7 @@ HRESULT RouteService::IsCalculated(LONG routeId, SHORT* calculated) {
   const Route* r = list_.find(routeId);
   if (!r) return E_INVALIDARG;
   *calculated = r->calculated ? 1 : 0;
+  reads_.push_back("IsCalculated(" + std::to_string(routeId) + ") -> " + std::to_string(*calculated));
   return S_OK;
 }
 

@@ -68,6 +68,7 @@ void RouteTracking::fail_slot(int slot, bool fail) {
 }
 
 HRESULT RouteTracking::GetTrackedRoute(LONG* routeId) {
+  log.push_back("TrackRoute 4");
   if (!routeId) return E_POINTER;
   if (failing(4)) return E_FAIL;
   *routeId = followed().id;
@@ -75,6 +76,7 @@ HRESULT RouteTracking::GetTrackedRoute(LONG* routeId) {
 }
 
 HRESULT RouteTracking::FindRouteSegment(LONG routeId, LONG x, LONG y, LONG, LONG*, LONG* a, LONG* b) {
+  log.push_back("TrackRoute 5");
   if (!a || !b) return E_POINTER;
   if (failing(5)) return E_FAIL;
   const Followed f = followed();
@@ -87,6 +89,7 @@ HRESULT RouteTracking::FindRouteSegment(LONG routeId, LONG x, LONG y, LONG, LONG
 }
 
 HRESULT RouteTracking::IsRouteFollowed(LONG routeId, LONG* following, LONG) {
+  log.push_back("TrackRoute2 7");
   if (!following) return E_POINTER;
   if (failing(7)) return E_FAIL;
   const Followed f = followed();
@@ -96,6 +99,7 @@ HRESULT RouteTracking::IsRouteFollowed(LONG routeId, LONG* following, LONG) {
 }
 
 HRESULT RouteTracking::GetSegmentEnd(LONG a, LONG, LONG, QvMapPoint* point) {
+  log.push_back("TrackRoute3 17");
   if (!point) return E_POINTER;
   if (failing(17)) return E_FAIL;
   const Followed f = followed();
@@ -106,6 +110,7 @@ HRESULT RouteTracking::GetSegmentEnd(LONG a, LONG, LONG, QvMapPoint* point) {
 }
 
 HRESULT RouteTracking::NearestRoutePoint(LONG routeId, LONG x, LONG y, QvMapPoint* nearest) {
+  log.push_back("HostService20 6");
   if (!nearest) return E_POINTER;
   if (failing(6)) return E_FAIL;
   const Followed f = followed();
@@ -123,6 +128,7 @@ const std::vector<std::pair<uint32_t, uint32_t>>* RouteTracking::ShapeOf(LONG ha
 }
 
 HRESULT RouteTracking::GetRouteShapeHandle(LONG routeId, LONG* handle) {
+  log.push_back("TrackRoute 8");
   if (!handle) return E_POINTER;
   *handle = 0;
   if (failing(8)) return E_FAIL;
@@ -133,6 +139,7 @@ HRESULT RouteTracking::GetRouteShapeHandle(LONG routeId, LONG* handle) {
 }
 
 HRESULT RouteTracking::HasFollowedShape(LONG* has) {
+  log.push_back("HostService20 3");
   if (!has) return E_POINTER;
   if (failing(103)) return E_FAIL;
   const Followed f = followed();
@@ -141,6 +148,7 @@ HRESULT RouteTracking::HasFollowedShape(LONG* has) {
 }
 
 HRESULT RouteTracking::NearestShapeSegment(LONG handle, LONG x, LONG y, LONG, LONG, LONG* a, LONG* b) {
+  log.push_back("HostService20 4");
   if (!a || !b) return E_POINTER;
   if (failing(104)) return E_FAIL;
   const auto* shape = ShapeOf(handle);
@@ -154,6 +162,7 @@ HRESULT RouteTracking::NearestShapeSegment(LONG handle, LONG x, LONG y, LONG, LO
 }
 
 HRESULT RouteTracking::NearestPointOnSegment(LONG handle, LONG a, LONG, LONG x, LONG y, QvMapPoint* point) {
+  log.push_back("HostService20 8");
   if (!point) return E_POINTER;
   if (failing(108)) return E_FAIL;
   const auto* shape = ShapeOf(handle);

@@ -60,7 +60,7 @@ bool RouteToDestination(TripSession& s, std::ostream& out, std::string* why) {
   const size_t recordStart = host.record().size();
   const bool was = route->calculated;
   HostRouteStatus result;
-  const bool asked = CalculateHostRoute(router.get(), status.get(), *route, kQuickest, &result);
+  const bool asked = CalculateHostRoute(router.get(), status.get(), *route, kQuickest, &result, &s.routing_calls);
   if (was || route->calculated) list.changed(route->id, kRouteCalculation);
   for (size_t i = recordStart; i < host.record().size(); ++i)
     if (host.record()[i].call.find("route") != std::string::npos) r.route_events.push_back(host.record()[i].call);

@@ -46,6 +46,9 @@ const std::vector<Step>& Steps() {
   return steps;
 }
 
+// What the observer sees of the session.
+TripView View(TripSession& s) { return TripView{s.host.get(), s.search.get(), s.report.get(), &s.routing_calls}; }
+
 }  // namespace
 
 namespace {
@@ -114,7 +117,9 @@ TripRecord RunTrip(const TripFacts& facts, const TripOptions& options, std::ostr
       outcome.why = "not built yet";
     } else {
       std::string why;
+      if (options.observer.before_step) options.observer.before_step(i, step.heading, View(session));
       const bool ok = step.run(session, lines, &why);
+      if (options.observer.after_step) options.observer.after_step(i, step.heading, View(session));
       outcome.status = ok ? StepStatus::Ok : StepStatus::Failed;
       if (!ok) outcome.why = why.empty() ? std::string("failed") : why;
       if (session.StopRequested()) record.stopped = true;

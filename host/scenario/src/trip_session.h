@@ -7,6 +7,7 @@
 #include <host/scenario/trip.h>
 #include <host/search/item_list.h>
 #include <plat/com/unknown.h>
+#include <plat/sys/sequence.h>
 
 #include <memory>
 #include <ostream>
@@ -30,6 +31,9 @@ struct TripSession {
   // The host's choice lists (places or regions to choose from); the Find step answers them.
   search::ItemListService* choices = nullptr;
   plat::ComPtr<IUnknown> choices_held;
+
+  // The calls the Route step made on the routing interface to calculate the trip's route.
+  plat::SequencedLog<std::string> routing_calls;
 
   // What the steps made available: "host", "report", "destination", "route".
   std::set<std::string> provided;

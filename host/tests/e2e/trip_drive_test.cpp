@@ -17,40 +17,26 @@
 #include <sstream>
 #include <tuple>
 
+#include "sample_trip.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using host::scenario::StepStatus;
 using host::scenario::TripRecord;
 
-class TripDriveTest : public ::testing::Test {
+class TripDriveTest : public e2e::SampleTripTest {
  protected:
-  void SetUp() override {
-    const std::string trip = std::string(QV_SAMPLE_DATA) + "/trip.txt";
-    if (!fs::exists(std::string(QV_SAMPLE_DATA) + "/network/manifest.txt") || !fs::exists(trip))
-      GTEST_SKIP() << "no sample network or trip in " << QV_SAMPLE_DATA;
-    std::string why;
-    ASSERT_TRUE(host::scenario::ReadTripFacts(trip, &facts_, &why)) << why;
-  }
-
   TripRecord Run(host::scenario::DriveOptions drive, const std::atomic<bool>* stop = nullptr) {
-    host::scenario::TripOptions options;
+    host::scenario::TripOptions options = Options();
     options.stop = stop;
-    options.data_dir = QV_SAMPLE_DATA;
-    const std::string run = std::to_string(++runs_);
-    options.scratch_dir = scratch_.make_dir("scratch" + run).string();
-    options.docs_dir = scratch_.make_dir("docs" + run).string();
-    options.virtual_clock = true;
     auto then = std::move(drive.advance_clock);  // what the test does after each step of the clock
     drive.advance_clock = [this, then](uint32_t ms) {
       clock_.advance(ms);
       if (then) then(ms);
     };
     options.drive = std::move(drive);
-    std::ostringstream out;
-    TripRecord record = host::scenario::RunTrip(facts_, options, out);
-    printed_ = out.str();
-    return record;
+    return RunWith(options);
   }
 
   // The outcome of the step under `heading` (a failure of the test when the trip has none).
@@ -68,12 +54,6 @@ class TripDriveTest : public ::testing::Test {
     EXPECT_EQ(d.busy_libraries.size() + static_cast<size_t>(d.host_objects) + d.windows, 0u);
     EXPECT_LE(std::max(d.threads, d.descriptors), 0);
   }
-
-  plat::testing::VirtualClock clock_;
-  plat::testing::ScratchDir scratch_;
-  host::scenario::TripFacts facts_;
-  std::string printed_;
-  int runs_ = 0;
 };
 
 TEST_F(TripDriveTest, TheDriveFollowsTheRouteAndPullsOffAtTheStop) {

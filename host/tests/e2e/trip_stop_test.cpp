@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "sample_trip.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,27 +40,9 @@ std::string Output(const std::string& command) {
   return text;
 }
 
-class TripStopTest : public ::testing::Test {
+class TripStopTest : public e2e::SampleTripTest {
  protected:
-  void SetUp() override {
-    const std::string trip = std::string(QV_SAMPLE_DATA) + "/trip.txt";
-    if (!fs::exists(trip)) GTEST_SKIP() << "no " << trip;
-    std::string why;
-    ASSERT_TRUE(host::scenario::ReadTripFacts(trip, &facts_, &why)) << why;
-  }
-
-  TripRecord Run() {
-    host::scenario::TripOptions options;
-    options.data_dir = QV_SAMPLE_DATA;
-    options.scratch_dir = scratch_.make_dir("scratch").string();
-    options.docs_dir = scratch_.make_dir("docs").string();
-    options.virtual_clock = true;
-    options.drive.advance_clock = [this](uint32_t ms) { clock_.advance(ms); };
-    std::ostringstream out;
-    TripRecord record = host::scenario::RunTrip(facts_, options, out);
-    printed_ = out.str();
-    return record;
-  }
+  TripRecord Run() { return RunWith(Options()); }
 
   // The outcome of the step under that heading (a skipped one when the trip has no such step).
   static host::scenario::StepOutcome Outcome(const TripRecord& r, const std::string& heading) {
@@ -66,11 +50,6 @@ class TripStopTest : public ::testing::Test {
                                  [&](const host::scenario::StepOutcome& s) { return s.heading == heading; });
     return at == r.steps.end() ? host::scenario::StepOutcome{heading, StepStatus::Skipped, "no such step", 0} : *at;
   }
-
-  plat::testing::VirtualClock clock_;
-  plat::testing::ScratchDir scratch_;
-  host::scenario::TripFacts facts_;
-  std::string printed_;
 };
 
 TEST_F(TripStopTest, TheTruckStopIsFoundAlongTheRouteAndDescribed) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <host/route_list.h>
+#include <plat/sys/sequence.h>
 #include <typelibs/kelvarn/road_router.h>
 
 #include <string>
@@ -20,9 +21,9 @@ struct HostRouteStatus {
 };
 
 // Without a route (ok false) the route stays uncalculated and its old result is cleared. False when
-// the interface refused a call.
+// the interface refused a call. `calls`, when given, records the calls that set up and calculate the route.
 bool CalculateHostRoute(IQuorvelFramework_RoadRouter* router, IQuorvelKelvarn_RouteStatus* status, Route& route,
-                        LONG mode, HostRouteStatus* out);
+                        LONG mode, HostRouteStatus* out, plat::SequencedLog<std::string>* calls = nullptr);
 
 // Why a calculation ended without a route, in qvhost route's sentence.
 std::string HostRouteSentence(const HostRouteStatus& status);

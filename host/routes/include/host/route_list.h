@@ -182,6 +182,9 @@ class RouteService : public plat::ComObjectRoot,
 
   RouteList& list() { return list_; }
   plat::SequencedLog<std::string>& log() { return log_; }
+  // The reads through IQuorvelFramework_Routes, but the shape points: "GetActiveRouteId() -> 1",
+  // "IsCalculated(1) -> 1", "GetShapeCount(1) -> 96", "GetRouteName(1)".
+  const plat::SequencedLog<std::string>& reads() const { return reads_; }
   // Calculates a route in place: S_OK with a route, S_FALSE without one, a failure when it could not be
   // asked. Unset: E_FAIL.
   std::function<HRESULT(Route&)> calculate;
@@ -195,6 +198,7 @@ class RouteService : public plat::ComObjectRoot,
   HRESULT Calculate(Route& r);
   RouteList list_;
   plat::SequencedLog<std::string> log_;
+  plat::SequencedLog<std::string> reads_;
   LONG recalculate_after_edit_ = 0;
 };
 

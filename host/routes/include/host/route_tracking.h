@@ -29,11 +29,13 @@
 
 #include <host/route_list.h>
 #include <plat/com/unknown.h>
+#include <plat/sys/sequence.h>
 #include <sarnex/sarnex.h>
 #include <typelibs/host/framework.h>
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace host {
@@ -67,6 +69,8 @@ class RouteTracking : public plat::ComObjectRoot,
   static constexpr LONG kShapeHandleBase = 0x10000;
   // The host's route list behind the shape handles (not owned; null: no shapes).
   RouteList* routes = nullptr;
+  // Each slot called, in order: "TrackRoute 4", "TrackRoute2 7", "HostService20 6", ...
+  plat::SequencedLog<std::string> log;
 
   // A test's polyline as the followed route (id >= 0) and whether it is being followed; clear_route
   // forgets it, and the active route of the list is followed again.

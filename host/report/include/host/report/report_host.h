@@ -15,6 +15,7 @@
 #include <host/route_list.h>
 
 #include <plat/com/dispatch.h>
+#include <plat/sys/sequence.h>
 
 #include <cstdint>
 #include <functional>
@@ -122,7 +123,8 @@ class ReportHost {
   void Pump();
   HWND queueWindow() const { return queue_; }
 
-  std::vector<ReportCallEntry> calls;  // every member call, in order
+  plat::SequencedLog<ReportCallEntry> calls;  // every member call, in order
+  plat::SequencedLog<std::string> window_calls;  // "CreateControlWindow = 0x00000000", "DestroyControlWindow = ..."
 
  private:
   void Observe(const pellastor::EventCall& call);

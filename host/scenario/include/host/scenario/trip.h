@@ -14,6 +14,7 @@
 #pragma once
 
 #include <host/scenario/trip_facts.h>
+#include <plat/sys/sequence.h>
 
 #include <atomic>
 #include <cstdint>
@@ -22,6 +23,14 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace host {
+class Host;
+class HostSearch;
+namespace report {
+class ReportHost;
+}
+}  // namespace host
 
 namespace host::scenario {
 
@@ -44,6 +53,22 @@ struct DriveOptions {
   bool without_fixes = false;   // the capture keeps only its satellite views: no valid fix in it
 };
 
+// What an observer sees of the running trip: the host, its search services and the route report while
+// they exist (null before the Start step made them and after the Shut-down step let them go).
+struct TripView {
+  Host* host = nullptr;
+  HostSearch* search = nullptr;
+  report::ReportHost* report = nullptr;
+  const plat::SequencedLog<std::string>* routing_calls = nullptr;  // the Route step's calls on the routing interface
+};
+
+// Called on the host's thread before and after each step that runs (not for a skipped step), with the
+// step's number (from 0) and heading: the end-to-end test reads the host's logs there and watches windows.
+struct TripObserver {
+  std::function<void(size_t step, const std::string& heading, const TripView& view)> before_step;
+  std::function<void(size_t step, const std::string& heading, const TripView& view)> after_step;
+};
+
 struct TripOptions {
   std::string data_dir;     // holds trip.txt, network/, reference/, poi/
   std::string scratch_dir;  // the run's own files (the capture, the registry sandbox when asked)
@@ -54,6 +79,7 @@ struct TripOptions {
   // that is not registered, as a user's registry may lack it.
   std::vector<std::string> leave_unregistered;
   DriveOptions drive;
+  TripObserver observer;  // empty: none
 };
 
 // One component the host started: "ProgID #cookie caption control".
