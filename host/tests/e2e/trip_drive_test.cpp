@@ -120,9 +120,10 @@ TEST_F(TripDriveTest, TheDriveFollowsTheRouteAndPullsOffAtTheStop) {
   ExpectNothingLeft(r);
 }
 
-// A second trip in the same process gives the same values as the first: no module keeps state between
-// runs, and the drive on the virtual clock draws the same fixes with the same answers every time.
-TEST_F(TripDriveTest, ASecondTripInTheSameProcessGivesTheSameValues) {
+// A second trip in the same process drives the same way as the first (the find, route and directions
+// values are compared by the trip test): no module keeps state between runs, and the drive on the virtual
+// clock draws the same fixes with the same answers every time.
+TEST_F(TripDriveTest, ASecondTripDrivesTheSameWay) {
   const TripRecord first = Run({});
   const std::string firstPrinted = printed_;
   const TripRecord second = Run({});
@@ -141,9 +142,7 @@ TEST_F(TripDriveTest, ASecondTripInTheSameProcessGivesTheSameValues) {
   EXPECT_EQ(first.drive.pans, second.drive.pans);
   EXPECT_EQ(first.drive.turn_view, second.drive.turn_view);
   EXPECT_EQ(first.drive.last_row, second.drive.last_row);
-  EXPECT_EQ(first.route.lines, second.route.lines);
   EXPECT_EQ(first.route.route_events, second.route.route_events);
-  EXPECT_EQ(first.directions.rows, second.directions.rows);
   EXPECT_EQ(first.directions.report_events, second.directions.report_events);
   EXPECT_EQ(first.stop.rows, second.stop.rows);
   EXPECT_EQ(first.stop.corridor, second.stop.corridor);
