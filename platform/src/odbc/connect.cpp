@@ -70,8 +70,10 @@ ConnectPlan sqlite_plan(std::string_view database, const std::vector<ConnectAttr
     if (sqlite_attribute_replaced(a.key)) continue;
     // NoCreat is always 1: a wrong path must fail, never leave an empty database file behind.
     if (iequals(a.key, "NoCreat")) continue;
-    // The driver splits at every ";" and takes no braces: such a value cannot be passed on intact.
-    if (a.value.find(';') != std::string::npos || (!a.value.empty() && a.value.front() == '{') ||
+    // The driver splits at every ";" and takes no braces: such a value cannot be passed on intact. A
+    // value whose first character after blanks is "{" would read back as braced, up to the next "}".
+    const std::string_view value = trim_blanks(a.value);
+    if (a.value.find(';') != std::string::npos || (!value.empty() && value.front() == '{') ||
         a.key.find_first_of(";{}") != std::string::npos)
       return refuse("The SQLite driver cannot take the value of " + detail::to_driver_text(a.key) +
                     ": it holds \";\" or begins with \"{\"");

@@ -54,6 +54,8 @@ const Case kCases[] = {
     {"sqlite path beginning with { refused", "DRIVER={SQLite3};Database={{x}", nullptr, "\"{\""},
     {"sqlite without database refused", "DRIVER={SQLite3};Timeout=5", nullptr, "no database"},
     {"sqlite other value with ; refused", "DRIVER={SQLite3};Database=/x.db;StepAPI={0;TraceFile=/t}", nullptr, "StepAPI"},
+    // Written unbraced, " {" would read as a braced value that swallows the NoCreat=1 after it.
+    {"sqlite other value with { after blanks refused", "DRIVER={SQLite3};Database=/x.db;StepAPI={ {}", nullptr, "StepAPI"},
     {"access without DBQ refused", "Driver={Microsoft Access Driver (*.mdb)};DriverId=25", nullptr, "DBQ"},
     {"sqlite 2 driver refused", "DRIVER={SQLite};Database=/x.db", nullptr, "SQLite3"},
 };
