@@ -15,7 +15,6 @@
 #include <atomic>
 #include <filesystem>
 #include <sstream>
-#include <tuple>
 
 #include "sample_trip.h"
 
@@ -118,35 +117,6 @@ TEST_F(TripDriveTest, TheDriveFollowsTheRouteAndPullsOffAtTheStop) {
   EXPECT_TRUE(d.stopped);
   EXPECT_FALSE(d.save_dialogs.empty());
   ExpectNothingLeft(r);
-}
-
-// A second trip in the same process drives the same way as the first (the find, route and directions
-// values are compared by the trip test): no module keeps state between runs, and the drive on the virtual
-// clock draws the same fixes with the same answers every time.
-TEST_F(TripDriveTest, ASecondTripDrivesTheSameWay) {
-  const TripRecord first = Run({});
-  const std::string firstPrinted = printed_;
-  const TripRecord second = Run({});
-  SCOPED_TRACE(printed_);
-  ASSERT_TRUE(host::scenario::TripSucceeded(first)) << firstPrinted;
-  ASSERT_TRUE(host::scenario::TripSucceeded(second));
-  // Everything but the fix times, which follow the clock (it does not go back between the trips).
-  const auto values = [](const host::scenario::DrivenFix& f) {
-    return std::make_tuple(f.capture_index, f.utc, f.phase, f.x, f.y, f.on_route, f.km, f.step, f.centre_x,
-                           f.centre_y, f.row);
-  };
-  ASSERT_EQ(first.drive.fixes.size(), second.drive.fixes.size());
-  for (size_t i = 0; i < first.drive.fixes.size(); ++i)
-    EXPECT_EQ(values(first.drive.fixes[i]), values(second.drive.fixes[i])) << "fix " << i;
-  EXPECT_EQ(first.drive.off_route, second.drive.off_route);
-  EXPECT_EQ(first.drive.pans, second.drive.pans);
-  EXPECT_EQ(first.drive.turn_view, second.drive.turn_view);
-  EXPECT_EQ(first.drive.last_row, second.drive.last_row);
-  EXPECT_EQ(first.route.route_events, second.route.route_events);
-  EXPECT_EQ(first.directions.report_events, second.directions.report_events);
-  EXPECT_EQ(first.stop.rows, second.stop.rows);
-  EXPECT_EQ(first.stop.corridor, second.stop.corridor);
-  ExpectNothingLeft(second);
 }
 
 // A fault at a time: the drive fails with the reason, the shut-down is clean.

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "../../src/router_route.h"
 
@@ -252,7 +253,8 @@ TEST_F(TripTest, ASecondTripGivesTheSameValues) {
   const TripRecord a = Run();
   const TripRecord b = Run();
   SCOPED_TRACE(printed_);
-  EXPECT_EQ(Step(b, "The directions").status, StepStatus::Ok);
+  EXPECT_TRUE(host::scenario::TripSucceeded(a));
+  EXPECT_TRUE(host::scenario::TripSucceeded(b));
   EXPECT_EQ(b.find.typed, facts_.destination_text);
   for (size_t i = 0; i < a.steps.size(); ++i) {
     EXPECT_EQ(a.steps[i].status, b.steps[i].status) << a.steps[i].heading;
@@ -264,6 +266,23 @@ TEST_F(TripTest, ASecondTripGivesTheSameValues) {
   EXPECT_EQ(a.route.lines, b.route.lines);
   EXPECT_EQ(a.directions.rows, b.directions.rows);
   EXPECT_EQ(a.directions.tree, b.directions.tree);
+  EXPECT_EQ(a.route.route_events, b.route.route_events);
+  EXPECT_EQ(a.directions.report_events, b.directions.report_events);
+  EXPECT_EQ(a.stop.rows, b.stop.rows);
+  EXPECT_EQ(a.stop.corridor, b.stop.corridor);
+  // The drive on the virtual clock draws the same fixes with the same answers; only the fix times follow
+  // the clock, which does not go back between the trips.
+  const auto values = [](const host::scenario::DrivenFix& f) {
+    return std::make_tuple(f.capture_index, f.utc, f.phase, f.x, f.y, f.on_route, f.km, f.step, f.centre_x,
+                           f.centre_y, f.row);
+  };
+  ASSERT_EQ(a.drive.fixes.size(), b.drive.fixes.size());
+  for (size_t i = 0; i < a.drive.fixes.size(); ++i)
+    EXPECT_EQ(values(a.drive.fixes[i]), values(b.drive.fixes[i])) << "fix " << i;
+  EXPECT_EQ(a.drive.off_route, b.drive.off_route);
+  EXPECT_EQ(a.drive.pans, b.drive.pans);
+  EXPECT_EQ(a.drive.turn_view, b.drive.turn_view);
+  EXPECT_EQ(a.drive.last_row, b.drive.last_row);
   ExpectCleanShutdown(b);
 }
 
