@@ -55,10 +55,21 @@ struct WorldMgr {
       layers[la < 0 ? 1 : 0].push_back(p);
       points.push_back(p);
     };
-    for (int i = 0; i < 3000; ++i) add(i % 2 ? lat(rng) : -lat(rng), lon(rng));
+    // Each point draws its longitude first, then its latitude, in separate statements: the order of a
+    // call's arguments is the compiler's choice, and every compiler must see the same world.
+    for (int i = 0; i < 3000; ++i) {
+      const double lo = lon(rng);
+      add(i % 2 ? lat(rng) : -lat(rng), lo);
+    }
     // Clusters at the equator and on both sides of the date line.
-    for (int i = 0; i < 300; ++i) add((unit(rng) - 0.5) * 4.0, lon(rng));
-    for (int i = 0; i < 300; ++i) add((unit(rng) - 0.5) * 60.0, i % 2 ? 179.99 - unit(rng) * 3 : -179.99 + unit(rng) * 3);
+    for (int i = 0; i < 300; ++i) {
+      const double lo = lon(rng);
+      add((unit(rng) - 0.5) * 4.0, lo);
+    }
+    for (int i = 0; i < 300; ++i) {
+      const double lo = i % 2 ? 179.99 - unit(rng) * 3 : -179.99 + unit(rng) * 3;
+      add((unit(rng) - 0.5) * 60.0, lo);
+    }
     for (int layer = 0; layer < 2; ++layer) {
       locfiles::SpatialOptions o;
       o.number = layer + 1;

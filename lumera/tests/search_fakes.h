@@ -244,12 +244,17 @@ class FakeSearchHost : public plat::ComObjectRoot,
     return v;
   }
 
+  // A distance as whole kilometres; "max" for one no int holds (the unlimited along-the-way distance).
+  static std::string WholeKm(double km) {
+    return km < 2147483647.0 && km > -2147483648.0 ? std::to_string(static_cast<int>(km)) : "max";
+  }
+
   // HostService11
   HRESULT ParseQuery(BSTR text, LONG hint, BSTR regions, BSTR, double minD, double maxD, LONG flags, IUnknown** query,
                      LONG* code, BYTE* area, BYTE* route, BSTR* message, LONG* regionIndex, LONG, LONG, LONG,
                      LONG) override {
     log.push_back("Parse(" + S(text) + "|" + std::to_string(hint) + "|" + S(regions) + "|" +
-                  std::to_string(static_cast<int>(minD)) + "|" + std::to_string(static_cast<int>(maxD)) + "|" +
+                  WholeKm(minD) + "|" + WholeKm(maxD) + "|" +
                   std::to_string(flags) + ")");
     ParseOutcome o = Next(parses);
     *code = o.code;

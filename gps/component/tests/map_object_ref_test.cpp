@@ -166,7 +166,6 @@ TEST_F(MapObjectRefTest, TipsAreCutAndAlwaysTerminated) {
 }
 
 TEST_F(MapObjectRefTest, WithoutAnObjectInterfaceNothingHappensAndReadsAreZero) {
-  CGpsMapObjectRef none;
   struct NoObjects : IUnknown {
     HRESULT QueryInterface(REFIID iid, void** out) override {
       *out = IsEqualGUID(iid, IID_IUnknown) ? this : nullptr;
@@ -175,6 +174,8 @@ TEST_F(MapObjectRefTest, WithoutAnObjectInterfaceNothingHappensAndReadsAreZero) 
     ULONG AddRef() override { return 2; }
     ULONG Release() override { return 1; }
   } plain;
+  // After the object it holds, so that it releases the object before the object goes.
+  CGpsMapObjectRef none;
   none.Attach(&plain);
   EXPECT_FALSE(none.HasLayer());
   map_.clear_logs();

@@ -83,7 +83,9 @@ double ExactLeastCost(CLinkNetwork& net, const std::vector<Attachment>& starts, 
     }
   }
   while (!open.empty()) {
-    auto [c, state] = open.top();
+    // Named copies, not a structured binding: a lambda may not capture a binding before clang 16.
+    const double c = open.top().first;
+    const uint32_t state = open.top().second;
     open.pop();
     if (c != ws->cost[state] || c >= best) continue;
     neighbours(state / 2, static_cast<uint8_t>(state % 2 + 1), [&](uint32_t link, uint8_t entrySide) {
