@@ -32,15 +32,19 @@ test-stress: configure
 
 test-sanitize: test-asan test-tsan
 
+# The sanitizer builds use clang: it compiles them in about two thirds of gcc's time, and its checks leave
+# far fewer relocations for each test process to apply at start. The address build also has the fuzz
+# build's instrumentation, so that `make fuzz-smoke` after it finds its objects in the compile cache (see
+# cmake/QuorvelBuild.cmake).
 test-asan: deps
-	cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang CXX=clang++ cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  "-DQUORVEL_SANITIZE=address;undefined" -DQUORVEL_BENCH=OFF
 	cmake --build build-asan -j$(NPROC)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan --output-on-failure -j$(NPROC) -L 'unit|threads'
 
 test-tsan: deps
-	cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	CC=clang CXX=clang++ cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DQUORVEL_SANITIZE=thread -DQUORVEL_BENCH=OFF
 	cmake --build build-tsan -j$(NPROC) --target quorvel_tests
 	TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j$(NPROC) -L threads
