@@ -4,7 +4,7 @@
 #   quorvel_add_library(NAME STATIC|SHARED SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 #   quorvel_add_deliverable(NAME SOURCES ... EXPORTS ... [DEPS ...])
 #   quorvel_add_test(NAME SOURCES ... LABELS label... [TIMEOUT s] [FIXTURES name...] [DEPS ...])
-#   quorvel_add_fixture(NAME COMMAND ... [TIMEOUT s])
+#   quorvel_add_fixture(NAME COMMAND ... [TIMEOUT s] [REQUIRES fixture...])
 #   quorvel_add_fuzzer(NAME SOURCES ... CORPUS dir [DEPS ...])
 #   quorvel_add_bench(NAME SOURCES ... [DEPS ...])
 
@@ -128,7 +128,7 @@ function(quorvel_add_test name)
 endfunction()
 
 function(quorvel_add_fixture name)
-  cmake_parse_arguments(A "" "TIMEOUT" "COMMAND" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "COMMAND;REQUIRES" ${ARGN})
   if(QUORVEL_FUZZ)
     return()
   endif()
@@ -141,6 +141,9 @@ function(quorvel_add_fixture name)
   add_test(NAME fixture.${name} COMMAND ${A_COMMAND})
   set_tests_properties(fixture.${name} PROPERTIES FIXTURES_SETUP ${name} TIMEOUT ${A_TIMEOUT}
                        ENVIRONMENT "TZ=UTC;LC_ALL=C")
+  if(A_REQUIRES)
+    set_tests_properties(fixture.${name} PROPERTIES FIXTURES_REQUIRED "${A_REQUIRES}")
+  endif()
 endfunction()
 
 # quorvel_add_fuzzer(NAME SOURCES ... CORPUS DIR [DEPS ...] [INCLUDES DIR ...]): a libFuzzer target in the
@@ -163,9 +166,13 @@ function(quorvel_add_fuzzer name)
   if(QUORVEL_SANITIZE STREQUAL "thread")
     return()
   endif()
-  # Every other build: a regression program that feeds each corpus file to the same entry point.
-  add_executable(fuzz_${name} ${A_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/regression_main.cpp)
-  target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS})
+  # Every other build: a regression program that feeds each corpus file to the same entry point. Its
+  # main() is compiled once for all of them.
+  if(NOT TARGET quorvel_fuzz_regression_main)
+    add_library(quorvel_fuzz_regression_main OBJECT ${CMAKE_SOURCE_DIR}/fuzz/regression_main.cpp)
+  endif()
+  add_executable(fuzz_${name} ${A_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${A_DEPS} quorvel_fuzz_regression_main)
   target_include_directories(fuzz_${name} PRIVATE ${A_INCLUDES})
   _quorvel_set_rpath(fuzz_${name})
   add_test(NAME fuzz.${name}.corpus COMMAND fuzz_${name} ${_corpus})

@@ -100,8 +100,10 @@ TEST(PoiDescriptionCommand, HelpListsTheCommandAndTheDemoStep) {
 }
 
 // The other demo steps belong to other components and may fail on their own; the POI step must succeed.
+// The output is that of the demo run that ctest's fixture demo_output made.
 TEST(PoiDescriptionCommand, DemoStep) {
-  CommandRun r = qvhost("demo");
+  const CommandRun r{0, plat::testing::ScratchDir::read_file(QV_DEMO_OUTPUT "/demo.txt")};
+  ASSERT_FALSE(r.out.empty()) << "no " QV_DEMO_OUTPUT "/demo.txt: run this test through ctest";
   size_t step = r.out.find(". POI description\n  -- truck stop 4001\n");
   ASSERT_NE(step, std::string::npos) << r.out;
   size_t next = r.out.find("\n== ", step + 1);

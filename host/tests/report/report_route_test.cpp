@@ -14,6 +14,7 @@
 #include <lumera/packed_points.h>
 #include <plat/base/hresult.h>
 #include <plat/sys/dl.h>
+#include <plat/testing/environment.h>
 #include <plat/win/winuser.h>
 
 #include "../../src/router_route.h"
@@ -221,10 +222,10 @@ TEST_F(ReportRoute, ReportHostDrivesTheControl) {
   DestroyWindow(top);
 }
 
+// The step in the output of the demo run that ctest's fixture demo_output made.
 TEST_F(ReportRoute, DemoStep) {
-  std::ostringstream out, err;
-  host::run_qvhost({"--data", data, "demo"}, out, err);
-  const std::string text = out.str();
+  const std::string text = plat::testing::ScratchDir::read_file(QV_DEMO_OUTPUT "/demo.txt");
+  ASSERT_FALSE(text.empty()) << "no " QV_DEMO_OUTPUT "/demo.txt: run this test through ctest";
   const size_t at = text.find(". Route report\n");
   ASSERT_NE(at, std::string::npos) << text;
   const std::string step = text.substr(at, text.find("\n== ", at + 1) - at);
