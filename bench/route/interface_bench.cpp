@@ -156,7 +156,9 @@ void Measure(const char* label, const fs::path& network) {
     routerRead.clear();
     mismatches = 0;
   for (size_t k = 0; k < pairs.size(); ++k) {
-    const auto& [a, b] = pairs[k];
+    // Named references, not a structured binding: a lambda may not capture a binding before clang 16.
+    const auto& a = pairs[k].first;
+    const auto& b = pairs[k].second;
     bool ok = false;
     VARIANT_BOOL viaOk = 0;
     auto runEngine = [&] {
