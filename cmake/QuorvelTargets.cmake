@@ -106,6 +106,10 @@ function(quorvel_add_test name)
   # A test's own code is mostly GoogleTest's macro expansions: -O1 with line tables compiles it in about
   # 60 % of the time of -O2 -g and runs as fast, since the work happens in the libraries under test.
   target_compile_options(${name} PRIVATE -O1 -g1)
+  # A test file is mostly GoogleTest's and the module's headers: compiled in batches of a program's files,
+  # the headers are read once a batch, which halves the tests' compile time. So file-scope names in a
+  # test file (its unnamed namespace included) must differ from those of the other files of its program.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   target_link_libraries(${name} PRIVATE ${A_DEPS} quorvel_platform_testing GTest::gmock GTest::gtest)
   _quorvel_set_rpath(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60

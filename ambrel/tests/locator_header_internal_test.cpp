@@ -21,7 +21,7 @@ using plat::testing::ScratchDir;
 namespace {
 
 // An IDName set of two names whose header the hook changes.
-void WriteIDNames(const ScratchDir& dir, const locfiles::HeaderHook& adjust) {
+void WriteHookedIDNames(const ScratchDir& dir, const locfiles::HeaderHook& adjust) {
   locfiles::IDNameOptions o;
   o.adjust = adjust;
   std::string error;
@@ -59,7 +59,7 @@ TEST(LocatorBase, HeaderFieldsByFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(plat::format("format %d length %d", c.format, c.length));
     ScratchDir dir;
-    WriteIDNames(dir, [&](locfiles::LocHeader& h) {
+    WriteHookedIDNames(dir, [&](locfiles::LocHeader& h) {
       h.headerFormat = c.format;
       h.headerLength = c.length;
       h.recordCount = 2;
@@ -115,7 +115,7 @@ TEST(LocatorBase, FormatAndTimestampMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    WriteIDNames(dir, c.adjust);
+    WriteHookedIDNames(dir, c.adjust);
     FakeLocatorHost host;
     CQVLIDName loc(&host);
     CString error;
@@ -168,7 +168,7 @@ TEST(LocatorBase, SortOrderWarning) {
     SCOPED_TRACE(c.what);
     LcidGuard lcid(c.user);
     ScratchDir dir;
-    WriteIDNames(dir, [&](locfiles::LocHeader& h) {
+    WriteHookedIDNames(dir, [&](locfiles::LocHeader& h) {
       h.sortLcid = c.file;
       h.collatingText = c.text;
       if (c.maskedOut >= 0) {
@@ -195,7 +195,7 @@ TEST(LocatorBase, SortOrderWarning) {
 
 TEST(LocatorBase, ShortHeaderIsReadAgainLater) {
   ScratchDir dir;
-  WriteIDNames(dir, nullptr);
+  WriteHookedIDNames(dir, nullptr);
   const std::string full = ScratchDir::read_file(dir / "IDName.idx");
   dir.write_file("IDName.idx", full.substr(0, 30));  // cut inside the fields
   FakeLocatorHost host;

@@ -2,6 +2,7 @@
 // and magnifications over both hemispheres (one SpLoc file per layer, written by locfiles::WriteSpatial),
 // boxes across the equator and split at ±180°, both tile modes, the type-4 record counts, name order,
 // route corridors (boxes from geoLineMBR) in route order, and the interrupt.
+#include "locator_fixture.h"
 #include "mgr_fixture.h"
 
 #include <ambrel/qvl_mgr.h>
@@ -21,8 +22,8 @@ using ambrel_test::RefFolder;
 
 namespace {
 
-uint32_t PackX(double lon) { return static_cast<uint32_t>((lon + 256.0) * 8388608.0); }
-uint32_t PackY(double lat) { return static_cast<uint32_t>((256.0 - lat) * 8388608.0); }
+using ambrel_test::PackX;
+using ambrel_test::PackY;
 
 bool Inside(const locfiles::SpatialPoint& p, const geoRect& b) {
   return p.x >= b.p1.x && p.x <= b.p2.x && p.y >= b.p1.y && p.y <= b.p2.y;

@@ -1,6 +1,7 @@
 // The spatial and ID-list queries through the manager over spatial files written by
 // locfiles::WriteSpatial: seeded random boxes against a brute force over the writer's input, both tile
 // modes, count-only, name order, ID lists and the refusals.
+#include "locator_fixture.h"
 #include "mgr_fixture.h"
 
 #include <ambrel/qvl_exception.h>
@@ -19,8 +20,8 @@ using ambrel_test::RefFolder;
 
 namespace {
 
-uint32_t PackX(double lon) { return static_cast<uint32_t>((lon + 256.0) * 8388608.0); }
-uint32_t PackY(double lat) { return static_cast<uint32_t>((256.0 - lat) * 8388608.0); }
+using ambrel_test::PackX;
+using ambrel_test::PackY;
 
 struct SpatialMgr {
   RefFolder ref;

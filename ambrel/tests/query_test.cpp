@@ -1,5 +1,7 @@
 // The query objects: defaults, Conform of each kind, AddMBR, the place query's region test and the
 // spatial query's tile lists.
+#include "locator_fixture.h"
+
 #include <ambrel/qvl_exception.h>
 #include <ambrel/qvl_query.h>
 #include <ambrel/qvl_util.h>
@@ -10,8 +12,8 @@
 
 namespace {
 
-uint32_t PackX(double lon) { return static_cast<uint32_t>((lon + 256.0) * 8388608.0); }
-uint32_t PackY(double lat) { return static_cast<uint32_t>((256.0 - lat) * 8388608.0); }
+using ambrel_test::PackX;
+using ambrel_test::PackY;
 
 }  // namespace
 

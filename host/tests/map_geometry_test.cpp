@@ -12,7 +12,7 @@ namespace {
 using host::map::ViewState;
 using host::map::WidePoint;
 
-constexpr int64_t kC = 0x80000000;
+constexpr int64_t kMid = 0x80000000;
 
 struct GeometryCase {
   const char* what;
@@ -26,17 +26,17 @@ struct GeometryCase {
 // u(16) = 11520 units per pixel, u(0) = 2949120.
 const GeometryCase kCases[] = {
     {"unrotated", 800, 600, 16, 0.0,
-     {{{kC - 4608000, kC - 3456000}, {kC + 4608000, kC - 3456000}, {kC + 4608000, kC + 3456000}, {kC - 4608000, kC + 3456000}}},
-     {uint32_t(kC - 4608000), uint32_t(kC - 3456000), uint32_t(kC + 4608000), uint32_t(kC + 3456000)},
+     {{{kMid - 4608000, kMid - 3456000}, {kMid + 4608000, kMid - 3456000}, {kMid + 4608000, kMid + 3456000}, {kMid - 4608000, kMid + 3456000}}},
+     {uint32_t(kMid - 4608000), uint32_t(kMid - 3456000), uint32_t(kMid + 4608000), uint32_t(kMid + 3456000)},
      11520.0 * 111320 / 8388608},
     {"a quarter turn", 800, 600, 16, std::numbers::pi / 2,
-     {{{kC + 3456000, kC - 4608000}, {kC + 3456000, kC + 4608000}, {kC - 3456000, kC + 4608000}, {kC - 3456000, kC - 4608000}}},
-     {uint32_t(kC - 3456000), uint32_t(kC - 4608000), uint32_t(kC + 3456000), uint32_t(kC + 4608000)},
+     {{{kMid + 3456000, kMid - 4608000}, {kMid + 3456000, kMid + 4608000}, {kMid - 3456000, kMid + 4608000}, {kMid - 3456000, kMid - 4608000}}},
+     {uint32_t(kMid - 3456000), uint32_t(kMid - 4608000), uint32_t(kMid + 3456000), uint32_t(kMid + 4608000)},
      11520.0 * 111320 / 8388608},
     {"corners beyond the poles, the rectangle clamped to them", 800, 600, 0, 0.0,
-     {{{kC - 1179648000, kC - 884736000}, {kC + 1179648000, kC - 884736000}, {kC + 1179648000, kC + 884736000},
-       {kC - 1179648000, kC + 884736000}}},
-     {uint32_t(kC - 1179648000), lumera::kNorthPoleY, uint32_t(kC + 1179648000), lumera::kSouthPoleY},
+     {{{kMid - 1179648000, kMid - 884736000}, {kMid + 1179648000, kMid - 884736000}, {kMid + 1179648000, kMid + 884736000},
+       {kMid - 1179648000, kMid + 884736000}}},
+     {uint32_t(kMid - 1179648000), lumera::kNorthPoleY, uint32_t(kMid + 1179648000), lumera::kSouthPoleY},
      2949120.0 * 111320 / 8388608},
 };
 
@@ -79,7 +79,7 @@ TEST(MapGeometry, AnOddAngleFollowsTheRuleAndPixelsRoundTrip) {
 
 TEST(MapGeometry, FitMagnificationTakesTheLargestThatFitsElseTheSmallerBound) {
   // 800 pixels at u(20) = 2880 units: the rectangle fits at 20 exactly, not at 21.
-  const lumera::PackedRect r{uint32_t(kC - 1152000), uint32_t(kC - 1000), uint32_t(kC + 1152000), uint32_t(kC + 1000)};
+  const lumera::PackedRect r{uint32_t(kMid - 1152000), uint32_t(kMid - 1000), uint32_t(kMid + 1152000), uint32_t(kMid + 1000)};
   EXPECT_EQ(host::map::FitMagnification(r, 10, 25, 800, 600), 20);
   EXPECT_EQ(host::map::FitMagnification(r, 25, 10, 800, 600), 20);
   EXPECT_EQ(host::map::FitMagnification(r, 22, 25, 800, 600), 22);
@@ -94,7 +94,7 @@ TEST(MapGeometry, AViewWiderThanTheWorldClampsItsRectangleToTheWorldWindow) {
   const lumera::PackedRect r = host::map::ViewRect(v);
   EXPECT_EQ(r.x1, lumera::kWorldMinX);
   EXPECT_EQ(r.x2, lumera::kWorldMaxX);
-  EXPECT_EQ(host::map::ViewCorners(v)[0].x, kC - 2359296000);
+  EXPECT_EQ(host::map::ViewCorners(v)[0].x, kMid - 2359296000);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 using plat::ComPtr;
 
 template <typename I>
-ComPtr<I> query(IUnknown* from, REFIID iid) {
+ComPtr<I> query_map(IUnknown* from, REFIID iid) {
   ComPtr<I> p;
   EXPECT_EQ(from->QueryInterface(iid, p.put_void()), S_OK);
   return p;
@@ -21,9 +21,9 @@ ComPtr<I> query(IUnknown* from, REFIID iid) {
 class MapUndoTest : public ::testing::Test {
  protected:
   MapUndoTest() {
-    auto layers = query<IQuorvelFramework_MapLayers2>(host_.framework_unknown(), IID_IQuorvelFramework_MapLayers2);
+    auto layers = query_map<IQuorvelFramework_MapLayers2>(host_.framework_unknown(), IID_IQuorvelFramework_MapLayers2);
     EXPECT_EQ(layers->CreateLayer(IID_IQuorvelFramework_MapLayers, layer_.put()), S_OK);
-    objects_ = query<IQuorvelFramework_MapObjects>(layer_.get(), IID_IQuorvelFramework_MapObjects);
+    objects_ = query_map<IQuorvelFramework_MapObjects>(layer_.get(), IID_IQuorvelFramework_MapObjects);
   }
   uint32_t create() {
     QvCreateBlock b{16, 0, 0, 0};
@@ -55,7 +55,7 @@ class MapUndoTest : public ::testing::Test {
   host::Host host_;
   host::map::MapModel& map_ = host_.map();
   ComPtr<IQuorvelFramework_AnnotationList2> service_ =
-      query<IQuorvelFramework_AnnotationList2>(map_.annotation_component(), IID_IQuorvelFramework_AnnotationList2);
+      query_map<IQuorvelFramework_AnnotationList2>(map_.annotation_component(), IID_IQuorvelFramework_AnnotationList2);
   ComPtr<IUnknown> layer_;
   ComPtr<IQuorvelFramework_MapObjects> objects_;
 };

@@ -16,7 +16,7 @@
 
 namespace {
 
-host::HostConfig Plain() {
+host::HostConfig RouteMapConfig() {
   host::HostConfig config;
   config.annotation_component = false;
   config.events_component = true;
@@ -36,7 +36,7 @@ int32_t AddCalculatedRoute(host::Host& h, const std::string& name) {
 }
 
 TEST(RouteMap, TheLineFollowsTheActiveCalculatedRoute) {
-  host::Host h(Plain());
+  host::Host h(RouteMapConfig());
   host::RouteList& routes = h.routes().list();
   host::map::MapModel& map = h.map();
   const int32_t trip = routes.add("Trip");
@@ -85,7 +85,7 @@ TEST(RouteMap, TheLineFollowsTheActiveCalculatedRoute) {
 }
 
 TEST(RouteMap, AClickWithinFivePixelsOfTheLineHitsIt) {
-  host::Host h(Plain());
+  host::Host h(RouteMapConfig());
   const int32_t id = AddCalculatedRoute(h, "Trip");
   host::map::MapModel& map = h.map();
   ASSERT_TRUE(map.route_line());

@@ -14,7 +14,7 @@
 namespace {
 
 template <typename I>
-plat::ComPtr<I> Find(host::Host& h, REFIID iid) {
+plat::ComPtr<I> FindService(host::Host& h, REFIID iid) {
   plat::ComPtr<I> p;
   toolkit::FindFrameworkService(iid, -1, h.framework_unknown(), p.put());
   return p;
@@ -25,7 +25,7 @@ QvMapPoint Packed(double lat, double lon) {
   return {p.x, p.y};
 }
 
-host::HostConfig Plain() {
+host::HostConfig TrackingConfig() {
   host::HostConfig config;
   config.annotation_component = false;
   config.events_component = false;
@@ -47,11 +47,11 @@ struct Answers {
 
 class Tracking : public ::testing::Test {
  protected:
-  Tracking() : host_(Plain()) {
-    track_ = Find<IQuorvelFramework_TrackRoute>(host_, IID_IQuorvelFramework_TrackRoute);
-    track2_ = Find<IQuorvelFramework_TrackRoute2>(host_, IID_IQuorvelFramework_TrackRoute2);
-    track3_ = Find<IQuorvelFramework_TrackRoute3>(host_, IID_IQuorvelFramework_TrackRoute3);
-    service20_ = Find<IQuorvelFramework_HostService20>(host_, IID_IQuorvelFramework_HostService20);
+  Tracking() : host_(TrackingConfig()) {
+    track_ = FindService<IQuorvelFramework_TrackRoute>(host_, IID_IQuorvelFramework_TrackRoute);
+    track2_ = FindService<IQuorvelFramework_TrackRoute2>(host_, IID_IQuorvelFramework_TrackRoute2);
+    track3_ = FindService<IQuorvelFramework_TrackRoute3>(host_, IID_IQuorvelFramework_TrackRoute3);
+    service20_ = FindService<IQuorvelFramework_HostService20>(host_, IID_IQuorvelFramework_HostService20);
   }
   // In the order of a tick that moved: slot 4, slot 7, HostService20 slot 6, slot 5, slot 17.
   Answers Ask(QvMapPoint at) {

@@ -19,7 +19,7 @@
 namespace host::search {
 namespace {
 
-constexpr char kScript[] =
+constexpr char kSlotsScript[] =
     "search Portland\n"
     "execute 4\n"
     "result Portland\n  region ME\n  country US\n  point 43.6591 -70.2568\n  zip 04101\n"
@@ -54,7 +54,7 @@ class SlotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(script_.Parse(kScript, &error)) << error;
+    ASSERT_TRUE(script_.Parse(kSlotsScript, &error)) << error;
     ASSERT_EQ(plat::CreateObject(&services_), S_OK);
     services_->SetScript(&script_);
   }

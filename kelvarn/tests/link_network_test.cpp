@@ -17,8 +17,8 @@ namespace {
 
 using testing::Deg;
 
-constexpr uint32_t kStreet = 0x11070C40;  // class 9
-constexpr uint32_t kMotorway = 0x11070410;  // class 1
+using testing::kStreet;
+using testing::kMotorway;
 
 NetLink MakeLink(geoPoint a, geoPoint b, uint8_t cls = 9, uint8_t dir = kTwoWayDirection, std::string name = "") {
   NetLink l;

@@ -25,7 +25,7 @@ using testing::Deg;
 using testing::CheckLocalPath;
 using testing::ExactLeastMetres;
 
-constexpr uint32_t kStreet = 0x11070C40;  // class 9
+using testing::kStreet;
 
 roaddata::ServedFeature Street(std::vector<geoPoint> pts, std::string name, bool oneWay = false) {
   return testing::ServedRoad(std::move(pts), std::move(name), kStreet, oneWay);

@@ -24,7 +24,7 @@ namespace {
 using testing::Deg;
 using testing::ServedRoad;
 
-constexpr uint32_t kMotorway = 0x11070410;  // class 1
+using testing::kMotorway;
 constexpr uint32_t kRamp = 0x11070CB0;
 constexpr uint32_t kPrimary = 0x11070810;
 
@@ -402,7 +402,7 @@ TEST(LongLeg, NearestStoredLinkWithinTheSnapDistance) {
 
 // ---- The synthetic region (synth_10k): long legs between towns 40 to 150 km apart. ----
 
-struct SynthRegion {
+struct SynthLongLegRegion {
   std::filesystem::path dir;
   CRouteEngine engine;
   roaddata::FakeRoadDriver driver;
@@ -443,7 +443,7 @@ struct SynthRegion {
 };
 
 TEST(LongLegSynth, TownsFortyToOneHundredFiftyKilometresApart) {
-  SynthRegion r;
+  SynthLongLegRegion r;
   std::string why;
   if (!r.Open(&why)) GTEST_SKIP() << why;
   ASSERT_GE(r.towns.size(), 9u);
@@ -508,7 +508,7 @@ TEST(LongLegSynth, TownsFortyToOneHundredFiftyKilometresApart) {
 // there. Whatever the mode, a leg is then a legal route and never shorter than the exact baseline (which
 // keeps the rule); within the rounding of the stored lengths.
 TEST(LongLegSynth, NoMotorwayEntryAtAnInterchangeWithAZeroSecondWord) {
-  SynthRegion r;
+  SynthLongLegRegion r;
   std::string why;
   if (!r.Open(&why)) GTEST_SKIP() << why;
   ASSERT_TRUE(r.haveZeroInterchange);

@@ -13,6 +13,10 @@
 
 namespace kelvarn::testing {
 
+// Road feature codes of the synthetic networks.
+inline constexpr uint32_t kStreet = 0x11070C40;    // class 9
+inline constexpr uint32_t kMotorway = 0x11070410;  // class 1
+
 // Files from memory, filled from a builder's image.
 class MemoryFiles : public MemoryFileSystem {
  public:

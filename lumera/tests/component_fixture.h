@@ -2,6 +2,7 @@
 // services and records their calls, and a fixture that creates the component with the host's framework.
 #pragma once
 
+#include "fixture/variant_args.h"
 #include <lumera/component/lumera_component.h>
 
 #include <host/framework.h>
@@ -126,23 +127,5 @@ class ComponentTest : public ::testing::Test {
   plat::ComObject<CLumeraComponent>* component_ = nullptr;
   std::vector<IUnknown*> held_;
 };
-
-inline VARIANT I4(int32_t v) {
-  VARIANT x;
-  VariantInit(&x);
-  plat::SetVariantI4(x, v);
-  return x;
-}
-inline VARIANT Ptr(const void* p) {
-  VARIANT x;
-  VariantInit(&x);
-  plat::SetVariantPtr(x, p);
-  return x;
-}
-inline VARIANT Empty() {
-  VARIANT x;
-  VariantInit(&x);
-  return x;
-}
 
 }  // namespace lumera::testing

@@ -21,7 +21,7 @@ constexpr char kFixture[] =
     "Museum\t0x22000010\t50.02,8.0\n"
     "Far Inn\t0x11070010\t51.0,8.0\n";
 
-ULONG Refs(IUnknown* p) {
+ULONG DriverRefs(IUnknown* p) {
   p->AddRef();
   return p->Release();
 }
@@ -107,7 +107,7 @@ TEST_F(HostPoiDriversTest, AnnouncedTrackedAndQueried) {
   data_->Disconnect();
   EXPECT_EQ(c().trackedDriverCount(), 0u);
   EXPECT_EQ(wrapper->SinkCount(), 0u);
-  EXPECT_EQ(Refs(poi), 1u);  // only this test's reference is left
+  EXPECT_EQ(DriverRefs(poi), 1u);  // only this test's reference is left
   c().Disconnect();
   EXPECT_EQ(data_->ListSinkCount(), 0u);
 }

@@ -11,7 +11,7 @@ using toolkit::CMapObjectRef;
 using toolkit::MapTagList;
 using toolkit::MapTagRecord;
 
-constexpr uint32_t kC = 0x80000000u;
+constexpr uint32_t kMid = 0x80000000u;
 
 std::string u(uint32_t v) { return std::to_string(v); }
 
@@ -32,13 +32,13 @@ TEST_F(MapToolkitTest, AddTagObjectSendsTheMapTagSequenceForEachLabelVariant) {
   for (const LabelCase& c : cases) {
     SCOPED_TRACE(c.what);
     map_.clear_logs();
-    MapTagRecord r = ref.AddTagObject(LONG(kC + 1), LONG(kC + 2), c.line1, c.line2);  // y before x
+    MapTagRecord r = ref.AddTagObject(LONG(kMid + 1), LONG(kMid + 2), c.line1, c.line2);  // y before x
     ASSERT_NE(r.id2, 0u);
     EXPECT_EQ(r.id1, 0u);
     EXPECT_EQ(r.layer.handle(), ref.handle());
     const std::string id = "{0, " + u(r.id2) + ", ";
     std::vector<std::string> expected = {"c1 10021 {3, 0} -> {0, " + u(r.id2) + "}",
-                                         "c1 10016 " + id + "13, {0, " + u(kC + 2) + ", " + u(kC + 1) + "}}",
+                                         "c1 10016 " + id + "13, {0, " + u(kMid + 2) + ", " + u(kMid + 1) + "}}",
                                          "c1 10016 " + id + "43, " + u(kMapTagFeatureCode) + "}"};
     if (c.line1) expected.push_back("c1 10016 " + id + "48, {0, \"" + c.line1 + "\"}}");
     if (c.line2) expected.push_back("c1 10016 " + id + "48, {1, \"" + c.line2 + "\"}}");
@@ -47,7 +47,7 @@ TEST_F(MapToolkitTest, AddTagObjectSendsTheMapTagSequenceForEachLabelVariant) {
     const std::vector<std::string> shown = {"ShowObject(1, {2, c1, c1, 0, " + u(r.id2) + "}, -1)"};
     EXPECT_EQ(texts(map_.display_log()), shown);
     auto tags = host::testing::MapTags(map_, 1);
-    EXPECT_EQ(tags.back().position, (lumera::PackedPoint{kC + 2, kC + 1}));
+    EXPECT_EQ(tags.back().position, (lumera::PackedPoint{kMid + 2, kMid + 1}));
     EXPECT_EQ(tags.back().labels, (std::vector<std::string>{c.line1 ? c.line1 : "", c.line2 ? c.line2 : ""}));
   }
   EXPECT_EQ(ref.created_ids().size(), 4u);
@@ -55,7 +55,7 @@ TEST_F(MapToolkitTest, AddTagObjectSendsTheMapTagSequenceForEachLabelVariant) {
 
 TEST_F(MapToolkitTest, WithoutACommandInterfaceOrWithAFailingCreateTheRecordIsEmpty) {
   CMapObjectRef never_created;
-  MapTagRecord a = never_created.AddTagObject(LONG(kC), LONG(kC), "x", "y");
+  MapTagRecord a = never_created.AddTagObject(LONG(kMid), LONG(kMid), "x", "y");
   EXPECT_EQ(a.id1, 0u);
   EXPECT_EQ(a.id2, 0u);
   EXPECT_EQ(a.layer.handle(), nullptr);
@@ -64,7 +64,7 @@ TEST_F(MapToolkitTest, WithoutACommandInterfaceOrWithAFailingCreateTheRecordIsEm
   ref.Create();
   map_.clear_logs();
   map_.faults.create_message = true;
-  MapTagRecord b = ref.AddTagObject(LONG(kC), LONG(kC), "x", nullptr);
+  MapTagRecord b = ref.AddTagObject(LONG(kMid), LONG(kMid), "x", nullptr);
   EXPECT_EQ(b.id2, 0u);
   EXPECT_EQ(b.layer.handle(), nullptr);
   ASSERT_EQ(map_.message_log().size(), 1u);  // the refused create, and no attribute
@@ -99,9 +99,9 @@ TEST_F(MapToolkitTest, ClearCountExistsAndDeleteNameExactlyTheirObjects) {
   map_.clear_logs();
   ref.ClearObjects(true);  // empty: no ClearObject
   EXPECT_TRUE(map_.display_log().empty());
-  MapTagRecord a = ref.AddTagObject(LONG(kC), LONG(kC), "a", nullptr);
-  MapTagRecord b = ref.AddTagObject(LONG(kC), LONG(kC), "b", nullptr);
-  MapTagRecord c = ref.AddTagObject(LONG(kC), LONG(kC), "c", nullptr);
+  MapTagRecord a = ref.AddTagObject(LONG(kMid), LONG(kMid), "a", nullptr);
+  MapTagRecord b = ref.AddTagObject(LONG(kMid), LONG(kMid), "b", nullptr);
+  MapTagRecord c = ref.AddTagObject(LONG(kMid), LONG(kMid), "c", nullptr);
   EXPECT_EQ(ref.GetObjectCount(), 3);
   EXPECT_TRUE(ref.ObjectExists(LONG(a.id1), LONG(a.id2)));
   map_.clear_logs();
@@ -146,7 +146,7 @@ TEST_F(MapToolkitTest, CopiesTakeExactlyTheirReferencesAndTheListComparesExactly
   IUnknown* handle = ref.handle();
   // The annotation list's reference, the handle's and the command interface's.
   EXPECT_EQ(RefCount(handle), 3u);
-  MapTagRecord r = ref.AddTagObject(LONG(kC), LONG(kC), "Mill Lane", nullptr);
+  MapTagRecord r = ref.AddTagObject(LONG(kMid), LONG(kMid), "Mill Lane", nullptr);
   EXPECT_EQ(RefCount(handle), 5u);
   EXPECT_TRUE(r.layer.created_ids().empty());
   {
@@ -185,7 +185,7 @@ TEST_F(MapToolkitTest, CopiesTakeExactlyTheirReferencesAndTheListComparesExactly
 TEST_F(MapToolkitTest, SetLabelLinesKeepTheTextAndRedrawTheObject) {
   CMapObjectRef ref;
   ref.Create();
-  MapTagRecord r = ref.AddTagObject(LONG(kC), LONG(kC), "old", nullptr);
+  MapTagRecord r = ref.AddTagObject(LONG(kMid), LONG(kMid), "old", nullptr);
   map_.clear_logs();
   r.SetLabelLine1("new");
   r.SetLabelLine2(nullptr);  // no text: only the redraw

@@ -164,9 +164,9 @@ TEST_F(AveragePaneTest, OpenLoadsTheSelectedLogs) {
 // The buttons' requests, the Select Points latch, and leaving the tab.
 TEST_F(AveragePaneTest, ButtonsSendTheirCodes) {
   show_average();
-  for (int32_t id : {kAverage, kDelete, kClearAll, kUndo, kRedo, kSave}) pane().EnableCommand(id, true);
+  for (int32_t id : {kAverage, average_ids::kDelete, kClearAll, kUndo, kRedo, kSave}) pane().EnableCommand(id, true);
   requests();
-  const std::pair<int32_t, const char*> clicks[] = {{kAverage, "Component2(7)"}, {kDelete, "Component2(8)"},
+  const std::pair<int32_t, const char*> clicks[] = {{kAverage, "Component2(7)"}, {average_ids::kDelete, "Component2(8)"},
                                                     {kClearAll, "Component2(9)"}, {kUndo, "Component2(10)"},
                                                     {kRedo, "Component2(12)"},   {kSave, "Component2(14)"},
                                                     {kSelect, "Component2(1,1)"}};
@@ -190,7 +190,7 @@ TEST_F(AveragePaneTest, ButtonsSendTheirCodes) {
 // Control2 codes 4..9: zero disables, non-zero enables.
 TEST_F(AveragePaneTest, Control2CodesEnableTheCommands) {
   show_average();
-  const int32_t buttons[] = {kAverage, kUndo, kRedo, kDelete, kClearAll, kSave};
+  const int32_t buttons[] = {kAverage, kUndo, kRedo, average_ids::kDelete, kClearAll, kSave};
   for (bool on : {true, false, true}) {
     for (LONG code = 4; code <= 9; ++code) control_->GPS_Control2_Message(code, Control2FlagData(on));
     for (int32_t id : buttons) EXPECT_EQ(IsWindowEnabled(item(id)) != FALSE, on) << id << " " << on;

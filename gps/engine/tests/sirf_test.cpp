@@ -37,7 +37,7 @@ struct Payload {
   Bytes Frame() const { return SirfFrame(p); }
 };
 
-int Parse(TestReceiver& rx, const Bytes& frame) { return rx.ParseBytes(frame, SirfParseMessage); }
+int ParseSirf(TestReceiver& rx, const Bytes& frame) { return rx.ParseBytes(frame, SirfParseMessage); }
 
 Bytes Mid2(double lat, double lon, double h, double ve, double vn, double vu, uint8_t mode, uint16_t week, uint32_t tow100) {
   double x, y, z;
@@ -81,8 +81,8 @@ TEST(SirfReader, KeepsGoodFramesAndDropsBadOnes) {
     ++frames;
   }
   EXPECT_EQ(frames, 2);
-  EXPECT_EQ(Parse(rx, badTrailer), kNotHandled);
-  EXPECT_EQ(Parse(rx, badSum), kNotHandled);
+  EXPECT_EQ(ParseSirf(rx, badTrailer), kNotHandled);
+  EXPECT_EQ(ParseSirf(rx, badSum), kNotHandled);
   // Payloads shorter than their message reads.
   struct Case {
     uint8_t id;
@@ -91,15 +91,15 @@ TEST(SirfReader, KeepsGoodFramesAndDropsBadOnes) {
   for (const Case& c : cases) {
     TestReceiver r2(eNAV_SIRF_BIN);
     r2->m_dGpsWeek = 7;
-    EXPECT_EQ(Parse(r2, Payload(c.id, c.need - 1).Frame()), kNotHandled) << int(c.id);
+    EXPECT_EQ(ParseSirf(r2, Payload(c.id, c.need - 1).Frame()), kNotHandled) << int(c.id);
     EXPECT_EQ(r2->m_dGpsWeek, 7.0);
   }
-  EXPECT_EQ(Parse(rx, Payload(41, 3).Frame()), 0);  // a message not read here
+  EXPECT_EQ(ParseSirf(rx, Payload(41, 3).Frame()), 0);  // a message not read here
 }
 
 TEST(SirfMessages, NavigationSolution) {
   TestReceiver rx(eNAV_SIRF_BIN);
-  ASSERT_EQ(Parse(rx, Mid2(44.0687622827, -121.3141375990, 1120.8, 3.0, 4.0, 0.5, 0x86, 100, 1234567)), 0);
+  ASSERT_EQ(ParseSirf(rx, Mid2(44.0687622827, -121.3141375990, 1120.8, 3.0, 4.0, 0.5, 0x86, 100, 1234567)), 0);
   EXPECT_EQ(rx->m_nFixStatus, 5);
   EXPECT_EQ(rx->m_dGpsWeek, 1124.0);
   EXPECT_NEAR(rx->m_dGpsTimeOfWeek, 12345.67, 1e-9);
@@ -115,7 +115,7 @@ TEST(SirfMessages, NavigationSolution) {
   for (const Case& c : cases) {
     TestReceiver r2(eNAV_SIRF_BIN);
     r2->m_dLatitude = 10.0;
-    ASSERT_EQ(Parse(r2, Mid2(44.0, -121.0, 100.0, 0, 0, 0, c.mode, 2, 0)), 0);
+    ASSERT_EQ(ParseSirf(r2, Mid2(44.0, -121.0, 100.0, 0, 0, 0, c.mode, 2, 0)), 0);
     EXPECT_EQ(r2->m_nFixStatus, c.status) << int(c.mode);
     if (c.status == 1) {
       EXPECT_EQ(r2->m_dLatitude, 10.0) << int(c.mode);  // no solution: position kept
@@ -136,7 +136,7 @@ TEST(SirfMessages, VelocityRotation) {
   EXPECT_NEAR(north, vn, 1e-9);
   // Through the message: speed and heading of the 0.125 m/s steps the wire carries.
   TestReceiver rx(eNAV_SIRF_BIN);
-  ASSERT_EQ(Parse(rx, Mid2(lat, lon, 10.0, ve * 8, vn * 8, 0, 0x04, 300, 0)), 0);
+  ASSERT_EQ(ParseSirf(rx, Mid2(lat, lon, 10.0, ve * 8, vn * 8, 0, 0x04, 300, 0)), 0);
   EXPECT_NEAR(rx->m_dSpeed / 3.6, std::hypot(ve, vn) * 8, 0.2);
   EXPECT_NEAR(rx->m_dHeading, 90.0 - std::atan2(vn, ve) * 57.29577951308232 + (std::atan2(vn, ve) > 1.5707963 ? 360.0 : 0.0), 0.1);
 }
@@ -146,9 +146,9 @@ TEST(SirfMessages, WeekFollowsTheClockStatus) {
   Payload m7(7, 20);
   m7.Be16(5, 2050);
   m7[11] = 6;
-  ASSERT_EQ(Parse(rx, m7.Frame()), 0);
+  ASSERT_EQ(ParseSirf(rx, m7.Frame()), 0);
   EXPECT_EQ(rx->m_dGpsWeek, 2050.0);
-  ASSERT_EQ(Parse(rx, Mid2(44.0, -121.0, 100.0, 0, 0, 0, 0x04, 2, 100)), 0);
+  ASSERT_EQ(ParseSirf(rx, Mid2(44.0, -121.0, 100.0, 0, 0, 0, 0x04, 2, 100)), 0);
   EXPECT_EQ(rx->m_dGpsWeek, 2050.0);
 }
 
@@ -163,7 +163,7 @@ TEST(SirfMessages, TrackerData) {
   m[17] = 30;
   m[26] = 44;
   m[27] = 140;  // SBAS
-  ASSERT_EQ(Parse(rx, m.Frame()), 0);
+  ASSERT_EQ(ParseSirf(rx, m.Frame()), 0);
   EXPECT_EQ(rx->m_nSatCount, 2);
   EXPECT_EQ(rx->m_nChanCount, 2);
   EXPECT_EQ(rx->m_satView[0].azimuth, 300);
@@ -174,11 +174,11 @@ TEST(SirfMessages, TrackerData) {
   // n = 40 takes at most 32 channels, and never more than the payload holds.
   Payload big(4, 8 + 15 * 32);
   big[11] = 40;
-  ASSERT_EQ(Parse(rx, big.Frame()), 0);
+  ASSERT_EQ(ParseSirf(rx, big.Frame()), 0);
   EXPECT_EQ(rx->m_nSatCount, 32);
   Payload shortOne(4, 8 + 15 * 3 + 7);
   shortOne[11] = 12;
-  ASSERT_EQ(Parse(rx, shortOne.Frame()), 0);
+  ASSERT_EQ(ParseSirf(rx, shortOne.Frame()), 0);
   EXPECT_EQ(rx->m_nSatCount, 3);
 }
 
@@ -212,12 +212,12 @@ TEST(SirfMessages, OutOfRangeChannelsAndSatellitesAreIgnored) {
   };
   for (const Bytes& f : {m5(0, 3), m5(33, 3), m5(1, 0), m5(2, 33), m8(32, 3), m8(1, 0), m8(1, 33), m14(0), m14(33),
                          m28(32, 3), m28(1, 0), m28(1, 200)})
-    EXPECT_EQ(Parse(rx, f), 0);
+    EXPECT_EQ(ParseSirf(rx, f), 0);
   EXPECT_EQ(rx->m_sirf.counter, 0);
   EXPECT_EQ(rx->m_dMeasurementTime, 0.0);
   for (const auto& e : rx->m_almanac.entries) EXPECT_EQ(e[0], 0);
   for (const auto& c : rx->m_nav.channels) EXPECT_EQ(c.collector.prn, 0);
-  ASSERT_EQ(Parse(rx, m14(32)), 0);
+  ASSERT_EQ(ParseSirf(rx, m14(32)), 0);
   EXPECT_EQ(rx->m_almanac.entries[31][0], 0x12);
   EXPECT_EQ(rx->m_almanac.complete, 1u);
 }
@@ -235,13 +235,13 @@ TEST(SirfMessages, MeasurementBankSwapsOnANewTime) {
     m[41] = 0x02;
     return m.Frame();
   };
-  ASSERT_EQ(Parse(rx, m28(0, 7, 30.0, 2.1e7, 1.0e6)), 0);
-  ASSERT_EQ(Parse(rx, m28(1, 12, 30.0, 2.2e7, 2.0e6)), 0);
+  ASSERT_EQ(ParseSirf(rx, m28(0, 7, 30.0, 2.1e7, 1.0e6)), 0);
+  ASSERT_EQ(ParseSirf(rx, m28(1, 12, 30.0, 2.2e7, 2.0e6)), 0);
   EXPECT_EQ(rx->m_bMeasurementsValid, 0);
   EXPECT_EQ(rx->m_channels[0].prn, 0);
   // A MID 2 of the next second before the next set: the set keeps its own time.
-  ASSERT_EQ(Parse(rx, Mid2(44.0, -121.0, 100.0, 0, 0, 0, 0x04, 292, 3100)), 0);
-  ASSERT_EQ(Parse(rx, m28(0, 7, 31.0, 2.3e7, 3.0e6)), 0);
+  ASSERT_EQ(ParseSirf(rx, Mid2(44.0, -121.0, 100.0, 0, 0, 0, 0x04, 292, 3100)), 0);
+  ASSERT_EQ(ParseSirf(rx, m28(0, 7, 31.0, 2.3e7, 3.0e6)), 0);
   EXPECT_EQ(rx->m_bMeasurementsValid, 1);
   EXPECT_EQ(rx->m_channels[0].prn, 7);
   EXPECT_EQ(rx->m_channels[1].prn, 12);
@@ -268,7 +268,7 @@ TEST(SirfMessages, DifferentialStatus) {
   rx->m_channels[1].prn = 9;
   Payload m(27, 16 + 3 * 2);
   m[20] = 9;
-  ASSERT_EQ(Parse(rx, m.Frame()), 0);
+  ASSERT_EQ(ParseSirf(rx, m.Frame()), 0);
   EXPECT_EQ(rx->m_channels[1].status & 8, 8);
   EXPECT_EQ(rx->m_channels[0].status & 8, 0);
 }
@@ -316,7 +316,7 @@ TEST(SirfNavigation, ParityAndEphemerisThroughMid8) {
     m[5] = 4;
     m[6] = 23;
     for (int i = 0; i < 10; ++i) m.Be32(7 + 4 * static_cast<size_t>(i), words[static_cast<size_t>(i)]);
-    ASSERT_EQ(Parse(rx, m.Frame()), 0);
+    ASSERT_EQ(ParseSirf(rx, m.Frame()), 0);
   }
   EXPECT_GT(inverted, 0);  // some words went out inverted
   const GpsNavChannel& ch = rx->m_nav.channels[4];

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "packed_origin.h"
 #include "same_route.h"
 
 namespace {
@@ -34,7 +35,9 @@ ReportRule Rule(DISPID id, Key route, Key a, Key b, RuleAction action, bool once
   return r;
 }
 
-constexpr uint32_t kX0 = 0x7F000000, kY0 = 0x6B000000, kStepX = 0x10000;
+using host_report_testing::kX0;
+using host_report_testing::kY0;
+constexpr uint32_t kStepX = 0x10000;
 
 // A link with the golden route under key 7 and one place, "Depot", at the route's start.
 struct Golden {

@@ -10,6 +10,7 @@
 #include <host/ui_dump.h>
 #include <plat/win/winuser.h>
 
+#include "packed_origin.h"
 #include "../../src/gps_services.h"
 #include "report_control.h"
 
@@ -23,7 +24,9 @@ using host::report::ReportRule;
 using host::report::RuleAction;
 using namespace pellastor_tlb;
 
-constexpr uint32_t kX0 = 0x7F000000, kY0 = 0x6B000000, kU = 0x10000;
+using host_report_testing::kU;
+using host_report_testing::kX0;
+using host_report_testing::kY0;
 
 // The member calls ("call X", or "queued X" for a call asked for inside an event) and the events, in the
 // order they happened.

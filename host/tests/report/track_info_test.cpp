@@ -2,6 +2,8 @@
 // positions on hand-made routes (a step's start, mid-step, the route's last point, the off-route edge at
 // the tolerance read from the GPS component's settings, a road that passes within 10 m of itself, a step
 // of length 0), and the tolerance reader against the GPS component's own rule.
+#include "packed_origin.h"
+
 #include <gtest/gtest.h>
 
 #include <host/report/report_host.h>
@@ -22,7 +24,9 @@ namespace {
 
 using host::report::ReportLink;
 
-constexpr uint32_t kX0 = 0x7F000000, kY0 = 0x6B000000, kU = 0x10000;
+using host_report_testing::kU;
+using host_report_testing::kX0;
+using host_report_testing::kY0;
 constexpr const char* kGpsKey = "Software\\Quorvel\\Host\\Quorvel.TB2003.GPS";
 
 struct Answer {

@@ -17,7 +17,7 @@ namespace {
 
 using namespace plat::testing;
 
-constexpr char kScript[] =
+constexpr char kRealScript[] =
     "search 100 Main Street\n"
     "result 100 Main Street\n region WA\n country US\n point 47.6062 -122.3321\n field 1 Seattle\n";
 
@@ -25,7 +25,7 @@ class RealComponentTest : public lumera::testing::RealComponentFixture {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
-    ASSERT_NO_FATAL_FAILURE(ConnectComponent(kScript));
+    ASSERT_NO_FATAL_FAILURE(ConnectComponent(kRealScript));
     (*component_->state().pHintToFieldMap)[2] = {0, 1};
     ASSERT_NO_FATAL_FAILURE(AttachControl());
   }

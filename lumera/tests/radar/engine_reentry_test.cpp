@@ -6,7 +6,6 @@
 namespace lumera::testing {
 namespace {
 
-constexpr uint32_t kGas = 0x8813C26;
 
 class RadarReentryTest : public RadarEngineTest {
  protected:

@@ -9,7 +9,6 @@
 namespace lumera::testing {
 namespace {
 
-constexpr uint32_t kGas = 0x8813C26;
 constexpr uint32_t kGasAtExit = 0x8813DF5;
 constexpr const char* kFinished = "Message(12, EMPTY, EMPTY)";
 constexpr const char* kClear = "Message(10, EMPTY, EMPTY)";

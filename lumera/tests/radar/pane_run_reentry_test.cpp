@@ -14,9 +14,8 @@ namespace {
 
 using namespace plat::testing;
 
-constexpr uint32_t kGas = 0x8813C26;
 constexpr int32_t kRepeatMs = 60000;
-constexpr int kRepeatCheckBox = 471, kSearchButton = 433, kDestinationList = 462;
+constexpr int kRepeatCheckBox = 471, kSearchButton = 433, kReentryDestinations = 462;
 
 // Stands between the component and the real control: records the component's control codes (and
 // "Disconnect"), then forwards every call.
@@ -129,7 +128,7 @@ class RadarPaneRunTest : public RealComponentFixture {
         out.push_back(record[i].call.substr(0, record[i].call.find(')') + 1));
     return out;
   }
-  size_t Listed() { return plat::testing::list_rows(child(kDestinationList)).size(); }
+  size_t Listed() { return plat::testing::list_rows(child(kReentryDestinations)).size(); }
 
   plat::ComObject<host::testing::FakeRouter>* router_ = nullptr;
   plat::ComObject<RadarHost>* host_ = nullptr;

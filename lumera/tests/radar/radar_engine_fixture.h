@@ -25,6 +25,9 @@
 
 namespace lumera::testing {
 
+// The gas-station feature code the Radar tests search for.
+inline constexpr uint32_t kGas = 0x8813C26;
+
 inline constexpr double kOriginLon = 8.0;
 inline constexpr double kOriginLat = 50.0;
 

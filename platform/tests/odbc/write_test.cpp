@@ -75,7 +75,7 @@ class ManyParams : public CRecordset {
 };
 
 template <typename F>
-std::string db_error(F&& f) {
+std::string write_error(F&& f) {
   try {
     f();
   } catch (CException* e) {
@@ -164,7 +164,7 @@ TEST_F(WriteTest, ParametersOfAnyNumberAndTheMarkerCountChecked) {
   for (const Case& c : cases) {
     ManyParams rs(&db_, c.params, c.markers);
     if (c.rows < 0) {
-      std::string err = db_error([&] { rs.Open(CRecordset::forwardOnly, nullptr, CRecordset::readOnly); });
+      std::string err = write_error([&] { rs.Open(CRecordset::forwardOnly, nullptr, CRecordset::readOnly); });
       EXPECT_NE(err.find("statement has " + std::to_string(c.markers) + " parameter markers, " +
                          std::to_string(c.params) + " parameters bound"),
                 std::string::npos)
@@ -265,7 +265,7 @@ TEST_F(WriteTest, FailedSavesRollBackAndLeaveTheFileUnchanged) {
     rs.m_name = "new";
     if (c.op == 3) rs.InjectFailureOnce(CRecordset::InjectedFailure::update);
     if (c.op == 4) rs.InjectFailureOnce(CRecordset::InjectedFailure::commit);
-    std::string err = db_error([&] { rs.Update(); });
+    std::string err = write_error([&] { rs.Update(); });
     EXPECT_NE(err.find(c.error), std::string::npos) << err;
     EXPECT_EQ(dump(), before);
     EXPECT_FALSE(db_.InTransaction());
@@ -291,7 +291,7 @@ TEST_F(WriteTest, ALockHeldByAnotherConnectionFailsTheSaveCleanly) {
   rs.Open(CRecordset::dynaset, nullptr, CRecordset::none);
   rs.Edit();
   rs.m_name = "b";
-  std::string err = db_error([&] { rs.Update(); });
+  std::string err = write_error([&] { rs.Update(); });
   EXPECT_NE(err.find("locked"), std::string::npos) << err;
   other.Rollback();
   EXPECT_EQ(dump(), "1|a||7|5|\n");
@@ -311,7 +311,7 @@ TEST_F(WriteTest, AReaderAtItsEndHoldsNoLockAndSyncIsFull) {
   w.Open(CRecordset::dynaset, nullptr, CRecordset::none);
   w.Edit();
   w.m_other = 3;
-  EXPECT_EQ(db_error([&] { w.Update(); }), "(nothing thrown)");
+  EXPECT_EQ(write_error([&] { w.Update(); }), "(nothing thrown)");
 
   class Sync : public CRecordset {
    public:

@@ -16,15 +16,15 @@ namespace {
 
 class QueueTest : public WindowTest {};
 
-std::vector<std::string>* g_log = nullptr;
+std::vector<std::string>* g_queue_log = nullptr;
 
 LRESULT logging_proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-  if (g_log) {
-    if (msg == WM_TIMER) g_log->push_back("timer " + std::to_string(w));
-    if (msg == WM_PAINT) g_log->push_back("paint");
-    if (msg == WM_USER) g_log->push_back("posted " + std::to_string(w));
-    if (msg == WM_KEYDOWN) g_log->push_back("key " + std::to_string(w));
-    if (msg == WM_CHAR) g_log->push_back("char " + std::to_string(w));
+  if (g_queue_log) {
+    if (msg == WM_TIMER) g_queue_log->push_back("timer " + std::to_string(w));
+    if (msg == WM_PAINT) g_queue_log->push_back("paint");
+    if (msg == WM_USER) g_queue_log->push_back("posted " + std::to_string(w));
+    if (msg == WM_KEYDOWN) g_queue_log->push_back("key " + std::to_string(w));
+    if (msg == WM_CHAR) g_queue_log->push_back("char " + std::to_string(w));
   }
   return DefWindowProcA(h, msg, w, l);
 }
@@ -41,10 +41,10 @@ HWND logging_window() {
   return h;
 }
 
-struct LogScope {
+struct QueueLogScope {
   std::vector<std::string> log;
-  LogScope() { g_log = &log; }
-  ~LogScope() { g_log = nullptr; }
+  QueueLogScope() { g_queue_log = &log; }
+  ~QueueLogScope() { g_queue_log = nullptr; }
 };
 
 std::vector<std::string> drain_with_loop() {
@@ -62,7 +62,7 @@ std::vector<std::string> drain_with_loop() {
 }
 
 TEST_F(QueueTest, RetrievalOrderFollowsTheTwoQueues) {
-  LogScope scope;
+  QueueLogScope scope;
   HWND h = logging_window();
   std::vector<std::string> callback_log;
   SetTimer(h, 2, 20, nullptr);
@@ -83,7 +83,7 @@ TEST_F(QueueTest, RetrievalOrderFollowsTheTwoQueues) {
 }
 
 TEST_F(QueueTest, PumpLeavesQuitForTheLoop) {
-  LogScope scope;
+  QueueLogScope scope;
   HWND h = logging_window();
   PostMessageA(h, WM_USER, 1, 0);
   PostQuitMessage(3);
@@ -97,7 +97,7 @@ TEST_F(QueueTest, PumpLeavesQuitForTheLoop) {
 
 // The hook-and-drain pattern: a hook sends the key to a pane whose handler drains the key range
 // before returning; the key still reaches its target.
-HWND g_pane{};
+HWND g_queue_pane{};
 std::vector<UINT>* g_hook_seen = nullptr;
 LRESULT drain_hook(int code, WPARAM w, LPARAM l) {
   auto* m = reinterpret_cast<MSG*>(l);
@@ -111,7 +111,7 @@ LRESULT drain_hook(int code, WPARAM w, LPARAM l) {
 }
 
 TEST_F(QueueTest, HookThatPeeksKeysStillLetsTheKeyReachItsTarget) {
-  LogScope scope;
+  QueueLogScope scope;
   HWND h = logging_window();
   std::vector<UINT> seen;
   g_hook_seen = &seen;
@@ -166,7 +166,7 @@ TEST_F(QueueTest, TranslateMessageCharacters) {
                         {VK_TAB, 0, 9},       {VK_ESCAPE, 0, 27},     {VK_BACK, 0, 8},     {'1', kShift, '!'},
                         {VK_SPACE, 0, ' '},   {VK_SHIFT, 0, -1},      {VK_LEFT, 0, -1},    {'7', 0, '7'}};
   for (const Case& c : cases) {
-    LogScope scope;
+    QueueLogScope scope;
     HWND h = logging_window();
     key(c.vk, c.mods);
     pump();
@@ -208,7 +208,7 @@ TEST_F(QueueTest, KeyStateAsOfTheMessageSeenFromAHook) {
 // ---- Timers ----
 
 TEST_F(QueueTest, TimerRestartCoalesceAndKill) {
-  LogScope scope;
+  QueueLogScope scope;
   HWND h = logging_window();
   SetTimer(h, 5, 100, nullptr);
   clock_.advance(60);
@@ -261,7 +261,7 @@ TEST_F(QueueTest, TimerKilledInsideItsHandlerAndRemovedWithTheWindow) {
 }
 
 TEST_F(QueueTest, WindowTimerAndCallbackTimerDueTogetherComeOutInSettingOrder) {
-  LogScope scope;
+  QueueLogScope scope;
   HWND h = logging_window();
   SetTimer(h, 17200, 150, nullptr);
   plat::SetThreadTimer(1, 150, [&] { scope.log.push_back("host tick"); });
@@ -274,7 +274,7 @@ TEST_F(QueueTest, WindowTimerAndCallbackTimerDueTogetherComeOutInSettingOrder) {
 // The search pump of the find pane, copied: it loops while PeekMessage returns a message. With an
 // invalid window and a 0 ms timer it must still end.
 TEST_F(QueueTest, PeekLoopEndsWithInvalidWindowAndZeroTimer) {
-  LogScope scope;
+  QueueLogScope scope;
   HWND h = logging_window();
   SetTimer(h, 1, 0, nullptr);
   clock_.advance(5);
@@ -318,7 +318,7 @@ TEST_F(QueueTest, IdleGetMessageUnderTheVirtualClockFailsInsteadOfHanging) {
 }
 
 TEST_F(QueueTest, SendFromAnotherThreadAnswersZeroAndPostIsSafe) {
-  LogScope scope;
+  QueueLogScope scope;
   HWND h = logging_window();
   LRESULT sent = 1;
   BOOL posted = FALSE;
@@ -338,7 +338,7 @@ TEST_F(QueueTest, SendFromAnotherThreadAnswersZeroAndPostIsSafe) {
 namespace {
 
 TEST_F(QueueTest, SetRedrawFalseSuppressesPaintingAndScreenSizeIsSettable) {
-  LogScope scope;
+  QueueLogScope scope;
   HWND h = logging_window();
   SendMessageA(h, WM_SETREDRAW, FALSE, 0);
   InvalidateRect(h, nullptr, TRUE);
