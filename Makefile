@@ -2,6 +2,10 @@
 # Each target installs what is missing, configures, builds and runs.
 SHELL := /bin/bash
 NPROC := $(shell nproc)
+# One test more than the cores: a few tests wait on the real clock (the demo's drive), and the spare
+# slot keeps the cores busy meanwhile (measured on two cores: 304 s against 362 s; a second spare
+# slot gained nothing).
+TEST_JOBS := $(shell echo $$(( $(NPROC) + 1 )))
 CMAKE_GEN := -G Ninja
 export CCACHE_MAXSIZE ?= 20G
 FUZZ_SECONDS ?= 600
@@ -23,7 +27,7 @@ run:
 
 test: configure
 	cmake --build build -j$(NPROC)
-	ctest --test-dir build --output-on-failure -j$(NPROC)
+	ctest --test-dir build --output-on-failure -j$(TEST_JOBS)
 
 # A load test of the threaded tests (not part of `test` or CI): three copies per core at once, 15 rounds.
 test-stress: configure
@@ -41,7 +45,7 @@ test-asan: deps
 	  "-DQUORVEL_SANITIZE=address;undefined" -DQUORVEL_BENCH=OFF
 	cmake --build build-asan -j$(NPROC)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir build-asan --output-on-failure -j$(NPROC) -L 'unit|threads'
+	  ctest --test-dir build-asan --output-on-failure -j$(TEST_JOBS) -L 'unit|threads'
 
 test-tsan: deps
 	CC=clang CXX=clang++ cmake -S . -B build-tsan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
