@@ -112,13 +112,26 @@ function(quorvel_add_test name)
   set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   target_link_libraries(${name} PRIVATE ${A_DEPS} quorvel_platform_testing GTest::gmock GTest::gtest)
   _quorvel_set_rpath(${name})
+  set(_env "TZ=UTC;LC_ALL=C;QUORVEL_SHARED_DATA=${QUORVEL_SHARED_DATA_DEFAULT}")
+  # Under AddressSanitizer a process takes 0.4 s to start and to end (relocating the instrumented
+  # libraries, the leak check), more than most tests take: the address build runs each program once, all
+  # its tests in one process (on two cores 5.4 minutes, against 12.7 for a process a test), and a failure
+  # prints that program's whole output.
+  if(QUORVEL_SANITIZE AND NOT QUORVEL_SANITIZE STREQUAL "thread")
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS "${A_LABELS}" ENVIRONMENT "${_env}" TIMEOUT 900)
+    if(A_FIXTURES)
+      set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED "${A_FIXTURES}")
+    endif()
+    set_property(GLOBAL APPEND PROPERTY QUORVEL_TEST_PROGRAMS ${name})
+    return()
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                        PROPERTIES TIMEOUT ${A_TIMEOUT})
   # Discovery flattens list-valued properties (a test would keep only its first label and first
   # variable), so labels, environment and fixtures are set by a second include file, read after the
   # discovered tests are defined.
-  set(_env "TZ=UTC;LC_ALL=C;QUORVEL_SHARED_DATA=${QUORVEL_SHARED_DATA_DEFAULT}")
   set(_text "if(DEFINED ${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES\n")
   string(APPEND _text "    LABELS \"${A_LABELS}\"\n    ENVIRONMENT \"${_env}\"\n")
   if(A_FIXTURES)
