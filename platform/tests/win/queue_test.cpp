@@ -97,7 +97,6 @@ TEST_F(QueueTest, PumpLeavesQuitForTheLoop) {
 
 // The hook-and-drain pattern: a hook sends the key to a pane whose handler drains the key range
 // before returning; the key still reaches its target.
-HWND g_queue_pane{};
 std::vector<UINT>* g_hook_seen = nullptr;
 LRESULT drain_hook(int code, WPARAM w, LPARAM l) {
   auto* m = reinterpret_cast<MSG*>(l);
