@@ -5,10 +5,13 @@
 #include <kelvarn/route_engine.h>
 #include <lumera/packed_points.h>
 #include <host/report/report_host.h>
+#include <host/ui_dump.h>
+#include <plat/com/verbs.h>
 #include <plat/sys/clock.h>
 #include <plat/text/codepage.h>
 #include <plat/win/commctrl.h>
 #include <plat/win/controls.h>
+#include <plat/win/dialog.h>
 #include <plat/win/recorded.h>
 #include <plat/win/treeview.h>
 #include <plat/win/winuser.h>
@@ -26,7 +29,7 @@ namespace host {
 const char* const kReportHelp =
     "  report --stop [NAME@]LAT,LON --stop [NAME@]LAT,LON [--stop ...] [--pass LAT,LON]... [--mode 0-3]\n"
     "         [--units 0-3] [--bearing true|magnetic] [--llf N] [--leg N] [--waypoints]\n"
-    "         [--gps LAT,LON [--turns]] [--fail EVENT[@A[,B]]]...\n"
+    "         [--gps LAT,LON [--turns]] [--fail EVENT[@A[,B]]]... [--properties]\n"
     "                   a route calculated as qvhost route does (route 1, unnamed stops \"Stop N\"; left\n"
     "                   uncalculated with --waypoints), shown by the route report control (created by its\n"
     "                   ProgID) and printed as its directions list holds it: the header, then one line per\n"
@@ -34,8 +37,10 @@ const char* const kReportHelp =
     "                   position, switches GPS tracking on and marks the GPS row with \"> \"; --turns then\n"
     "                   shows the turn view and prints its seven fields; --fail makes the host fail an\n"
     "                   event (EVENT a name or dispid, A and B the indexes or keys after the route key);\n"
+    "                   --properties then opens the control's property page (its Properties verb),\n"
+    "                   prints its caption and its windows and closes it with OK;\n"
     "                   exit 3 when no route is found or the report does not load it, 1 when the control,\n"
-    "                   the component or the data cannot be opened\n";
+    "                   the component, the data or the property page cannot be opened\n";
 
 namespace {
 
@@ -53,6 +58,7 @@ struct ReportRequest {
   std::optional<RouteStop> gps;
   int gpsLeg = 0;  // when > 0 (and no --gps): the GPS position on that leg (from 1) of the calculated route
   bool turns = false;
+  bool properties = false;
 };
 
 std::optional<DISPID> EventByName(const std::string& name) {
@@ -202,6 +208,36 @@ void PumpMessages() {
   }
 }
 
+// Opens the control's property page through its Properties verb, prints the page (caption, then its
+// windows) and closes it with OK; false with the reason when the control has no such verb or no page opens.
+bool ShowPropertyPage(IDispatch* control, HWND owner, std::ostream& out, std::string* why) {
+  IOleVerbs* verbs = nullptr;
+  if (!control || FAILED(control->QueryInterface(IID_IOleVerbs, reinterpret_cast<void**>(&verbs))) || !verbs) {
+    *why = "the control offers no verbs";
+    return false;
+  }
+  const HRESULT hr = verbs->DoVerb(OLEIVERB_PROPERTIES, nullptr, owner, nullptr);
+  verbs->Release();
+  PumpMessages();
+  HWND page = GetActiveWindow();  // the page takes the focus when it opens
+  if (FAILED(hr) || !page || page == owner || !IsWindowVisible(page)) {
+    *why = "the property page did not open";
+    return false;
+  }
+  char caption[256] = {};
+  GetWindowTextA(page, caption, sizeof caption);
+  out << "Properties: " << Utf8(caption) << "\n" << DumpWindowTree(page);
+  HWND ok = GetDlgItem(page, IDOK);
+  SendMessageA(page, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), plat::ToParam(ok));
+  PumpMessages();
+  if (IsWindow(page) && IsWindowVisible(page)) {
+    *why = "the property page did not close with OK";
+    return false;
+  }
+  out << "closed with OK\n";
+  return true;
+}
+
 // A point in the middle of leg `leg` (from 0) of a calculated route: the middle shape point of the leg's
 // middle step; none when the route has no such leg or no shape there.
 std::optional<RouteStop> PointOnLeg(const Route& route, int leg) {
@@ -300,6 +336,13 @@ int ShowThroughControl(const std::string& data_dir, const ReportRequest& request
         PumpMessages();
         PrintTurnView(host.window(), out);
       }
+      if (request.properties) {
+        std::string why;
+        if (!ShowPropertyPage(host.control(), top, out, &why)) {
+          err << who << why << "\n";
+          result = kExitData;
+        }
+      }
     }
     host.Shutdown();
   }
@@ -323,6 +366,10 @@ int run_report(const std::string& data_dir, const std::vector<std::string>& args
     }
     if (a == "--turns") {
       request.turns = true;
+      continue;
+    }
+    if (a == "--properties") {
+      request.properties = true;
       continue;
     }
     if (a != "--stop" && a != "--pass" && a != "--mode" && a != "--fail" && a != "--units" && a != "--bearing" &&

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kWindowClass = "QuorvelPellastorControl";
 constexpr UINT WMX_DROPTURNVIEW = WM_APP + 0x41;  // a hidden turn view goes
+constexpr UINT WMX_DROPPROPPAGE = WM_APP + 0x42;  // a closed property page goes
 // {ECB9CD49-FD7D-49EF-9BF3-F81E84F4E08B}
 constexpr CLSID kRichStaticClsid = {0xECB9CD49, 0xFD7D, 0x49EF, {0x9B, 0xF3, 0xF8, 0x1E, 0x84, 0xF4, 0xE0, 0x8B}};
 
@@ -138,6 +139,7 @@ CPellastorCtrl::CPellastorCtrl() {
 
 CPellastorCtrl::~CPellastorCtrl() {
   if (m_wnd.GetSafeHwnd()) m_wnd.DestroyWindow();
+  m_pPropPage.reset();
   m_pTurnView.reset();
   m_pReport.reset();
 }
@@ -213,6 +215,10 @@ void CPellastorCtrl::ShowTurnView() {
   m_pTurnView->ShowWindow(SW_SHOW);
   m_pTurnView->SetFocus();
   m_bTurnViewShown = true;
+  // The hidden report reads its settings again and rebuilds its columns. It saves first: what the user
+  // changed since the report opened (columns, widths, splitter) is otherwise read back from before.
+  m_pReport->SaveSettings();
+  m_pReport->InitializeWindow();
 }
 
 void CPellastorCtrl::UpdateTurnView(const CRouteLine& route, const GpsPosition& gps, int32_t) {
@@ -220,7 +226,41 @@ void CPellastorCtrl::UpdateTurnView(const CRouteLine& route, const GpsPosition& 
     m_pTurnView->Update(&route, gps.leg, gps.entry, gps.distance, gps.time);
 }
 
-void CPellastorCtrl::OnProperties() { OutputDebugStringA("Pellastor: the control has no properties to show\n"); }
+HRESULT CPellastorCtrl::DoVerb(LONG verb, const MSG*, HWND parent, const RECT*) {
+  if (verb == OLEIVERB_PROPERTIES) return OnProperties(parent);
+  return verb < 0 ? E_NOTIMPL : OLEOBJ_S_INVALIDVERB;
+}
+
+HRESULT CPellastorCtrl::OnProperties(HWND parent) {
+  if (CPellastorPropPageDlg* open = PropertyPage()) {
+    open->ShowWindow(SW_SHOW);
+    open->SetFocus();
+    return S_OK;
+  }
+  RegisterReportDialogs();
+  if (!parent) parent = m_wnd.GetSafeHwnd();
+  auto page = std::make_unique<CPellastorPropPageDlg>(m_wnd.GetSafeHwnd());
+  if (!page->Create(IDD_PROPPAGE, CWnd::FromHandle(parent), plat::this_module())) {
+    OutputDebugStringA("Pellastor: the property page could not be created\n");
+    return E_FAIL;
+  }
+  m_pPropPage = std::move(page);
+  return S_OK;
+}
+
+CPellastorPropPageDlg::~CPellastorPropPageDlg() {
+  if (GetSafeHwnd()) DestroyWindow();
+}
+
+void CPellastorPropPageDlg::OnOK() {
+  CDialog::OnOK();  // the page exchanges nothing
+  if (m_closer) ::PostMessageA(m_closer, WMX_DROPPROPPAGE, 0, 0);
+}
+
+void CPellastorPropPageDlg::OnCancel() {
+  CDialog::OnCancel();
+  if (m_closer) ::PostMessageA(m_closer, WMX_DROPPROPPAGE, 0, 0);
+}
 
 HRESULT CPellastorCtrl::GetExtent(SIZE* himetric) {
   if (!himetric) return E_POINTER;
@@ -297,6 +337,9 @@ LRESULT CPellastorCtrl::OnMessage(UINT msg, WPARAM, LPARAM l, bool& handled) {
     case WMX_DROPTURNVIEW:
       if (!m_bTurnViewShown) m_pTurnView.reset();
       return 0;
+    case WMX_DROPPROPPAGE:
+      if (m_pPropPage && m_pPropPage->GetSafeHwnd() && !m_pPropPage->IsWindowVisible()) m_pPropPage.reset();
+      return 0;
     case WM_SETFOCUS:
       if (m_bTurnViewShown && m_pTurnView && m_pTurnView->GetSafeHwnd()) {
         m_pTurnView->SetFocus();
@@ -314,6 +357,7 @@ LRESULT CPellastorCtrl::OnMessage(UINT msg, WPARAM, LPARAM l, bool& handled) {
     }
     case WM_DESTROY:
       handled = false;
+      m_pPropPage.reset();
       m_bTurnViewShown = false;
       m_pTurnView.reset();
       if (m_pReport && m_pReport->GetSafeHwnd()) m_pReport->DestroyWindow();

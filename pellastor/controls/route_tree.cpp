@@ -54,6 +54,10 @@ LRESULT CRouteTreeCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       if (!ForwardSplitterMouse(m_pOwner, m_hWnd, msg, l)) return 0;
       m_bButtonHeld = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN;
       break;
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+      m_bButtonHeld = true;  // a double click is a press (its button-up ends it)
+      break;
     case WM_VSCROLL:
     case WM_HSCROLL:
       if (HWND tips = GetToolTips()) ::SendMessageA(tips, TTM_POP, 0, 0);

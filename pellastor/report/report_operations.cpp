@@ -7,6 +7,8 @@
 #include <plat/com/variant.h>
 #include <plat/sys/clock.h>
 
+#include <algorithm>
+
 namespace pellastor {
 
 namespace {
@@ -40,6 +42,8 @@ void CRouteReport::InitializeWindow() {
   m_columns.SetupItineraryColumns(true);
   m_bInitialising = false;
   ApplyLayout();
+  // The rebuild emptied the list: a selected route or leg shows its rows again.
+  if (m_tree.GetSafeHwnd() && m_tree.GetSelectedItem()) Refill(false);
 }
 
 void CRouteReport::SetRegPath(const char* path) { m_settings.SetRegPath(path ? path : ""); }
@@ -112,18 +116,23 @@ void CRouteReport::SetBearingType(SHORT type) {
   if (type == kBearingTrueCommand) m_display.bearing_type = 1;
   if (type == kBearingMagneticCommand) m_display.bearing_type = 0;
   if (!m_list.GetSafeHwnd()) return;
-  if (!m_bWaypointShown) {
-    const std::vector<ReportColumn>& columns = m_settings.m_itinColumns;
-    for (size_t c = 0; c < columns.size(); ++c) {
-      if (columns[c].type != 11) continue;
-      CString text = m_columns.GetBearingHeaderText();
-      LVCOLUMNA col{};
-      col.mask = LVCF_TEXT;
-      col.pszText = text.GetBuffer();
-      m_list.SetColumn(static_cast<int>(c), &col);
-    }
-  }
+  RewriteBearingHeaders();
   Refill(false);
+}
+
+void CRouteReport::RewriteBearingHeaders() {
+  if (!m_list.GetSafeHwnd() || m_bWaypointShown) return;
+  CHeaderCtrl* header = m_list.GetHeaderCtrl();
+  const size_t shown = header ? static_cast<size_t>(std::max(header->GetItemCount(), 0)) : 0;
+  const std::vector<ReportColumn>& columns = m_settings.m_itinColumns;
+  for (size_t c = 0; c < columns.size() && c < shown; ++c) {
+    if (columns[c].type != 11) continue;
+    CString text = m_columns.GetBearingHeaderText();
+    LVCOLUMNA col{};
+    col.mask = LVCF_TEXT;
+    col.pszText = text.GetBuffer();
+    m_list.SetColumn(static_cast<int>(c), &col);
+  }
 }
 
 void CRouteReport::SetDatum(SHORT datum) {

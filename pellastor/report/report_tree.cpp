@@ -23,6 +23,18 @@ int CompareRouteDates(LPARAM a, LPARAM b, LPARAM report) {
   return db < da ? -1 : (db > da ? 1 : 0);
 }
 
+// The wait cursor while the container answers; the cursor before it comes back on every way out.
+class WaitCursor {
+ public:
+  WaitCursor() : m_old(SetCursor(LoadCursorA(HINSTANCE{}, IDC_WAIT))) {}
+  ~WaitCursor() { SetCursor(m_old); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+
+ private:
+  HCURSOR m_old;
+};
+
 }  // namespace
 
 const CRouteLine* CRouteReport::FindRoute(LONG key) const {
@@ -143,33 +155,42 @@ void CRouteReport::OnTreeClick() {
   m_tree.ScreenToClient(&pt);
   UINT flags = 0;
   HTREEITEM hit = m_tree.HitTest(pt, &flags);
+  // The press before this click may have selected the item already: the selection before the press counts.
+  HTREEITEM selected = m_hPressSelected;
+  m_bClickedWasSelected = hit && hit == selected;
   const NodeInfo* node = NodeOf(hit);
   if (!node) return;
   const LONG routeKey = node->route_key;
   auto* route = const_cast<CRouteLine*>(FindRoute(routeKey));
   if (!route) return;  // the item of a route that failed to reload
-  // The press before this click may have selected the item already: the selection before the press counts.
-  HTREEITEM selected = m_hPressSelected;
   const NodeInfo* selNode = NodeOf(selected);
   const bool sameRoute = selNode && selNode->route_key == routeKey;
   CReportEventFirer* f = Firer();
   if (node->kind == NodeKind::Route) {
-    m_bClickedWasSelected = hit == selected;
     if ((flags & TVHT_ONITEMBUTTON) && hit != selected && selected) return;
     if (flags & TVHT_ONITEMSTATEICON) {
       route->m_bDisplayed = !route->m_bDisplayed;
       SetCheckImage(hit, *route);
-      if (f) f->Fire_ShowRoute(routeKey, static_cast<SHORT>(route->m_bDisplayed ? -1 : 0));
+      if (f) {
+        WaitCursor wait;
+        f->Fire_ShowRoute(routeKey, static_cast<SHORT>(route->m_bDisplayed ? -1 : 0));
+      }
       return;
     }
     if (hit != selected) {
       m_tree.SelectItem(hit);
       ShowTreeSelection(hit, false);
     }
-    if (!sameRoute && f) f->Fire_SetActiveRoute(routeKey);
+    if (!sameRoute && f) {
+      WaitCursor wait;
+      f->Fire_SetActiveRoute(routeKey);
+    }
     return;
   }
-  if (!sameRoute && f) f->Fire_SetActiveRoute(routeKey);
+  if (!sameRoute && f) {
+    WaitCursor wait;
+    f->Fire_SetActiveRoute(routeKey);
+  }
   if (NodeOf(hit)) {
     if (m_tree.GetSelectedItem() != hit) m_tree.SelectItem(hit);
     ShowTreeSelection(hit, false);
@@ -184,6 +205,7 @@ void CRouteReport::OnTreeDoubleClick() {
   if (!node) return;
   const CRouteLine* route = FindRoute(node->route_key);
   if (!route) return;
+  WaitCursor wait;
   if (node->kind == NodeKind::Leg) {
     if (const CRouteLeg* leg = route->GetLeg(route->FindLegByKey(node->leg_key))) FireMbr(leg->m_mbr);
   } else {
@@ -206,7 +228,10 @@ LRESULT CRouteReport::OnTreeNotify(NMHDR* hdr) {
       const NodeInfo* now = NodeOf(nm->itemNew.hItem);
       const NodeInfo* before = m_nodes.Find(static_cast<uint32_t>(nm->itemOld.lParam));
       if (now && FindRoute(now->route_key) && (!before || before->route_key != now->route_key))
-        if (CReportEventFirer* f = Firer()) f->Fire_SetActiveRoute(now->route_key);
+        if (CReportEventFirer* f = Firer()) {
+          WaitCursor wait;
+          f->Fire_SetActiveRoute(now->route_key);
+        }
       ShowTreeSelection(nm->itemNew.hItem, false);
       return 0;
     }
@@ -214,13 +239,21 @@ LRESULT CRouteReport::OnTreeNotify(NMHDR* hdr) {
     case NM_RDBLCLK: OnTreeDoubleClick(); return 0;
     case TVN_ITEMEXPANDINGA:
     case TVN_SELCHANGINGA: {
-      // Only a mouse press on an item's check image is refused; programmatic changes never are.
+      // Only mouse presses are refused (programmatic and keyboard changes never are): one on an item's
+      // check image, and the double click that would collapse the selected, expanded item when that item
+      // was not selected before the click (its first press selected it). The expand button toggles any item.
       if (!m_tree.ButtonHeld()) return 0;
       const DWORD pos = GetMessagePos();
       POINT pt{static_cast<int16_t>(pos & 0xFFFF), static_cast<int16_t>(pos >> 16)};
       m_tree.ScreenToClient(&pt);
       UINT flags = 0;
       HTREEITEM hit = m_tree.HitTest(pt, &flags);
+      if (hdr->code == TVN_ITEMEXPANDINGA && !(flags & (TVHT_ONITEMSTATEICON | TVHT_ONITEMBUTTON))) {
+        const auto* nm = reinterpret_cast<const NMTREEVIEWA*>(hdr);
+        HTREEITEM item = nm->itemNew.hItem;
+        const bool collapsing = (nm->action & TVE_TOGGLE) == TVE_COLLAPSE;
+        return collapsing && item && item == m_tree.GetSelectedItem() && !m_bClickedWasSelected ? 1 : 0;
+      }
       if (!(flags & TVHT_ONITEMSTATEICON)) return 0;
       if (hdr->code == TVN_ITEMEXPANDINGA) return 1;
       const NodeInfo* node = NodeOf(hit);

@@ -39,7 +39,9 @@ CRouteReport::CRouteReport(ReportControlSite* control, CWnd* parent)
   m_display.bearing_type = 1;
   m_display.nav_package_type = m_nPackageType;
   m_settings.ResetHeaderTexts(m_display.lat_lon_format);
-  m_settings.apply_bearing_type = [] {};
+  // The load's bearing step: the bearing headers the list shows now take the current type (the columns a
+  // reload reads are built afterwards with it).
+  m_settings.apply_bearing_type = [this] { RewriteBearingHeaders(); };
 }
 
 CRouteReport::~CRouteReport() {
@@ -97,9 +99,15 @@ BOOL CRouteReport::OnInitDialog() {
   EnumChildWindows(m_hWnd, SendColoursTo, reinterpret_cast<LPARAM>(&m_colors));
 
   // The list first, then the tree, each put on top: the tab order runs tree, list, then the buttons.
-  m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS,
+  // The list shares the report's image lists (the report destroys them) and edits no labels: its cell
+  // editor only shows a whole comment, read-only.
+  m_list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
+                    LVS_SHAREIMAGELISTS | LVS_NOLABELWRAP | LVS_AUTOARRANGE,
                 RECT{0, 0, 100, 100}, this, IDC_REPORT_LIST);
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+  m_list.EnableEditing(false);
+  m_list.SetReadOnlyEditor(true);
+  m_list.SetEditorControlId(IDC_NOTE_VIEWER);
   m_list.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   m_tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                     TVS_SHOWSELALWAYS | TVS_DISABLEDRAGDROP,
@@ -115,8 +123,15 @@ BOOL CRouteReport::OnInitDialog() {
   m_goTo.SubclassDlgItem(IDC_GOTO, this);
   m_showTurns.SubclassDlgItem(IDC_SHOW_TURNS, this);
   m_gpsTrack.ModifyStyle(0x0F, BS_AUTOCHECKBOX | WS_TABSTOP);
-  m_goTo.SetToolTipText(ReportString(IDS_TIP_GOTO));
-  m_showTurns.SetToolTipText(ReportString(IDS_TIP_SHOW_TURNS));
+  // "Go To" and "Show Turns" are shaped buttons in the record's colours, with a double edge and a focus
+  // rectangle; their tooltips are the dialog's, "GPS Track" has its own.
+  for (CShapedButton* b : {&m_goTo, &m_showTurns}) {
+    b->ModifyButtonStyle(0, SBS_FOCUSRECT);
+    b->SetDrawMode(2, TRUE);
+    b->SendMessage(WMX_SETCOLORS, reinterpret_cast<WPARAM>(&m_colors));
+  }
+  m_goTo.SetToolTip(IDS_TIP_GOTO);
+  m_showTurns.SetToolTip(IDS_TIP_SHOW_TURNS);
   m_gpsTrack.SetToolTipText(ReportString(IDS_TIP_GPS_TRACK));
   m_markerTop.SubclassDlgItem(IDC_MARKER_TOP, this);
   m_markerBottom.SubclassDlgItem(IDC_MARKER_BOTTOM, this);
@@ -306,6 +321,20 @@ bool CRouteReport::OnEscape() {
   return false;
 }
 
+void CRouteReport::KeepColumnWidths() {
+  if (!m_list.GetSafeHwnd()) return;
+  std::vector<ReportColumn>& columns = m_bWaypointShown ? m_settings.m_wyptColumns : m_settings.m_itinColumns;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    const int w = m_list.GetColumnWidth(static_cast<int>(i));
+    if (w > 0) columns[i].width = w;
+  }
+}
+
+void CRouteReport::SaveSettings() {
+  KeepColumnWidths();
+  m_settings.Save();
+}
+
 void CRouteReport::SetGoToFromRow(int row) {
   const RowInfo* info = row >= 0 ? m_rows.Find(static_cast<uint32_t>(m_list.GetItemData(row))) : nullptr;
   m_goTo.EnableWindow(info != nullptr);
@@ -343,14 +372,7 @@ LRESULT CRouteReport::OnListNotify(NMHDR* hdr) {
     }
     case NM_DBLCLK:
     case NM_RDBLCLK: GoTo(); return 0;
-    case NM_KILLFOCUS: {
-      std::vector<ReportColumn>& columns = m_bWaypointShown ? m_settings.m_wyptColumns : m_settings.m_itinColumns;
-      for (size_t i = 0; i < columns.size(); ++i) {
-        const int w = m_list.GetColumnWidth(static_cast<int>(i));
-        if (w > 0) columns[i].width = w;
-      }
-      return 0;
-    }
+    case NM_KILLFOCUS: KeepColumnWidths(); return 0;
     case LVN_ENDLABELEDITA: m_list.CloseEditor(); return 0;
     default: return 0;
   }
@@ -429,7 +451,7 @@ LRESULT CRouteReport::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       break;
     }
     case WM_DESTROY:
-      m_settings.Save();
+      SaveSettings();
       if (m_list.GetSafeHwnd()) m_list.DestroyWindow();
       if (m_tree.GetSafeHwnd()) m_tree.DestroyWindow();
       m_routes.clear();

@@ -1,6 +1,8 @@
-// The report dialog's template (18012): Arial 8 pt, 305 x 199 dialog units; the tree, the list and its
-// header are created at initialisation.
+// The report's dialog templates: the report dialog (18012: Arial 8 pt, 305 x 199 dialog units; the tree,
+// the list and its header are created at initialisation), the turn view and the property page.
 #include <pellastor/report_dialogs.h>
+
+#include <pellastor/report_strings.h>
 
 #include <plat/res/resources.h>
 #include <plat/sys/module.h>
@@ -60,13 +62,30 @@ plat::DialogTemplate TurnViewTemplate() {
   return t;
 }
 
+// The property page (18011): a captioned popup ("General") with nothing to set, closed with OK or Cancel.
+plat::DialogTemplate PropertyPageTemplate() {
+  plat::DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  t.ex_style = WS_EX_CONTROLPARENT;
+  t.cx = 250;
+  t.cy = 62;
+  t.caption = static_cast<const char*>(ReportString(IDS_PROPPAGE_CAPTION));
+  t.items = {
+      {"Button", "OK", 1, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 130, 42, 50, 14},
+      {"Button", "Cancel", 2, kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 190, 42, 50, 14},
+  };
+  return t;
+}
+
 }  // namespace
 
 void RegisterReportDialogs() {
   static std::once_flag once;
   std::call_once(once, [] {
+    RegisterReportStrings();
     plat::res::RegisterDialog(plat::this_module(), 18012, RouteReportTemplate());
     plat::res::RegisterDialog(plat::this_module(), 18069, TurnViewTemplate());
+    plat::res::RegisterDialog(plat::this_module(), 18011, PropertyPageTemplate());
   });
 }
 

@@ -66,6 +66,9 @@ BOOL CTurnByTurnDlg::OnInitDialog() {
   m_colors.SetColour(kHot, RGB(222, 222, 188));
   m_colors.SetColour(kDisabled, RGB(190, 190, 124));
   EnumChildWindows(m_hWnd, SendColoursTo, reinterpret_cast<LPARAM>(&m_colors));
+  m_button.SetFlatColors(TRUE);
+  m_button.ModifyButtonStyle(0, SBS_FOCUSRECT);
+  m_button.SetDrawMode(2, TRUE);
   // The direction pictures; a failed load leaves that picture out (one debug line).
   for (size_t i = 0; i < m_bitmaps.size(); ++i) {
     if (m_bitmaps[i]) continue;
@@ -76,7 +79,7 @@ BOOL CTurnByTurnDlg::OnInitDialog() {
       OutputDebugStringA(line);
     }
   }
-  m_toolTip.AddTool(&m_button, ReportString(IDS_TIP_BACK));
+  m_button.SetToolTip(IDS_TIP_BACK);
   for (int i = 0; i < kTurnFieldCount; ++i) m_fields[static_cast<size_t>(i)].SetToolTipText(ReportString(kFieldTips[i]));
   if (m_pictureTip.Create(this)) {
     m_pictureTip.AddTool(this, ReportString(IDS_TIP_PICTURE));

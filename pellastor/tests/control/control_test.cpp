@@ -8,9 +8,14 @@
 #include <plat/com/bstr.h>
 #include <plat/com/classreg.h>
 #include <richstatic/richstatic.h>
+#include <plat/testing/registry_sandbox.h>
 #include <plat/testing/win.h>
+#include <plat/testing/win_lists.h>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 
 using namespace pellastor;
 using namespace pellastor::testing;
@@ -292,6 +297,132 @@ TEST_F(ControlTest, WindowsAndGdiObjectsComeBackAfterTheControl) {
   pump();
   EXPECT_EQ(live_windows(), windows);
   EXPECT_EQ(live_gdi_objects(), gdi);
+}
+
+// A list's rows, the cells of each joined by "|".
+std::vector<std::string> RowTexts(HWND list) {
+  std::vector<std::string> out;
+  for (const auto& row : plat::win::ListViewRows(list)) {
+    std::string line;
+    for (size_t i = 0; i < row.texts.size(); ++i) line += (i ? "|" : "") + row.texts[i];
+    out.push_back(line);
+  }
+  return out;
+}
+
+// The rich static registered in process for the turn view, revoked at the end.
+class InProcessRichStatic {
+ public:
+  InProcessRichStatic() {
+    plat::ComObject<plat::ModuleClassFactory>* factory = nullptr;
+    EXPECT_EQ(plat::CreateObject(&factory), S_OK);
+    factory->set_creator(&plat::CreateInstance<richstatic::CRichStatic>);
+    EXPECT_EQ(plat::register_inproc_class(richstatic::CLSID_RichStatic, "", "", factory, &cookie_), S_OK);
+    factory->Release();
+  }
+  ~InProcessRichStatic() { plat::revoke_inproc_class(cookie_); }
+  InProcessRichStatic(const InProcessRichStatic&) = delete;
+  InProcessRichStatic& operator=(const InProcessRichStatic&) = delete;
+
+ private:
+  DWORD cookie_ = 0;
+};
+
+TEST_F(ControlTest, UserChangesSurviveShowTurnsAndBack) {
+  RegistrySandbox reg(R"([HKEY_LOCAL_MACHINE\Software\Quorvel\Report\Pellastor]
+"ListColCount"=dword:00000003
+"COL0Type"=dword:00000010
+"COL0Width"=dword:00000024
+"COL1Type"=dword:00000013
+"COL1Width"=dword:000000c8
+"COL2Type"=dword:00000002
+"COL2Width"=dword:00000050
+"ListPercent"=dword:00000019
+"ReportHeaderDisplayOrder"="2,3,4"
+)");
+  InProcessRichStatic rich;
+  Open();
+  VARIANT path;
+  plat::SetVariantBstr(path, plat::bstr_from_cp1252("Software\\Quorvel\\Report"));
+  ASSERT_EQ(Call(4, {path}), S_OK);
+  ASSERT_EQ(Call(3, {}), S_OK);
+  container->routes[7] = GoldenRoute();
+  ASSERT_EQ(Call(5, {I4(7)}), S_OK);
+  ASSERT_EQ(Call(13, {I4(7)}), S_OK);
+  CRouteReport& report = *ctrl->Report();
+  HWND list = report.List().GetSafeHwnd();
+  // The user gives column 2 another type through the column menu, widens column 1 and moves the splitter.
+  ScriptedResponders responders;
+  responders.choose_menu_command(kColumnMenuBase + 3);
+  header_click(list, 2);
+  pump();
+  ASSERT_EQ(report.Settings().m_itinColumns[2].type, 3);
+  header_drag_divider(list, 1, 40);
+  pump();
+  ASSERT_EQ(report.List().GetColumnWidth(1), 240);
+  RECT tree{};
+  report.Tree().GetWindowRect(&tree);
+  drag(POINT{tree.right + 2, tree.top + 20}, POINT{tree.left + 300, tree.top + 20});
+  pump();
+  const int percent = static_cast<int>(report.TreeShare() * 100.0);
+  ASSERT_NE(percent, 25);
+  const std::vector<std::string> rows = RowTexts(list);
+  ASSERT_FALSE(rows.empty());
+  // Show Turns and back: the report read its settings again and kept what the user did.
+  ASSERT_EQ(Call(28, {}), S_OK);
+  ASSERT_TRUE(ctrl->TurnViewShown());
+  ASSERT_EQ(Call(27, {}), S_OK);
+  pump();
+  const std::vector<ReportColumn>& columns = report.Settings().m_itinColumns;
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0].type, 16);  // its width is the icons' (the report sets it)
+  EXPECT_EQ((std::vector<ReportColumn>(columns.begin() + 1, columns.end())),
+            (std::vector<ReportColumn>{{19, 240}, {3, 80}}));
+  EXPECT_EQ(report.List().GetColumnWidth(1), 240);
+  EXPECT_EQ(static_cast<int>(report.TreeShare() * 100.0), percent);
+  EXPECT_EQ(RowTexts(list), rows);  // the route's rows are shown again
+  ctrl->DestroyControlWindow();
+}
+
+TEST_F(ControlTest, PropertiesVerbOpensThePageAndOkOrCancelCloseIt) {
+  Open();
+  ASSERT_EQ(Call(1, {I2(-4)}, nullptr, DISPATCH_PROPERTYPUT), S_OK);
+  const bool modified = ctrl->Modified();
+  std::array<COLORREF, kColourSlots> colours{};
+  std::copy(std::begin(ctrl->Colours().colours), std::end(ctrl->Colours().colours), colours.begin());
+  const std::vector<ReportColumn> columns = ctrl->Report()->Settings().m_itinColumns;
+  IOleVerbs* verbs = nullptr;
+  ASSERT_EQ(ctrl->GetControllingUnknown()->QueryInterface(IID_IOleVerbs, reinterpret_cast<void**>(&verbs)), S_OK);
+  for (int button : {IDOK, IDCANCEL}) {
+    SCOPED_TRACE(button);
+    ASSERT_EQ(verbs->DoVerb(OLEIVERB_PROPERTIES, nullptr, host.GetSafeHwnd(), nullptr), S_OK);
+    pump();
+    ASSERT_NE(ctrl->PropertyPage(), nullptr);
+    HWND page = ctrl->PropertyPage()->GetSafeHwnd();
+    EXPECT_TRUE(::IsWindowVisible(page));
+    EXPECT_EQ(::GetActiveWindow(), page);
+    char caption[64] = {};
+    ::GetWindowTextA(page, caption, sizeof caption);
+    EXPECT_STREQ(caption, "General");
+    // A second verb while it is open brings the same page forward.
+    EXPECT_EQ(verbs->DoVerb(OLEIVERB_PROPERTIES, nullptr, host.GetSafeHwnd(), nullptr), S_OK);
+    EXPECT_EQ(ctrl->PropertyPage()->GetSafeHwnd(), page);
+    click(::GetDlgItem(page, button));
+    pump();
+    EXPECT_FALSE(::IsWindow(page));
+    EXPECT_EQ(ctrl->PropertyPage(), nullptr);
+    // The control is as it was.
+    EXPECT_EQ(ctrl->ControlCookie(), -4);
+    EXPECT_EQ(ctrl->Modified(), modified);
+    EXPECT_TRUE(std::equal(colours.begin(), colours.end(), std::begin(ctrl->Colours().colours)));
+    EXPECT_EQ(ctrl->Report()->Settings().m_itinColumns, columns);
+    EXPECT_TRUE(ctrl->Report()->IsWindowVisible());
+    EXPECT_TRUE(ctrl->Report()->IsWindowEnabled());
+  }
+  EXPECT_EQ(verbs->DoVerb(OLEIVERB_SHOW, nullptr, host.GetSafeHwnd(), nullptr), E_NOTIMPL);
+  EXPECT_EQ(verbs->DoVerb(1, nullptr, host.GetSafeHwnd(), nullptr), OLEOBJ_S_INVALIDVERB);
+  EXPECT_EQ(ctrl->PropertyPage(), nullptr);
+  verbs->Release();
 }
 
 TEST_F(ControlTest, PropertyPageAnswersIUnknownOnly) {

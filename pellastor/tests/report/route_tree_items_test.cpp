@@ -1,10 +1,14 @@
-// The report's route tree: route items newest first, leg items, titles, check images and clicks.
+// The report's route tree: route items newest first, leg items, titles, check images, clicks, the double
+// click's collapse rule and the wait cursor while the container answers.
 #include "report_test_fixture.h"
 
 #include <plat/testing/win.h>
+#include <plat/testing/win_trees.h>
 #include <plat/win/treeview.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 
 using namespace pellastor;
 using namespace pellastor::testing;
@@ -192,3 +196,86 @@ TEST_F(RouteTreeItemsTest, KeyboardSelectionShowsTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+bool RouteExpanded(CRouteReport& report, LONG key) {
+  return (report.Tree().GetItemState(report.RouteItem(key), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+}  // namespace
+
+TEST_F(RouteTreeItemsTest, DoubleClickCollapsesAnExpandedRouteOnlyWhenItWasSelectedBefore) {
+  Add(Named(1, "One", 2));
+  Add(Named(2, "Two", 1));
+  HWND tree = report->Tree().GetSafeHwnd();
+  report->Tree().Expand(report->RouteItem(1), TVE_EXPAND);
+  Select(report->RouteItem(2));
+  // Route 1 was not selected: the first press selects it, the double click leaves it expanded.
+  tree_double_click(tree, report->RouteItem(1));
+  pump();
+  EXPECT_EQ(report->Tree().GetSelectedItem(), report->RouteItem(1));
+  EXPECT_TRUE(RouteExpanded(*report, 1));
+  // Now it was: the same double click collapses it, and the next one expands it again.
+  clock_.advance(2000);
+  tree_double_click(tree, report->RouteItem(1));
+  pump();
+  EXPECT_FALSE(RouteExpanded(*report, 1));
+  clock_.advance(2000);
+  tree_double_click(tree, report->RouteItem(1));
+  pump();
+  EXPECT_TRUE(RouteExpanded(*report, 1));
+  // The expand button toggles any route, selected or not, without selecting it.
+  struct Case {
+    LONG key;
+    bool expanded;
+  } cases[] = {{1, false}, {2, true}, {2, false}, {1, true}};
+  for (const Case& c : cases) {
+    clock_.advance(2000);
+    tree_click(tree, report->RouteItem(c.key), TreePart::button);
+    pump();
+    EXPECT_EQ(RouteExpanded(*report, c.key), c.expanded) << c.key;
+    EXPECT_EQ(report->Tree().GetSelectedItem(), report->RouteItem(1));
+  }
+}
+
+TEST_F(RouteTreeItemsTest, WaitCursorWhileTheContainerAnswersRestoredAfter) {
+  Add(Named(1, "One", 2));
+  Add(Named(2, "Two", 1));
+  const HCURSOR wait = LoadCursorA(HINSTANCE{}, IDC_WAIT);
+  const HCURSOR arrow = LoadCursorA(HINSTANCE{}, IDC_ARROW);
+  std::vector<std::pair<DISPID, HCURSOR>> seen;
+  for (DISPID id : {pellastor_tlb::kEv_SetActiveRoute, pellastor_tlb::kEv_ShowRoute, pellastor_tlb::kEv_SetMapMBR})
+    wired.container->rules.push_back({id, std::nullopt, std::nullopt, ModelContainer::Action::Answer, false,
+                                      [&seen, id](const EventCall&) { seen.emplace_back(id, current_cursor()); }});
+  struct Case {
+    const char* legend;
+    std::function<void()> act;
+    DISPID event;
+  } cases[] = {
+      {"click on another route", [&] { click_at(LabelOf(report->RouteItem(2))); }, pellastor_tlb::kEv_SetActiveRoute},
+      {"click on a check image", [&] { click_at(StateIconOf(report->RouteItem(1))); }, pellastor_tlb::kEv_ShowRoute},
+      {"double click on a route",
+       [&] { tree_double_click(report->Tree().GetSafeHwnd(), report->RouteItem(2)); },
+       pellastor_tlb::kEv_SetMapMBR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.legend);
+    clock_.advance(2000);
+    SetCursor(arrow);
+    seen.clear();
+    c.act();
+    pump();
+    bool answered = false;
+    for (const auto& [id, cursor] : seen)
+      if (id == c.event) {
+        answered = true;
+        EXPECT_EQ(cursor, wait);
+      }
+    EXPECT_TRUE(answered);
+    EXPECT_NE(current_cursor(), wait);
+  }
+  // The wait cursor went through the platform's cursor calls.
+  const std::vector<HCURSOR> history = cursor_history();
+  EXPECT_NE(std::find(history.begin(), history.end(), wait), history.end());
+}

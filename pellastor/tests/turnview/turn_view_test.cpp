@@ -5,6 +5,7 @@
 #include "../report/report_test_fixture.h"
 
 #include <plat/com/classreg.h>
+#include <plat/testing/win_drawing.h>
 #include <plat/win/recorded.h>
 #include <plat/win/responders.h>
 #include <richstatic/richstatic.h>
@@ -141,6 +142,43 @@ TEST_F(TurnViewTest, RejectedCallIsCaught) {
   EXPECT_EQ(view->Field(kTimeToTurn).GetFontSize(), 0);
   richstatic::testing::SetFault(0);
   for (const auto& e : plat::win::UiLog()) ADD_FAILURE() << "shown: " << e.description;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TurnViewTest, ShowDirectionsIsAFlatShapedButton) {
+  CShapedButton& button = view->DirectionsButton();
+  EXPECT_EQ(button.ButtonStyle() & (SBS_FLATCOLORS | SBS_FOCUSRECT | SBS_COLORRECORD),
+            SBS_FLATCOLORS | SBS_FOCUSRECT | SBS_COLORRECORD);
+  EXPECT_EQ(plat::testing::tooltip_text(view->ToolTip().GetSafeHwnd(), button.GetSafeHwnd()),
+            std::optional<std::string>("Return to list view."));
+  // A colour record with distinct faces: every face in the normal colour, painted so.
+  DlgColorSet record;
+  record.SetDialogDefaults();
+  record.SetColour(kNormal, 0x112233);
+  record.SetColour(kSelected, 0x445566);
+  record.SetColour(kHot, 0x778899);
+  record.SetColour(kDisabled, 0xAABBCC);
+  view->CopyColors(record);
+  for (int f = 0; f < 4; ++f) EXPECT_EQ(button.FaceColour(static_cast<CShapedButton::Face>(f)), 0x112233u) << f;
+  button.Invalidate();
+  button.UpdateWindow();
+  RECT r{};
+  button.GetClientRect(&r);
+  EXPECT_EQ(plat::testing::color_at(button.GetSafeHwnd(), POINT{5, r.bottom / 2}), std::optional<COLORREF>(0x112233));
+  // A click and the space bar each go back to the directions (the report is hidden behind the view, as the
+  // control shows them).
+  report->ShowWindow(SW_HIDE);
+  site.log.clear();
+  plat::testing::click(button.GetSafeHwnd());
+  plat::testing::pump();
+  button.SetFocus();
+  ASSERT_EQ(::GetFocus(), button.GetSafeHwnd());
+  plat::testing::key(VK_SPACE);
+  plat::testing::pump();
+  EXPECT_EQ(site.log, (std::vector<std::string>{"direction view", "direction view"}));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <plat/com/connpoint.h>
 #include <plat/com/dispatch.h>
 #include <plat/com/unknown.h>
+#include <plat/com/verbs.h>
 #include <plat/win/wrappers.h>
 #include <typelibs/host/windowed_control.h>
 #include <typelibs/pellastor/pellastor.h>
@@ -29,6 +30,22 @@ inline constexpr DWORD kControlFlags = 0x28;
 
 class CPellastorCtrl;
 
+inline constexpr UINT IDD_PROPPAGE = 18011;
+
+// The control's property page (template 18011, caption "General"): nothing to set; OK and Cancel close it
+// and the control is left as it was. Shown modeless, owned by the container's window; closing hides it
+// and asks the control (a message to `closer`) to destroy it once the click has been handled.
+class CPellastorPropPageDlg : public CDialog {
+ public:
+  explicit CPellastorPropPageDlg(HWND closer) : CDialog(IDD_PROPPAGE, nullptr), m_closer(closer) {}
+  ~CPellastorPropPageDlg() override;
+  void OnOK() override;
+  void OnCancel() override;
+
+ private:
+  HWND m_closer;
+};
+
 // The control's window: messages and keyboard handling go to the control.
 class CPellastorWnd : public CWnd {
  public:
@@ -44,6 +61,7 @@ class CPellastorCtrl : public plat::ComObjectRoot,
                        public plat::DispatchBase,
                        public plat::ConnectionPointContainerImpl,
                        public IQuorvelFramework_WindowedControl,
+                       public IOleVerbs,
                        public ReportControlSite {
  public:
   QV_COM_MAP_BEGIN(CPellastorCtrl)
@@ -51,6 +69,7 @@ class CPellastorCtrl : public plat::ComObjectRoot,
   QV_COM_ENTRY(pellastor_tlb::DIID__DPellastor, plat::DispatchBase)
   QV_COM_ENTRY(IID_IConnectionPointContainer, plat::ConnectionPointContainerImpl)
   QV_COM_ENTRY(IID_IQuorvelFramework_WindowedControl, IQuorvelFramework_WindowedControl)
+  QV_COM_ENTRY(IID_IOleVerbs, IOleVerbs)
   QV_COM_MAP_END()
   static constexpr bool kAggregatable = false;
 
@@ -69,6 +88,9 @@ class CPellastorCtrl : public plat::ComObjectRoot,
   HRESULT DestroyControlWindow() override;
   HRESULT AppearanceChanged(LONG v5, LONG v6, LONG v7, LONG v8, LONG v9, LONG v10) override;
 
+  // IOleVerbs: the Properties verb shows the property page; no other verb is offered.
+  HRESULT DoVerb(LONG verb, const MSG* msg, HWND parent, const RECT* rect) override;
+
   // ReportControlSite
   CReportEventFirer& Firer() override { return m_firer; }
   std::optional<int16_t> StdCtrlHeight() const override { return m_nStdCtrlHeight; }
@@ -86,8 +108,13 @@ class CPellastorCtrl : public plat::ComObjectRoot,
   SHORT ControlCookie() const { return m_firer.ControlCookie(); }
   void SetControlCookie(SHORT cookie);
   bool Modified() const { return m_bModified; }
-  // The Properties verb: the platform's responder is asked; nothing changes.
-  void OnProperties();
+  // The Properties verb: shows the property page owned by `parent` (the control's window when null), or
+  // brings an open one forward. S_OK, or E_FAIL when the page cannot be made.
+  HRESULT OnProperties(HWND parent);
+  // The open property page (null when none).
+  CPellastorPropPageDlg* PropertyPage() const {
+    return m_pPropPage && m_pPropPage->GetSafeHwnd() ? m_pPropPage.get() : nullptr;
+  }
 
   CRouteReport* Report() const { return m_pReport.get(); }
   CTurnByTurnDlg* TurnView() const { return m_pTurnView.get(); }
@@ -104,6 +131,7 @@ class CPellastorCtrl : public plat::ComObjectRoot,
   CPellastorWnd m_wnd{*this};
   std::unique_ptr<CRouteReport> m_pReport;
   std::unique_ptr<CTurnByTurnDlg> m_pTurnView;
+  std::unique_ptr<CPellastorPropPageDlg> m_pPropPage;
   bool m_bTurnViewShown = false;
   DlgColorSet m_colors;
   int16_t m_nStdCtrlHeight = 21;

@@ -17,6 +17,7 @@
 #include <pellastor/controls/report_owner.h>
 #include <pellastor/controls/report_view.h>
 #include <pellastor/controls/route_tree.h>
+#include <pellastor/controls/shaped_button.h>
 #include <pellastor/controls/tooltip_button.h>
 #include <pellastor/report_layout.h>
 #include <pellastor/report_tables.h>
@@ -37,6 +38,7 @@ inline constexpr UINT IDC_SHOW_TURNS = 18071;
 inline constexpr UINT IDC_REPORT_LIST = 18005;
 inline constexpr UINT IDC_ROUTE_TREE = 18006;
 inline constexpr UINT IDC_REPORT_HEADER = 18007;
+inline constexpr UINT IDC_NOTE_VIEWER = 18068;  // the list's read-only cell editor
 
 inline constexpr SHORT kBearingTrueCommand = 10041;
 inline constexpr SHORT kBearingMagneticCommand = 10042;
@@ -68,7 +70,11 @@ class CRouteReport : public CDColorDlg, public ReportListOwner, public ReportVie
   // The control's operations.
   void SetColors(COLORREF nDlg, COLORREF sDlg, COLORREF text, COLORREF n, COLORREF s, COLORREF h, COLORREF d,
                  COLORREF listBox);
+  // Reloads the settings and rebuilds the list's columns; the list is filled again for the tree's
+  // selection.
   void InitializeWindow();
+  // Writes the columns (with the widths the list shows now), the splitter share and the switches.
+  void SaveSettings();
   void SetRegPath(const char* path);
   void AddRoute(LONG key);
   void RemoveRoute(LONG key);
@@ -108,8 +114,8 @@ class CRouteReport : public CDColorDlg, public ReportListOwner, public ReportVie
   CRouteTreeCtrl& Tree() { return m_tree; }
   CAutoNavListCtrl& List() { return m_list; }
   CButton& GpsTrackButton() { return m_gpsTrack; }
-  CButton& GoToButton() { return m_goTo; }
-  CButton& ShowTurnsButton() { return m_showTurns; }
+  CShapedButton& GoToButton() { return m_goTo; }
+  CShapedButton& ShowTurnsButton() { return m_showTurns; }
   const RouteTable& Routes() const { return m_routes; }
   const ReportNodes& Nodes() const { return m_nodes; }
   const CRouteLine* FindRoute(LONG key) const;
@@ -150,6 +156,8 @@ class CRouteReport : public CDColorDlg, public ReportListOwner, public ReportVie
   // Refuses an operation while the container is inside an event; answers true (refused) with a debug line.
   bool Busy(const char* operation) const;
   void ApplyLayout();
+  // The headers of the shown itinerary bearing columns, for the current bearing type.
+  void RewriteBearingHeaders();
   void DeleteAllRoutes();
   // The tree part.
   void InsertRouteItem(const CRouteLine& route);
@@ -172,13 +180,16 @@ class CRouteReport : public CDColorDlg, public ReportListOwner, public ReportVie
   void AddArrivalRow(const CRouteLine& route, int32_t legIndex);
   void AddWaypointRow(const CRouteLine& route, int32_t pointIndex);
   void SetGoToFromRow(int row);
+  // Copies the widths the list shows into the shown column list.
+  void KeepColumnWidths();
   void OnPaintFocus();
   void EndDrag(POINT pt);
 
   ReportControlSite* m_pControl;
   CRouteTreeCtrl m_tree{this};
   CAutoNavListCtrl m_list{this};
-  CToolTipButton m_gpsTrack, m_goTo, m_showTurns;
+  CToolTipButton m_gpsTrack;
+  CShapedButton m_goTo, m_showTurns;
   CBitmapFillButton m_markerTop, m_markerBottom;
   CEdit m_note;
   CReportSettings m_settings;

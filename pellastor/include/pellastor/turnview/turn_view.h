@@ -8,6 +8,7 @@
 #pragma once
 
 #include <pellastor/controls/colour_dialog.h>
+#include <pellastor/controls/shaped_button.h>
 #include <pellastor/report/route_report.h>
 #include <pellastor/turnview/rich_static_x.h>
 #include <pellastor/turnview/turn_text.h>
@@ -53,6 +54,7 @@ class CTurnByTurnDlg : public CDColorDlg {
   void Layout();
 
   CRichStaticX& Field(int i) { return m_fields[static_cast<size_t>(i)]; }
+  CShapedButton& DirectionsButton() { return m_button; }
   // The picture's current index (-1 none).
   int32_t PictureIndex() const;
   HBITMAP PictureBitmap(int i) const { return m_bitmaps[static_cast<size_t>(i)]; }
@@ -72,7 +74,7 @@ class CTurnByTurnDlg : public CDColorDlg {
   ReportControlSite* m_pControl;
   CRouteReport* m_pReport = nullptr;
   std::array<CRichStaticX, kTurnFieldCount> m_fields;
-  CButton m_button;
+  CShapedButton m_button;
   CStatic m_picture;
   CToolTipCtrl m_pictureTip;
   std::array<HBITMAP, 6> m_bitmaps{};
