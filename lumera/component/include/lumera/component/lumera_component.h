@@ -38,6 +38,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -118,7 +119,8 @@ struct LumeraHintEntry {
   CString name;
   CString shortName;
   CString animationFile;
-  uint32_t requestFlags = 0;
+  // Hint%02ld_RequestFlags; none when the hint has no such value (0 is a value of its own).
+  std::optional<uint32_t> requestFlags;
   std::vector<int32_t> latLonFormats;
 };
 inline constexpr int32_t kHintCount = 27;  // hints 00..26
@@ -370,6 +372,9 @@ class CLumeraComponent : public plat::ComObjectRoot,
   // Code 18: pages the current hint's place cursor of one side by `step`; the new page becomes the
   // side's current result set, the browse flags follow the cursor, and the state is republished.
   void BrowseResults(int32_t step, bool quickSearch);
+  // The request flags handed to the host for a hint: its own value, or m_DefaultRequestFlags when the
+  // hint has none.
+  uint32_t HintRequestFlags(int32_t hint) const;
   // Code 23: 1 when the host finds the current text among the current results (QuickSearch tab: also
   // m_CurQS_SomeSuccess). Code 24: the match's value when the host finds two or more, else -1.
   int32_t TestQuickSearchText();
