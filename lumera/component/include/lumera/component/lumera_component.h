@@ -487,7 +487,8 @@ class CLumeraComponent : public plat::ComObjectRoot,
   size_t mapTagCount() const { return m_mapTags.size(); }
 
   // ---- Item icons and host messages (item_icons.cpp) ----
-  // Code 11: the icon handle's 32-bit value for a result item (0 without an icon file name).
+  // Code 11: the icon handle's 32-bit value for a result item: of its own icon file, else of its category's
+  // (0 when neither names a file).
   uint32_t ItemIcon(IUnknown* item);
   void DestroyItemIcons();
   size_t itemIconCount() const { return m_itemIcons.size(); }
