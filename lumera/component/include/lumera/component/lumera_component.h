@@ -8,13 +8,16 @@
 //
 // Every method runs on the host's UI thread inside plat::com_guard. The component is not aggregatable.
 //
-// Sources of this class, one concern each: lumera_component.cpp (object, host sinks, lifecycle),
-// dispatcher.cpp, control_state.cpp, settings_loader.cpp, saved_settings.cpp, search_history.cpp,
-// region_lists.cpp, result_field_tables.cpp (with option_entries.cpp), field_widths.cpp,
-// field_examples.cpp, search_runner.cpp, result_cache.cpp, prompts.cpp (with the item-list sink),
-// map_reads.cpp, place_choice.cpp, search_names.cpp, later_handlers.cpp (the members the result
-// handling, the data driver and the Radar fill), radar_engine.cpp (the Radar's run, with
-// radar_directions.cpp, drive_time.cpp and exit_code.cpp).
+// Sources of this class, one concern each (the sections below name theirs): lumera_component.cpp
+// (object, host sinks, lifecycle), dispatcher.cpp, control_state.cpp, settings_loader.cpp,
+// saved_settings.cpp, search_history.cpp, region_lists.cpp, result_field_tables.cpp (with
+// option_entries.cpp), field_widths.cpp, field_examples.cpp, result_fields.cpp, result_texts.cpp,
+// search_runner.cpp, result_cache.cpp, prompts.cpp (with the item-list sink), map_reads.cpp,
+// place_choice.cpp, search_names.cpp, category_lookups.cpp, host_events.cpp, progress_sink.cpp,
+// item_icons.cpp, map_tags.cpp, map_view_commands.cpp, selection_highlights.cpp, result_info.cpp,
+// context_menu.cpp, find_within_region.cpp, along_the_way.cpp, data_driver_tracking.cpp and the Radar's
+// radar_engine.cpp, radar_timers.cpp and radar_insert_stop.cpp (with radar_directions.cpp, drive_time.cpp
+// and exit_code.cpp).
 #pragma once
 
 #include <lumera/component/search_data_driver.h>
@@ -126,7 +129,7 @@ struct LumeraHintEntry {
 inline constexpr int32_t kHintCount = 27;  // hints 00..26
 
 // The receiver of the MapTag layer's attach, detach and other notifications (the layer's owner
-// callbacks). The MapTag handling reacts to none of them yet.
+// callbacks). The component takes no action on any of them.
 class MapTagLayerEvents final : public toolkit::MapLayerOwnerCallbacks {
  public:
   void OnLayerAttached(IUnknown*) override {}
@@ -260,7 +263,8 @@ class CLumeraComponent : public plat::ComObjectRoot,
   HRESULT Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3, VARIANT p4, VARIANT p5, VARIANT p6,
                   VARIANT* result) override;
 
-  // ---- Host events (the result handling and the Radar fill them; now: nothing to do) ----
+  // ---- Host events (host_events.cpp, along_the_way.cpp, progress_sink.cpp, prompts.cpp; the slots with
+  // no use answer here) ----
   HRESULT OnSettingChanged(LONG scope, LONG id, LONG reserved, LONG value) override;
   HRESULT Placeholder4() override { return E_NOTIMPL; }  // SettingChangeSink 4
   HRESULT Method4() override { return S_OK; }  // SearchEngineSink 4 and ValueChoiceSink 4
@@ -283,10 +287,10 @@ class CLumeraComponent : public plat::ComObjectRoot,
   HRESULT FindText(LONG reserved, LONG kind, VARIANT text, VARIANT option, LONG flags, VARIANT* answer) override;
   HRESULT Refresh() override;
 
-  // ---- IQuorvelFramework_TimerSink: the Radar's timers (filled by the Radar) ----
+  // ---- IQuorvelFramework_TimerSink: the Radar's timers (radar_timers.cpp) ----
   HRESULT OnTimer(SHORT id, LONG* codes, LONG count) override;
 
-  // ---- Map view and annotation events (filled with the result MapTags and the host events) ----
+  // ---- Map view and annotation events (host_events.cpp, result_texts.cpp, context_menu.cpp) ----
   // The map moved: the selection highlights go, unless the Radar tab is selected.
   HRESULT ViewChanged(SHORT source, LONG y, LONG x) override;
   // The host's other map-move slots (5, 6, 7, 9, 11, 12, 13) do the same; 8 and 10 stay E_NOTIMPL.
@@ -416,7 +420,8 @@ class CLumeraComponent : public plat::ComObjectRoot,
   // record, the host's items for it; false when the record has no parts.
   bool QueryAreaParts(IQuorvelFramework_ResultItem* item, std::vector<InfoItem>* parts);
 
-  // ---- Handlers of later parts (later_handlers.cpp): the "nothing to do" path for now ----
+  // ---- Results, MapTags and highlights as the dispatcher reaches them (prompts.cpp, result_cache.cpp,
+  // search_runner.cpp, map_tags.cpp, selection_highlights.cpp, result_texts.cpp, map_view_commands.cpp) ----
   int32_t ShowMessage(BSTR text, int32_t style);
   void ClearCurrentResults(bool all);
   bool RunPlaceSearch(bool quickSearch);
