@@ -481,6 +481,9 @@ int32_t CQVLMgr::ShiftCurrentNameQueryInternal(int32_t count, CQVLQueryPlace& q,
   }
   int32_t result = 0;
   if (!stopped && m_pPlace->SetCurrentPosition(err, match.m_nScanBlock, match.m_nScanRecord)) {
+    // Cleared even when the list was to be kept: FillNameResults appends, and the current index it sets
+    // (the number of names it put before the match) counts from the start of the list, so in a kept
+    // list it would point at an old entry instead of the new match.
     ClearNameResults();
     result = FillNameResults(match, q, err);
     m_pPlace->m_bCanShiftForward = m_pPlace->m_bCanShiftBackward = TRUE;

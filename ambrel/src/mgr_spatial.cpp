@@ -157,6 +157,9 @@ void CQVLMgr::DoIDQuery(const CUIntArray& ids, CQVLResultArray& results, QVLResu
         if (!err.IsEmpty()) return;
         continue;
       }
+      // The elevation written in the name in the user's units, as a search by area gives it (and before
+      // the cache keeps it, since that search takes cached names over its own).
+      if (bNewFCSystem()) m_pSpatial->ConvertElevationName(found);
       if (!results[i]) results[i] = new CQVLResult;
       *results[i] = found;
       if (cacheResults && !found.m_strName.IsEmpty() && has_valid_corner(found)) CacheResult(found);

@@ -54,6 +54,17 @@ inline locfiles::SpatialPoint Point(uint32_t id, uint32_t x, uint32_t y, const c
   return p;
 }
 
+// The first type code whose feature code (scope 0, form 1, format 1, class 1) satisfies the test; 0 when
+// none does.
+template <class Test>
+uint16_t TypeCodeWhere(Test test) {
+  for (uint32_t tc = 1; tc < 0x10000; ++tc) {
+    const auto c = static_cast<uint16_t>(tc);
+    if (test(QVLMakeFC(0, 1, 1, 1, QVLExtractGroup(c), QVLExtractType(c), QVLExtractSubtype(c)))) return c;
+  }
+  return 0;
+}
+
 // The three records of the hand-written Place fixture: a point, a box of encoding 1 and one of
 // encoding 3.
 inline std::vector<QVLPlaceRecord> HexPlaceRecords() {

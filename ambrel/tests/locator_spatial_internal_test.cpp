@@ -13,6 +13,7 @@
 #include <random>
 
 using ambrel_test::Point;
+using ambrel_test::TypeCodeWhere;
 using ambrel_testing::FakeLocatorHost;
 using locfiles::SpatialPoint;
 using plat::testing::ScratchDir;
@@ -32,16 +33,6 @@ locfiles::SpatialOptions Options(int32_t number, uint8_t layer, int32_t level, u
   o.minMag = minMag;
   o.maxMag = maxMag;
   return o;
-}
-
-// The type code whose feature code (scope 0, form 1, format 1, class 1) satisfies the test.
-template <class Test>
-uint16_t TypeCodeWhere(Test test) {
-  for (uint32_t tc = 1; tc < 0x10000; ++tc) {
-    const auto c = static_cast<uint16_t>(tc);
-    if (test(QVLMakeFC(0, 1, 1, 1, QVLExtractGroup(c), QVLExtractType(c), QVLExtractSubtype(c)))) return c;
-  }
-  return 0;
 }
 
 std::vector<uint32_t> IDs(const CQVLResultArray& results) {

@@ -211,6 +211,23 @@ TEST(ManagerPlaceQuery, Shifting) {
   EXPECT_EQ(t.List(), "*Augusta ME, Bangor ME");
 }
 
+// With the keep-list flag set a completed shift still shows only the new window, its match current; both
+// shift directions stay open whatever the walk met.
+TEST(ManagerPlaceQuery, ShiftingWithTheKeepListFlag) {
+  PlaceMgr t;
+  t.Query("Portland", 1, 1, -1).m_strCountry = "US";
+  ASSERT_EQ(t.mgr.DoQuery(1, t.err), 1);
+  t.mgr.m_queryPlaceA.m_bKeepList = 1;
+  EXPECT_EQ(t.mgr.ShiftCurrentQueryName(2, t.err), 1);
+  EXPECT_EQ(t.List(), "Portland ME, *Portland OR, Portland TX");
+  EXPECT_EQ(t.mgr.ShiftCurrentQueryName(5, t.err), 1);
+  EXPECT_EQ(t.List(), "Quincy MA, *Rockland ME, Saco ME");
+  EXPECT_EQ(t.mgr.ShiftCurrentQueryName(-50, t.err), 1);
+  EXPECT_EQ(t.List(), "*Augusta ME, Bangor ME");
+  EXPECT_TRUE(t.mgr.bCanShiftPlacenameForward());
+  EXPECT_TRUE(t.mgr.bCanShiftPlacenameBackward());
+}
+
 namespace {
 
 // The progress callback of the tests: calls `body` and answers its result.

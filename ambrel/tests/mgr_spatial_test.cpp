@@ -135,3 +135,73 @@ TEST(ManagerSpatialQuery, NameOrderIDListsAndRefusals) {
   none.HideSpatial();
   EXPECT_EQ(none.GetMaxUsefulSpatialMag(), -1);
 }
+
+// An elevation point shows its height in the user's units whether an ID list or an area found it, in
+// either order, and also when the name came from the name cache.
+TEST(ManagerSpatialQuery, ElevationNamesAgreeBetweenIDListsAndAreas) {
+  const uint16_t elevation = ambrel_test::TypeCodeWhere([](uint32_t fc) { return fc == 0x8813810u; });
+  ASSERT_NE(elevation, 0);
+  const std::vector<locfiles::SpatialPoint> points = {
+      ambrel_test::Point(31, PackX(-71.3), PackY(44.27), "Mount Washington 1917 m", elevation),
+      ambrel_test::Point(32, PackX(-71.0), PackY(44.0), "Cafe 1917 m", 0x0420)};
+  struct Case {
+    int32_t units;
+    bool areaFirst;
+    const char* peak;
+  };
+  const Case cases[] = {{1, false, "Mount Washington 6289 ft"},
+                        {1, true, "Mount Washington 6289 ft"},
+                        {-1, false, "Mount Washington 1917 m"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.units) + (c.areaFirst ? " area first" : " ID list first"));
+    RefFolder ref;
+    plat::testing::ScratchDir data;
+    locfiles::SpatialOptions o;
+    o.level = 10;
+    o.phrases.timestamp = 11;
+    std::string werror;
+    ASSERT_TRUE(locfiles::WriteSpatial(data.path().string(), points, o, werror)) << werror;
+    CQVLMgr mgr;
+    CString err, errors;
+    ASSERT_EQ(mgr.SetRefDir(ref.path().c_str(), errors), CQVLMgr::kRefDirOk) << errors.str();
+    ASSERT_EQ(mgr.SetSources("", "", data.path().string().c_str(), err), 1) << err.str();
+    ASSERT_TRUE(mgr.bNewFCSystem());
+    mgr.SetCurUnitSystem(c.units);
+    auto byID = [&] {
+      CQVLQueryIDList& q = mgr.m_queryIDList;
+      q.Clear();
+      q.m_nResultType = 1;
+      q.m_bNameExits = 0;  // so the names found go into the name cache
+      q.m_ids.Add(31u);
+      q.m_ids.Add(32u);
+      EXPECT_EQ(mgr.DoQuery(3, err), 1);
+      EXPECT_EQ(mgr.GetIDResultCount(), 2);
+      std::vector<std::string> names;
+      for (int i = 0; i < mgr.GetIDResultCount(); ++i)
+        names.push_back(mgr.GetIDResults()[i] ? mgr.GetIDResults()[i]->m_strName.str() : "?");
+      return names;
+    };
+    auto byArea = [&] {
+      CQVLQuerySpatial& q = mgr.m_querySpatial;
+      q.Clear();
+      q.m_nMag = 10;
+      q.m_nResultType = 1;
+      q.AddMBR(PackX(-72), PackY(45), PackX(-70), PackY(43));
+      EXPECT_EQ(mgr.DoQuery(5, err), 1);
+      std::vector<std::string> names(2, "?");
+      for (int i = 0; i < mgr.GetSpatialResultCount(); ++i) {
+        const CQVLResult* r = mgr.GetSpatialResults()[i];
+        if (r && (r->m_nID == 31u || r->m_nID == 32u)) names[r->m_nID - 31u] = r->m_strName.str();
+      }
+      return names;
+    };
+    const std::vector<std::string> expected = {c.peak, "Cafe 1917 m"};
+    if (c.areaFirst) {
+      EXPECT_EQ(byArea(), expected);
+    }
+    EXPECT_EQ(byID(), expected);
+    EXPECT_EQ(byArea(), expected);
+    EXPECT_EQ(byID(), expected);
+    EXPECT_TRUE(err.IsEmpty()) << err.str();
+  }
+}

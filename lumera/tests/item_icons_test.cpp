@@ -1,5 +1,6 @@
-// Code 11: item icons loaded from files once per name, the default icon for a file that cannot be
-// loaded, 0 for an item without an icon file. Code 12: the host's status line.
+// Code 11: item icons loaded from files once per name, the category's icon file for an item without one,
+// the default icon for a file that cannot be loaded, 0 when no file is named. Code 12: the host's status
+// line.
 #include "component_fixture.h"
 #include "search_fakes.h"
 
@@ -22,7 +23,12 @@ class IconItem : public plat::ComObjectRoot, public IQuorvelFramework_ResultItem
     *name = B(file);
     return S_OK;
   }
+  HRESULT GetFeatureCode(LONG* code) override {
+    *code = featureCode;
+    return S_OK;
+  }
   std::string file;
+  LONG featureCode = 0;
 };
 
 class RecordingStatus : public plat::ComObjectRoot, public IQuorvelFramework_StatusText, LiveCount {
@@ -64,11 +70,18 @@ TEST_F(ComponentTest, ItemIconsAreLoadedOncePerFile) {
   std::filesystem::copy_file(source / "tools/ambrel_ref/reference/icons/coffee.ico", good,
                              std::filesystem::copy_options::overwrite_existing);
   std::ofstream(bad) << "not an icon";
+  plat::ComObject<FakeSearchHost>* catalog = nullptr;
+  plat::CreateObject(&catalog);
+  plat::ComPtr<IUnknown> catalogKeep(catalog->GetControllingUnknown());
+  catalog->GetControllingUnknown()->Release();
+  catalog->iconFiles = {{0x08815000, good}};
+  fw_->provide_service(IID_IQuorvelFramework_CategoryCatalog, catalogKeep.get());
   c().Connect(fw());
-  auto icon = [&](const std::string& file) {
+  auto icon = [&](const std::string& file, LONG featureCode = 0) {
     plat::ComObject<IconItem>* item = nullptr;
     plat::CreateObject(&item);
     item->file = file;
+    item->featureCode = featureCode;
     plat::ComPtr<IUnknown> keep(item->GetControllingUnknown());
     item->GetControllingUnknown()->Release();
     VARIANT r = send(LCMD_GET_ITEM_ICON, {Ptr(keep.get())});
@@ -82,10 +95,16 @@ TEST_F(ComponentTest, ItemIconsAreLoadedOncePerFile) {
   EXPECT_EQ(icon(bad), plat::handle_to_u32(c().defaultIcon()));
   EXPECT_EQ(icon((dir / "missing.ico").string()), plat::handle_to_u32(c().defaultIcon()));
   EXPECT_EQ(icon(""), 0u);
+  // Without a file of its own: the category's file, loaded once with the rest; a category the catalog
+  // has no file for: none.
+  EXPECT_EQ(icon("", 0x08815000), first);
+  EXPECT_EQ(icon("", 7), 0u);
   EXPECT_EQ(c().itemIconCount(), 3u);
   VARIANT none = send(LCMD_GET_ITEM_ICON, {Ptr(nullptr)});
   EXPECT_EQ(plat::VariantI4(none), 0);
   c().Disconnect();
+  fw_->provide_service(IID_IQuorvelFramework_CategoryCatalog, nullptr);
+  catalogKeep.reset();
   std::filesystem::remove_all(dir);
   EXPECT_EQ(live_search_objects(), 0);
 }

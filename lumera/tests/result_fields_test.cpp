@@ -273,6 +273,32 @@ TEST_F(ResultFieldsTest, BrowsingStoresTheNewPageAndTheBrowseFlags) {
   EXPECT_EQ(s().m_bCanBrowsePlacenameForward, 0);
 }
 
+// A hint's own request flags are handed over as they are, 0 included; only a hint without a value of its
+// own takes the default.
+TEST_F(ResultFieldsTest, BrowsingHandsOverTheHintsOwnRequestFlags) {
+  Connect();
+  CurrentSet(true, 5);
+  s().m_DefaultRequestFlags = 0x4170;
+  plat::ComObject<FakeCursor>* cursor = nullptr;
+  plat::CreateObject(&cursor);
+  c().SetPlaceCursor(kLumeraTabQuickSearch, cursor->GetControllingUnknown());
+  cursor->GetControllingUnknown()->Release();
+  auto& hints = const_cast<std::array<LumeraHintEntry, kHintCount>&>(c().hints());
+  const struct {
+    bool own;
+    uint32_t value;
+    const char* asked;
+  } rows[] = {{false, 0, "Browse(1,16752,1,sink)"}, {true, 0, "Browse(1,0,1,sink)"}, {true, 0x20, "Browse(1,32,1,sink)"}};
+  for (const auto& r : rows) {
+    hints[1] = LumeraHintEntry{};
+    if (r.own) hints[1].requestFlags = r.value;
+    host_->log.clear();
+    send(LCMD_BROWSE_RESULTS, {I4(1), I4(1)});
+    EXPECT_EQ(host_->log, (std::vector<std::string>{r.asked})) << r.own << " " << r.value;
+  }
+  hints[1] = LumeraHintEntry{};
+}
+
 TEST_F(ResultFieldsTest, QuickSearchTestAndValueOnBothTabs) {
   Connect();
   c().searchTexts().quickSearch = {CString("older"), CString("newest")};

@@ -114,6 +114,26 @@ TEST_F(SearchRunnerTest, QuickSearchSetsUpTheQueryAndPublishesTheResults) {
   EXPECT_NE(c().PlaceCursor(kLumeraTabQuickSearch, 1), nullptr);
 }
 
+// Entry 62 of the query: the current hint's own request flags, 0 included, else the default.
+TEST_F(SearchRunnerTest, TheQueryGetsTheHintsOwnRequestFlags) {
+  Connect();
+  auto& hints = const_cast<std::array<LumeraHintEntry, kHintCount>&>(c().hints());
+  const struct {
+    bool own;
+    uint32_t value;
+    const char* entry;
+  } rows[] = {{false, 0, "Q62(16752)"}, {true, 0, "Q62(0)"}, {true, 0x20, "Q62(32)"}};
+  for (const auto& r : rows) {
+    hints[1] = LumeraHintEntry{};
+    if (r.own) hints[1].requestFlags = r.value;
+    host_->log.clear();
+    host_->runs = {{S_OK, 0, "Main Street", {Place("Main Street")}, false, "7,0", true}};
+    RunQS("main street");
+    EXPECT_EQ(Logged("Q62("), (std::vector<std::string>{r.entry})) << r.own << " " << r.value;
+  }
+  hints[1] = LumeraHintEntry{};
+}
+
 TEST_F(SearchRunnerTest, EmptyHistoryStillParses) {
   Connect();
   c().searchTexts().quickSearch.clear();

@@ -236,7 +236,8 @@ TEST_F(ComponentTest, OptionHistoryRoundTripAndOptionNumbers) {
                       Text("AdvOption07_Parent", "3") + Text("AdvOption07_Example00", "ex") +
                       Text("AdvField01_Name", "Place") + Text("AdvField01_Size", "2") + Text("AdvField02_Name", "Zip") +
                       Text("AdvField02_Size", "1") + Text("AdvField04_Name", "gap") + Text("Hint03_Fields", "-2,-1,0,72,73") +
-                      Text("Hint03_LLF", "0,4,6,7") + Key("SavedSettings") + Text("SAVED_ADV_PATTERN_OPT07_00", "h1") +
+                      Text("Hint03_LLF", "0,4,6,7") + Dword("Hint01_RequestFlags", 0) +
+                      Dword("Hint02_RequestFlags", 0x20) + Key("SavedSettings") + Text("SAVED_ADV_PATTERN_OPT07_00", "h1") +
                       Text("SAVED_ADV_PATTERN_OPT07_01", "h2") + Text("SAVED_ADV_PATTERN_OPT07_02", "h3"));
   settings_root();
   EXPECT_EQ(*s().pAdvOptionOrder, (std::vector<int32_t>{7, 3}));
@@ -251,6 +252,10 @@ TEST_F(ComponentTest, OptionHistoryRoundTripAndOptionNumbers) {
   EXPECT_EQ((*s().pAdvFields)[2].size, 1);
   EXPECT_EQ(s().pHintToFieldMap->at(3), (std::vector<int32_t>{-1, 0, 72}));
   EXPECT_EQ(c().hints()[3].latLonFormats, (std::vector<int32_t>{0, 7}));
+  // A request-flags value of 0 is the hint's own; a hint without one takes the default.
+  EXPECT_EQ(c().HintRequestFlags(1), 0u);
+  EXPECT_EQ(c().HintRequestFlags(2), 0x20u);
+  EXPECT_EQ(c().HintRequestFlags(3), 0x4170u);
   seven->history = {"only"};
   c().Disconnect();
   toolkit::CRegistryKey key;

@@ -259,6 +259,6 @@ HRESULT CGpsSystem::FocusLast(SHORT windowCookie) {
   return S_OK;
 }
 
-// The per-tick work (auto-pan, rotation, marks, the played log) comes with map tracking.
+// The per-tick work (auto-pan, rotation, marks, the played log) is map tracking's (map_tracking.cpp).
 
 }  // namespace gps::component

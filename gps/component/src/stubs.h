@@ -1,4 +1,4 @@
-// The shared bodies of the slots that are not implemented (yet) and of the two that do nothing.
+// Bodies for slots that do nothing but answer a fixed result: E_NOTIMPL, S_OK or E_FAIL.
 #pragma once
 
 #include <plat/base/hresult.h>

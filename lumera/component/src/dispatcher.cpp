@@ -200,8 +200,7 @@ HRESULT CLumeraComponent::Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3,
       case LCMD_SUBTAB_CHANGED:
         m_mapClickMode = m_state.SelectedSubtab == kLumeraTabRadar ? kMapClickModeRadar : 0;
         break;
-      // Codes of the result fields, browsing, MapTags, host events and categories: their handlers
-      // come with the result handling and the data driver; until then they do nothing.
+      // A code below 1 or above 50 does nothing.
       default: break;
     }
     return S_OK;

@@ -1,6 +1,6 @@
-// Item icons (code 11): the icon of a result's file, loaded once per file name and kept until the
-// component ends; a file that cannot be loaded gives the default icon. Code 12: a host message for the
-// status line, or a plain message box without it.
+// Item icons (code 11): the icon of a result's file, or of its category's file when it names none, loaded
+// once per file name and kept until the component ends; a file that cannot be loaded gives the default
+// icon. Code 12: a host message for the status line, or a plain message box without it.
 #include <lumera/component/lumera_component.h>
 
 #include <plat/base/handles.h>
@@ -18,8 +18,10 @@ uint32_t CLumeraComponent::ItemIcon(IUnknown* itemValue) {
   if (FAILED(itemValue->QueryInterface(IID_IQuorvelFramework_ResultItem, item.put_void())) || !item) return 0;
   Bstr file;
   item->GetIconFileName(file.put());
-  // An empty name would fall back to the icon of the result's category; no catalog answers it yet.
-  const std::string name = file.ToString();
+  std::string name = file.ToString();
+  // Without a file of its own a result shows its category's icon (the category of its feature code).
+  LONG code = 0;
+  if (name.empty() && SUCCEEDED(item->GetFeatureCode(&code))) name = GetCategoryIconName(code).str();
   if (name.empty()) return 0;
   if (auto it = m_itemIcons.find(name); it != m_itemIcons.end()) return plat::handle_to_u32(it->second);
   HICON icon = LoadImageA(nullptr, name.c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE | LR_DEFAULTSIZE);

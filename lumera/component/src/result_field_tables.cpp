@@ -54,7 +54,7 @@ void CLumeraComponent::LoadResultFieldSettings(const std::string& keyPath) {
     if (key.GetString(Name("Hint%02d_Name", h).c_str(), text)) hint.name = text;
     if (key.GetString(Name("Hint%02d_ShortName", h).c_str(), text)) hint.shortName = text;
     if (key.GetString(Name("Hint%02d_AnimationFile", h).c_str(), text)) hint.animationFile = text;
-    if (ReadDwordValue(key, Name("Hint%02d_RequestFlags", h).c_str(), &v)) hint.requestFlags = static_cast<uint32_t>(v);
+    if (ReadDwordValue(key, Name("Hint%02d_RequestFlags", h).c_str(), &v)) hint.requestFlags = static_cast<uint32_t>(v);  // an explicit 0 is kept
     if (key.GetString(Name("Hint%02d_LLF", h).c_str(), text)) {
       hint.latLonFormats.clear();
       for (int32_t f : ParseNumberList(text.view()))

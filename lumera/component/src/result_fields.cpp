@@ -70,6 +70,13 @@ int32_t CLumeraComponent::HintHasField(int32_t hint, int32_t field) {
   return flag != 0 ? 1 : 0;
 }
 
+uint32_t CLumeraComponent::HintRequestFlags(int32_t hint) const {
+  if (hint >= 0 && hint < kHintCount) {
+    if (const std::optional<uint32_t>& own = m_hints[static_cast<size_t>(hint)].requestFlags) return *own;
+  }
+  return static_cast<uint32_t>(m_state.m_DefaultRequestFlags);
+}
+
 void CLumeraComponent::BrowseResults(int32_t step, bool quickSearch) {
   ControlState& s = m_state;
   // 1.
@@ -78,8 +85,7 @@ void CLumeraComponent::BrowseResults(int32_t step, bool quickSearch) {
   s.m_bCanBrowsePlacenameBackward = 0;
   // 2.
   const int32_t hint = GetCurrentHint(true);
-  uint32_t flags = static_cast<uint32_t>(s.m_DefaultRequestFlags);
-  if (hint != 0 && m_hints[static_cast<size_t>(hint)].requestFlags != 0) flags = m_hints[static_cast<size_t>(hint)].requestFlags;
+  const uint32_t flags = HintRequestFlags(hint);
   // 3.
   IUnknown* cursor = PlaceCursor(quickSearch ? kLumeraTabQuickSearch : kLumeraTabAdvanced, hint);
   if (cursor) {

@@ -304,9 +304,7 @@ bool CLumeraComponent::SetUpPlaceQuery(SearchRun& run) {
   query->SetMaxResults(s.m_nMaxPSResults);
   query->SetMaxZipsNotify(s.m_nMaxZIPsNotify);
   // 8.3 Request flags of the hint (the default when the hint names none).
-  uint32_t flags = static_cast<uint32_t>(s.m_DefaultRequestFlags);
-  const int32_t hint = GetCurrentHint(true);
-  if (hint != 0 && m_hints[static_cast<size_t>(hint)].requestFlags != 0) flags = m_hints[static_cast<size_t>(hint)].requestFlags;
+  uint32_t flags = HintRequestFlags(GetCurrentHint(true));
   if (run.option && (run.option->flags & kOptionMapPoint) && m_settings.gazInfoForMouseClick != 0) flags |= 2;
   query->SetRequestFlags(static_cast<LONG>(flags));
   // 8.4 The map area.

@@ -62,6 +62,28 @@ TEST_F(RadarPaneTest, RadiusChecksBeforeARun) {
   }
 }
 
+// A refused radius is left selected in its box with the keyboard there, so the next keys typed replace it.
+TEST_F(RadarPaneTest, ARefusedRadiusIsRetypedInPlace) {
+  for (const char* refused : {"0", "11"}) {
+    SCOPED_TRACE(refused);
+    state().MaxDistMI = 10;
+    open_radar();
+    type_into(460, refused);
+    click(child(433));
+    pump();
+    EXPECT_EQ(GetFocus(), child(460));
+    DWORD from = 99, to = 0;
+    SendMessageA(child(460), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    EXPECT_EQ(from, 0u);
+    EXPECT_EQ(to, static_cast<DWORD>(GetWindowTextLengthA(child(460))));
+    plat::testing::type_text("7");
+    pump();
+    EXPECT_EQ(text_of(460), "7");
+    click(item(kLumeraTabQuickSearch));
+    pump();
+  }
+}
+
 TEST_F(RadarPaneTest, NothingStartsWhileARunIsInProgress) {
   open_radar();
   state().RadarInProgress = 1;

@@ -3,9 +3,9 @@
 // player, the RINEX controller, the receiver device list, the user-interface record ControlState, the
 // component's settings, the three outgoing event sources and the links to the host.
 //
-// Every row of the interface map answers from the start; methods of work not built yet answer E_NOTIMPL
-// through the shared stubs meanwhile. The point layer and the map
-// windows call the object back through two plain C++ bases (IGpsPointLayerEvents, IGpsMapWindowCallback).
+// Every row of the interface map answers from the start; the few slots that do nothing answer their
+// fixed result (E_NOTIMPL, S_OK) in place. The point layer and the map windows call the object back
+// through two plain C++ bases (IGpsPointLayerEvents, IGpsMapWindowCallback).
 //
 // Threads: everything runs on the host's user-interface thread; the engine's worker never calls in. A
 // waypoint transfer runs the manager's blocking call on a transfer thread of its own while the caller
@@ -304,7 +304,8 @@ class CGpsSystem : public plat::ComObjectRoot,
   HRESULT GetLogFileIndex(LONG logId, LONG* index) override;
   HRESULT SetLogFileIndex(LONG logId, LONG index) override;
   HRESULT CopyFileToLogDir(BSTR fileName, LONG* retFlag) override;
-  // ---- IQuorvel_GPS_Average (slot 4 only; the averaging commands come with the averaging layer) ----
+  // ---- IQuorvel_GPS_Average (LoadData and slot 4; the averaging commands are GPS_Component2_Message's,
+  // averaging_commands.cpp) ----
   // A path whose lower-cased text holds ".gpl": its records as points of the averaging layer (*result
   // -1 when the file was read, else 0). The file is opened by the path as given.
   HRESULT LoadData(BSTR path, SHORT* result) override;
@@ -441,7 +442,7 @@ class CGpsSystem : public plat::ComObjectRoot,
   void SetSettingsKey(const std::string& key);
   bool HasSettingsKey() const { return m_hasSettingsKey; }
 
-  // ---- State read by the later parts and the tests ----
+  // ---- State read by the component's other sources and the tests ----
   ControlState& State() { return m_state; }
   CGpsManager& Manager() { return m_manager; }
   CGpsLogFile& LogFile() { return m_logFile; }

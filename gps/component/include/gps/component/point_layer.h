@@ -1,5 +1,5 @@
-// The averaging point layer as the GPS object sees it (the layer itself is built with the averaging
-// work): its pick mode, its selection and its counts, and the record of one map point.
+// The averaging point layer as the GPS object sees it (the layer itself is in gps_layers.h): its pick
+// mode, its selection and its counts, and the record of one map point.
 //
 // The flag pair for GPS_Control2_Message codes 4-9, whose pointer argument carries 0 or 1 in its value:
 // Control2FlagData makes the value (null, or the address value 1), Control2Flag reads it without ever

@@ -8,13 +8,16 @@
 //
 // Every method runs on the host's UI thread inside plat::com_guard. The component is not aggregatable.
 //
-// Sources of this class, one concern each: lumera_component.cpp (object, host sinks, lifecycle),
-// dispatcher.cpp, control_state.cpp, settings_loader.cpp, saved_settings.cpp, search_history.cpp,
-// region_lists.cpp, result_field_tables.cpp (with option_entries.cpp), field_widths.cpp,
-// field_examples.cpp, search_runner.cpp, result_cache.cpp, prompts.cpp (with the item-list sink),
-// map_reads.cpp, place_choice.cpp, search_names.cpp, later_handlers.cpp (the members the result
-// handling, the data driver and the Radar fill), radar_engine.cpp (the Radar's run, with
-// radar_directions.cpp, drive_time.cpp and exit_code.cpp).
+// Sources of this class, one concern each (the sections below name theirs): lumera_component.cpp
+// (object, host sinks, lifecycle), dispatcher.cpp, control_state.cpp, settings_loader.cpp,
+// saved_settings.cpp, search_history.cpp, region_lists.cpp, result_field_tables.cpp (with
+// option_entries.cpp), field_widths.cpp, field_examples.cpp, result_fields.cpp, result_texts.cpp,
+// search_runner.cpp, result_cache.cpp, prompts.cpp (with the item-list sink), map_reads.cpp,
+// place_choice.cpp, search_names.cpp, category_lookups.cpp, host_events.cpp, progress_sink.cpp,
+// item_icons.cpp, map_tags.cpp, map_view_commands.cpp, selection_highlights.cpp, result_info.cpp,
+// context_menu.cpp, find_within_region.cpp, along_the_way.cpp, data_driver_tracking.cpp and the Radar's
+// radar_engine.cpp, radar_timers.cpp and radar_insert_stop.cpp (with radar_directions.cpp, drive_time.cpp
+// and exit_code.cpp).
 #pragma once
 
 #include <lumera/component/search_data_driver.h>
@@ -38,6 +41,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -118,13 +122,14 @@ struct LumeraHintEntry {
   CString name;
   CString shortName;
   CString animationFile;
-  uint32_t requestFlags = 0;
+  // Hint%02ld_RequestFlags; none when the hint has no such value (0 is a value of its own).
+  std::optional<uint32_t> requestFlags;
   std::vector<int32_t> latLonFormats;
 };
 inline constexpr int32_t kHintCount = 27;  // hints 00..26
 
 // The receiver of the MapTag layer's attach, detach and other notifications (the layer's owner
-// callbacks). The MapTag handling reacts to none of them yet.
+// callbacks). The component takes no action on any of them.
 class MapTagLayerEvents final : public toolkit::MapLayerOwnerCallbacks {
  public:
   void OnLayerAttached(IUnknown*) override {}
@@ -258,7 +263,8 @@ class CLumeraComponent : public plat::ComObjectRoot,
   HRESULT Message(LONG code, VARIANT p1, VARIANT p2, VARIANT p3, VARIANT p4, VARIANT p5, VARIANT p6,
                   VARIANT* result) override;
 
-  // ---- Host events (the result handling and the Radar fill them; now: nothing to do) ----
+  // ---- Host events (host_events.cpp, along_the_way.cpp, progress_sink.cpp, prompts.cpp; the slots with
+  // no use answer here) ----
   HRESULT OnSettingChanged(LONG scope, LONG id, LONG reserved, LONG value) override;
   HRESULT Placeholder4() override { return E_NOTIMPL; }  // SettingChangeSink 4
   HRESULT Method4() override { return S_OK; }  // SearchEngineSink 4 and ValueChoiceSink 4
@@ -281,10 +287,10 @@ class CLumeraComponent : public plat::ComObjectRoot,
   HRESULT FindText(LONG reserved, LONG kind, VARIANT text, VARIANT option, LONG flags, VARIANT* answer) override;
   HRESULT Refresh() override;
 
-  // ---- IQuorvelFramework_TimerSink: the Radar's timers (filled by the Radar) ----
+  // ---- IQuorvelFramework_TimerSink: the Radar's timers (radar_timers.cpp) ----
   HRESULT OnTimer(SHORT id, LONG* codes, LONG count) override;
 
-  // ---- Map view and annotation events (filled with the result MapTags and the host events) ----
+  // ---- Map view and annotation events (host_events.cpp, result_texts.cpp, context_menu.cpp) ----
   // The map moved: the selection highlights go, unless the Radar tab is selected.
   HRESULT ViewChanged(SHORT source, LONG y, LONG x) override;
   // The host's other map-move slots (5, 6, 7, 9, 11, 12, 13) do the same; 8 and 10 stay E_NOTIMPL.
@@ -370,6 +376,9 @@ class CLumeraComponent : public plat::ComObjectRoot,
   // Code 18: pages the current hint's place cursor of one side by `step`; the new page becomes the
   // side's current result set, the browse flags follow the cursor, and the state is republished.
   void BrowseResults(int32_t step, bool quickSearch);
+  // The request flags handed to the host for a hint: its own value, or m_DefaultRequestFlags when the
+  // hint has none.
+  uint32_t HintRequestFlags(int32_t hint) const;
   // Code 23: 1 when the host finds the current text among the current results (QuickSearch tab: also
   // m_CurQS_SomeSuccess). Code 24: the match's value when the host finds two or more, else -1.
   int32_t TestQuickSearchText();
@@ -411,7 +420,8 @@ class CLumeraComponent : public plat::ComObjectRoot,
   // record, the host's items for it; false when the record has no parts.
   bool QueryAreaParts(IQuorvelFramework_ResultItem* item, std::vector<InfoItem>* parts);
 
-  // ---- Handlers of later parts (later_handlers.cpp): the "nothing to do" path for now ----
+  // ---- Results, MapTags and highlights as the dispatcher reaches them (prompts.cpp, result_cache.cpp,
+  // search_runner.cpp, map_tags.cpp, selection_highlights.cpp, result_texts.cpp, map_view_commands.cpp) ----
   int32_t ShowMessage(BSTR text, int32_t style);
   void ClearCurrentResults(bool all);
   bool RunPlaceSearch(bool quickSearch);
@@ -482,7 +492,8 @@ class CLumeraComponent : public plat::ComObjectRoot,
   size_t mapTagCount() const { return m_mapTags.size(); }
 
   // ---- Item icons and host messages (item_icons.cpp) ----
-  // Code 11: the icon handle's 32-bit value for a result item (0 without an icon file name).
+  // Code 11: the icon handle's 32-bit value for a result item: of its own icon file, else of its category's
+  // (0 when neither names a file).
   uint32_t ItemIcon(IUnknown* item);
   void DestroyItemIcons();
   size_t itemIconCount() const { return m_itemIcons.size(); }

@@ -51,7 +51,7 @@ inline constexpr LONG kControlBearingTrue = 10041;
 inline constexpr char kGpsControlProgId[] = "Quorvel.TB2003.GPS_Control.1";
 inline constexpr char kGpsControlIndependentProgId[] = "Quorvel.TB2003.GPS_Control";
 
-// Registers dialog 105 and the placeholder pane templates once per process.
+// Registers dialog 105 and the four panes' templates once per process.
 void RegisterGpsControlResources();
 
 class CGpsControl : public plat::ComObjectRoot,

@@ -1,7 +1,7 @@
 // What the GPS control asks of its four panes (Settings, Status, GPS Log, Average): one operations
-// interface per pane class, and the construction seam through which the control gets them. The real pane
-// classes, the placeholder panes and the tests' recording fakes all implement these interfaces; the
-// control never looks further into a pane.
+// interface per pane class, and the construction seam through which the control gets them. The pane
+// classes and the tests' recording fakes (on the control-less pane base of placeholder_panes.h) all
+// implement these interfaces; the control never looks further into a pane.
 //
 // Every operation may be called while the pane's window does not exist; a pane then does only what needs
 // no window. Panes reach the component and the record through the control, whose state, device-list and
@@ -101,7 +101,7 @@ using GpsPaneFactory = std::function<GpsPanes(CGpsControl& owner)>;
 using GpsControlRecorder = std::function<void(const std::string& call)>;
 
 // The construction seam: controls constructed from now on take their panes from `panes` (empty: the
-// placeholder panes) and report their interface calls to `recorder` (empty: none). Answers the one
+// default panes below) and report their interface calls to `recorder` (empty: none). Answers the one
 // replaced.
 struct GpsControlSeam {
   GpsPaneFactory panes;
@@ -109,7 +109,7 @@ struct GpsControlSeam {
 };
 GpsControlSeam SetGpsControlSeam(GpsControlSeam seam);
 
-// The default panes: Settings (213), Status (214), GPS Log (227) and Average (251).
+// The default panes, the real ones: Settings (213), Status (214), GPS Log (227) and Average (251).
 GpsPanes MakePlaceholderPanes(CGpsControl& owner);
 
 }  // namespace gps::component
