@@ -44,6 +44,19 @@ uint32_t CConnectivitySearch::ConvertLocalCost(double localCost) const {
 }
 
 bool CConnectivitySearch::RunSearch(SearchLeg* leg) {
+  splitting_ = false;
+  split_.clear();
+  bool ok = RunPass(leg);
+  // No target reached after a refused turn: again, with every later arrival at a node that refused a
+  // turn (in either pass) a state of its own.
+  if (!ok && status_ == kStatusNoTransition && seeded_ && !split_.empty()) {
+    splitting_ = true;
+    ok = RunPass(leg);
+  }
+  return ok;
+}
+
+bool CConnectivitySearch::RunPass(SearchLeg* leg) {
   leg_ = leg;
   state_->SetStopRequested(false);
   status_ = kStatusOk;
@@ -109,7 +122,6 @@ bool CConnectivitySearch::Prepare() {
   if (override_) state_->speeds().PreferKindTwo();
   seeded_ = false;
   marked_.clear();
-  split_.clear();
   arrivals_.clear();
   arrivalIndex_.clear();
   store_->FreeAll();
@@ -286,7 +298,7 @@ bool CConnectivitySearch::Expand(uint32_t current) {
     SearchNode& g = store_->Record(fresh);
     g.cost = c;
     g.priority = c + h;
-    if (!split_.empty() && out.farNode < split_.size() && split_[out.farNode]) {
+    if (splitting_ && out.farNode < split_.size() && split_[out.farNode]) {
       g.key = ArrivalKey(out.farNode, node.key, out.linkIndex);
     }
     store_->Offer(fresh);

@@ -6,10 +6,11 @@
 // likewise at the transition nodes between the stored links and the local ways' links.
 //
 // Records are keyed by node, as a node's onward links do not depend on how it was reached, except where
-// a turn is refused there. A node at which a turn was refused (by the junction rule, a turn restriction
-// of the road edits, or a target's local link) becomes a split node: from then on each arrival at it by
-// another stored link is a state of its own (a split key of the record store), so that a closed first
-// arrival does not hide a later one that may take the refused turn.
+// a turn is refused there. A search that reaches no target after a turn was refused somewhere (by the
+// junction rule, a turn restriction of the road edits, or a target's local link) runs again, splitting
+// the nodes that refused: there each arrival by a stored link is a state of its own (a split key of the
+// record store), so that a closed first arrival does not hide a later one that may take the refused
+// turn. Nodes found refusing during that second pass are split from then on.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +71,7 @@ class CConnectivitySearch {
   uint32_t ConvertLocalCost(double localCost) const;
 
  private:
+  bool RunPass(SearchLeg* leg);
   bool Prepare();
   bool Seed();
   bool Expand(uint32_t current);
@@ -106,7 +108,8 @@ class CConnectivitySearch {
   std::vector<uint32_t> pathTags_;
   const TransitionNode* winner_ = nullptr;
   std::unordered_map<uint32_t, bool> marked_;  // node -> a marked junction (JunctionMarked), per search
-  std::vector<bool> split_;                     // per node: a split node (sized at the first split)
+  bool splitting_ = false;                      // arrivals at split nodes get split keys
+  std::vector<bool> split_;                     // per node: refused a turn (sized at the first refusal)
   std::vector<uint32_t> arrivals_;              // split key index -> node
   std::unordered_map<uint64_t, uint32_t> arrivalIndex_;  // (from node, link index) -> split key index
 };
