@@ -150,8 +150,8 @@ class WholeRoadGraph : public kelvarn::RoadCallback {
 
   bool Load() {
     kelvarn::CRetrievedNetwork retrieval(state_);
-    // The whole network in one retrieval: the road cap that guards a search area does not apply.
-    if (!retrieval.RetrieveArea(geoPoint{0, 0}, geoPoint{UINT32_MAX, UINT32_MAX}, this, UINT32_MAX)) return false;
+    // The whole network in one retrieval (the road callback is handed every road).
+    if (!retrieval.RetrieveArea(geoPoint{0, 0}, geoPoint{UINT32_MAX, UINT32_MAX}, this)) return false;
     net_.SortIndexes();
     uint32_t links = net_.LinkCount();
     secondsPerMetre_.resize(links);

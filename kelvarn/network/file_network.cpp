@@ -84,6 +84,7 @@ bool CFileNetwork::BeginLinks(const SearchNode& record, const SearchNode* parent
   nodeNumber_ = record.key;
   hasParent_ = false;
   turnRestricted_ = false;
+  turnRefused_ = false;
   parentNode_ = kNoNode;
   count_ = 0;
   cursor_ = 0;
@@ -129,7 +130,10 @@ bool CFileNetwork::NextLink(LinkOutput* out) {
         int outOctant = DirectionOctant(node_.point(), far->point());
         if (outOctant != inOctant_) {
           uint8_t side = ((inOctant_ - outOctant + 8) % 8) < 4 ? 1 : 2;
-          if ((allowedSides_ & side) == 0) continue;
+          if ((allowedSides_ & side) == 0) {
+            turnRefused_ = true;
+            continue;
+          }
         }
       }
     }
@@ -246,6 +250,54 @@ bool CFileNetwork::IsReverseUsable(const Attachment& a) {
 bool CFileNetwork::IsDegenerateAttachment(const Attachment& a) {
   std::optional<NodeRecord> from = net().GetNode(a.fromNode), far = net().GetNode(a.farNode);
   return from && far && SameEndPoint(from->point(), far->point());
+}
+
+bool CFileNetwork::AddPartialShape(const Attachment& a, const LinkPosition& from, const LinkPosition& to,
+                                   std::vector<geoPoint>* points) {
+  if (points == nullptr) return false;
+  uint32_t fromNode = a.fromNode;
+  std::vector<geoPoint> line = Polyline(a.link, &fromNode);
+  // Ranks along the line: vertex i is 2i, a point on segment s (vertices s - 1 and s) is 2s - 1.
+  auto rank = [&](const LinkPosition& p) -> int64_t {
+    if (p.atVertex) return p.index < line.size() ? int64_t{2} * p.index : -1;
+    return p.index >= 1 && p.index < line.size() ? int64_t{2} * p.index - 1 : -1;
+  };
+  int64_t rf = rank(from), rt = rank(to);
+  if (line.size() < 2 || rf < 0 || rt < 0) return false;
+  auto at = [&](const LinkPosition& p) { return p.atVertex ? line[p.index] : p.point; };
+  points->push_back(at(from));
+  if (rf <= rt) {
+    for (int64_t v = rf / 2 + 1; 2 * v < rt; ++v) points->push_back(line[static_cast<size_t>(v)]);
+  } else {
+    for (int64_t v = (rf - 1) / 2; 2 * v > rt; --v) points->push_back(line[static_cast<size_t>(v)]);
+  }
+  if (rf != rt || !from.atVertex) points->push_back(at(to));
+  return true;
+}
+
+bool CFileNetwork::AddAttachmentShape(const Attachment& a, const Attachment& b, std::vector<geoPoint>* points) {
+  if (points == nullptr) return false;
+  LinkPosition pa{a.index, a.atVertex != 0, {a.projX, a.projY}};
+  LinkPosition pb;
+  if (b.link == a.link) {
+    pb = {b.index, b.atVertex != 0, {b.projX, b.projY}};
+  } else if (a.hasReverse && b.link == a.reverseLink && b.hasReverse && b.reverseLink == a.link) {
+    pb = {b.revIndex, b.revAtVertex != 0, {b.revProjX, b.revProjY}};  // B's place on A's link
+  } else {
+    return false;
+  }
+  // Forward (from-node to far node) when A lies before B; on one segment, when A's point is nearer its
+  // start.
+  uint32_t rankA = pa.atVertex ? 2 * pa.index : 2 * pa.index - 1;
+  uint32_t rankB = pb.atVertex ? 2 * pb.index : 2 * pb.index - 1;
+  bool forward = rankA <= rankB;
+  if (rankA == rankB && !pa.atVertex) {
+    geoPoint start{};
+    if (!GetLinkPoint(a, pa.index - 1, &start)) return false;
+    forward = PointDistance(pa.point, start) <= PointDistance(pb.point, start);
+  }
+  if ((GetUsableFlags(a) & (forward ? 1 : 2)) == 0) return false;
+  return AddPartialShape(a, pa, pb, points);
 }
 
 bool CFileNetwork::AddNodePoint(uint32_t key, std::vector<geoPoint>* points) {

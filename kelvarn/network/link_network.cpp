@@ -310,10 +310,14 @@ bool CLinkNetwork::Candidate(const NetLink& l, uint32_t lIndex, uint8_t lTag, ui
       // K is left at the junction: at A when entered (in the search) at A.
       sides = static_cast<uint8_t>(side == 1 ? (k.direction >> 4) & 3 : (k.direction >> 2) & 3);
     }
-    if ((sides & (turnSide == 1 ? 1 : 2)) == 0) return false;
+    if ((sides & (turnSide == 1 ? 1 : 2)) == 0) {
+      turnRefused_ = true;
+      return false;
+    }
   }
   if (StoreOpen() &&
       !JunctionAllowed(state_->network(), junction, l.classByte, k.classByte, [&] { return l.name == k.name; })) {
+    turnRefused_ = true;
     return false;
   }
   uint32_t lLevel = lTag == 1 ? l.levelB : l.levelA;
@@ -324,6 +328,7 @@ bool CLinkNetwork::Candidate(const NetLink& l, uint32_t lIndex, uint8_t lTag, ui
 bool CLinkNetwork::BeginLinks(const SearchNode& record, const SearchNode*) {
   neighbours_.clear();
   cursor_ = 0;
+  turnRefused_ = false;
   if (record.key >= links_.size()) return false;
   const NetLink& l = links_[record.key];
   uint8_t tag = record.tag == 2 ? 2 : 1;

@@ -72,12 +72,11 @@ uint32_t CRetrievedNetwork::PrepareNetwork(const geoPoint& c1, const geoPoint& c
   return LinkCount();
 }
 
-bool CRetrievedNetwork::RetrieveArea(const geoPoint& c1, const geoPoint& c2, RoadCallback* callback,
-                                     uint32_t roadCap) {
+bool CRetrievedNetwork::RetrieveArea(const geoPoint& c1, const geoPoint& c2, RoadCallback* callback) {
   if (callback == nullptr) return false;
   Sink sink;
   sink.callback = callback;
-  sink.cap = roadCap;
+  sink.cap = UINT32_MAX;  // the road callback is handed every road
   uint32_t st = 0;
   return Retrieve(c1, c2, sink, &st);
 }
@@ -194,7 +193,7 @@ bool CRetrievedNetwork::Retrieve(const geoPoint& c1, const geoPoint& c2, Sink& s
           }
         }
       }
-      // Every kind of retrieval stops past the road cap: nothing downstream sees an unbounded area.
+      // The link store and the overlay stop past the road cap; the road callback takes every road.
       if (++sink.count > sink.cap) {
         status_ = kStatusTooManyRoads;
         *status = kStatusTooManyRoads;

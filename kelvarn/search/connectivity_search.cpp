@@ -44,6 +44,19 @@ uint32_t CConnectivitySearch::ConvertLocalCost(double localCost) const {
 }
 
 bool CConnectivitySearch::RunSearch(SearchLeg* leg) {
+  splitting_ = false;
+  split_.clear();
+  bool ok = RunPass(leg);
+  // No target reached after a refused turn: again, with every later arrival at a node that refused a
+  // turn (in either pass) a state of its own.
+  if (!ok && status_ == kStatusNoTransition && seeded_ && !split_.empty()) {
+    splitting_ = true;
+    ok = RunPass(leg);
+  }
+  return ok;
+}
+
+bool CConnectivitySearch::RunPass(SearchLeg* leg) {
   leg_ = leg;
   state_->SetStopRequested(false);
   status_ = kStatusOk;
@@ -109,6 +122,8 @@ bool CConnectivitySearch::Prepare() {
   if (override_) state_->speeds().PreferKindTwo();
   seeded_ = false;
   marked_.clear();
+  arrivals_.clear();
+  arrivalIndex_.clear();
   store_->FreeAll();
   store_->ResetPruneCount();
   net_->SetMetres(false);
@@ -144,8 +159,26 @@ bool CConnectivitySearch::Seed() {
   return true;
 }
 
+SearchNode CConnectivitySearch::Decoded(uint32_t record) const {
+  SearchNode n = store_->Record(record);
+  n.key = NodeOf(n.key);
+  return n;
+}
+
+void CConnectivitySearch::SplitNode(uint32_t node) {
+  if (split_.empty()) split_.assign(store_->KeyCount(), false);
+  if (node < split_.size()) split_[node] = true;
+}
+
+uint32_t CConnectivitySearch::ArrivalKey(uint32_t node, uint32_t from, uint32_t linkIndex) {
+  uint64_t arrival = uint64_t{from} << 32 | linkIndex;
+  auto [it, fresh] = arrivalIndex_.try_emplace(arrival, static_cast<uint32_t>(arrivals_.size()));
+  if (fresh) arrivals_.push_back(node);
+  return kSplitKeyBit | it->second;
+}
+
 bool CConnectivitySearch::IsGoal(uint32_t current, bool* goOn) {
-  const SearchNode n = store_->Record(current);
+  const SearchNode n = Decoded(current);
   if (pops_ % 25 == 0 && n.priority != 0) {
     double share = 0.5 + 0.5 * static_cast<double>(n.cost) / static_cast<double>(n.priority);
     state_->ReportProgress(leg_->progressBase + static_cast<int32_t>(leg_->progressSpan * share));
@@ -153,7 +186,10 @@ bool CConnectivitySearch::IsGoal(uint32_t current, bool* goOn) {
   bool newly = false;
   auto it = targets_.find(n.key);
   // A target counts as reached only where the stored link may continue onto the local way's first link.
-  if (it != targets_.end() && ReachesTarget(n, it->second)) {
+  bool reaches = it != targets_.end() && ReachesTarget(n, it->second);
+  // An arrival refused onto the target's local link leaves the target to arrivals by other links.
+  if (it != targets_.end() && !reaches) SplitNode(n.key);
+  if (reaches) {
     TransitionNode& t = it->second;
     uint32_t total = n.cost + t.cost;
     if (!t.reached || total < t.best) {
@@ -185,7 +221,7 @@ bool CConnectivitySearch::PickWinner() {
   pathTags_.clear();
   if (store_->Record(winner_->bestRecord).parent == kNoRecord) return true;
   for (uint32_t r = winner_->bestRecord; r != kNoRecord; r = store_->Record(r).parent) {
-    path_.push_back(store_->Record(r).key);
+    path_.push_back(NodeOf(store_->Record(r).key));
     if (store_->Record(r).parent != kNoRecord) pathTags_.push_back(store_->Record(r).tag);
   }
   std::reverse(path_.begin(), path_.end());
@@ -194,11 +230,11 @@ bool CConnectivitySearch::PickWinner() {
 }
 
 bool CConnectivitySearch::Expand(uint32_t current) {
-  const SearchNode node = store_->Record(current);
-  const SearchNode* parent = node.parent == kNoRecord ? nullptr : &store_->Record(node.parent);
+  const SearchNode node = Decoded(current);
   SearchNode parentCopy{};
-  if (parent != nullptr) {
-    parentCopy = *parent;
+  const SearchNode* parent = nullptr;
+  if (node.parent != kNoRecord) {
+    parentCopy = Decoded(node.parent);
     parent = &parentCopy;
   }
   uint8_t inClass = 0;
@@ -218,6 +254,7 @@ bool CConnectivitySearch::Expand(uint32_t current) {
   }
   std::string inName, outName;
   bool inNamed = false;
+  bool refused = false;
   auto allowed = [&](const LinkOutput& o) {
     if (!ruleIn || !JunctionNeedsMark(ruleClass, o.classByte, [&] {
           if (!inNamed) {
@@ -231,7 +268,9 @@ bool CConnectivitySearch::Expand(uint32_t current) {
         })) {
       return true;
     }
-    return NodeMarked(node);
+    if (NodeMarked(node)) return true;
+    refused = true;
+    return false;
   };
   net_->BeginLinks(node, parent);
   LinkOutput out;
@@ -239,6 +278,7 @@ bool CConnectivitySearch::Expand(uint32_t current) {
     if (!allowed(out)) continue;
     uint32_t fresh = store_->AllocRecord();
     if (fresh == kNoRecord) {
+      if (refused || net_->TurnRefused()) SplitNode(node.key);
       roomLeft_ = false;
       return false;
     }
@@ -258,8 +298,12 @@ bool CConnectivitySearch::Expand(uint32_t current) {
     SearchNode& g = store_->Record(fresh);
     g.cost = c;
     g.priority = c + h;
+    if (splitting_ && out.farNode < split_.size() && split_[out.farNode]) {
+      g.key = ArrivalKey(out.farNode, node.key, out.linkIndex);
+    }
     store_->Offer(fresh);
   }
+  if (refused || net_->TurnRefused()) SplitNode(node.key);
   return true;
 }
 
@@ -274,7 +318,7 @@ bool CConnectivitySearch::NodeMarked(const SearchNode& record) {
 
 bool CConnectivitySearch::ReachesTarget(const SearchNode& record, const TransitionNode& target) {
   if (record.parent == kNoRecord || !target.hasLocalLink) return true;
-  const SearchNode parent = store_->Record(record.parent);
+  const SearchNode parent = Decoded(record.parent);
   uint8_t inClass = 0;
   if (!net_->GetLinkClass(record, &parent, &inClass)) return true;
   std::string inName;

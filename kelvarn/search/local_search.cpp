@@ -78,7 +78,7 @@ bool CLocalSearch::RunSearch(SearchLeg* leg) {
   for (;;) {
     int loaded = LoadArea();
     if (loaded == 3) return Finish(false);
-    if (loaded == 1) {
+    while (loaded == 1) {
       if (!Seed()) return Finish(false);
       if (SameLinkRoute()) return Finish(true);
       while (roomLeft_) {
@@ -93,11 +93,19 @@ bool CLocalSearch::RunSearch(SearchLeg* leg) {
           int64_t p = leg_->progressBase + int64_t{leg_->progressSpan} * node.cost / node.priority;
           state_->ReportProgress(static_cast<int32_t>(p));
         }
-        if (TargetOf(node.key) != nullptr) {
+        if (TargetOf(LinkOf(node.key)) != nullptr) {
           BuildPath(current);
           return Finish(true);
         }
         ListNeighbours(current);
+      }
+      // Nothing found after a refused turn: the same area again, by link and direction.
+      if (directed_ || !turnRefused_ || !roomLeft_) break;
+      directed_ = true;
+      turnRefused_ = false;
+      if (!store_->SizeForKeys(2 * net_->LinkCount())) {
+        status_ = kStatusStoreSizing;
+        break;
       }
     }
     if (!Widen()) return Finish(false);
@@ -120,11 +128,13 @@ bool CLocalSearch::Prepare() {
   override_ = leg_->mode == 3;
   if (override_) state_->speeds().PreferKindTwo();
   store_->FreeAll();
+  directed_ = false;
   return true;
 }
 
 int CLocalSearch::LoadArea() {
   seeded_ = false;
+  turnRefused_ = false;
   if (overlay_) {
     // The overlay path's roads, retrieved again when another retrieval has replaced them; the store
     // is sized for the links the network holds now.
@@ -138,7 +148,7 @@ int CLocalSearch::LoadArea() {
       status_ = error;
       return 3;
     }
-    if (!store_->SizeForKeys(net_->LinkCount())) {
+    if (!store_->SizeForKeys(net_->LinkCount() * (directed_ ? 2 : 1))) {
       status_ = kStatusStoreSizing;
       return 2;
     }
@@ -156,7 +166,7 @@ int CLocalSearch::LoadArea() {
     status_ = error;
     return 3;
   }
-  if (!store_->SizeForKeys(n)) {
+  if (!store_->SizeForKeys(n * (directed_ ? 2 : 1))) {
     status_ = kStatusStoreSizing;
     return 2;
   }
@@ -206,7 +216,7 @@ bool CLocalSearch::Seed() {
         return true;
       }
       SearchNode& n = store_->Record(seed);
-      n.key = s.link;
+      n.key = KeyOf(s.link, side);
       n.tag = side;
       n.parent = kNoRecord;
       n.cost = EdgeCost(l, PartialToExit(s, side), nullptr, 0);
@@ -219,8 +229,10 @@ bool CLocalSearch::Seed() {
 }
 
 bool CLocalSearch::ListNeighbours(uint32_t record) {
-  const SearchNode node = store_->Record(record);
+  SearchNode node = store_->Record(record);
+  node.key = LinkOf(node.key);
   net_->BeginLinks(node, nullptr);
+  if (net_->TurnRefused()) turnRefused_ = true;
   LinkOutput out;
   while (net_->NextLink(&out)) {
     uint32_t fresh = store_->AllocRecord();
@@ -233,6 +245,7 @@ bool CLocalSearch::ListNeighbours(uint32_t record) {
     n.tag = out.entrySide;
     n.parent = record;
     Relax(fresh, record);
+    n.key = KeyOf(out.linkIndex, out.entrySide);
     store_->Offer(fresh);
   }
   return true;
@@ -242,7 +255,7 @@ void CLocalSearch::Relax(uint32_t fresh, uint32_t parent) {
   SearchNode& n = store_->Record(fresh);
   const SearchNode& p = store_->Record(parent);
   const NetLink& l = *net_->Link(n.key);
-  const NetLink* pl = net_->Link(p.key);
+  const NetLink* pl = net_->Link(LinkOf(p.key));
   if (const Attachment* t = TargetOf(n.key)) {
     // Entered at A: up to the snapped end from A; entered at B: from B.
     uint32_t len = 0;
@@ -285,11 +298,11 @@ void CLocalSearch::BuildPath(uint32_t goal) {
   uint32_t seed = goal;
   for (uint32_t r = goal; r != kNoRecord; r = store_->Record(r).parent) {
     const SearchNode& n = store_->Record(r);
-    path_.push_back({n.key, static_cast<uint8_t>(n.tag == 2 ? 2 : 1)});
+    path_.push_back({LinkOf(n.key), static_cast<uint8_t>(n.tag == 2 ? 2 : 1)});
     seed = r;
   }
   std::reverse(path_.begin(), path_.end());
-  uint32_t seedKey = store_->Record(seed).key;
+  uint32_t seedKey = LinkOf(store_->Record(seed).key);
   for (const Attachment& s : starts_) {
     if (s.link == seedKey) {
       startAt_ = s;
@@ -297,9 +310,9 @@ void CLocalSearch::BuildPath(uint32_t goal) {
     }
   }
   const SearchNode& g = store_->Record(goal);
-  endAt_ = *TargetOf(g.key);
+  endAt_ = *TargetOf(LinkOf(g.key));
   goalCost_ = g.cost;
-  const NetLink& l = *net_->Link(g.key);
+  const NetLink& l = *net_->Link(LinkOf(g.key));
   leg_->arrival = {true, IsClass15(l.classByte), g.tag != 2, l.a, l.b};
 }
 

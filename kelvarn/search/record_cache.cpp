@@ -52,7 +52,21 @@ void CNetworkRecordCache::FreeRecord(uint32_t r) {
   if (r < poolUsed_ && pool_[r].state == State::Loose) PushFree(r);
 }
 
+CNetworkRecordCache::SplitMarks* CNetworkRecordCache::FindSplit(uint32_t key) {
+  auto it = split_.find(key);
+  return it == split_.end() ? nullptr : &it->second;
+}
+
+const CNetworkRecordCache::SplitMarks* CNetworkRecordCache::FindSplit(uint32_t key) const {
+  auto it = split_.find(key);
+  return it == split_.end() ? nullptr : &it->second;
+}
+
 void CNetworkRecordCache::MarkOpen(uint32_t key) {
+  if (IsSplit(key)) {
+    split_[key].opened = true;
+    return;
+  }
   if (!InRange(key)) {
     ++outOfRange_;
     return;
@@ -61,14 +75,26 @@ void CNetworkRecordCache::MarkOpen(uint32_t key) {
 }
 
 void CNetworkRecordCache::UnmarkOpen(uint32_t key) {
+  if (IsSplit(key)) {
+    if (SplitMarks* m = FindSplit(key)) m->opened = false;
+    return;
+  }
   if (InRange(key)) openBits_[key / 8] &= static_cast<uint8_t>(~(1u << (key % 8)));
 }
 
 bool CNetworkRecordCache::IsOpen(uint32_t key) const {
+  if (IsSplit(key)) {
+    const SplitMarks* m = FindSplit(key);
+    return m != nullptr && m->opened;
+  }
   return InRange(key) && (openBits_[key / 8] >> (key % 8) & 1) != 0;
 }
 
 void CNetworkRecordCache::MarkClosed(uint32_t key) {
+  if (IsSplit(key)) {
+    split_[key].closed = true;
+    return;
+  }
   if (!InRange(key)) {
     ++outOfRange_;
     return;
@@ -77,10 +103,20 @@ void CNetworkRecordCache::MarkClosed(uint32_t key) {
 }
 
 bool CNetworkRecordCache::IsClosed(uint32_t key) const {
+  if (IsSplit(key)) {
+    const SplitMarks* m = FindSplit(key);
+    return m != nullptr && m->closed;
+  }
   return !InRange(key) || (closedBits_[key / 8] >> (key % 8) & 1) != 0;
 }
 
-uint32_t CNetworkRecordCache::OpenRecordOf(uint32_t key) const { return InRange(key) ? openOfKey_[key] : kNoRecord; }
+uint32_t CNetworkRecordCache::OpenRecordOf(uint32_t key) const {
+  if (IsSplit(key)) {
+    const SplitMarks* m = FindSplit(key);
+    return m == nullptr ? kNoRecord : m->open;
+  }
+  return InRange(key) ? openOfKey_[key] : kNoRecord;
+}
 
 void CNetworkRecordCache::InsertOpen(uint32_t r) {
   Slot& s = pool_[r];
@@ -89,15 +125,28 @@ void CNetworkRecordCache::InsertOpen(uint32_t r) {
   heap_.push_back({s.node.priority, s.seq, r});
   std::push_heap(heap_.begin(), heap_.end(), Later);
   ++openCount_;
-  MarkOpen(s.node.key);
-  openOfKey_[s.node.key] = r;
+  uint32_t k = s.node.key;
+  if (IsSplit(k)) {
+    SplitMarks& m = split_[k];
+    m.opened = true;
+    m.open = r;
+    return;
+  }
+  MarkOpen(k);
+  openOfKey_[k] = r;
 }
 
 void CNetworkRecordCache::RemoveOpen(uint32_t r) {
   Slot& s = pool_[r];
   s.seq = 0;  // its heap entry is stale now
   --openCount_;
-  if (openOfKey_[s.node.key] == r) openOfKey_[s.node.key] = kNoRecord;
+  uint32_t k = s.node.key;
+  if (IsSplit(k)) {
+    SplitMarks* m = FindSplit(k);
+    if (m != nullptr && m->open == r) m->open = kNoRecord;
+    return;
+  }
+  if (openOfKey_[k] == r) openOfKey_[k] = kNoRecord;
 }
 
 void CNetworkRecordCache::DropStaleTop() {
@@ -113,7 +162,7 @@ void CNetworkRecordCache::DropStaleTop() {
 void CNetworkRecordCache::Offer(uint32_t r) {
   PLAT_ASSERT(r < poolUsed_ && pool_[r].state == State::Loose);
   uint32_t k = pool_[r].node.key;
-  if (!InRange(k)) {
+  if (!IsSplit(k) && !InRange(k)) {
     ++outOfRange_;
     PushFree(r);
     return;
@@ -126,7 +175,7 @@ void CNetworkRecordCache::Offer(uint32_t r) {
     }
     return;
   }
-  uint32_t o = openOfKey_[k];
+  uint32_t o = OpenRecordOf(k);
   if (o != kNoRecord && pool_[r].node.cost < pool_[o].node.cost) {
     SearchNode& on = pool_[o].node;
     const SearchNode& rn = pool_[r].node;
@@ -160,6 +209,7 @@ void CNetworkRecordCache::Clear() {
   std::fill(openBits_.begin(), openBits_.end(), 0);
   std::fill(closedBits_.begin(), closedBits_.end(), 0);
   std::fill(openOfKey_.begin(), openOfKey_.end(), kNoRecord);
+  split_.clear();
   pool_.clear();
   pool_.shrink_to_fit();
   poolUsed_ = 0;

@@ -280,9 +280,9 @@ TEST(ConnectivitySearch, JunctionRuleAtTransitionNodes) {
       {true, true, 1, "A1", kNone},              // another motorway: neither M1 nor the link road at J
       {false, false, 0, "", kDirect},
       {false, true, 1, "M1", kDirect},
-      // Off the motorway onto a street at J is refused. The search is keyed by node: J, closed by that
-      // first arrival, is not reached again by the legal one over K, so no route is found.
-      {false, true, 9, "West Street", kNone},
+      // Off the motorway onto a street at J is refused; J, closed by that first arrival, is still
+      // reached by the legal one over K.
+      {false, true, 9, "West Street", kViaK},
   };
   for (const Case& k : cases) {
     RuleNetwork r(0, 3, "Ramp Road");

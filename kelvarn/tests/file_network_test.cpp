@@ -186,6 +186,71 @@ TEST(FileNetwork, ReverseLinkNeedsEqualClassAndName) {
   EXPECT_EQ(a.reverseLink, w.linkNumber[3]);
 }
 
+// The shape between two stops of one link, in the direction of travel, through the network access
+// interface; a one-way road gives none against its direction.
+TEST(FileNetwork, ShapeBetweenTwoStopsOfOneLink) {
+  NetworkBuilder b;
+  geoPoint pa = Deg(8.60, 47.5), pb = Deg(8.64, 47.5), pc = Deg(8.60, 47.6), pd = Deg(8.62, 47.6);
+  uint32_t A = b.AddNode(pa.x, pa.y), B = b.AddNode(pb.x, pb.y), C = b.AddNode(pc.x, pc.y), D = b.AddNode(pd.x, pd.y);
+  std::vector<geoPoint> shape = {Deg(8.61, 47.5), Deg(8.62, 47.5), Deg(8.63, 47.5)};
+  b.AddRoad(A, B, 3000, 3, std::string("Long Road"), shape);
+  b.AddRoad(C, D, 1500, 3, std::string("One Way"), {Deg(8.61, 47.6)}, false);
+  netfiles::NetworkImage image;
+  netfiles::WrittenNetwork w;
+  std::string error;
+  ASSERT_TRUE(netfiles::BuildImage(b, {}, &image, &w, &error)) << error;
+  testing::MemoryFiles files;
+  files.Set(image);
+  RouteStateContainer state(&files);
+  ASSERT_TRUE(state.OpenNetwork("x"));
+  CFileNetwork file(&state);
+  CNetworkAccess& net = file;
+  auto xs = [](const std::vector<geoPoint>& pts) {
+    std::vector<uint32_t> out;
+    for (const geoPoint& p : pts) out.push_back(p.x);
+    return out;
+  };
+  Attachment west, east, same;
+  ASSERT_TRUE(net.AttachPoint(Deg(8.605, 47.5001), &west, 0));
+  ASSERT_TRUE(net.AttachPoint(Deg(8.625, 47.5001), &east, 0));
+  ASSERT_TRUE(net.AttachPoint(Deg(8.6075, 47.5001), &same, 0));
+  struct Case {
+    const Attachment *from, *to;
+    std::vector<uint32_t> want;
+  } cases[] = {
+      {&west, &east, {west.projX, Deg(8.61, 47.5).x, Deg(8.62, 47.5).x, east.projX}},
+      {&east, &west, {east.projX, Deg(8.62, 47.5).x, Deg(8.61, 47.5).x, west.projX}},
+      {&west, &same, {west.projX, same.projX}},  // one segment: straight from one to the other
+      {&same, &west, {same.projX, west.projX}},
+  };
+  for (const Case& k : cases) {
+    std::vector<geoPoint> pts;
+    EXPECT_TRUE(net.AddAttachmentShape(*k.from, *k.to, &pts));
+    EXPECT_EQ(xs(pts), k.want);
+  }
+  // From a vertex back to a point on the first segment, positions given directly.
+  std::vector<geoPoint> pts;
+  LinkPosition v3{3, true, {}}, s1{1, false, {west.projX, west.projY}};
+  ASSERT_TRUE(net.AddPartialShape(west, v3, s1, &pts));
+  geoPoint v3Point{};
+  ASSERT_TRUE(net.GetLinkPoint(west, 3, &v3Point));
+  ASSERT_EQ(pts.size(), 4u);
+  EXPECT_EQ(pts.front().x, v3Point.x);
+  EXPECT_EQ(pts.back().x, west.projX);
+  // The one-way road: with its direction only.
+  Attachment first, second;
+  ASSERT_TRUE(net.AttachPoint(Deg(8.605, 47.6001), &first, 0));
+  ASSERT_TRUE(net.AttachPoint(Deg(8.615, 47.6001), &second, 0));
+  pts.clear();
+  EXPECT_TRUE(net.AddAttachmentShape(first, second, &pts));
+  EXPECT_EQ(xs(pts), (std::vector<uint32_t>{first.projX, Deg(8.61, 47.6).x, second.projX}));
+  pts.clear();
+  EXPECT_FALSE(net.AddAttachmentShape(second, first, &pts));
+  EXPECT_TRUE(pts.empty());
+  // Stops of two different roads.
+  EXPECT_FALSE(net.AddAttachmentShape(west, first, &pts));
+}
+
 TEST(FileNetwork, ApplyRoadEditsDirectionsAndSkips) {
   Cross c;
   // A -> B closed on East Street given from E to J: the link J -> E (from-node nearer B) takes the

@@ -136,6 +136,36 @@ TEST_F(Ladder, RoadEditsSteerTheSearch) {
   EXPECT_EQ(e.search.GoalCost(), ExactLeastMetres(e.net, east, west));
 }
 
+// A stop S on the one-way carriageway E-J, whose turns at J are limited by a road edit: the right turn
+// north onto the spur J-N is allowed, the left turn south onto J-T is not. The only legal way to T goes
+// up the spur, round the loop at N and back down the spur, straight on at J. The spur, closed by its
+// first (northward) use, must still be entered southward. The other way, T to S, runs by T-F-E.
+TEST(LocalSearch, RefusedTurnStillTakenByAnotherArrival) {
+  Engine e;
+  geoPoint j = Deg(8.0, 47.0), east = Deg(8.01, 47.0), n = Deg(8.0, 47.01), t = Deg(8.0, 46.99);
+  geoPoint f = Deg(8.01, 46.99), m1 = Deg(7.995, 47.015), m2 = Deg(8.005, 47.015);
+  e.driver.Serve({Street({east, j}, "Carriageway", true), Street({j, n}, "Spur"), Street({j, t}, "South Road"),
+                  Street({t, f}, "Back Road"), Street({f, east}, "Back Road"), Street({n, m1}, "Loop"),
+                  Street({m1, m2}, "Loop"), Street({m2, n}, "Loop")});
+  int in = DirectionOctant(east, j), out = DirectionOctant(j, n);
+  uint32_t northSide = (in - out + 8) % 8 < 4 ? 0x04 : 0x08;
+  RoadEdit r = testing::MakeEdit(east, j, 0x01 | northSide);
+  ASSERT_TRUE(e.state.edits().AddRoadEdit(&r));
+  geoPoint s = Deg(8.006, 47.0), target = Deg(8.0, 46.994);
+  ASSERT_TRUE(e.Run(s, target)) << e.search.Status();
+  std::vector<std::string> names;
+  for (const PathLink& p : e.search.Path()) names.push_back(e.net.Link(p.link)->name);
+  std::vector<std::string> want = {"Carriageway", "Spur", "Loop", "Loop", "Loop", "Spur", "South Road"};
+  EXPECT_EQ(names, want);
+  EXPECT_EQ(CheckLocalPath(e.net, e.search), e.search.GoalCost());
+  EXPECT_EQ(e.search.GoalCost(), ExactLeastMetres(e.net, s, target));
+  ASSERT_TRUE(e.Run(target, s)) << e.search.Status();
+  names.clear();
+  for (const PathLink& p : e.search.Path()) names.push_back(e.net.Link(p.link)->name);
+  want = {"South Road", "Back Road", "Back Road", "Carriageway"};
+  EXPECT_EQ(names, want);
+}
+
 TEST(LocalSearch, WideningBoxesAndGivingUp) {
   Engine e;
   // Two streets that never meet: the search widens until the margin limit, then status 10.

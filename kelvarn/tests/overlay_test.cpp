@@ -624,7 +624,9 @@ TEST_F(OverlayServed, RetrievalIntoAnOverlayBySpeedMode) {
   EXPECT_EQ(o.NextId(), 0u);
 }
 
-TEST_F(OverlayServed, RetrievalPastTheRoadCapFails) {
+// Past the road cap the overlay's own load (AddRoadsToOverlay) fails; the component's load through the
+// road callback takes every road.
+TEST_F(OverlayServed, RoadCapStopsOnlyTheOverlaysOwnLoad) {
   std::vector<roaddata::ServedFeature> fs;
   for (int i = 0; i < 30001; ++i) {
     fs.push_back(testing::ServedRoad({Deg(8.0, 47.0 + 1e-6 * i), Deg(8.001, 47.0 + 1e-6 * i)}));
@@ -634,11 +636,10 @@ TEST_F(OverlayServed, RetrievalPastTheRoadCapFails) {
   EXPECT_FALSE(o.LoadArea(net, c1, c2, false));
   EXPECT_EQ(net.GetStatus(), kStatusTooManyRoads);
   EXPECT_TRUE(o.Links().empty());
-  // The component's load through the road callback fails the same way and leaves nothing behind.
   CRoadOverlay ro(&net);
   geoRect r{c1, c2};
-  EXPECT_EQ(ro.LoadArea(&r), E_FAIL);
-  EXPECT_TRUE(ro.overlay().Links().empty());
+  EXPECT_EQ(ro.LoadArea(&r), S_OK);
+  EXPECT_EQ(ro.overlay().Links().size(), 2u * 30001);  // each two-way road once per direction
 }
 
 TEST_F(OverlayServed, ComponentOverlayOutcomes) {

@@ -47,6 +47,30 @@ TEST(RecordCache, OfferTable) {
   EXPECT_EQ(c.PopBest(), kNoRecord);
 }
 
+// A split key has its own open and closed marks, apart from the plain key of the same node, beyond the
+// count the store was sized for; Clear forgets them.
+TEST(RecordCache, SplitKeysKeepTheirOwnMarks) {
+  CNetworkRecordCache c(100);
+  ASSERT_TRUE(c.SizeForKeys(4));
+  const uint32_t split = kSplitKeyBit | 3;
+  Offer(c, 3, 10, 10);
+  EXPECT_EQ(c.Record(c.PopBest()).key, 3u);
+  EXPECT_TRUE(c.IsClosed(3));
+  EXPECT_FALSE(c.IsClosed(split));
+  Offer(c, split, 30, 30);
+  Offer(c, split, 20, 20);  // improves the open split record
+  EXPECT_EQ(c.OpenCount(), 1u);
+  EXPECT_EQ(c.Record(c.OpenRecordOf(split)).cost, 20u);
+  EXPECT_EQ(c.Record(c.PopBest()).key, split);
+  EXPECT_TRUE(c.IsClosed(split));
+  Offer(c, split, 1, 1);  // closed: refused
+  EXPECT_EQ(c.OpenCount(), 0u);
+  EXPECT_EQ(c.OutOfRangeKeys(), 0u);
+  c.Clear();
+  EXPECT_FALSE(c.IsClosed(split));
+  EXPECT_FALSE(c.IsOpen(split));
+}
+
 TEST(RecordCache, NewestFirstAmongEqualPriorities) {
   CNetworkRecordCache c(100);
   c.SizeForKeys(10);

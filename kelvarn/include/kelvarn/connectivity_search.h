@@ -4,6 +4,13 @@
 // maps; the best total (cost at a target node + that target's remaining cost) wins. Between the link
 // that reached a node and each link leaving it the class-1/5 junction rule applies (JunctionAllowed), and
 // likewise at the transition nodes between the stored links and the local ways' links.
+//
+// Records are keyed by node, as a node's onward links do not depend on how it was reached, except where
+// a turn is refused there. A search that reaches no target after a turn was refused somewhere (by the
+// junction rule, a turn restriction of the road edits, or a target's local link) runs again, splitting
+// the nodes that refused: there each arrival by a stored link is a state of its own (a split key of the
+// record store), so that a closed first arrival does not hide a later one that may take the refused
+// turn. Nodes found refusing during that second pass are split from then on.
 #pragma once
 
 #include <cstdint>
@@ -64,6 +71,7 @@ class CConnectivitySearch {
   uint32_t ConvertLocalCost(double localCost) const;
 
  private:
+  bool RunPass(SearchLeg* leg);
   bool Prepare();
   bool Seed();
   bool Expand(uint32_t current);
@@ -74,6 +82,13 @@ class CConnectivitySearch {
   // Whether the junction rule lets the record's stored link go on onto the target's local link.
   bool ReachesTarget(const SearchNode& record, const TransitionNode& target);
   bool Finish(bool ok);
+  // The node number of a record key (a split key names an arrival).
+  uint32_t NodeOf(uint32_t key) const { return (key & kSplitKeyBit) == 0 ? key : arrivals_[key & ~kSplitKeyBit]; }
+  // A copy of a record with its key as a node number, for the network.
+  SearchNode Decoded(uint32_t record) const;
+  void SplitNode(uint32_t node);
+  // The key of an arrival at a node from `from` by the link of index `linkIndex` among from's links.
+  uint32_t ArrivalKey(uint32_t node, uint32_t from, uint32_t linkIndex);
 
   RouteStateContainer* state_;
   CFileNetwork* net_;
@@ -93,6 +108,10 @@ class CConnectivitySearch {
   std::vector<uint32_t> pathTags_;
   const TransitionNode* winner_ = nullptr;
   std::unordered_map<uint32_t, bool> marked_;  // node -> a marked junction (JunctionMarked), per search
+  bool splitting_ = false;                      // arrivals at split nodes get split keys
+  std::vector<bool> split_;                     // per node: refused a turn (sized at the first refusal)
+  std::vector<uint32_t> arrivals_;              // split key index -> node
+  std::unordered_map<uint64_t, uint32_t> arrivalIndex_;  // (from node, link index) -> split key index
 };
 
 }  // namespace kelvarn

@@ -99,6 +99,9 @@ class CLinkNetwork : public CNetworkAccess {
   uint32_t PrepareNetwork(uint32_t* out) override;
   bool BeginLinks(const SearchNode& record, const SearchNode* parent) override;
   bool NextLink(LinkOutput* out) override;
+  // Whether the last BeginLinks refused a link at the junction for the turn onto it (its turn sides
+  // or the class-1/5 junction rule): an arrival by another link might take it.
+  bool TurnRefused() const { return turnRefused_; }
   std::optional<NodeRecord> GetRecordNode(const SearchNode& record) override;
   geoPoint EntryPoint(const SearchNode& record) const;
   bool IsRaisedPoint(const geoPoint& p) const;
@@ -190,6 +193,7 @@ class CLinkNetwork : public CNetworkAccess {
   std::vector<LinkOutput> neighbours_;
   std::vector<uint32_t> ending_;  // BeginLinks' links at the junction
   size_t cursor_ = 0;
+  bool turnRefused_ = false;
   uint32_t currentLink_ = kNoLink;
   std::vector<Attachment> attachments_;
   bool forward_ = true;
@@ -237,11 +241,9 @@ class CRetrievedNetwork : public CLinkNetwork {
   // Retrieves the roads of the rectangle of the two corners into the link store, sorts the indexes,
   // applies the road edits of the area; answers the link count (0 with status 23 past 30000 roads).
   uint32_t PrepareNetwork(const geoPoint& c1, const geoPoint& c2, uint32_t* status);
-  // Retrieves the roads of the rectangle and hands each to the callback; false without one, or past
-  // roadCap roads (status 23). Only a caller that wants a whole network (a benchmark's baseline) lifts
-  // the cap.
-  bool RetrieveArea(const geoPoint& c1, const geoPoint& c2, RoadCallback* callback,
-                    uint32_t roadCap = kRetrievalRoadCap);
+  // Retrieves the roads of the rectangle and hands every one of them to the callback (no road cap:
+  // the callback keeps what it is given); false without a callback.
+  bool RetrieveArea(const geoPoint& c1, const geoPoint& c2, RoadCallback* callback);
   // Retrieves the roads of the rectangle and adds each to the overlay (AddLink: one-way when the
   // direction code, the low 2 bits of the direction byte, is 1 or 2), with speed value 1.0 in speed
   // mode 0 and the class's speed in km/h in speed mode 1. False without an overlay, or past 30000 roads

@@ -1,7 +1,10 @@
 // The short-leg search: a weighted best-first search of the A* kind over the roads that the host's data
 // drivers deliver for a box around the leg. States are links (key = link index) with their entry side
-// as tag; both directions of a link share one open and one closed mark. The box grows 1.5-fold per
-// pass until a target link is reached or the margin reaches its limit.
+// as tag; both directions of a link share one open and one closed mark. Where a turn is refused that
+// sharing can lose a route (the way back to the junction runs over links closed in the other direction),
+// so a pass that refused a turn and found nothing is searched again with each direction of a link a
+// state of its own (key = 2 x link + entry side - 1), and so are the run's later passes. The box grows
+// 1.5-fold per pass until a target link is reached or the margin reaches its limit.
 //
 // Costs are unsigned 32-bit and wrap; in distance mode (0) a cost is whole metres, in the time modes
 // 100 x metres / mph, shifted by the road type's preference in modes 2 and 3. The search is a heuristic:
@@ -105,6 +108,9 @@ class CLocalSearch {
   void Relax(uint32_t fresh, uint32_t parent);
   // Relaxes and offers every neighbour of a record; false when the store ran out of records.
   bool ListNeighbours(uint32_t record);
+  // The link of a record key, and the key of a link entered from a side.
+  uint32_t LinkOf(uint32_t key) const { return directed_ ? key >> 1 : key; }
+  uint32_t KeyOf(uint32_t link, uint8_t side) const { return directed_ ? 2 * link + (side == 2 ? 1 : 0) : link; }
   void BuildPath(uint32_t goal);
   // Metres from the attachment to the link's end in the travel direction of the given side.
   uint32_t PartialToExit(const Attachment& a, uint8_t side);
@@ -130,6 +136,8 @@ class CLocalSearch {
   uint32_t pops_ = 0;
   MeasuredPoint target_;  // the leg's end, for the estimates
   std::vector<std::vector<uint32_t>> boxes_;
+  bool directed_ = false;     // each direction of a link is a state of its own
+  bool turnRefused_ = false;  // this pass refused a turn somewhere
 };
 
 }  // namespace kelvarn

@@ -83,6 +83,14 @@ struct Attachment {
   uint32_t distance = 0;           // metres from the stop to the link
 };
 
+// A position along a link's polyline (from its from-node): at vertex `index`, or on segment `index`
+// (1 = from-node to the first shape point) at `point`.
+struct LinkPosition {
+  uint32_t index = 0;
+  bool atVertex = false;
+  geoPoint point{};
+};
+
 class CNetworkAccess {
  public:
   virtual ~CNetworkAccess() = default;
@@ -138,6 +146,15 @@ class CNetworkAccess {
   }
   virtual bool IsDegenerateAttachment(const Attachment&) { return false; }
 
+  // The points between two stops attached to one link (or A to a link and B to its reverse link), in
+  // the direction of travel from A to B, onto the array; false, adding nothing, when they are not on one
+  // link or the link may not be travelled that way.
+  virtual bool AddAttachmentShape(const Attachment&, const Attachment&, std::vector<geoPoint>*) { return false; }
+  // The points of the attachment's link from one position on it to another (in either order): the first
+  // position's point, the link's points between them, the second position's point.
+  virtual bool AddPartialShape(const Attachment&, const LinkPosition&, const LinkPosition&, std::vector<geoPoint>*) {
+    return false;
+  }
   virtual bool AddNodePoint(uint32_t, std::vector<geoPoint>*) { return false; }
   virtual bool AddLinkShape(const SearchNode&, const SearchNode*, std::vector<geoPoint>*) { return false; }
   virtual geoPoint GetAttachmentPoint(const Attachment& a) { return {a.projX, a.projY}; }
@@ -172,6 +189,9 @@ class CFileNetwork : public CNetworkAccess {
   uint32_t PrepareNetwork(uint32_t* out) override;
   bool BeginLinks(const SearchNode& record, const SearchNode* parent) override;
   bool NextLink(LinkOutput* out) override;
+  // Whether NextLink has passed over a link of the node since BeginLinks because the turn onto it is
+  // refused (an arrival by another link might take it).
+  bool TurnRefused() const { return turnRefused_; }
   std::optional<NodeRecord> GetRecordNode(const SearchNode& record) override;
 
   uint32_t GetCurrentLinkLength() override;
@@ -197,6 +217,9 @@ class CFileNetwork : public CNetworkAccess {
   bool IsReverseUsable(const Attachment& a) override;
   bool IsDegenerateAttachment(const Attachment& a) override;
 
+  bool AddAttachmentShape(const Attachment& a, const Attachment& b, std::vector<geoPoint>* points) override;
+  bool AddPartialShape(const Attachment& a, const LinkPosition& from, const LinkPosition& to,
+                       std::vector<geoPoint>* points) override;
   bool AddNodePoint(uint32_t key, std::vector<geoPoint>* points) override;
   bool AddLinkShape(const SearchNode& record, const SearchNode* parent, std::vector<geoPoint>* points) override;
   geoPoint GetAttachmentPoint(const Attachment& a) override;
@@ -247,6 +270,7 @@ class CFileNetwork : public CNetworkAccess {
   uint32_t parentNode_ = kNoNode;
   bool hasParent_ = false;
   bool turnRestricted_ = false;
+  bool turnRefused_ = false;
   int inOctant_ = 0;
   uint8_t allowedSides_ = 0;
   uint32_t currentLink_ = kNoLink;

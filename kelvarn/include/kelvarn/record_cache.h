@@ -8,16 +8,20 @@
 // dense array over the keys. The pop order is exactly that of a sorted list.
 //
 // Keys at or above the count the store was sized for are refused: such a key counts as closed, is never
-// opened, and OutOfRangeKeys() counts it.
+// opened, and OutOfRangeKeys() counts it. Split keys (kSplitKeyBit set) are the exception: a searcher
+// gives one to a state it keeps apart from the plain key of its node or link (an arrival at a junction
+// where a turn was refused); they are few, and the store keeps their marks in a hash map.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace kelvarn {
 
 inline constexpr uint32_t kNoRecord = 0xFFFFFFFFu;
 inline constexpr uint32_t kDefaultPoolRecords = 96 * 3200;
+inline constexpr uint32_t kSplitKeyBit = 0x80000000u;
 
 struct SearchNode {
   uint32_t key = 0;
@@ -89,6 +93,13 @@ class CNetworkRecordCache {
     return a.seq < b.seq;
   }
   bool InRange(uint32_t key) const { return key < keyCount_; }
+  static bool IsSplit(uint32_t key) { return (key & kSplitKeyBit) != 0; }
+  struct SplitMarks {
+    uint32_t open = kNoRecord;
+    bool opened = false, closed = false;
+  };
+  SplitMarks* FindSplit(uint32_t key);
+  const SplitMarks* FindSplit(uint32_t key) const;
   void InsertOpen(uint32_t r);
   void RemoveOpen(uint32_t r);  // takes an open record out of the heap (lazily) and the map
   void PushFree(uint32_t r);
@@ -107,6 +118,7 @@ class CNetworkRecordCache {
   std::vector<uint32_t> openOfKey_;
   std::vector<uint32_t> closed_;  // most recently closed last
   std::vector<uint8_t> openBits_, closedBits_;
+  std::unordered_map<uint32_t, SplitMarks> split_;
   uint32_t keyCount_ = 0;
   bool sized_ = false;
   uint32_t pruneCount_ = 0;

@@ -95,13 +95,25 @@ struct ImportRouting {
     return out;
   }
 
-  // The route between two stops in mode 0; false with the status when there is none.
-  bool Route(const geoPoint& a, const geoPoint& b) {
+  // The route between two stops in a mode (0 shortest); false with the status when there is none.
+  bool Route(const geoPoint& a, const geoPoint& b, int16_t mode = 0) {
     engine.ClearStops();
     engine.AddStop(a.x, a.y);
     engine.AddStop(b.x, b.y);
-    return engine.CalculateRoute(0);
+    return engine.CalculateRoute(mode);
   }
 };
+
+// Points of the host roads of classes 1 to 5 (every vertex of their links), in link order.
+inline std::vector<geoPoint> MainRoadPoints(CLinkNetwork& net) {
+  std::vector<geoPoint> out;
+  for (uint32_t i = 0; i < net.LinkCount(); ++i) {
+    const NetLink& l = *net.Link(i);
+    uint8_t cls = l.classByte & 0x0F;
+    if (cls < 1 || cls > 5) continue;
+    for (uint32_t k = 0; k < l.PointCount(); ++k) out.push_back(l.Point(k));
+  }
+  return out;
+}
 
 }  // namespace kelvarn::testing

@@ -10,18 +10,6 @@
 namespace kelvarn::testing {
 namespace {
 
-// Points of the host roads of classes 1 to 5 (every vertex of their links), in link order.
-std::vector<geoPoint> MainRoadPoints(CLinkNetwork& net) {
-  std::vector<geoPoint> out;
-  for (uint32_t i = 0; i < net.LinkCount(); ++i) {
-    const NetLink& l = *net.Link(i);
-    uint8_t cls = l.classByte & 0x0F;
-    if (cls < 1 || cls > 5) continue;
-    for (uint32_t k = 0; k < l.PointCount(); ++k) out.push_back(l.Point(k));
-  }
-  return out;
-}
-
 class ImportReach : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ImportReach, EveryPairTheExactSearchJoinsIsRouted) {

@@ -1,7 +1,13 @@
-// Short legs over the OSM imports against routino-router on the same extracts, shortest routes with
-// flat highway preferences. Lengths differ for known reasons (routino snaps to its own nodes, obeys
-// turn restrictions the importer does not read, and applies its own OSM rules), so they are compared
-// within a bound; a pair routino refuses is reported, not compared.
+// Routes over the OSM imports against routino-router on the same extracts, as the host routes them (the
+// short-leg search, and the stored network for long legs): pseudo-random pairs of main-road points,
+// more than 500 m apart, each routed both ways, shortest and quickest, with flat highway preferences.
+// A query that routino routes and ours does not is a failure, unless the imported roads themselves do
+// not join its stops (the exact search over them, without the class-1/5 junction rule, finds nothing:
+// the importer reads some ways otherwise than routino, e.g. every motorway_link as one-way, and a way
+// cut at the extract's edge ends there); those are counted apart. A query routino refuses is counted.
+// Lengths differ for known reasons (routino snaps to its own nodes, obeys turn restrictions the
+// importer does not read, applies its own OSM rules, and its quickest route weighs its own speeds), so
+// they are printed (median and extremes of ours over routino's) and bounded only loosely.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -14,20 +20,27 @@
 namespace kelvarn::testing {
 namespace {
 
-// routino's shortest route in metres (the sum of the segment distances), or -1 when it finds none.
-double RoutinoMetres(const std::string& dir, const geoPoint& a, const geoPoint& b) {
+constexpr size_t kPeerPairs = 100;
+constexpr uint32_t kPeerMinMetres = 500;
+constexpr size_t kRoutinoJobs = 8;  // routino processes running at once
+
+std::string RoutinoCommand(const std::string& dir, const geoPoint& a, const geoPoint& b, bool quickest) {
   lumera::DoublePair da = lumera::UnpackDegrees({a.x, a.y}), db = lumera::UnpackDegrees({b.x, b.y});
   char cmd[1024];
   std::snprintf(cmd, sizeof cmd,
-                "routino-router --dir='%s' --transport=motorcar --shortest --lat1=%.7f --lon1=%.7f --lat2=%.7f "
+                "routino-router --dir='%s' --transport=motorcar --%s --lat1=%.7f --lon1=%.7f --lat2=%.7f "
                 "--lon2=%.7f --output-text-all --output-stdout --quiet --highway-motorway=100 --highway-trunk=100 "
                 "--highway-primary=100 --highway-secondary=100 --highway-tertiary=100 --highway-unclassified=100 "
                 "--highway-residential=100 --highway-service=100 --highway-ferry=100 --property-paved=50 "
                 "--property-multilane=50 --property-bridge=50 --property-tunnel=50 --property-footroute=50 "
                 "--property-bicycleroute=50 2>/dev/null",
-                dir.c_str(), da.lat, da.lon, db.lat, db.lon);
-  FILE* p = popen(cmd, "r");
-  if (p == nullptr) return -1;
+                dir.c_str(), quickest ? "quickest" : "shortest", da.lat, da.lon, db.lat, db.lon);
+  return cmd;
+}
+
+// A route's metres from routino's text output (the sum of the segment distances), or -1 when the
+// process failed (no route).
+double RoutinoMetres(FILE* p) {
   std::string text;
   char buf[4096];
   size_t n;
@@ -48,45 +61,108 @@ double RoutinoMetres(const std::string& dir, const geoPoint& a, const geoPoint& 
   return km * 1000.0;
 }
 
+// Runs the commands, kRoutinoJobs at a time; each one's metres, -1 for no route.
+std::vector<double> RunRoutino(const std::vector<std::string>& commands) {
+  std::vector<double> out(commands.size(), -1);
+  for (size_t first = 0; first < commands.size(); first += kRoutinoJobs) {
+    size_t end = std::min(commands.size(), first + kRoutinoJobs);
+    std::vector<FILE*> running;
+    for (size_t i = first; i < end; ++i) running.push_back(popen(commands[i].c_str(), "r"));
+    for (size_t i = first; i < end; ++i) {
+      if (FILE* p = running[i - first]) out[i] = RoutinoMetres(p);
+    }
+  }
+  return out;
+}
+
+// The imported roads of the whole extract without a stored network, so without the class-1/5
+// junction rule: made on first use.
+struct RoadsWithoutRule {
+  explicit RoadsWithoutRule(ImportRouting* r) : routing(r) {}
+  bool Joins(const geoPoint& a, const geoPoint& b) {
+    if (!net) {
+      state.AddDriver(&routing->driver);
+      net = std::make_unique<CRetrievedNetwork>(&state);
+      uint32_t st = 0;
+      net->PrepareNetwork(geoPoint{0x26000000u, 0x40000000u}, geoPoint{0xD9FFFFFFu, 0xC0000000u}, &st);
+      EXPECT_EQ(st, 0u);
+    }
+    return ExactLeastMetres(*net, a, b) != UINT64_MAX;
+  }
+  ImportRouting* routing;
+  RouteStateContainer state;
+  std::unique_ptr<CRetrievedNetwork> net;
+};
+
 class RoutinoRoutes : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(RoutinoRoutes, LengthsAgreeWithRoutino) {
+TEST_P(RoutinoRoutes, EveryPairRoutinoRoutesIsRouted) {
   ImportRouting r;
   std::string why;
   if (!r.Open(GetParam(), &why)) GTEST_SKIP() << why;
   std::string dir = (std::filesystem::path(QVNET_FIXTURES) / (std::string("routino_") + GetParam())).string();
-  if (system("routino-router --help >/dev/null 2>&1") != 0 && system("command -v routino-router >/dev/null") != 0) {
-    GTEST_SKIP() << "routino-router is not installed";
+  if (system("command -v routino-router >/dev/null") != 0) GTEST_SKIP() << "routino-router is not installed";
+  r.engine.state().values().connectivitySearch = true;  // the searches as the host has them
+  RoadsWithoutRule plain(&r);
+  std::vector<geoPoint> points = MainRoadPoints(*r.whole);
+  ASSERT_GE(points.size(), 2u);
+  uint64_t seed = 2024;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return points[(seed >> 33) % points.size()];
+  };
+  // Every pair both ways: queries 2i (a to b) and 2i + 1 (b to a).
+  std::vector<std::pair<geoPoint, geoPoint>> queries;
+  for (int tries = 0; queries.size() < 2 * kPeerPairs && tries < 100000; ++tries) {
+    geoPoint a = next(), b = next();
+    if (PointDistance(a, b) <= kPeerMinMetres) continue;
+    queries.push_back({a, b});
+    queries.push_back({b, a});
   }
-  auto pairs = r.Pairs(20, 2024);
-  int compared = 0, refused = 0;
-  double worst = 0, sum = 0;
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    auto [a, b] = pairs[i];
-    if (!r.Route(a, b)) continue;  // the data test reports these
-    double ours = r.engine.GetRouteDistance(3);
-    double theirs = RoutinoMetres(dir, a, b);
-    if (theirs < 0) {
-      ++refused;
-      std::printf("%s pair %zu: routino finds no route\n", GetParam(), i);
-      continue;
+  ASSERT_EQ(queries.size(), 2 * kPeerPairs);
+  for (bool quickest : {false, true}) {
+    const char* mode = quickest ? "quickest" : "shortest";
+    std::vector<std::string> commands;
+    for (const auto& q : queries) commands.push_back(RoutinoCommand(dir, q.first, q.second, quickest));
+    std::vector<double> theirs = RunRoutino(commands);
+    int both = 0, lostOurs = 0, lostRoutino = 0, notJoined = 0;
+    std::vector<double> ratios;
+    for (size_t i = 0; i < queries.size(); ++i) {
+      const geoPoint a = queries[i].first, b = queries[i].second;
+      bool ours = r.Route(a, b, quickest ? 1 : 0);
+      if (theirs[i] < 0) {
+        ++lostRoutino;
+        continue;
+      }
+      if (!ours) {
+        uint32_t status = r.engine.Status();
+        if (!plain.Joins(a, b)) {
+          ++notJoined;
+          std::printf("%s %s query %zu: routino routes it (%.0f m), the imported roads do not join its stops\n",
+                      GetParam(), mode, i, theirs[i]);
+          continue;
+        }
+        ++lostOurs;
+        ADD_FAILURE() << GetParam() << " " << mode << " query " << i << " (" << a.x << "," << a.y << ") -> (" << b.x
+                      << "," << b.y << "): routino routes it (" << theirs[i] << " m), ours fails with status "
+                      << status;
+        continue;
+      }
+      ++both;
+      if (theirs[i] > 0) ratios.push_back(r.engine.GetRouteDistance(3) / theirs[i]);
     }
-    ++compared;
-    double diff = std::abs(ours - theirs) / theirs;
-    sum += diff;
-    worst = std::max(worst, diff);
-    if (diff > 0.02) std::printf("%s pair %zu: ours %.0f m, routino %.0f m (%.1f %%)\n", GetParam(), i, ours, theirs, 100 * diff);
+    std::sort(ratios.begin(), ratios.end());
+    double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    double low = ratios.empty() ? 0 : ratios.front(), high = ratios.empty() ? 0 : ratios.back();
+    std::printf("%s %s: %zu queries, routed by both %d, lost by ours %d, lost by routino %d, not joined in the "
+                "import %d; ours / routino median %.3f, least %.3f, worst %.3f\n",
+                GetParam(), mode, queries.size(), both, lostOurs, lostRoutino, notJoined, median, low, high);
+    EXPECT_EQ(lostOurs, 0);
+    EXPECT_GE(both, static_cast<int>(queries.size()) * 3 / 4);
+    // Bounds from the first measurement, with room.
+    EXPECT_NEAR(median, 1.0, 0.05);
+    EXPECT_LE(high, 2.5);
   }
-  std::printf("%s: %d compared with routino, %d refused by it, mean difference %.2f %%, worst %.2f %%\n", GetParam(),
-              compared, refused, compared ? 100 * sum / compared : 0.0, 100 * worst);
-  ASSERT_GT(compared, 10);
-  // Bounds from the first measurement, with room. Liechtenstein agrees to 0.05 % on average; Monaco
-  // (mean 2.9 %, worst 12.9 %) has turn restrictions and one-way rules routino obeys and the importer
-  // does not read, so routino's routes are often longer there; one Baltimore pair is 24 % shorter in
-  // routino, which routes over a way the importer leaves out, while ours equals the exact optimum over
-  // the imported roads.
-  EXPECT_LE(sum / compared, 0.05);
-  EXPECT_LE(worst, 0.35);
 }
 
 INSTANTIATE_TEST_SUITE_P(Osm, RoutinoRoutes, ::testing::Values("monaco", "liechtenstein", "baltimore"));
