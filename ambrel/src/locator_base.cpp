@@ -32,6 +32,12 @@ CString LocaleDescription(LCID lcid) {
   return CString(plat::format("'%s (%s)'", language, country).c_str());
 }
 
+// "For file F the N bytes ... are not a whole number of S-byte entries: the file is cut or damaged."
+std::string CutFileText(const CString& path, uint32_t bytes, const char* what, uint32_t size, const char* entries) {
+  return "For file " + std::string(path.str()) + " the " + std::to_string(bytes) + " " + what +
+         " are not a whole number of " + std::to_string(size) + "-byte " + entries + ": the file is cut or damaged.";
+}
+
 [[noreturn]] void ThrowText(const std::string& text) {
   throw new CQVLException(text.substr(0, QVL_ERROR_TEXT_CHARS).c_str());
 }
@@ -169,7 +175,19 @@ BOOL CQVLBase::OpenFiles(int16_t i, CString& error, BOOL indexFile) {
 BOOL CQVLBase::OpenIDIndex(int16_t i, CString& error) {
   if (!m_bHasIDIndex) return TRUE;
   if (i < 0 || i >= GetSourceCount()) return FALSE;
-  return OpenOne(i, error, m_sources[static_cast<size_t>(i)]->idIndex, SourcePath(i, "ID", ".idx"));
+  QVLSource& s = *m_sources[static_cast<size_t>(i)];
+  const bool opening = !s.idIndex;
+  const CString path = SourcePath(i, "ID", ".idx");
+  if (!OpenOne(i, error, s.idIndex, path)) return FALSE;
+  // The entries are the whole file: a part of one at the end is a file cut or damaged.
+  const uint32_t length = opening ? FileLength(*s.idIndex) : 0;
+  if (length % QVL_ID_ENTRY_BYTES != 0) {
+    s.idIndex.reset();
+    s.state = QVL_SOURCE_FAILED;
+    error = CString(CutFileText(path, length, "bytes", QVL_ID_ENTRY_BYTES, "ID entries").c_str());
+    return FALSE;
+  }
+  return TRUE;
 }
 
 void CQVLBase::ReadIndexHeader(int16_t i, CString& error) {
@@ -230,6 +248,10 @@ void CQVLBase::ValidateHeader(int16_t i, uint32_t fieldsEnd, uint32_t fileLength
                       std::max(fieldsEnd, fileLength)));
   if (MinEntrySize() && h.entrySize < MinEntrySize())
     fail(plat::format(field, path, "entry size", uint32_t{h.entrySize}, MinEntrySize(), uint32_t{0xFFFF}));
+  // Fixed-size entries fill the file from the header on: a part of an entry at the end is a file cut or
+  // damaged, whose last entries would be missed by every search.
+  if (MinEntrySize() && (fileLength - h.headerLength) % h.entrySize != 0)
+    fail(CutFileText(path, fileLength - h.headerLength, "bytes after the header", h.entrySize, "entries"));
   SetSortWarning(i);
 }
 

@@ -3,6 +3,7 @@
 #include "locator_place.h"
 
 #include <ambrel/qvl_exception.h>
+#include <plat/sys/debug_output.h>
 #include <plat/text/ansi.h>
 
 #include <algorithm>
@@ -134,6 +135,13 @@ int32_t CQVLPlace::OnSourceOpened(int16_t i, CString& error) {
     b.index = static_cast<int32_t>(blocks.size());
     blocks.push_back(b);
   }
+  // The block table stays as read; a table that ends before the header's count of blocks is a file cut or
+  // damaged, whose later names no search finds: that is said.
+  if (blocks.size() < h.blockCount)
+    OutputDebugStringA(("warning: the place index " + std::string(SourcePath(i, "", ".idx").str()) + " holds " +
+                        std::to_string(blocks.size()) + " of the " + std::to_string(h.blockCount) +
+                        " name blocks its header gives: the file is cut or damaged")
+                           .c_str());
   return static_cast<int32_t>(blocks.size());
 }
 

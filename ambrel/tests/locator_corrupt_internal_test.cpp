@@ -269,3 +269,43 @@ TEST(LocatorCorrupt, IDNameOffsetPastTheEnd401) {
   EXPECT_EQ(IDNameOutcome(dir, error), "0:");
   EXPECT_EQ(error, "");
 }
+
+// An index cut inside an entry is refused naming the file (its last entries would be missed by every
+// search); a place index whose block table ends early keeps the blocks read and says so.
+TEST(LocatorCorrupt, CutIndexesAreRefusedOrSaid) {
+  {
+    ScratchDir dir;
+    WriteIDNames(dir);
+    Cut(dir, "IDName.idx", ScratchDir::read_file(dir / "IDName.idx").size() - 3);
+    CString error;
+    EXPECT_EQ(IDNameOutcome(dir, error), "0:");
+    EXPECT_EQ(std::string(error), "For file " + SourcePath(dir, "IDName.idx") +
+                                      " the 13 bytes after the header are not a whole number of 8-byte entries: the "
+                                      "file is cut or damaged.");
+  }
+  for (const char* file : {"SpLoc1.idx", "SpLoc1ID.idx"}) {
+    SCOPED_TRACE(file);
+    ScratchDir dir;
+    WriteTile(dir);
+    Cut(dir, file, ScratchDir::read_file(dir / file).size() - 1);
+    FakeLocatorHost host;
+    CQVLSpatial loc(&host);
+    CString opening, error;
+    loc.AddSource(dir.path().string().c_str(), opening);
+    CQVLResult r;
+    EXPECT_FALSE(loc.FindRecordByID(11, r, error));
+    const std::string said = std::string(opening) + std::string(error);  // at the open or at the first use
+    EXPECT_NE(said.find(SourcePath(dir, file)), std::string::npos) << said;
+    EXPECT_NE(said.find("the file is cut or damaged"), std::string::npos) << said;
+  }
+  ScratchDir dir;
+  WritePlaces(dir);
+  Cut(dir, "Place.idx", 100);  // inside block 1
+  std::vector<std::string> names;
+  CString error;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(PlaceNames(dir, names, error), 1);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(error, "");
+  EXPECT_NE(said.find(SourcePath(dir, "Place.idx") + " holds 1 of the 2 name blocks"), std::string::npos) << said;
+}

@@ -88,6 +88,26 @@ void drain(CUserEdits& rs) {
   while (rs.IsOpen() && !rs.IsEOF()) rs.MoveNext();
 }
 
+// Whether a new copy of the template is a user-edit database: its table of points reads.
+bool is_user_edit_database(const std::string& copy, std::string& why) {
+  try {
+    CDatabase db;
+    db.OpenEx(CQVLMgr::BuildUserEditConnect(CString(plat::utf8_to_cp1252(copy).c_str())),
+              CDatabase::openReadOnly | CDatabase::noOdbcDialog);
+    CUserEdits rs(&db);
+    rs.SetID(0, -1);
+    rs.BuildFilter(true);
+    rs.Open(CRecordset::forwardOnly, nullptr, CRecordset::readOnly);
+    rs.Close();
+    db.Close();
+  } catch (CException* e) {
+    plat::ExceptionOwner owner(e);
+    why = plat::cp1252_to_utf8(exception_message(e).str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CString CQVLMgr::BuildUserEditConnect(const CString& path) {
@@ -124,7 +144,8 @@ int32_t CQVLMgr::OpenSpatialExceptionDatabase(const CString& templatePath, const
     return 0;
   }
   std::string why;
-  if (!ambrel::detail::ensure_working_copy(from.path.empty() ? templatePath.str() : from.path, to.path, why)) {
+  if (!ambrel::detail::ensure_working_copy(from.path.empty() ? templatePath.str() : from.path, to.path, why,
+                                          is_user_edit_database)) {
     err = CString(why.c_str());
     return 0;
   }
@@ -340,8 +361,12 @@ bool CQVLMgr::UpdateObject(uint32_t id, const char* name, const geoPoint& pt, ui
   CDatabase& db = *m_pExceptionDB;
   auto inRange = [](int16_t m) { return m >= 0 && m <= 31; };
   try {
-    // The read and the save are one transaction: no other write comes in between.
+    // The read and the save are one transaction: no other write comes in between. It takes the write lock
+    // first (a write that changes nothing): a transaction that read first cannot turn its read lock into
+    // the write lock while another saver waits for the readers to leave, and both would wait out the busy
+    // time and fail.
     db.BeginTrans();
+    db.ExecuteSQL("UPDATE [Points] SET [ID] = [ID] WHERE 0 = 1");
     rs.SetID(id, -1);
     rs.BuildFilter(true);
     run(rs, CRecordset::useDefaultType, CRecordset::none);

@@ -46,7 +46,7 @@ bool copy_into(int in, int out) {
 
 }  // namespace
 
-bool ensure_working_copy(const std::string& from, const std::string& to, std::string& err) {
+bool ensure_working_copy(const std::string& from, const std::string& to, std::string& err, WorkingCopyCheck check) {
   struct stat st{};
   bool replace_empty = false;
   if (::stat(to.c_str(), &st) == 0) {
@@ -81,6 +81,12 @@ bool ensure_working_copy(const std::string& from, const std::string& to, std::st
     code = errno;
   }
   if (ok) ::chmod(temp.c_str(), 0644);
+  std::string why;
+  if (ok && check && !check(temp, why)) {
+    ::unlink(temp.c_str());
+    err = "The user-edit template " + from + " is not a user-edit database (" + why + ")";
+    return false;
+  }
   if (ok && g_before_working_copy_placed) g_before_working_copy_placed(to);
   if (ok) {
     if (replace_empty) {

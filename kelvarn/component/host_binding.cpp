@@ -5,6 +5,8 @@
 #include <plat/com/bstr.h>
 #include <plat/com/variant.h>
 #include <plat/base/winerror.h>
+#include <plat/sys/debug_output.h>
+#include <plat/sys/path.h>
 #include <plat/sys/registry.h>
 #include <plat/text/codepage.h>
 
@@ -122,18 +124,34 @@ void CRoadRouter::OpenNetworkFolder(const std::string& folder) {
   if (engine_->state().NetworkOpen()) engine_->SetConnectivitySearch(true);
 }
 
+// Loads the folder's speed table; a table that leaves default speeds in force (missing, empty or
+// damaged) is said on the diagnostics stream, since route times then differ from the data's own.
+void CRoadRouter::LoadSpeedTableOf(const std::string& folder) {
+  const std::string file = folder + "\\Speed.tbl";
+  engine_->LoadSpeedTable(file);
+  const std::string& why = engine_->state().speeds().LoadProblem();
+  if (why.empty()) return;
+  const plat::MappedPath mapped = plat::map_path(file);
+  const std::string shown = mapped.error == 0 ? mapped.path : file;
+  const bool cut = why.rfind("line ", 0) == 0;
+  OutputDebugStringA(("CRoadRouter: the speed table " + shown + (cut ? ", " : " ") + why + ": " +
+                      (cut ? "road types without a row before it take" : "every road type takes") +
+                      " the default speed, 35 mph")
+                         .c_str());
+}
+
 void CRoadRouter::SetUpRoutingData() {
   if (!engine_) return;
   std::string folder;
   if (ResolveFolderToken(kConnectivityToken, true, &folder)) {
     OpenNetworkFolder(folder);
     std::string speeds;
-    if (ResolveFolderToken(kSpeedTableToken, false, &speeds)) engine_->LoadSpeedTable(speeds + "\\Speed.tbl");
+    if (ResolveFolderToken(kSpeedTableToken, false, &speeds)) LoadSpeedTableOf(speeds);
     return;
   }
   if (ResolveRegistryFolder("ConnectivityPath", &folder)) OpenNetworkFolder(folder);
   std::string speeds;
-  if (ResolveRegistryFolder("SpeedTablePath", &speeds)) engine_->LoadSpeedTable(speeds + "\\Speed.tbl");
+  if (ResolveRegistryFolder("SpeedTablePath", &speeds)) LoadSpeedTableOf(speeds);
 }
 
 void CRoadRouter::DoNotify(LONG id, const std::u16string& keyPath) {

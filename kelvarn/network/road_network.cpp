@@ -71,6 +71,25 @@ std::unique_ptr<CFile> MemoryFileSystem::OpenRead(const std::string& path, std::
   return std::make_unique<CMemFile>(it->second);
 }
 
+std::vector<std::string> NetworkLengthProblems(const NetworkFileLengths& l) {
+  std::vector<std::string> out;
+  auto whole = [&](const char* file, uint64_t length, uint32_t size, const char* what) {
+    if (length % size != 0)
+      out.push_back(Format("%s: %llu bytes, not a whole number of %u-byte %s (cut or damaged)", file,
+                           static_cast<unsigned long long>(length), size, what));
+  };
+  whole("Nodes.dat", l.nodesDat, kNodeRecordSize, "node records");
+  whole("Edges.dat", l.edgesDat, kLinkRecordSize, "link records");
+  whole("Nodes.ind", l.nodesInd, kTileEntrySize, "tile entries");
+  const uint64_t nodes = l.nodesDat / kNodeRecordSize;
+  if (l.nodeIds != nodes * 8)
+    out.push_back(Format("NodeIDs.dat: %llu bytes where the %llu nodes of Nodes.dat need %llu (one of the two is cut "
+                         "or damaged)",
+                         static_cast<unsigned long long>(l.nodeIds), static_cast<unsigned long long>(nodes),
+                         static_cast<unsigned long long>(nodes * 8)));
+  return out;
+}
+
 NetworkFileSystem& PlatformFileSystem() {
   static PlatformFiles files;
   return files;
@@ -193,6 +212,9 @@ bool CRoadNetwork::OpenFiles() {
   linkCount_ = static_cast<uint32_t>(edgesLength_ / kLinkRecordSize);
   nameShapeLength_ = nameShape_->GetLength();
   nodeIdsLength_ = nodeIds_->GetLength();
+  const std::vector<std::string> problems =
+      NetworkLengthProblems({nodesDat_->GetLength(), edgesLength_, nodesInd_->GetLength(), nodeIdsLength_});
+  if (!problems.empty()) return Fail(folder_ + "\\" + problems.front());
   return true;
 }
 
@@ -230,6 +252,18 @@ bool CRoadNetwork::ReadTileDirectory() {
                          t.blockOffset, t.namesSize, t.shapesSize,
                          static_cast<unsigned long long>(nameShapeLength_)));
   }
+  // The tiles hold every node of Nodes.dat, in turn: nodes in no tile are a directory or a Nodes.dat cut
+  // or damaged.
+  uint32_t covered = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (tiles_[i].firstNode != covered)
+      return Fail(Format("%s: entry %u: first node %u, expected %u: nodes %u..%u lie in no tile (cut or damaged)",
+                         path.c_str(), i, tiles_[i].firstNode, covered, covered, tiles_[i].firstNode - 1));
+    covered += tiles_[i].nodeCount;
+  }
+  if (covered != nodeCount_)
+    return Fail(Format("%s: the tiles hold %u of the %u nodes of Nodes.dat (cut or damaged)", path.c_str(), covered,
+                       nodeCount_));
   return true;
 }
 

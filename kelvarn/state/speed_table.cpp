@@ -53,9 +53,13 @@ void SpeedTable::ResetToDefaults() {
 
 bool SpeedTable::LoadSpeedTableText(const std::string& text) {
   ResetToDefaults();
+  problem_.clear();
   bool ok = true;
+  bool anyRow = false;
   size_t pos = 0;
+  uint32_t lineNumber = 0;
   while (pos < text.size()) {
+    ++lineNumber;
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(pos, end - pos);
@@ -68,6 +72,7 @@ bool SpeedTable::LoadSpeedTableText(const std::string& text) {
     uint32_t type = 0, defaultSpeed = 0, speed = 0;
     if (!Number(line, &i, &type) || !Number(line, &i, &defaultSpeed) || !Number(line, &i, &speed)) {
       ok = false;
+      problem_ = "line " + std::to_string(lineNumber) + ": a field without a number ends the table there";
       break;
     }
     uint8_t pref = Word(line, &i);
@@ -77,8 +82,10 @@ bool SpeedTable::LoadSpeedTableText(const std::string& text) {
       r.defaultSpeed = static_cast<uint16_t>(defaultSpeed);
       r.speed = static_cast<uint16_t>(speed);
       r.preference = r.defaultPreference = pref;
+      anyRow = true;
     }
   }
+  if (ok && !anyRow) problem_ = "holds no rows";
   RecomputeLowest();
   return ok;
 }
@@ -86,9 +93,17 @@ bool SpeedTable::LoadSpeedTableText(const std::string& text) {
 bool SpeedTable::LoadSpeedTableFile(const std::string& path) {
   ResetToDefaults();
   std::string text;
+  problem_.clear();
   try {
     CFile f;
-    if (!f.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return false;
+    CFileException error;
+    if (!f.Open(path.c_str(), CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error)) {
+      char why[256] = {};
+      error.GetErrorMessage(why, sizeof why);
+      problem_ = error.m_cause == CFileException::fileNotFound ? std::string("is missing")
+                                                               : std::string("cannot be opened (") + why + ")";
+      return false;
+    }
     char buf[4096];
     for (;;) {
       UINT n = f.Read(buf, sizeof buf);
@@ -97,8 +112,11 @@ bool SpeedTable::LoadSpeedTableFile(const std::string& path) {
     }
     f.Close();
   } catch (CException* e) {
+    char why[256] = {};
+    e->GetErrorMessage(why, sizeof why);
     e->Delete();
     ResetToDefaults();
+    problem_ = std::string("cannot be read (") + why + ")";
     return false;
   }
   return LoadSpeedTableText(text);

@@ -220,8 +220,15 @@ TEST(SpeedTable, LoadFile) {
   SpeedTable t;
   EXPECT_TRUE(t.LoadSpeedTableFile((dir.path() / "speed.TBL").string()));  // found without regard to case
   EXPECT_EQ(t.RowForType(9).speed, 25);
+  EXPECT_EQ(t.LoadProblem(), "");
   EXPECT_FALSE(t.LoadSpeedTableFile((dir.path() / "missing.tbl").string()));
   EXPECT_EQ(t.RowForType(9).speed, 35);
+  EXPECT_EQ(t.LoadProblem(), "is missing");
+  // What left default rows in force is kept for the caller to say.
+  EXPECT_TRUE(t.LoadSpeedTableText(""));
+  EXPECT_EQ(t.LoadProblem(), "holds no rows");
+  EXPECT_FALSE(t.LoadSpeedTableText("9 25 25\n\n9 x\n"));
+  EXPECT_EQ(t.LoadProblem().rfind("line 3:", 0), 0u) << t.LoadProblem();
 }
 
 // ---- Road edits -----------------------------------------------------------------------------------

@@ -5,11 +5,14 @@
 #include <plat/testing/environment.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -159,6 +162,87 @@ TEST_F(UserEditsMgr, AFailedCopyLeavesNoFile) {
   EXPECT_FALSE(ambrel::detail::ensure_working_copy(templ_.string(), (dir_ / "no" / "x.db").string(), err));
   EXPECT_FALSE(fs::exists(db_));
   EXPECT_NE(err.find("x.db"), std::string::npos) << err;
+}
+
+// A template that is not a user-edit database is refused naming it, and nothing is left behind.
+TEST_F(UserEditsMgr, ATemplateThatIsNoUserEditDatabaseIsRefused) {
+  const fs::path bad = dir_ / "bad";
+  fs::create_directories(bad);
+  struct Case {
+    const char* what;
+    fs::path templ;
+  } const cases[] = {
+      {"garbage", bad / "garbage.db"},
+      {"empty", bad / "empty.db"},
+      {"another table", bad / "other.db"},
+  };
+  std::ofstream(cases[0].templ, std::ios::binary) << std::string(3000, 'G');
+  std::ofstream(cases[1].templ, std::ios::binary);
+  odbc_test::make_sqlite_db(cases[2].templ, "CREATE TABLE x (a INTEGER);");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mgr m;
+    CString err;
+    EXPECT_EQ(m.SetExceptionDatabase(0, CString(c.templ.c_str()), CString(db_.c_str()), 0, 1, err), 0);
+    EXPECT_NE(err.str().find("The user-edit template " + c.templ.string() + " is not a user-edit database"),
+              std::string::npos)
+        << err.str();
+    EXPECT_FALSE(m.IsExceptionDatabaseOpen());
+    EXPECT_FALSE(fs::exists(db_));
+    int files = 0;
+    for (auto& e : fs::directory_iterator(dir_.path())) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);  // the good template only
+  }
+}
+
+// Writers in separate processes, as users run them (one save each, all at once), on one database, in
+// rounds; every other round starts without the database, so that the writers also meet making it from
+// the template. Every save of every writer is kept.
+TEST_F(UserEditsMgr, WritersInSeveralProcessesLoseNoSave) {
+  constexpr int kWriters = 4;
+  constexpr int kRounds = 10;
+  int saved = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round % 2 == 0) {
+      fs::remove(db_);
+      saved = 0;
+    }
+    int gate[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::close(gate[1]);
+        char go;
+        (void)::read(gate[0], &go, 1);  // all start together when the parent closes its end
+        Mgr m;
+        int failed = 2;
+        if (open(m, db_) == 1) {
+          const uint32_t id = static_cast<uint32_t>(1000 * round + w + 1);
+          failed = m.UpdateObject(id, "w", kHere, kCityFC, 0, -1, -1, nullptr) ? 0 : 1;
+          if (failed) std::fprintf(stderr, "writer %d: %s\n", w, m.GetLastUserEditError().str().c_str());
+        } else {
+          std::fprintf(stderr, "writer %d: %s\n", w, err_.c_str());
+        }
+        m.CloseSpatialExceptionDatabase();
+        std::fflush(stderr);
+        ::_exit(failed);
+      }
+      children.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(gate[1]);
+    for (pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "round " << round << ": status " << status;
+    }
+    saved += kWriters;
+    EXPECT_EQ(sqlite3_query(db_, "SELECT COUNT(DISTINCT ID) FROM Points"), std::to_string(saved) + "\n")
+        << "round " << round;
+  }
 }
 
 TEST_F(UserEditsMgr, OpeningTwiceClosesTheFirstConnection) {

@@ -6,6 +6,7 @@
 #include <gps/engine/elapsed.h>
 #include <gps/engine/gps_time.h>
 
+#include <plat/sys/debug_output.h>
 #include <plat/sys/path.h>
 
 #include <cmath>
@@ -46,6 +47,20 @@ std::string MapLogPath(const char* path) {
 }
 
 constexpr int kMaxRate = 600;
+
+// A log cut inside its last record plays as a good shorter log: the bytes left over are said, once per
+// opening, with the file's name.
+void WarnOfCutRecord(std::FILE* f, const std::string& path) {
+  struct stat st {};
+  if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const uint64_t left = static_cast<uint64_t>(st.st_size) % kGpsLogRecordSize;
+  if (left == 0) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "%llu bytes after the last whole record of %zu bytes",
+                static_cast<unsigned long long>(left), kGpsLogRecordSize);
+  OutputDebugStringA(("warning: track log " + path + " is cut inside its last record: " + text + " are ignored")
+                         .c_str());
+}
 
 }  // namespace
 
@@ -194,6 +209,7 @@ int CGpsLogFile::Play(const char* path, int) {
   std::FILE* f = std::fopen(p.c_str(), "rb");
   if (!f) return 0;
   m_file = f;
+  WarnOfCutRecord(f, p);
   GpsLogRecord first;
   if (!ReadAt(0, &first)) {
     std::fclose(m_file);
@@ -296,6 +312,7 @@ int CGpsLogFile::OpenForReading(const char* path) {
   if (p.empty()) return 0;
   m_file = std::fopen(p.c_str(), "rb");
   m_nIndex = 0;
+  if (m_file) WarnOfCutRecord(m_file, p);
   return m_file ? 1 : 0;
 }
 

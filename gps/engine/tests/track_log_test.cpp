@@ -42,6 +42,13 @@ std::string WriteLog(const plat::testing::ScratchDir& dir, const std::string& na
   return dir.write_file(name, bytes).string();
 }
 
+// The bytes of a file without its last `cut` bytes.
+std::string LogBytesWithoutTail(const std::string& path, size_t cut) {
+  std::string bytes = plat::testing::ScratchDir::read_file(path);
+  bytes.resize(bytes.size() - cut);
+  return bytes;
+}
+
 std::string FromHex(const std::string& text) {
   std::string out;
   std::string digits;
@@ -118,6 +125,38 @@ TEST(TrackLog, PlayOnAnEmptyFileStaysIdle) {
   EXPECT_EQ(log.Play(dir.write_file("empty.gpl", std::string(55, 'x')).c_str(), 1), 0);
   EXPECT_FALSE(log.IsPlaying());
   EXPECT_EQ(log.Play((dir / "missing.gpl").c_str(), 1), 0);
+}
+
+// A log cut inside its last record plays and reads its whole records, and says (on the diagnostics
+// stream) which file is cut and how many bytes are left over; a whole log says nothing.
+TEST(TrackLog, CutLastRecordIsReported) {
+  plat::testing::VirtualClock clock;
+  plat::testing::ScratchDir dir;
+  const std::string whole = WriteLog(dir, "whole.gpl", {Fix(1000, 42.0), Fix(1001, 42.1), Fix(1002, 42.2)});
+  const std::string cut = dir.write_file("cut.gpl", LogBytesWithoutTail(whole, 20)).string();
+  struct Case {
+    std::string path;
+    const char* said;
+  } cases[] = {{whole, nullptr}, {cut, "36 bytes"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (int how = 0; how < 2; ++how) {
+      CGpsLogFile log;
+      ::testing::internal::CaptureStderr();
+      const int opened = how == 0 ? log.Play(c.path.c_str(), 1) : log.OpenForReading(c.path.c_str());
+      const std::string said = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(opened, 1);
+      EXPECT_EQ(log.GetLatitude(), how == 0 ? 42.0 : 0.0);
+      if (c.said) {
+        EXPECT_NE(said.find(c.path), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_NE(said.find("cut"), std::string::npos) << said;
+      } else {
+        EXPECT_EQ(said, "");
+      }
+      log.Stop();
+    }
+  }
 }
 
 class PlaybackTest : public ::testing::Test {

@@ -105,6 +105,18 @@ class MemoryFileSystem : public NetworkFileSystem {
   std::unique_ptr<CFile> OpenRead(const std::string& path, std::string* error) override;
 };
 
+// The lengths of four network files. Each holds whole records, and NodeIDs.dat one 8-byte entry per
+// node of Nodes.dat: a file that breaks this is cut or damaged.
+struct NetworkFileLengths {
+  uint64_t nodesDat = 0;
+  uint64_t edgesDat = 0;
+  uint64_t nodesInd = 0;
+  uint64_t nodeIds = 0;
+};
+// One text per breach, "<file name>: <what>" (empty when the lengths agree). CRoadNetwork::Open fails on
+// the first; the folder validator reports them all.
+std::vector<std::string> NetworkLengthProblems(const NetworkFileLengths& lengths);
+
 class CRoadNetwork {
  public:
   explicit CRoadNetwork(NetworkFileSystem* files = nullptr);
@@ -113,7 +125,10 @@ class CRoadNetwork {
   CRoadNetwork& operator=(const CRoadNetwork&) = delete;
 
   // Opens the folder's six files (a trailing `\` or `/` dropped). False with LastError() set; the store
-  // is then closed (no files, no directory, empty caches).
+  // is then closed (no files, no directory, empty caches). Besides the version file and the tile
+  // directory, the open checks what the files' lengths and the directory fix (cheap: no record is read):
+  // the lengths above and tiles that hold every node of Nodes.dat in turn. A file cut inside a record, or
+  // a Nodes.dat, Nodes.ind or NodeIDs.dat cut or emptied, thus fails the open, naming it.
   bool Open(const std::string& folder, int tileKeyBits = 9);
   void Close();
   bool IsOpen() const { return open_; }

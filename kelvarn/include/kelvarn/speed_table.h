@@ -34,6 +34,10 @@ class SpeedTable {
   // malformed.
   bool LoadSpeedTableFile(const std::string& path);
   bool LoadSpeedTableText(const std::string& text);
+  // Why the last load left rows at their defaults: empty when it read the whole file and set a row (or
+  // nothing was loaded yet); else "is missing", "cannot be opened (...)", "holds no rows" or "line N: ..."
+  // (a field without a digit, which ended the load). Lines ignored for their values are not counted.
+  const std::string& LoadProblem() const { return problem_; }
   void ResetSpeedTable();
   bool SetRoadTypeSpeeds(uint32_t type, uint32_t speed);
   bool GetRoadTypeSpeeds(uint32_t type, uint16_t* speed) const;
@@ -52,6 +56,7 @@ class SpeedTable {
   void RecomputeLowest();
   Row rows_[kRows];
   uint8_t lowest_ = 2;
+  std::string problem_;
 };
 
 }  // namespace kelvarn

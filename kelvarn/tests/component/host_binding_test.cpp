@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace kelvarn {
@@ -48,6 +49,41 @@ TEST_F(HostBinding, ConnectivityTokenOpensTheNetworkAndTheSpeedTable) {
   EXPECT_TRUE(Switch(&IQuorvelFramework_RoadRouter::GetConnectivitySearch, h.router()));
   EXPECT_FALSE(Switch(&IQuorvelFramework_RoadRouter::GetLocalSearch, h.router()));
   EXPECT_NE(NetworkInfo(h.router()), "");
+}
+
+// A speed table that leaves default speeds in force is said, with the file and the reason; a good one
+// says nothing.
+TEST_F(HostBinding, SpeedTableThatLeavesDefaultsIsSaid) {
+  struct Case {
+    const char* what;
+    const char* text;  // null: no file
+    const char* said;  // null: nothing said
+  } cases[] = {
+      {"good", "! comment\n1 60 60 normal\n", nullptr},
+      {"missing", nullptr, "is missing"},
+      {"empty", "", "holds no rows"},
+      {"damaged", "1 60 60 normal\n2 x 50 normal\n", "line 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostedRouter h;
+    const std::filesystem::path folder = h.scratch() / "routing";
+    std::filesystem::create_directories(folder);
+    if (c.text) std::ofstream(folder / "Speed.tbl", std::ios::binary) << c.text;
+    h.folders()->SetToken("?ProductData.RoutingConnectivity", (testing::Synth10k() / "connectivity").string());
+    h.folders()->SetToken("?ProductData.RoutingSpeedTable", folder.string());
+    ::testing::internal::CaptureStderr();
+    const bool started = h.Start(false);
+    const std::string debug = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(started);
+    if (!c.said) {
+      EXPECT_EQ(debug.find("speed table"), std::string::npos) << debug;
+      continue;
+    }
+    EXPECT_NE(debug.find((folder / "Speed.tbl").string()), std::string::npos) << debug;
+    EXPECT_NE(debug.find(c.said), std::string::npos) << debug;
+    EXPECT_NE(debug.find("default speed"), std::string::npos) << debug;
+  }
 }
 
 TEST_F(HostBinding, BadConnectivityFolderLeavesTheSwitchOffAndNoFolder) {

@@ -57,6 +57,8 @@ bool driver_not_loadable(const plat::odbc::detail::Status& s) {
   return s.state == "IM003" || (s.message.find("Can't open lib") != std::string::npos);
 }
 
+constexpr int16_t kNoData = 100;  // SQL_NO_DATA
+
 constexpr const char* kInstallHint =
     "\nThe ODBC driver could not be loaded. The SQLite driver \"SQLite3\" comes with the Debian package "
     "libsqliteodbc: install it with scripts/install-deps.";
@@ -114,6 +116,21 @@ BOOL CDatabase::BeginTrans() {
   check(d::set_autocommit(m_hdbc, false), "SQLSetConnectAttr");
   m_inTrans = true;
   return TRUE;
+}
+
+void CDatabase::ExecuteSQL(const char* lpszSQL) {
+  namespace d = plat::odbc::detail;
+  if (!IsOpen()) AfxThrowDBException(d::kSqlError, "ExecuteSQL on a database that is not open");
+  void* stmt = nullptr;
+  check(d::alloc_statement(m_hdbc, &stmt), "SQLAllocHandle");
+  struct Free {
+    void* h;
+    ~Free() { d::free_statement(h); }
+  } free_on_exit{stmt};
+  check(d::prepare(stmt, d::to_driver_text(lpszSQL ? lpszSQL : "")), "SQLPrepare");
+  d::Status s = d::execute(stmt);
+  if (s.rc == kNoData) return;  // a write that met no row
+  check(s, "SQLExecute");
 }
 
 void CDatabase::end_transaction(bool commit) {

@@ -6,10 +6,13 @@
 #include <plat/sys/dl.h>
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <mutex>
@@ -159,6 +162,95 @@ std::vector<std::string> default_folders() {
   return out;
 }
 
+// ---- A library checked before dlopen maps it -------------------------------------------------------
+//
+// dlopen maps a library's loaded segments as they are named in its program headers; a page of a segment
+// that lies past the end of a cut file faults (SIGBUS) when the loader or the library's code touches it.
+// So a file is loaded only when it is an ELF shared object of this machine whose every loaded segment lies
+// inside it.
+
+#if defined(__x86_64__)
+constexpr uint16_t kThisMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr uint16_t kThisMachine = EM_AARCH64;
+#elif defined(__i386__)
+constexpr uint16_t kThisMachine = EM_386;
+#elif defined(__arm__)
+constexpr uint16_t kThisMachine = EM_ARM;
+#else
+constexpr uint16_t kThisMachine = EM_NONE;  // not checked
+#endif
+constexpr bool k64 = sizeof(void*) == 8;
+
+uint64_t elf_le(const uint8_t* p, int bytes) {
+  uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// Reads up to `n` bytes at `offset`; the count read.
+size_t elf_read_at(int fd, uint64_t offset, uint8_t* out, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    ssize_t r = ::pread(fd, out + got, n - got, static_cast<off_t>(offset + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got;
+}
+
+// Empty when the file at `path` may be handed to dlopen; else why not (with the path).
+std::string library_file_problem(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return path + ": " + std::strerror(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    std::string text = path + ": " + std::strerror(errno);
+    ::close(fd);
+    return text;
+  }
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  const size_t header_size = k64 ? 64 : 52;
+  uint8_t h[64] = {};
+  const size_t got = elf_read_at(fd, 0, h, header_size);
+  auto fail = [&](const std::string& why) {
+    ::close(fd);
+    return path + ": " + why;
+  };
+  if (got < 4 || std::memcmp(h, ELFMAG, SELFMAG) != 0) return fail("not a library (not an ELF file)");
+  if (got < header_size)
+    return fail("cut or damaged library: " + std::to_string(size) + " bytes, shorter than its ELF header");
+  if (h[EI_CLASS] != (k64 ? ELFCLASS64 : ELFCLASS32) || h[EI_DATA] != ELFDATA2LSB ||
+      (kThisMachine != EM_NONE && elf_le(h + 18, 2) != kThisMachine))
+    return fail("a library for another machine (ELF class " + std::to_string(h[EI_CLASS]) + ", machine " +
+                std::to_string(elf_le(h + 18, 2)) + ")");
+  if (elf_le(h + 16, 2) != ET_DYN) return fail("not a shared library (ELF type " + std::to_string(elf_le(h + 16, 2)) + ")");
+  const uint64_t phoff = k64 ? elf_le(h + 32, 8) : elf_le(h + 28, 4);
+  const uint64_t phentsize = elf_le(h + (k64 ? 54 : 42), 2);
+  const uint64_t phnum = elf_le(h + (k64 ? 56 : 44), 2);
+  const uint64_t entry_size = k64 ? 56 : 32;
+  if (phnum == 0 || phentsize < entry_size) return fail("damaged library: no usable program headers");
+  if (phoff > size || phnum * phentsize > size - phoff)
+    return fail("cut or damaged library: its program headers run past the end of the file (" +
+                std::to_string(size) + " bytes)");
+  std::vector<uint8_t> table(static_cast<size_t>(phnum * phentsize));
+  if (elf_read_at(fd, phoff, table.data(), table.size()) != table.size())
+    return fail("cannot read its program headers");
+  for (uint64_t i = 0; i < phnum; ++i) {
+    const uint8_t* p = table.data() + i * phentsize;
+    if (elf_le(p, 4) != PT_LOAD) continue;
+    const uint64_t offset = elf_le(p + (k64 ? 8 : 4), k64 ? 8 : 4);
+    const uint64_t filesz = elf_le(p + (k64 ? 32 : 16), k64 ? 8 : 4);
+    if (offset > size || filesz > size - offset)
+      return fail("cut or damaged library: a loaded segment (bytes " + std::to_string(offset) + " to " +
+                  std::to_string(offset + filesz) + ") runs past the end of the file (" + std::to_string(size) +
+                  " bytes)");
+  }
+  ::close(fd);
+  return std::string();
+}
+
 DWORD classify_dlopen_failure(const std::string& text) {
   if (text.find("cannot open shared object file") != std::string::npos) return ERROR_MOD_NOT_FOUND;
   if (text.find("undefined symbol") != std::string::npos) return ERROR_PROC_NOT_FOUND;
@@ -182,6 +274,24 @@ HMODULE add_load(Modules& m, void* dl) {
   mod.dl = dl;
   ++mod.count;
   return to_handle(i);
+}
+
+// Loads a library file found on disk: checked first unless it is loaded already. A path without a slash
+// is named from the current folder (dlopen would search its library path for a bare name). A file that
+// is there but does not load is the answer, as on Windows: no other folder is tried.
+HMODULE load_found(Modules& m, const std::string& found) {
+  const std::string path = found.find('/') == std::string::npos ? "./" + found : found;
+  if (void* dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD)) return add_load(m, dl);
+  std::string problem = library_file_problem(path);
+  if (!problem.empty()) {
+    t_last_error = problem;
+    SetLastError(ERROR_BAD_EXE_FORMAT);
+    return nullptr;
+  }
+  if (void* dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return add_load(m, dl);
+  t_last_error = take_dlerror();
+  SetLastError(classify_dlopen_failure(t_last_error));
+  return nullptr;
 }
 
 }  // namespace
@@ -224,11 +334,7 @@ HMODULE LoadLibraryA(LPCSTR file_name) {
     for (const std::string& name : names) {
       std::string path = find_in(dir, name);
       if (path.empty()) continue;
-      if (void* dl = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return add_load(m, dl);
-      // The file is there but does not load: that is the answer, as on Windows.
-      t_last_error = take_dlerror();
-      SetLastError(classify_dlopen_failure(t_last_error));
-      return nullptr;
+      return load_found(m, path);
     }
   }
   if (folder.empty()) {
@@ -241,6 +347,13 @@ HMODULE LoadLibraryA(LPCSTR file_name) {
         return nullptr;
       }
     }
+    // Last, as on Windows: the current folder.
+    for (const std::string& name : names) {
+      std::string path = find_in(".", name);
+      if (!path.empty()) return load_found(m, path);
+    }
+    t_last_error = std::string(file_name) + ": no such library in the program's folders, the system's or the "
+                                            "current folder";
   } else {
     t_last_error = std::string(file_name) + ": no such library in its folder";
   }

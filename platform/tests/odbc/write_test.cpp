@@ -328,3 +328,22 @@ TEST_F(WriteTest, AReaderAtItsEndHoldsNoLockAndSyncIsFull) {
 }
 
 }  // namespace
+
+namespace {
+
+// A statement run directly: a write inside a transaction that a rollback undoes, a write that meets no
+// row (no error), and a bad statement thrown with the driver's text.
+TEST_F(WriteTest, ExecuteSQLRunsAStatementInTheOpenTransaction) {
+  make("INSERT INTO P (ID, Name) VALUES (1, 'a');");
+  db_.BeginTrans();
+  db_.ExecuteSQL("UPDATE [P] SET [Name] = 'b' WHERE [ID] = 1");
+  db_.ExecuteSQL("UPDATE [P] SET [ID] = [ID] WHERE 0 = 1");
+  db_.Rollback();
+  EXPECT_EQ(dump(), "1|a||7|5|\n");
+  db_.ExecuteSQL("UPDATE [P] SET [Name] = 'c' WHERE [ID] = 1");
+  EXPECT_EQ(dump(), "1|c||7|5|\n");
+  std::string err = write_error([&] { db_.ExecuteSQL("UPDATE [NoSuchTable] SET [X] = 1"); });
+  EXPECT_NE(err.find("NoSuchTable"), std::string::npos) << err;
+}
+
+}  // namespace

@@ -4,8 +4,12 @@
 #include <plat/sys/module.h>
 #include <plat/testing/environment.h>
 
+#include <elf.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -103,6 +107,86 @@ TEST(DynamicLoading, FailureCodes) {
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
   EXPECT_EQ(GetModuleHandleA("NoSuchLibrary.dll"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+}
+
+// Where the last loaded segment of a 64-bit library ends in its file (read with the system's structures).
+size_t loaded_end(const std::string& elf) {
+  Elf64_Ehdr eh;
+  std::memcpy(&eh, elf.data(), sizeof eh);
+  size_t end = 0;
+  for (size_t i = 0; i < eh.e_phnum; ++i) {
+    Elf64_Phdr ph;
+    std::memcpy(&ph, elf.data() + eh.e_phoff + i * eh.e_phentsize, sizeof ph);
+    if (ph.p_type == PT_LOAD) end = std::max<size_t>(end, ph.p_offset + ph.p_filesz);
+  }
+  return end;
+}
+
+// A cut or damaged library is refused before it is mapped, naming the file and the reason (a cut one
+// used to fault with SIGBUS while it was loaded).
+TEST(DynamicLoading, CutOrDamagedLibraryIsRefusedBeforeLoading) {
+  ScratchDir dir;
+  const std::string whole = ScratchDir::read_file(lib_folder() / "libqvdlfixture.so");
+  ASSERT_GT(whole.size(), 4000u);
+  std::string wrong_type = whole;
+  wrong_type[16] = 2;  // ET_EXEC
+  struct Case {
+    std::string bytes;
+    const char* reason;
+  } cases[] = {
+      {whole.substr(0, 40), "shorter than its ELF header"},
+      {whole.substr(0, 1000), "runs past the end of the file"},
+      {whole.substr(0, loaded_end(whole) / 2), "runs past the end of the file"},
+      {whole.substr(0, loaded_end(whole) - 1), "runs past the end of the file"},
+      {wrong_type, "not a shared library"},
+      {"\x7f" "ELF", "shorter than its ELF header"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "libcut" + std::to_string(n++) + ".so";
+    const fs::path file = dir.write_file(name, c.bytes);
+    SCOPED_TRACE(name);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryA(file.string().c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+    const std::string text = plat::last_dl_error();
+    EXPECT_NE(text.find(file.string()), std::string::npos) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+  }
+}
+
+// A path the user gives is a path: "./lib.so", a relative folder, and a bare name found only in the
+// current folder all load the file there.
+TEST(DynamicLoading, RelativePathsAndTheCurrentFolder) {
+  ScratchDir dir;
+  fs::create_directories(dir / "sub");
+  fs::copy_file(lib_folder() / "libqvdlfixture.so", dir / "libqvcwdfixture.so");
+  fs::copy_file(lib_folder() / "libqvdlfixture.so", dir / "sub" / "libqvsubfixture.so");
+  const fs::path before = fs::current_path();
+  fs::current_path(dir.path());
+  struct Case {
+    const char* name;
+    fs::path file;
+  } cases[] = {
+      {"./libqvcwdfixture.so", dir / "libqvcwdfixture.so"},
+      {"qvcwdfixture.dll", dir / "libqvcwdfixture.so"},
+      {"libqvcwdfixture.so", dir / "libqvcwdfixture.so"},
+      {"sub/libqvsubfixture.so", dir / "sub" / "libqvsubfixture.so"},
+      {"sub\\QvSubFixture.dll", dir / "sub" / "libqvsubfixture.so"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HMODULE h = LoadLibraryA(c.name);
+    EXPECT_TRUE(h) << plat::last_dl_error();
+    if (!h) continue;
+    EXPECT_EQ(fs::path(module_file(h)), fs::canonical(c.file));
+    EXPECT_TRUE(FreeLibrary(h));
+  }
+  SetLastError(0);
+  EXPECT_EQ(LoadLibraryA("libqvnowhere.so"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+  EXPECT_NE(plat::last_dl_error().find("libqvnowhere.so"), std::string::npos) << plat::last_dl_error();
+  fs::current_path(before);
 }
 
 TEST(DynamicLoading, ExecutableHandleAndFileNames) {

@@ -132,26 +132,22 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
                              {"Edges.dat", &edgesDat}, {"Nodes.ind", &nodesInd}, {"NodeIDs.dat", &nodeIds}}) {
     if (!ReadFile(conn + "/" + name, bytes, &err)) problem("connectivity/" + std::string(name) + ": cannot read");
   }
-  if (nodesDat.size() % 12 != 0) problem(Fmt("connectivity/Nodes.dat: length %zu not a multiple of 12", nodesDat.size()));
-  if (edgesDat.size() % 11 != 0) problem(Fmt("connectivity/Edges.dat: length %zu not a multiple of 11", edgesDat.size()));
-  if (nodesInd.size() % 18 != 0) problem(Fmt("connectivity/Nodes.ind: length %zu not a multiple of 18", nodesInd.size()));
-  if (nodeIds.size() != nodesDat.size() / 12 * 8)
-    problem(Fmt("connectivity/NodeIDs.dat: length %zu, expected 8 x %zu nodes", nodeIds.size(), nodesDat.size() / 12));
+  const std::vector<std::string> lengths =
+      kelvarn::NetworkLengthProblems({nodesDat.size(), edgesDat.size(), nodesInd.size(), nodeIds.size()});
+  for (const std::string& p : lengths) problem("connectivity/" + p);
 
+  // The open checks the lengths again and what the directory fixes (every node in a tile, in turn).
   kelvarn::CRoadNetwork net;
   if (!net.Open(conn, 9)) {
-    problem("connectivity: " + net.LastError());
+    if (lengths.empty()) problem("connectivity: " + net.LastError());
     return;
   }
   if (net.Version() != 4 || connVer.size() != 16) problem(Fmt("connectivity/ConnVer.dat: version %u, %zu bytes (writer writes 4, 16)", net.Version(), connVer.size()));
 
-  // Tiles cover every node, contiguously; every block loads.
-  uint32_t expectFirst = 0;
+  // Every block loads.
   std::vector<kelvarn::NodeRecord> all(net.NodeCount());
   for (int t = 0; t < net.TileCount(); ++t) {
     const kelvarn::TileEntry& e = net.Tile(t);
-    if (e.firstNode != expectFirst) problem(Fmt("connectivity/Nodes.ind: entry %d: first node %u, expected %u", t, e.firstNode, expectFirst));
-    expectFirst = e.firstNode + e.nodeCount;
     std::vector<kelvarn::NodeRecord> block;
     net.ClearError();
     if (!net.LoadTileNodes(t, &block)) {
@@ -160,7 +156,6 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
     }
     for (size_t k = 0; k < block.size() && e.firstNode + k < all.size(); ++k) all[e.firstNode + k] = block[k];
   }
-  if (expectFirst != net.NodeCount()) problem(Fmt("connectivity/Nodes.ind: tiles cover %u of %u nodes", expectFirst, net.NodeCount()));
 
   // Nodes and links.
   uint32_t runningLink = 0;

@@ -253,6 +253,7 @@ class CRoadRouter : public plat::ComObjectRoot,
   // A registry value under HKEY_LOCAL_MACHINE\<settings key>, resolved by the framework's Folders.
   bool ResolveRegistryFolder(const char* valueName, std::string* folder);
   void OpenNetworkFolder(const std::string& folder);
+  void LoadSpeedTableOf(const std::string& folder);
   void DoNotify(LONG id, const std::u16string& keyPath);
 
   // Data drivers (data_drivers.cpp). Adopt answers whether the driver is (now or already) adopted.

@@ -94,6 +94,9 @@ class PLAT_API CDatabase : public CObject {
   BOOL CommitTrans();
   BOOL Rollback();
   BOOL InTransaction() const { return m_inTrans ? TRUE : FALSE; }
+  // Runs one statement that answers no rows (Windows-1252 text), inside an open transaction when there is
+  // one. Failures throw CDBException.
+  void ExecuteSQL(const char* lpszSQL);
   // The connect string handed to the driver (after translation; UTF-8 text for the driver).
   const std::string& GetDriverConnect() const { return m_driverConnect; }
 

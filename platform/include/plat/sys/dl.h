@@ -7,13 +7,18 @@
 // file name "X.dll" (or "X" without an extension) is tried as "libX.so", then "X.so"; any other name
 // is tried as it is. With a folder, only that folder is searched; without one, the default search is
 // the folder of the executable, then the folder of libquorvel_platform.so (where every shared library
-// of the build lies), then dlopen's own search (LD_LIBRARY_PATH, the system folders). File names are
-// found without regard to case. Libraries are opened with RTLD_NOW | RTLD_LOCAL.
+// of the build lies), then dlopen's own search (LD_LIBRARY_PATH, the system folders), then the current
+// folder. A relative folder ("./libX.so", "plugins/X.dll") is taken from the current folder. File names
+// are found without regard to case. Libraries are opened with RTLD_NOW | RTLD_LOCAL.
+//
+// A library file found in a folder is checked before it is loaded: it must be an ELF shared object of
+// this machine whose every loaded segment lies inside the file (a cut library would fault while it is
+// mapped); else ERROR_BAD_EXE_FORMAT, with the file and the reason as the text.
 //
 // Failures set the last error: ERROR_MOD_NOT_FOUND (no such library, or a library it needs is missing),
 // ERROR_PROC_NOT_FOUND (no such entry point, or a symbol the library needs is missing),
 // ERROR_BAD_EXE_FORMAT (a file that is not a loadable library), ERROR_INVALID_PARAMETER (a null name),
-// ERROR_INVALID_HANDLE (an unknown module); the text dlerror() gave is kept for messages.
+// ERROR_INVALID_HANDLE (an unknown module); the text dlerror() gave (or the check's) is kept for messages.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,8 @@
 // A ".gpl" file is a plain sequence of 56-byte little-endian records (no header): fix status (u32),
 // reserved (u32, 0), latitude, longitude (f64 degrees), elevation (f64 feet), heading (f64 degrees
 // true), speed (f64 mph), time (u32 seconds since 1970 UTC), reserved (u32, 0). A trailing partial
-// record is ignored.
+// record is ignored; Play and OpenForReading then warn (OutputDebugStringA) naming the file and the
+// bytes left over.
 //
 // Records whose latitude, longitude, elevation, heading or speed is not finite, or whose latitude or
 // longitude lies outside ±90 / ±180, are skipped by playback and by ReadNextRecord: the index advances
