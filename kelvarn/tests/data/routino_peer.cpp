@@ -1,10 +1,14 @@
 // Routes over the OSM imports against routino-router on the same extracts, as the host routes them (the
 // short-leg search, and the stored network for long legs): pseudo-random pairs of main-road points,
 // more than 500 m apart, each routed both ways, shortest and quickest, with flat highway preferences.
-// A query that routino routes and ours does not is a failure, unless the imported roads themselves do
-// not join its stops (the exact search over them, without the class-1/5 junction rule, finds nothing:
-// the importer reads some ways otherwise than routino, e.g. every motorway_link as one-way, and a way
-// cut at the extract's edge ends there); those are counted apart. A query routino refuses is counted.
+// A query that routino routes and ours does not is a failure, with one exception that the data
+// forces: a stop on a one-way road that only the extract's edge leads into (or out of). No legal route
+// reaches (or leaves) such a stop inside the extract; routino's default pruning takes the access off
+// such a stretch, so it places the stop on the nearest carriageway of the other direction instead
+// (built with --prune-none, routino finds no route either). The test accepts a lost query only when
+// the exact search over the imported roads, without the class-1/5 junction rule, shows its origin
+// leaving to, or its destination reached from, none of eight stops that other queries routed, and
+// prints the reason for each; any other lost query fails. A query routino refuses is counted.
 // Lengths differ for known reasons (routino snaps to its own nodes, obeys turn restrictions the
 // importer does not read, applies its own OSM rules, and its quickest route weighs its own speeds), so
 // they are printed (median and extremes of ours over routino's) and bounded only loosely.
@@ -23,6 +27,7 @@ namespace {
 constexpr size_t kPeerPairs = 100;
 constexpr uint32_t kPeerMinMetres = 500;
 constexpr size_t kRoutinoJobs = 8;  // routino processes running at once
+constexpr size_t kPeerAnchors = 8;  // routed stops a lost query's stops are tried against
 
 std::string RoutinoCommand(const std::string& dir, const geoPoint& a, const geoPoint& b, bool quickest) {
   lumera::DoublePair da = lumera::UnpackDegrees({a.x, a.y}), db = lumera::UnpackDegrees({b.x, b.y});
@@ -125,8 +130,10 @@ TEST_P(RoutinoRoutes, EveryPairRoutinoRoutesIsRouted) {
     std::vector<std::string> commands;
     for (const auto& q : queries) commands.push_back(RoutinoCommand(dir, q.first, q.second, quickest));
     std::vector<double> theirs = RunRoutino(commands);
-    int both = 0, lostOurs = 0, lostRoutino = 0, notJoined = 0;
+    int both = 0, lostOurs = 0, lostRoutino = 0, cutOff = 0;
     std::vector<double> ratios;
+    std::vector<size_t> lost;  // queries routino routes and ours does not
+    std::vector<std::pair<size_t, geoPoint>> routedStops;  // (pair, stop) of the first queries routed by both
     for (size_t i = 0; i < queries.size(); ++i) {
       const geoPoint a = queries[i].first, b = queries[i].second;
       bool ours = r.Route(a, b, quickest ? 1 : 0);
@@ -135,28 +142,47 @@ TEST_P(RoutinoRoutes, EveryPairRoutinoRoutesIsRouted) {
         continue;
       }
       if (!ours) {
-        uint32_t status = r.engine.Status();
-        if (!plain.Joins(a, b)) {
-          ++notJoined;
-          std::printf("%s %s query %zu: routino routes it (%.0f m), the imported roads do not join its stops\n",
-                      GetParam(), mode, i, theirs[i]);
-          continue;
-        }
-        ++lostOurs;
-        ADD_FAILURE() << GetParam() << " " << mode << " query " << i << " (" << a.x << "," << a.y << ") -> (" << b.x
-                      << "," << b.y << "): routino routes it (" << theirs[i] << " m), ours fails with status "
-                      << status;
+        lost.push_back(i);
+        std::printf("%s %s query %zu: routino routes it (%.0f m), ours fails with status %u\n", GetParam(), mode,
+                    i, theirs[i], r.engine.Status());
         continue;
       }
       ++both;
+      if (routedStops.size() < 2 * kPeerAnchors) {
+        routedStops.push_back({i / 2, a});
+        routedStops.push_back({i / 2, b});
+      }
       if (theirs[i] > 0) ratios.push_back(r.engine.GetRouteDistance(3) / theirs[i]);
+    }
+    for (size_t i : lost) {
+      const geoPoint a = queries[i].first, b = queries[i].second;
+      // The stops of other pairs than the lost query's own, which would join its stops trivially.
+      std::vector<geoPoint> anchors;
+      for (const auto& [owner, stop] : routedStops)
+        if (owner != i / 2 && anchors.size() < kPeerAnchors) anchors.push_back(stop);
+      bool originCut = true, destinationCut = true;
+      for (const geoPoint& c : anchors) {
+        originCut = originCut && !plain.Joins(a, c);
+        destinationCut = destinationCut && !plain.Joins(c, b);
+      }
+      if (anchors.size() == kPeerAnchors && (originCut || destinationCut)) {
+        ++cutOff;
+        std::printf("%s %s query %zu: explained by the data: over the imported roads its %s none of the %zu routed "
+                    "stops (a one-way road that only the extract's edge %s)\n",
+                    GetParam(), mode, i, originCut ? "origin leads to" : "destination is reached from", kPeerAnchors,
+                    originCut ? "leads out of" : "leads into");
+        continue;
+      }
+      ++lostOurs;
+      ADD_FAILURE() << GetParam() << " " << mode << " query " << i << " (" << a.x << "," << a.y << ") -> (" << b.x
+                    << "," << b.y << "): routino routes it (" << theirs[i] << " m) and ours does not";
     }
     std::sort(ratios.begin(), ratios.end());
     double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
     double low = ratios.empty() ? 0 : ratios.front(), high = ratios.empty() ? 0 : ratios.back();
-    std::printf("%s %s: %zu queries, routed by both %d, lost by ours %d, lost by routino %d, not joined in the "
-                "import %d; ours / routino median %.3f, least %.3f, worst %.3f\n",
-                GetParam(), mode, queries.size(), both, lostOurs, lostRoutino, notJoined, median, low, high);
+    std::printf("%s %s: %zu queries, routed by both %d, lost by ours %d, lost by routino %d, cut off "
+                "by the extract's edge %d; ours / routino median %.3f, least %.3f, worst %.3f\n",
+                GetParam(), mode, queries.size(), both, lostOurs, lostRoutino, cutOff, median, low, high);
     EXPECT_EQ(lostOurs, 0);
     EXPECT_GE(both, static_cast<int>(queries.size()) * 3 / 4);
     // Bounds from the first measurement, with room.

@@ -88,8 +88,11 @@ class WayCollector : public osmium::handler::Handler {
     if (r.name.size() > 254) r.name.resize(254);
     while (!r.name.empty() && r.name[0] == '!') r.name.erase(0, 1);
     bool reverse = TagIs(tags, "oneway", "-1");
+    // Motorways, their links and roundabouts are one-way unless their own tag says otherwise.
+    bool twoWay = TagIs(tags, "oneway", "no") || TagIs(tags, "oneway", "false") || TagIs(tags, "oneway", "0");
     r.oneWay = reverse || TagIs(tags, "oneway", "yes") || TagIs(tags, "oneway", "true") || TagIs(tags, "oneway", "1") ||
-               TagIs(tags, "junction", "roundabout") || type->roadClass == 1 || std::strcmp(type->tag, "motorway_link") == 0;
+               (!twoWay && (TagIs(tags, "junction", "roundabout") || type->roadClass == 1 ||
+                            std::strcmp(type->tag, "motorway_link") == 0));
     if (type == &kFerry) r.oneWay = reverse || TagIs(tags, "oneway", "yes");
     size_t distinct = 0;
     for (const osmium::NodeRef& nr : w.nodes()) {

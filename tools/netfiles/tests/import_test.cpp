@@ -134,6 +134,54 @@ TEST(Import, IsolatedGroupsJoinAtSameLevelVertices) {
   EXPECT_EQ(roads[1].points.back().y, y + step);
 }
 
+// Motorways, their links and roundabouts are one-way when untagged; an explicit oneway=no (or false, 0)
+// makes any of them two-way, and oneway=-1 reverses the way.
+TEST(Import, OneWayFromTagsAndRoadType) {
+  struct OneWayCase {
+    const char* name;
+    std::initializer_list<std::pair<const char*, std::string>> tags;
+    bool oneWay;
+  };
+  const OneWayCase cases[] = {
+      {"street", {{"highway", "residential"}}, false},
+      {"street yes", {{"highway", "residential"}, {"oneway", "yes"}}, true},
+      {"street reversed", {{"highway", "residential"}, {"oneway", "-1"}}, true},
+      {"motorway", {{"highway", "motorway"}}, true},
+      {"motorway no", {{"highway", "motorway"}, {"oneway", "no"}}, false},
+      {"link", {{"highway", "motorway_link"}}, true},
+      {"link no", {{"highway", "motorway_link"}, {"oneway", "no"}}, false},
+      {"link false", {{"highway", "motorway_link"}, {"oneway", "false"}}, false},
+      {"roundabout", {{"highway", "primary"}, {"junction", "roundabout"}}, true},
+      {"roundabout 0", {{"highway", "primary"}, {"junction", "roundabout"}, {"oneway", "0"}}, false},
+  };
+  // One way per case along a street of about 1.5 km, so that none is dropped as isolated.
+  std::string osm = "<?xml version='1.0' encoding='UTF-8'?>\n<osm version=\"0.6\" generator=\"test\">\n";
+  const int n = static_cast<int>(std::size(cases));
+  for (int i = 0; i <= n; ++i) osm += Node(100 + i, 47.1, 9.5 + i * 0.002);
+  for (int i = 0; i < n; ++i) {
+    std::vector<std::pair<const char*, std::string>> tags(cases[i].tags);
+    std::string way = Way(i + 1, {100 + i, 101 + i}, {{"name", cases[i].name}});
+    for (const auto& tag : tags)
+      way.insert(way.rfind("  </way>"), std::string("    <tag k=\"") + tag.first + "\" v=\"" + tag.second + "\"/>\n");
+    osm += way;
+  }
+  osm += "</osm>\n";
+  plat::testing::ScratchDir s;
+  fs::path file = s.write_file("oneway.osm", osm);
+  Region region;
+  Manifest m;
+  std::string error;
+  ASSERT_TRUE(ImportOsm(file.string(), &region, &m, &error)) << error;
+  ASSERT_EQ(region.roads.size(), static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const Road& r = region.roads[i];
+    EXPECT_EQ(r.name, cases[i].name);
+    EXPECT_EQ(r.oneWay, cases[i].oneWay) << cases[i].name;
+    bool reversed = r.points.front().x > r.points.back().x;
+    EXPECT_EQ(reversed, std::string(cases[i].name) == "street reversed") << cases[i].name;
+  }
+}
+
 TEST(Import, UnreadableOrEmptyInputRefused) {
   plat::testing::ScratchDir s;
   Region region;
