@@ -501,6 +501,7 @@ int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostre
     host.shutdown();
     interrupt.reset();
     if (rc == 0) out << "stopped: the GPS component shut down\n" << std::flush;
+    if (rc == 0 && g_interrupted.load()) rc = kExitInterrupted;
   }
   plat::set_com_map_override(std::nullopt);
   return rc;

@@ -199,7 +199,7 @@ TEST(GpsWatch, NmeaOnAPtyUntilInterrupted) {
     close(out[0]);
     EXPECT_GE(fixes, 3) << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << text;  // ended by Ctrl-C
     if (!c.make) {
       // The host map followed: the position mark is drawn where the fixes are.
       bool arrowNear = false;
