@@ -19,8 +19,9 @@ deps:
 configure: deps
 	cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# `make run` prints one line per phase (packages, configuring, building, sample data), with each phase's
-# output in build/*.log shown only when it fails, then runs the demo: qvhost's trip on the sample data.
+# `make run` prints one line per phase (packages, configuring, building, sample data, registering), with
+# each phase's output in build/*.log shown only when it fails, then runs the demo: qvhost's trip on the
+# sample data.
 # The exit status is the demo's. `make run NPROC=2` builds two at a time.
 run:
 	@scripts/run build $(NPROC)

@@ -82,6 +82,8 @@ TEST(PoiDescriptionCommand, ExitCodes) {
       {"poi-description x1", 2, "whole number"},
       {"poi-description --fc 1 --truck-stop 1", 2, "one of --fc"},
       {"poi-description --bogus 1", 2, "unknown option"},
+      {"poi-description --columns 0 1001", 2, "3 to 12"},
+      {"poi-description --columns 13 1001", 2, "3 to 12"},
       {"poi-description --db a --connect b 1", 2, "one of --db and --connect"},
   };
   for (const auto& c : cases) {

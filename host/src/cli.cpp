@@ -15,12 +15,25 @@ namespace {
 
 constexpr const char* kVersion = "qvhost 0.1";
 
-// The sample data of the build tree the program lies in (build/host/qvhost -> build/sample-data).
-std::string default_data_dir() {
+// The build tree the program lies in (build/host/qvhost -> build); empty when unknown.
+std::filesystem::path build_tree() {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return "sample-data";
-  return (exe.parent_path().parent_path() / "sample-data").string();
+  if (ec) return {};
+  return exe.parent_path().parent_path();
+}
+
+// The sample data of the build tree (build/sample-data).
+std::string default_data_dir() {
+  const std::filesystem::path tree = build_tree();
+  return tree.empty() ? "sample-data" : (tree / "sample-data").string();
+}
+
+// The registry of the build tree (build/registry.txt), the one `make run` fills: paths into one build
+// tree stay in that tree, never in the user's own registry.
+std::string default_registry_file() {
+  const std::filesystem::path tree = build_tree();
+  return tree.empty() ? std::string() : (tree / "registry.txt").string();
 }
 
 const Command* find_command(const std::string& name) {
@@ -38,7 +51,8 @@ std::string qvhost_help() {
       "\n"
       "Options:\n"
       "  --data DIR       data folder (default: the build tree's sample-data)\n"
-      "  --registry FILE  registry file for this process (as QUORVEL_REGISTRY)\n"
+      "  --registry FILE  registry file for this process (as QUORVEL_REGISTRY; without either, the build\n"
+      "                   tree's registry.txt, which `make run` fills with every component built)\n"
       "  --docs DIR       documents folder for this process (as QUORVEL_DOCS)\n"
       "  --product CODE   the product code the host's framework answers (default: none)\n"
       "  --poi-file FILE  points of interest the host's data component serves (one tab-separated\n"
@@ -48,9 +62,22 @@ std::string qvhost_help() {
       "  --help           print this text\n"
       "  --version        print the version\n"
       "\n"
+      "Exit status, the same for every command: 0 done; 1 failed (a sentence on standard error says why);\n"
+      "2 usage error (no or an unknown command, an unknown option, a missing or bad option value); 3 nothing\n"
+      "found; 4 a choice is needed; 5 the search text was not understood; 130 stopped by Ctrl-C.\n"
+      "\n"
       "Commands:\n";
   for (const Command& c : commands()) text += c.help;
   return text;
+}
+
+std::string printable_paths(std::string message) {
+  const std::string invalid = " contains an invalid path";
+  for (size_t at = message.find(invalid); at != std::string::npos; at = message.find(invalid, at))
+    message.replace(at, invalid.size(), " does not exist");
+  for (char& c : message)
+    if (c == '\\') c = '/';
+  return message;
 }
 
 int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -93,20 +120,26 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
   }
   if (words.empty()) {
-    out << qvhost_help();
-    return kExitOk;
+    err << "qvhost: a command is needed\n" << qvhost_help();
+    return kExitUsage;
   }
   const Command* cmd = find_command(words.front());
   if (!cmd) {
     err << "qvhost: unknown command " << words.front() << "\ntry qvhost --help\n";
     return kExitUsage;
   }
+  if (registry_file.empty()) {
+    const char* env = std::getenv("QUORVEL_REGISTRY");
+    if (env == nullptr || *env == '\0') registry_file = default_registry_file();
+  }
   if (!registry_file.empty()) setenv("QUORVEL_REGISTRY", registry_file.c_str(), 1);
   if (!docs_dir.empty()) setenv("QUORVEL_DOCS", docs_dir.c_str(), 1);
   if (!search_script.empty()) setenv("QUORVEL_SEARCH_SCRIPT", search_script.c_str(), 1);
   if (data_dir.empty()) data_dir = default_data_dir();
-  if (cmd->needs_data && !std::filesystem::is_directory(data_dir)) {
-    err << "qvhost: data folder " << data_dir << " does not exist\n";
+  std::error_code ec;
+  if (cmd->needs_data && !std::filesystem::is_directory(data_dir, ec)) {
+    err << "qvhost: data folder " << data_dir
+        << (std::filesystem::exists(data_dir, ec) ? " is not a folder" : " does not exist") << "\n";
     return kExitFailed;
   }
   CommandContext ctx{data_dir, {words.begin() + 1, words.end()}, out, err, product, poi_file};

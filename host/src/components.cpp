@@ -14,7 +14,11 @@
 #include <plat/text/ansi.h>
 #include <plat/text/format.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -104,6 +108,17 @@ int call_registration(const std::string& file, const char* export_name, bool reg
   std::string path = plat::module_file_path(m);
   std::vector<std::string> before = registering ? std::vector<std::string>{} : classes_served_by(path);
   HRESULT hr = reinterpret_cast<RegisterFn>(reinterpret_cast<void (*)()>(proc))();
+  const std::string registry = plat::registry_file_in_use();
+  if (FAILED(hr) && !registry.empty()) {
+    // The registry file (or the lock file beside it) cannot be written: say so, not the library's code.
+    std::string why = why_not_writable(registry);
+    if (why.empty()) why = why_not_writable(registry + ".lock");
+    if (!why.empty()) {
+      err << "qvhost: " << export_name << " of " << file << " failed: the registry file " << registry
+          << " cannot be written: " << why << "\n";
+      return kExitFailed;
+    }
+  }
   if (FAILED(hr)) {
     err << "qvhost: " << export_name << " of " << file << " failed: " << plat::hresult_text(hr) << " ("
         << plat::hresult_hex(hr) << ")\n";
@@ -199,7 +214,7 @@ int run_check(const CommandContext& ctx) {
   for (const std::string& id : ctx.args) {
     CLSID clsid;
     if (FAILED(CLSIDFromProgIDA(id.c_str(), &clsid))) {
-      ctx.err << "qvhost: " << id << " is not registered (qvhost register LIBRARY)\n";
+      ctx.err << "qvhost: " << not_registered_text(id) << "\n";
       return kExitFailed;
     }
   }
@@ -254,14 +269,17 @@ int run_check(const CommandContext& ctx) {
 
 namespace {
 
+// The COM deliverables of the system, in the architecture's order.
+constexpr const char* kComponentLibraries[] = {"liblumera.so",    "libkelvarn.so",     "libgps.so",  "libambrel.so",
+                                               "libpellastor.so", "librichstatic.so", "libhalvic.so"};
+
 // The COM deliverables of the system that are built: the libraries of the architecture's list beside
 // the platform library that export DllRegisterServer.
 std::vector<std::string> built_components() {
   std::vector<std::string> files;
   std::string dir =
       std::filesystem::path(plat::module_file_path(GetModuleHandleA("libquorvel_platform.so"))).parent_path().string();
-  for (const char* name : {"liblumera.so", "libkelvarn.so", "libgps.so", "libambrel.so", "libpellastor.so", "librichstatic.so",
-                           "libhalvic.so"}) {
+  for (const char* name : kComponentLibraries) {
     std::filesystem::path file = std::filesystem::path(dir) / name;
     if (!std::filesystem::exists(file)) continue;
     HMODULE m = LoadLibraryA(file.string().c_str());
@@ -271,6 +289,63 @@ std::vector<std::string> built_components() {
 }
 
 }  // namespace
+
+std::string why_not_writable(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file(path);
+  if (fs::exists(file, ec)) {
+    if (fs::is_directory(file, ec)) return "it is a folder";
+    if (::access(file.c_str(), W_OK) != 0) return std::strerror(errno);
+    return std::string();
+  }
+  const fs::path parent = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  if (!fs::exists(parent, ec)) return "the folder " + parent.string() + " does not exist";
+  if (!fs::is_directory(parent, ec)) return parent.string() + " is not a folder";
+  if (::access(parent.c_str(), W_OK | X_OK) != 0) return "the folder " + parent.string() + ": " + std::strerror(errno);
+  return std::string();
+}
+
+std::string not_registered_text(const std::string& prog_id) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const std::string registry = plat::registry_file_in_use();
+  std::string text = prog_id + " is not registered in " + registry;
+  if (!fs::exists(registry, ec))
+    text += " (the file does not exist)";
+  else if (fs::is_regular_file(registry, ec) && fs::file_size(registry, ec) == 0)
+    text += " (the file is empty)";
+  // The library of this build that serves it: the component library beside the platform library whose
+  // name ("libkelvarn.so") is a word of the ProgID ("Quorvel.TB2003.Kelvarn").
+  const fs::path dir = fs::path(plat::module_file_path(GetModuleHandleA("libquorvel_platform.so"))).parent_path();
+  std::string lowered = prog_id;
+  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string served_by;
+  for (const char* name : kComponentLibraries) {
+    std::string word = fs::path(name).stem().string().substr(3);  // "libkelvarn" -> "kelvarn"
+    const size_t at = lowered.find(word);
+    const bool whole = at != std::string::npos && (at == 0 || !std::isalnum(static_cast<unsigned char>(lowered[at - 1]))) &&
+                       (at + word.size() == lowered.size() || !std::isalnum(static_cast<unsigned char>(lowered[at + word.size()])));
+    if (whole && !dir.empty() && fs::exists(dir / name, ec)) {
+      served_by = (dir / name).string();
+      break;
+    }
+  }
+  // The command names the registry when it is not the one qvhost reads by default (the build tree's).
+  const fs::path tree_registry = dir.parent_path() / "registry.txt";
+  const std::string registry_option =
+      dir.empty() || fs::path(registry) == tree_registry ? std::string() : "--registry " + registry + " ";
+  if (served_by.empty())
+    return text + "; register the library that serves it (qvhost " + registry_option + "register LIBRARY)";
+  // The path as the user types it: relative to the current folder when it lies below it.
+  const fs::path here = fs::current_path(ec);
+  if (!ec) {
+    const fs::path rel = fs::path(served_by).lexically_relative(here);
+    if (!rel.empty() && *rel.begin() != "..") served_by = rel.string();
+  }
+  return text + "; " + fs::path(served_by).filename().string() + " of this build serves it: qvhost " +
+         registry_option + "register " + served_by;
+}
 
 std::string built_components_text() {
   std::vector<std::string> files = built_components();

@@ -30,6 +30,10 @@ std::vector<std::string> built_component_files();
 // the lifecycle fails; a GPS component that is not registered is only reported.
 bool demo_gps_component(const std::string& data_dir, std::ostream& os);
 
+// Empty when PATH can be written as a new or replaced file (its folder exists and takes files, and the
+// file, when there, is a file that can be written); else why not ("the folder X does not exist").
+std::string why_not_writable(const std::string& path);
+
 // "none built yet", or the names of the COM deliverables built beside the platform library.
 std::string built_components_text();
 

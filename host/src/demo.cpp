@@ -136,8 +136,46 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 std::atomic<bool> g_interrupt_requested{false};
 
+namespace {
+
+// Every line goes out as soon as it ends while the demo runs (the stream's buffer put in front of
+// its own): a second Ctrl-C ends the process at once, and what a redirected output's buffer held would
+// be lost. A line goes out whole.
+class LineOutBuffer : public std::streambuf {
+ public:
+  explicit LineOutBuffer(std::ostream& out) : out_(out), to_(out.rdbuf()) { out_.rdbuf(this); }
+  ~LineOutBuffer() override {
+    out_.rdbuf(to_);
+    to_->pubsync();
+  }
+  LineOutBuffer(const LineOutBuffer&) = delete;
+  LineOutBuffer& operator=(const LineOutBuffer&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (traits_type::eq_int_type(to_->sputc(traits_type::to_char_type(c)), traits_type::eof())) return traits_type::eof();
+    if (traits_type::to_char_type(c) == '\n' && to_->pubsync() != 0) return traits_type::eof();
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    std::streamsize last = n;
+    while (last > 0 && s[last - 1] != '\n') --last;  // up to the last line end, then out; the rest waits
+    if (last > 0 && (to_->sputn(s, last) != last || to_->pubsync() != 0)) return 0;
+    return last + (n > last ? to_->sputn(s + last, n - last) : 0);
+  }
+  int sync() override { return to_->pubsync(); }
+
+ private:
+  std::ostream& out_;
+  std::streambuf* to_;
+};
+
+}  // namespace
+
 int run_demo(const CommandContext& ctx) {
   InterruptScope interrupt;
+  LineOutBuffer line_out(ctx.out);
   const auto demo_start = std::chrono::steady_clock::now();
   std::vector<SummaryLine> summary;
   bool all_ok = true;

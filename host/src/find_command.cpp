@@ -332,7 +332,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
 
   CLSID clsid;
   if (FAILED(CLSIDFromProgIDA(kFindProgId, &clsid))) {
-    err << "qvhost find: the find component " << kFindProgId << " is not registered\n";
+    err << "qvhost find: the find component " << not_registered_text(kFindProgId) << "\n";
     return kExitFailed;
   }
   HostSearch search;

@@ -1,5 +1,6 @@
 // `qvhost gps replay`: a capture file fed through the GPS receiver engine, and the fix and sky lines.
 #include "gps_replay.h"
+#include "components.h"
 
 #include "gps_makes.h"
 
@@ -437,8 +438,25 @@ int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std:
   if (std::find(args.begin(), args.end(), "--component") != args.end()) return run_gps_replay_component(args, out, err);
   ReplayOptions o;
   if (int rc = ParseReplay(args, &o, err)) return rc;
+  // Every output is checked before any is made; a track log of a run that fails later is removed.
+  std::error_code ec;
+  const std::string obs =
+      o.rinex.empty() ? std::string()
+                      : (std::filesystem::path(o.rinex) / std::filesystem::path(o.file).stem()).string() + ".obs";
+  for (const std::string* output : {static_cast<const std::string*>(&o.gpl), &obs}) {
+    if (output->empty()) continue;
+    const std::string why = why_not_writable(*output);
+    if (!why.empty()) {
+      err << "qvhost gps replay: cannot write " << *output << ": " << why << "\n";
+      return 1;
+    }
+  }
+  const bool gplThere = !o.gpl.empty() && std::filesystem::exists(o.gpl, ec);
   ReplayCounts counts;
-  if (!Replay(o, [&](const std::string& l) { out << l << "\n"; }, &counts, err)) return 1;
+  if (!Replay(o, [&](const std::string& l) { out << l << "\n"; }, &counts, err)) {
+    if (!o.gpl.empty() && !gplThere) std::filesystem::remove(o.gpl, ec);
+    return 1;
+  }
   if (!o.json)
     out << "replayed " << o.file << ": " << counts.messages << " messages, " << counts.fixes << " fix lines, "
         << counts.skies << " satellite views" << (o.gpl.empty() ? "" : ", " + std::to_string(counts.recorded) +

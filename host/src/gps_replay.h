@@ -99,7 +99,7 @@ std::string GpsFeedBytes(const std::string& bytes, bool text);
 // [--map] [--gpl OUT.gpl] [--rinex DIR] [--auto-log] [--save-log PATH]` (args without "gps"): the capture
 // through the GPS component as `gps watch` runs a receiver (RunGpsComponent), written into a
 // pseudo-terminal mapped as COM 5 at the port's byte rate times K. 0 done, 1 the file cannot be read /
-// the component is not registered / it did not start, 2 usage error.
+// the component is not registered / it did not start, 2 usage error, 130 ended by Ctrl-C.
 int run_gps_replay_component(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // The "GPS through the component" demo step: DIR/gps/sample-nmea.log with --map for 5 seconds, the
 // first fixes and map lines; false when no fix is drawn (a GPS object that is not registered is only

@@ -4,6 +4,7 @@
 #include "gps_makes.h"
 #include "gps_watch.h"
 
+#include <host/cli.h>
 #include <plat/com/classreg.h>
 #include <plat/sys/pty.h>
 #include <plat/sys/serial.h>
@@ -169,7 +170,7 @@ int run_gps_replay_component(const std::vector<std::string>& args, std::ostream&
   if (int rc = Parse(args, &o, err)) return rc;
   GpsComponentCounts counts;
   const int rc = Run(o, [&](const std::string& l) { out << l << "\n" << std::flush; }, err, &counts);
-  if (rc == 0 && !o.run.json)
+  if ((rc == 0 || rc == kExitInterrupted) && !o.run.json)
     out << "replayed " << o.file << " through the GPS component: " << counts.fixes << " fix lines, " << counts.skies
         << " satellite views" << (o.run.map ? ", " + std::to_string(counts.maps) + " map lines" : std::string()) << "\n";
   return rc;

@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "gps_replay.h"
 
+#include <host/cli.h>
 #include <host/framework.h>
 #include <host/datadrivers/folder_service.h>
 #include <host/ui_dump.h>
@@ -448,7 +449,7 @@ int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostre
   const std::string bytes = GpsFeedBytes(raw.str(), o.protocol->text);
   CLSID clsid;
   if (FAILED(CLSIDFromProgIDA(kGpsProgId, &clsid))) {
-    err << "qvhost gps replay: " << kGpsProgId << " is not registered (qvhost register LIBRARY)\n";
+    err << "qvhost gps replay: " << not_registered_text(kGpsProgId) << "\n";
     return 1;
   }
   plat::PseudoTerminal pty;
@@ -500,6 +501,7 @@ int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostre
     host.shutdown();
     interrupt.reset();
     if (rc == 0) out << "stopped: the GPS component shut down\n" << std::flush;
+    if (rc == 0 && g_interrupted.load()) rc = kExitInterrupted;
   }
   plat::set_com_map_override(std::nullopt);
   return rc;

@@ -68,7 +68,7 @@ const char* const kGpsHelp =
     "                   port's byte rate for at most S seconds (default 10) and, once a second, what the\n"
     "                   Status pane shows (\"status: speed\" and heading digits with the unit and T/M\n"
     "                   labels, the fix text, the read-out's rows); at the end (S seconds, 1.5 s after\n"
-    "                   the capture's last byte, or Ctrl-C, which also exits 0), before the receiver\n"
+    "                   the capture's last byte, or Ctrl-C, which exits 130), before the receiver\n"
     "                   stops, the Satellite Info view's lines (DOP values, satellites, channels)\n";
 
 namespace {

@@ -15,7 +15,7 @@ extern const char* const kGpsHelp;
 
 // Runs `gps watch ...`: 0 after a watch that saw data, 1 the component is not registered / the port
 // was not opened / nothing was recognised (a sentence on err), 2 usage error (an unknown protocol, a
-// make the component starts with another protocol, among them).
+// make the component starts with another protocol, among them), 130 ended by Ctrl-C.
 int run_gps(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The make the GPS component starts for a protocol (the engine's index), and the protocol it starts a
@@ -65,8 +65,10 @@ struct GpsComponentCounts {
 // protocol in it.
 int CheckGpsComponentRun(GpsComponentRun* run, int16_t make, const char* named, std::ostream& err);
 
-// 0 ran; 1 not registered, not started, or the feed failed (a sentence on err). `line` receives every
-// output line (no line end).
+// 0 ran; 1 not registered, an output that cannot be written (checked before any is made; a track log
+// the failed run made is removed), not started, the feed failed, or the automatic log not saved where
+// --save-log said (a sentence on err); 130 ended by Ctrl-C. `line` receives every output line (no line
+// end).
 int RunGpsComponent(const GpsComponentRun& run, const std::function<void(const std::string&)>& line,
                     std::ostream& err, GpsComponentCounts* counts);
 

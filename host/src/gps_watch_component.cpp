@@ -1,10 +1,12 @@
 // The GPS component run by the host for `qvhost gps watch` and `qvhost gps replay --component`: created
 // by ProgID, taken through the host's lifecycle, and read through its interfaces only.
 #include "commands.h"
+#include "components.h"
 #include "gps_replay.h"
 #include "gps_watch.h"
 #include "save_dialogs.h"
 
+#include <host/cli.h>
 #include <host/datadrivers/folder_service.h>
 #include <host/framework.h>
 #include <host/map/map_model.h>
@@ -28,8 +30,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 
@@ -250,17 +254,22 @@ void DeliverDue() {
 }
 
 // The save dialog of the automatic log answered with `path`; every other one as qvhost answers it.
+// `answered` tells whether the dialog came.
 struct SaveLogAnswer {
   std::ostream& err;
   bool active;
+  std::shared_ptr<bool> answered = std::make_shared<bool>(false);
   SaveLogAnswer(const std::string& path, std::ostream& e) : err(e), active(!path.empty()) {
     if (!active) return;
     auto others = QvhostSaveDialogResponder(err);
-    plat::win::SetSaveDialogResponder([path, others, &e](const plat::win::SaveDialogShown& s) -> std::optional<std::string> {
-      if (s.title != kGpsLogSaveTitle) return others(s);
-      e << "save dialog \"" << s.title << "\": saved as " << path << "\n";
-      return path;
-    });
+    std::shared_ptr<bool> came = answered;
+    plat::win::SetSaveDialogResponder(
+        [path, others, came, &e](const plat::win::SaveDialogShown& s) -> std::optional<std::string> {
+          if (s.title != kGpsLogSaveTitle) return others(s);
+          e << "save dialog \"" << s.title << "\": saved as " << path << "\n";
+          *came = true;
+          return path;
+        });
   }
   ~SaveLogAnswer() {
     if (active) plat::win::SetSaveDialogResponder(QvhostSaveDialogResponder(err));
@@ -396,9 +405,20 @@ int RunGpsComponent(const GpsComponentRun& run, const std::function<void(const s
                     std::ostream& err, GpsComponentCounts* counts) {
   CLSID clsid;
   if (FAILED(CLSIDFromProgIDA(kGpsIndependentProgId, &clsid))) {
-    err << run.command << ": " << kGpsIndependentProgId << " is not registered (qvhost register LIBRARY)\n";
+    err << run.command << ": " << not_registered_text(kGpsIndependentProgId) << "\n";
     return 1;
   }
+  // Every output is checked before any is made: a run that cannot write one writes none.
+  for (const std::string* output : {&run.gpl, &run.rinex, &run.saveLog}) {
+    if (output->empty()) continue;
+    const std::string why = why_not_writable(*output);
+    if (!why.empty()) {
+      err << run.command << ": cannot write " << *output << ": " << why << "\n";
+      return 1;
+    }
+  }
+  std::error_code ec;
+  const bool gplThere = !run.gpl.empty() && std::filesystem::exists(run.gpl, ec);
   SaveLogAnswer saveLog(run.saveLog, err);
   int rc = 0;
   HostConfig config;
@@ -466,11 +486,13 @@ int RunGpsComponent(const GpsComponentRun& run, const std::function<void(const s
       auto previous = std::signal(SIGINT, OnComponentInterrupt);
       Follow(run, BaudOf(settings), f, host, *sink, line, counts, &feedFailed);
       std::signal(SIGINT, previous);
+      if (g_interrupted.load()) rc = kExitInterrupted;
     }
     if (!run.rinex.empty()) f.rinex->StopRinexLog();
     if (!run.gpl.empty()) f.logging->StopLog(0);
     f.system->StopEx(kReceiver);
     DeliverDue();
+    if (rc == 1 && !run.gpl.empty() && !gplThere) std::filesystem::remove(run.gpl, ec);  // no half of the outputs
   }
   if (feedFailed) {
     err << run.command << ": writing into the receiver's port failed\n";
@@ -482,6 +504,12 @@ int RunGpsComponent(const GpsComponentRun& run, const std::function<void(const s
   f = GpsFaces{};
   host.shutdown();
   if (started == 1) line("stopped: receiver 1 stopped, the GPS component shut down");
+  // The automatic log's save (at the shut-down) answered with a path it could not write: the component
+  // said "Can't save" in its message box.
+  if (*saveLog.answered && !std::filesystem::is_regular_file(run.saveLog, ec)) {
+    err << run.command << ": the GPS log was not saved as " << run.saveLog << "\n";
+    if (rc == 0) rc = 1;
+  }
   return rc;
 }
 

@@ -1,3 +1,4 @@
+#include <host/cli.h>
 #include <host/datadrivers/host_data_component.h>
 #include <host/events/host_events.h>
 #include <host/framework.h>
@@ -220,7 +221,7 @@ bool Host::create(const std::string& prog_id, SHORT* cookie) {
   HRESULT hr = CLSIDFromProgIDA(prog_id.c_str(), &clsid);
   fw.note(-1, prog_id, "CLSIDFromProgID", hr);
   if (FAILED(hr)) {
-    errors_.push_back(prog_id + " is not registered (qvhost register LIBRARY)");
+    errors_.push_back(not_registered_text(prog_id));
     return false;
   }
   plat::ComPtr<IUnknown> object;

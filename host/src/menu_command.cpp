@@ -180,7 +180,7 @@ int run_menu(const std::string& data_dir, const std::vector<std::string>& args, 
   search::PlaceNameIndex places;
   search::TypeCatalog catalog;
   CLSID clsid;
-  std::string why = std::string("the find component ") + kFindProgId + " is not registered";
+  std::string why = std::string("the find component ") + not_registered_text(kFindProgId);
   if (FAILED(CLSIDFromProgIDA(kFindProgId, &clsid)) || !catalog.Open(data_dir, &why) ||
       (!tag.empty() && (!roads.Load(data_dir + "/network/roads/HostRoads.qrd", &why) || !places.Open(data_dir, &why)))) {
     err << "qvhost menu: " << why << "\n";

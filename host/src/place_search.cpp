@@ -1,5 +1,6 @@
 #include "place_search.h"
 
+#include <host/cli.h>
 #include <ambrel/qvl_mgr.h>
 #include <plat/text/codepage.h>
 
@@ -18,11 +19,11 @@ const char* const kPlaceHelp =
     "  place [--ref DIR] [--locators DIR] [--country CC] [--state ST] [--before N] [--after N] [--max N]\n"
     "        [--unambiguous] [--types city|zip|point|phone] [--shift N] NAME\n"
     "                   the place names around NAME (default folders: reference in the data folder;\n"
-    "                   2 names before, 7 after)\n";
+    "                   2 names before, 7 after; --max at most that many names, 1 to 20001; --country a\n"
+    "                   country code of the reference data)\n";
 
 namespace {
 
-constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
 
 struct Request {
   std::string ref;
@@ -76,14 +77,19 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
   CString errors;
   const CQVLMgr::RefDirError loaded = mgr.SetRefDir(from_terminal(ref), errors);
   if (loaded == CQVLMgr::kRefDirErrors) {
-    err << "qvhost: place: the reference data in " << ref << " was refused:\n" << to_terminal(errors) << "\n";
+    err << "qvhost: place: the reference data in " << ref << " was refused:\n" << printable_paths(to_terminal(errors)) << "\n";
     return kExitFailed;
   }
-  if (loaded == CQVLMgr::kRefDirWarnings) err << "qvhost: place: warning: " << to_terminal(errors) << "\n";
+  if (loaded == CQVLMgr::kRefDirWarnings) err << "qvhost: place: warning: " << printable_paths(to_terminal(errors)) << "\n";
+  if (!r.country.empty() && !mgr.bValidCountryCode(from_terminal(r.country))) {
+    err << "qvhost: place: --country " << r.country << " is no country code of the reference data in " << ref
+        << " (two letters, such as US)\ntry qvhost --help\n";
+    return kExitUsage;
+  }
   CString error;
   const CString folder = from_terminal(locators);
   if (!mgr.SetSources(folder, folder, folder, error)) {
-    err << "qvhost: place: the locator files in " << locators << " were refused: " << to_terminal(error) << "\n";
+    err << "qvhost: place: the locator files in " << locators << " were refused: " << printable_paths(to_terminal(error)) << "\n";
     return kExitFailed;
   }
   CQVLQueryPlace& q = mgr.m_queryPlaceA;
@@ -103,7 +109,7 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
   if (filter) q.m_filter.CopyFromFilter(*filter);
   mgr.DoQuery(1, error);
   if (!error.IsEmpty()) {
-    err << "qvhost: place: " << to_terminal(error) << "\n";
+    err << "qvhost: place: " << printable_paths(to_terminal(error)) << "\n";
     return kExitFailed;
   }
   if (r.unambiguous) {
@@ -118,7 +124,7 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
   if (r.has_shift && mgr.GetNameResultCount() > 0) {
     mgr.ShiftCurrentQueryName(r.shift, error);
     if (!error.IsEmpty()) {
-      err << "qvhost: place: " << to_terminal(error) << "\n";
+      err << "qvhost: place: " << printable_paths(to_terminal(error)) << "\n";
       return kExitFailed;
     }
   }
@@ -160,6 +166,7 @@ int run_place(const std::string& data_dir, const std::vector<std::string>& args,
       int32_t n = 0;
       if (!value(v) || !parse_int(v, n)) return usage(a + " needs a whole number");
       if ((a == "--before" || a == "--after") && (n < 0 || n > 10000)) return usage(a + " takes 0 to 10000");
+      if (a == "--max" && (n < 1 || n > 20001)) return usage("--max takes 1 to 20001");
       if (a == "--before") r.before = n;
       if (a == "--after") r.after = n;
       if (a == "--max") r.has_max = true, r.max = n;

@@ -1,5 +1,6 @@
 #include "poi_description.h"
 
+#include <host/cli.h>
 #include <halvic/halvic_mgr.h>
 #include <plat/text/codepage.h>
 
@@ -14,11 +15,10 @@ const char* const kPoiDescriptionHelp =
     "  poi-description [--db FILE | --connect STRING] [--trucks FILE] [--password TEXT] [--columns N]\n"
     "                  [--fc CODE | --truck-stop] ID\n"
     "                   the description of a point of interest or truck stop (default database:\n"
-    "                   poi/POIDescriptions.db in the data folder)\n";
+    "                   poi/POIDescriptions.db in the data folder; --columns 3 to 12, default 3)\n";
 
 namespace {
 
-constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
 
 struct Request {
   std::string db;          // SQLite file for both sources (UTF-8 path)
@@ -73,11 +73,11 @@ int look_up(const std::string& data_dir, const Request& r, std::ostream& out, st
   CString password = from_terminal(r.password);
   CString error;
   if (!mgr.SetDatabase(a, b, c, password, error)) {
-    err << "qvhost: poi-description: cannot open the description source: " << to_terminal(error) << "\n";
+    err << "qvhost: poi-description: cannot open the description source: " << printable_paths(to_terminal(error)) << "\n";
     return -1;
   }
   if (!mgr.SetDatabaseTrucks(a, bt, c, password, error)) {
-    err << "qvhost: poi-description: cannot open the truck-stop source: " << to_terminal(error) << "\n";
+    err << "qvhost: poi-description: cannot open the truck-stop source: " << printable_paths(to_terminal(error)) << "\n";
     return -1;
   }
   CString description, part1, part2;
@@ -89,7 +89,7 @@ int look_up(const std::string& data_dir, const Request& r, std::ostream& out, st
     return 1;
   }
   if (!error.IsEmpty()) {
-    err << "qvhost: poi-description: " << to_terminal(error) << "\n";
+    err << "qvhost: poi-description: " << printable_paths(to_terminal(error)) << "\n";
     return -1;
   }
   err << "qvhost: poi-description: no description for ID " << r.id << "\n";
@@ -119,7 +119,7 @@ int run_poi_description(const std::string& data_dir, const std::vector<std::stri
       if (!value(v)) return usage(a + " needs a value");
       (a == "--db" ? r.db : a == "--connect" ? r.connect : a == "--trucks" ? r.trucks : r.password) = v;
     } else if (a == "--columns") {
-      if (!value(v) || !parse_number(v, INT32_MIN, INT32_MAX, n)) return usage("--columns needs a whole number");
+      if (!value(v) || !parse_number(v, 3, 12, n)) return usage("--columns takes a number of description columns, 3 to 12");
       r.has_columns = true;
       r.columns = static_cast<int32_t>(n);
     } else if (a == "--fc") {

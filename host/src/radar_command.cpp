@@ -281,7 +281,7 @@ int run_radar(const std::string& data_dir, const std::vector<std::string>& args,
   for (const char* id : {kFindProgId, kRouterProgId}) {
     CLSID clsid;
     if (FAILED(CLSIDFromProgIDA(id, &clsid))) {
-      err << "qvhost radar: the component " << id << " is not registered\n";
+      err << "qvhost radar: the component " << not_registered_text(id) << "\n";
       return kExitFailed;
     }
   }

@@ -16,6 +16,7 @@
 #include <plat/win/treeview.h>
 #include <plat/win/winuser.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -414,6 +415,11 @@ int run_report(const std::string& data_dir, const std::vector<std::string>& args
   if (request.stops.front().pass || request.stops.back().pass) return usage("the first and the last stop must be --stop");
   if (request.stops.size() > static_cast<size_t>(kelvarn::kMaxStops)) return usage("at most 100 stops");
   if (request.turns && !request.gps) return usage("--turns needs --gps");
+  // A leg runs from one --stop to the next (a --pass point is on its way).
+  const auto legs = std::count_if(request.stops.begin(), request.stops.end(), [](const RouteStop& s) { return !s.pass; }) - 1;
+  if (request.leg > legs)
+    return usage("--leg " + std::to_string(request.leg) + ": the route has " + std::to_string(legs) +
+                 (legs == 1 ? " leg" : " legs"));
   return ShowThroughControl(data_dir, request, out, err);
 }
 

@@ -1,7 +1,9 @@
 #include "router_route.h"
 
 #include <gps_sample/drive_capture.h>
+#include <host/cli.h>
 #include <host/datadrivers/host_data_component.h>
+#include <kelvarn/route_state.h>
 #include <lumera/packed_points.h>
 #include <plat/com/bstr.h>
 #include <plat/sys/registry.h>
@@ -58,7 +60,12 @@ bool RouterSession::Open(const std::string& data_dir, std::string* error) {
   router_->QueryInterface(IID_IQuorvelKelvarn_RouteStatus, status_.put_void());
   VARIANT_BOOL open = VARIANT_FALSE;
   if (!status_ || FAILED(status_->GetNetworkOpen(&open)) || open != VARIANT_TRUE) {
-    *error = data_dir + "/network/connectivity: the road network could not be opened";
+    // The component says only that the open failed: the road-network library, opening the same folder
+    // here, names the file and the reason.
+    const std::string folder = data_dir + "/network/connectivity";
+    kelvarn::RouteStateContainer probe;
+    std::string why = probe.OpenNetwork(folder) ? std::string() : probe.network().LastError();
+    *error = "the road network could not be opened: " + (why.empty() ? folder : printable_paths(why));
     return false;
   }
   for (ComponentEntry& e : host_->framework().entries()) {

@@ -1,5 +1,6 @@
 #include "user_edits_command.h"
 
+#include <host/cli.h>
 #include <ambrel/qvl_mgr.h>
 #include <plat/text/codepage.h>
 #include <sarnex/sarnex.h>
@@ -23,16 +24,16 @@ const char* const kUserEditsHelp =
     "             [--changes BITS]\n"
     "  user-edits [--db FILE] [--template FILE] show [--no-edits] ID...\n"
     "  user-edits [--db FILE] [--template FILE] box LAT1,LON1,LAT2,LON2 [--mag M] [--no-edits]\n"
-    "                   the location library's user edits: set writes one (an FC of 0x08810000 or below\n"
-    "                   it, magnifications 0-31, numbers decimal or 0x-hex); show and box answer an ID\n"
-    "                   query and a spatial query (magnification 10 unless --mag) over DIR/reference with\n"
+    "                   the location library's user edits: set writes one (an FC of 0x08810000 or one\n"
+    "                   under it, 0x0881XXXX; magnifications 0-31; numbers decimal or 0x-hex); show and\n"
+    "                   box answer an ID query and a spatial query (a box's longitudes -180 to 180)\n"
+    "                   (magnification 10 unless --mag) over DIR/reference with\n"
     "                   the user edits (or without, --no-edits): ID, name, latitude, longitude, type code,\n"
     "                   change bits, magnification range a line (defaults: DIR/poi/UserEdits.db, made from\n"
     "                   DIR/poi/UserEdits.template.db); text goes to the terminal as UTF-8\n";
 
 namespace {
 
-constexpr int kExitOk = 0, kExitFailed = 1, kExitUsage = 2;
 constexpr uint32_t kUserPointFC = 0x08810000u;
 
 CString from_terminal(const std::string& utf8) { return CString(plat::utf8_to_cp1252(utf8)); }
@@ -57,8 +58,10 @@ bool parse_double(const std::string& text, double& value) {
   return errno == 0 && end && *end == '\0' && std::isfinite(value);
 }
 
-// "LAT,LON" pairs (count of them) into packed points; false unless every one is a valid coordinate.
-bool parse_points(const std::string& text, size_t count, std::vector<geoPoint>& out) {
+// "LAT,LON" pairs (count of them) into packed points; false unless every one is a valid coordinate
+// (-180 <= LON < 180). A box's corners (`box_corners`) may also take LON 180: the east edge of the map,
+// the box's right side at the last packed longitude.
+bool parse_points(const std::string& text, size_t count, std::vector<geoPoint>& out, bool box_corners = false) {
   std::vector<double> v;
   std::stringstream ss(text);
   std::string part;
@@ -70,9 +73,12 @@ bool parse_points(const std::string& text, size_t count, std::vector<geoPoint>& 
   if (v.size() != 2 * count || (!text.empty() && text.back() == ',')) return false;
   for (size_t i = 0; i < count; ++i) {
     const double lat = v[2 * i], lon = v[2 * i + 1];
-    if (lat < -90.0 || lat > 90.0 || lon < -180.0 || lon >= 180.0) return false;
+    const bool east_edge = box_corners && lon == 180.0;
+    if (lat < -90.0 || lat > 90.0 || lon < -180.0 || (lon >= 180.0 && !east_edge)) return false;
     geoPoint p{};
-    if (geoPointFromDegrees(lat, lon, &p) < 0 || !QVLIsValidLatitude(p.y) || !QVLIsValidLongitude(p.x)) return false;
+    if (geoPointFromDegrees(lat, east_edge ? 0.0 : lon, &p) < 0) return false;
+    if (east_edge) p.x = QVL_MAX_RECT_X;
+    if (!QVLIsValidLatitude(p.y) || !QVLIsValidLongitude(p.x)) return false;
     out.push_back(p);
   }
   return true;
@@ -104,7 +110,7 @@ int open_database(CQVLMgr& mgr, const Options& o, std::ostream& err) {
   CString message;
   if (!mgr.SetExceptionDatabase(0, from_terminal(o.templ), from_terminal(o.db), 0, 1, message)) {
     err << "qvhost: user-edits: " << (message.IsEmpty() ? "the user-edit database " + o.db + " was refused"
-                                                         : to_terminal(message))
+                                                         : printable_paths(to_terminal(message)))
         << "\n";
     return kExitFailed;
   }
@@ -133,7 +139,8 @@ int run_set(const Options& o, const std::vector<std::string>& args, std::ostream
       haveAt = true;
     } else if (a == "--fc") {
       if (!value(v) || !parse_u32(v, fc) || fc == 0 || !fc_allowed(fc))
-        return usage("--fc needs a feature code of 0x08810000 or below it");
+        return usage("--fc takes a user point's full feature code: 0x08810000 or one under it in the type tree, "
+                     "0x0881XXXX (such as 0x08815000; a four-digit type code such as 0x5000 is not one)");
       haveFC = true;
     } else if (a == "--mag") {
       const size_t dash = value(v) ? v.find('-', 1) : std::string::npos;
@@ -177,13 +184,13 @@ int load_reference(CQVLMgr& mgr, const std::string& data_dir, std::ostream& err)
   }
   CString errors;
   if (mgr.SetRefDir(from_terminal(ref), errors) == CQVLMgr::kRefDirErrors) {
-    err << "qvhost: user-edits: the reference data in " << ref << " was refused:\n" << to_terminal(errors) << "\n";
+    err << "qvhost: user-edits: the reference data in " << ref << " was refused:\n" << printable_paths(to_terminal(errors)) << "\n";
     return kExitFailed;
   }
   CString error;
   const CString folder = from_terminal(ref);
   if (!mgr.SetSources(folder, folder, folder, error)) {
-    err << "qvhost: user-edits: the locator files in " << ref << " were refused: " << to_terminal(error) << "\n";
+    err << "qvhost: user-edits: the locator files in " << ref << " were refused: " << printable_paths(to_terminal(error)) << "\n";
     return kExitFailed;
   }
   return kExitOk;
@@ -219,7 +226,8 @@ int run_show_or_box(const std::string& data_dir, const Options& o, bool box, con
       return usage("unknown option " + a);
     } else if (box) {
       if (!corners.empty()) return usage("box takes one box");
-      if (!parse_points(a, 2, corners)) return usage("the box needs LAT1,LON1,LAT2,LON2 of valid coordinates");
+      if (!parse_points(a, 2, corners, true))
+        return usage("the box needs LAT1,LON1,LAT2,LON2: latitudes -90 to 90, longitudes -180 to 180");
     } else {
       uint32_t id = 0;
       if (!parse_u32(a, id) || id == 0) return usage("ID must be a number other than 0: " + a);
@@ -252,7 +260,7 @@ int run_show_or_box(const std::string& data_dir, const Options& o, bool box, con
     mgr.DoQuery(3, error);
   }
   if (!error.IsEmpty()) {
-    err << "qvhost: user-edits: " << to_terminal(error) << "\n";
+    err << "qvhost: user-edits: " << printable_paths(to_terminal(error)) << "\n";
     return kExitFailed;
   }
   return print_results(box ? mgr.GetSpatialResults() : mgr.GetIDResults(), out);

@@ -15,13 +15,17 @@ namespace {
 using CliResult = qvhost_testing::Result;
 constexpr auto run_cli = qvhost_testing::RunQvhost;
 
-TEST(Qvhost, HelpAndNoCommandPrintTheHelpText) {
-  for (auto args : {std::vector<std::string>{"--help"}, std::vector<std::string>{}}) {
-    CliResult r = run_cli(args);
-    EXPECT_EQ(r.rc, host::kExitOk);
-    EXPECT_EQ(r.out, host::qvhost_help());
-  }
+// --help prints the help text; no command is a usage error, with the help text on standard error.
+TEST(Qvhost, HelpPrintsTheHelpTextAndNoCommandIsAUsageError) {
+  CliResult r = run_cli({"--help"});
+  EXPECT_EQ(r.rc, host::kExitOk);
+  EXPECT_EQ(r.out, host::qvhost_help());
+  r = run_cli({});
+  EXPECT_EQ(r.rc, host::kExitUsage);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "qvhost: a command is needed\n" + host::qvhost_help());
   EXPECT_NE(host::qvhost_help().find("demo"), std::string::npos);
+  EXPECT_NE(host::qvhost_help().find("130 stopped by Ctrl-C"), std::string::npos);
 }
 
 TEST(Qvhost, UsageErrorsExitTwoWithAHint) {

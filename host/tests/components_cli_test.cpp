@@ -80,7 +80,11 @@ TEST(QvhostComponents, RegisterCheckUnregister) {
 
   r = qvhost(reg, "check Quorvel.No.Such.1");
   EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.out.find("Quorvel.No.Such.1 is not registered (qvhost register LIBRARY)"), std::string::npos) << r.out;
+  // Named with the registry file read and the command that registers into it.
+  EXPECT_NE(r.out.find("Quorvel.No.Such.1 is not registered in " + reg +
+                       "; register the library that serves it (qvhost --registry " + reg + " register LIBRARY)"),
+            std::string::npos)
+      << r.out;
 
   r = qvhost(reg, std::string("unregister ") + QV_TEST_COMPONENT_PATH);
   ASSERT_EQ(r.rc, 0) << r.out;

@@ -9,6 +9,7 @@
 #include <gps/engine/track_log.h>
 
 #include <plat/sys/pty.h>
+#include <plat/sys/registry.h>
 #include <plat/testing/environment.h>
 #include <plat/testing/registry_sandbox.h>
 
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -129,12 +132,60 @@ TEST_F(ComponentReplay, Refusals) {
       {{"gps", "replay", path, "--component", "--protocol", "nmea", "--speed", "0"}, 2, "--speed takes"},
       {{"gps", "replay", path, "--component", "--protocol", "nmea", "--gpl", "a.gpl", "--auto-log"}, 2, "--auto-log"},
       {{"gps", "replay", path, "--component"}, 2, "usage: qvhost gps replay FILE --component"},
+      // An output that cannot be written is refused before any is made.
+      {{"gps", "replay", path, "--component", "--protocol", "nmea", "--gpl", (dir_ / "out.gpl").string(), "--rinex",
+        missing},
+       1, "missing.log/moving.obs: the folder "},
+      {{"gps", "replay", path, "--component", "--protocol", "nmea", "--auto-log", "--save-log",
+        (dir_ / "missing.log/saved.gpl").string()},
+       1, "saved.gpl: the folder "},
+      {{"gps", "replay", path, "--component", "--protocol", "nmea", "--auto-log", "--save-log", dir_.path().string()},
+       1, "it is a folder"},
   };
   for (const auto& c : kCases) {
     Result r = RunQvhost(c.args);
     EXPECT_EQ(r.rc, c.rc) << c.args.back() << "\n" << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out.gpl"));
+}
+
+// Ctrl-C while the capture plays: the receiver stops, the component shuts down, and the exit status is
+// 130, as for every command. The program runs as a user starts it.
+TEST_F(ComponentReplay, CtrlCExits130) {
+  const std::string path = dir_.write_file("moving.log", MovingCapture()).string();
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[0]);
+    close(fds[1]);
+    execl(QVHOST_PATH, QVHOST_PATH, "gps", "replay", path.c_str(), "--component", "--protocol", "nmea", "--seconds",
+          "60", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  FILE* from = fdopen(fds[0], "r");
+  ASSERT_NE(from, nullptr);
+  std::string out;
+  char buf[4096];
+  bool sent = false;
+  while (fgets(buf, sizeof buf, from)) {
+    out += buf;
+    if (!sent && std::string(buf).rfind("fix ", 0) == 0) {  // the receiver runs: its Ctrl-C handler is in place
+      ASSERT_EQ(kill(pid, SIGINT), 0);
+      sent = true;
+    }
+  }
+  fclose(from);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(sent) << out;
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 130) << out;
+  EXPECT_NE(out.find("stopped: receiver 1 stopped, the GPS component shut down"), std::string::npos) << out;
 }
 
 TEST(ComponentReplayUnregistered, NamesTheComponent) {
@@ -142,7 +193,8 @@ TEST(ComponentReplayUnregistered, NamesTheComponent) {
   const std::string path = dir.write_file("moving.log", MovingCapture()).string();
   Result r = RunQvhost({"gps", "replay", path, "--component", "--protocol", "nmea"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.err.find("Quorvel.TB2003.GPS is not registered (qvhost register LIBRARY)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Quorvel.TB2003.GPS is not registered in " + plat::registry_file_in_use()), std::string::npos)
+      << r.err;
 }
 
 TEST(ComponentReplayHelp, TellsWhatAFasterReplayRecords) {

@@ -135,11 +135,11 @@ class GpsReplayPanes : public ::testing::Test {
 
 TEST_F(GpsReplayPanes, HelpSaysHowTheRunEnds) {
   const qvhost_testing::Result r = qvhost_testing::RunQvhost({"--help"});
-  EXPECT_NE(r.out.find("the capture's last byte, or Ctrl-C, which also exits 0)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the capture's last byte, or Ctrl-C, which exits 130)"), std::string::npos) << r.out;
 }
 
 // Ctrl-C once the Status pane shows a fix: the run ends at once, shows the Satellite Info view, shuts the
-// host down and answers 0, long before --seconds.
+// host down and answers 130 (as every command after Ctrl-C), long before --seconds.
 TEST_F(GpsReplayPanes, CtrlCEndsTheRunAsItsEndDoes) {
   const std::string capture = scratch_.write_file("long.log", Capture(600)).string();  // about 10 minutes
   const auto started = std::chrono::steady_clock::now();
@@ -150,7 +150,7 @@ TEST_F(GpsReplayPanes, CtrlCEndsTheRunAsItsEndDoes) {
   const int status = child.finish(std::chrono::seconds(60));
   const auto took = std::chrono::steady_clock::now() - started;
   ASSERT_TRUE(WIFEXITED(status)) << child.output;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << child.output;
+  EXPECT_EQ(WEXITSTATUS(status), 130) << child.output;
   EXPECT_LT(took, std::chrono::seconds(90)) << "ended by Ctrl-C, not by --seconds";
   EXPECT_TRUE(EndsInOrder(child.output, {"started: Stop GPS\n", "status: speed 0.9 km/h, heading 90.0 T, fix \"3-D\"",
                                          "interrupted: ending the run\n", "satellite info:\n",

@@ -86,6 +86,14 @@ TEST(GpsReplay, Refusals) {
   EXPECT_EQ(RunQvhost({"gps", "replay", "--protocol", "nmea"}).rc, 2);
   EXPECT_EQ(RunQvhost({"gps", "replay", path, "--protocol", "nmea", "--bogus"}).rc, 2);
   EXPECT_NE(RunQvhost({"--help"}).out.find("gps replay FILE --protocol NAME"), std::string::npos);
+  // An output that cannot be written: refused before any output is made.
+  const std::string gpl = (dir / "out.gpl").string();
+  r = RunQvhost({"gps", "replay", path, "--protocol", "nmea", "--gpl", gpl, "--rinex", missing});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("cannot write " + missing + "/capture.obs: the folder " + missing + " does not exist"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(gpl));
 }
 
 // A receiver that sends only RMC and RMB, as several Magellan handhelds do.

@@ -5,6 +5,7 @@
 #include "gps_json_lines.h"
 #include "qvhost_run.h"
 
+#include <plat/sys/registry.h>
 #include <plat/testing/ports.h>
 #include <plat/testing/registry_sandbox.h>
 
@@ -82,7 +83,9 @@ TEST(GpsWatch, AComponentThatIsNotRegisteredIsNamed) {
   plat::testing::ScopedComMap map;
   Result r = RunQvhost({"gps", "watch", "--port", "3", "--protocol", "nmea"});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.err.find("Quorvel.TB2003.GPS is not registered (qvhost register LIBRARY)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Quorvel.TB2003.GPS is not registered in " + plat::registry_file_in_use()), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("libgps.so of this build serves it: qvhost --registry "), std::string::npos) << r.err;
 }
 
 TEST(GpsWatch, PortThatCannotBeOpened) {
@@ -196,7 +199,7 @@ TEST(GpsWatch, NmeaOnAPtyUntilInterrupted) {
     close(out[0]);
     EXPECT_GE(fixes, 3) << text;
     ASSERT_TRUE(WIFEXITED(status)) << text;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << text;  // ended by Ctrl-C
     if (!c.make) {
       // The host map followed: the position mark is drawn where the fixes are.
       bool arrowNear = false;

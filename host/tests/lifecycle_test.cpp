@@ -1,5 +1,6 @@
 // The host's lifecycle driver with the test deliverable, created by ProgID through the class registry
 // and loaded with dlopen, in a registry sandbox.
+#include <host/cli.h>
 #include <host/framework.h>
 
 #include <plat/sys/dl.h>
@@ -204,7 +205,9 @@ TEST(Lifecycle, UnregisteredAndNotAComponent) {
   Host h(without_map());
   EXPECT_FALSE(h.start({"Quorvel.No.Such.1"}));
   ASSERT_EQ(h.errors().size(), 1u);
-  EXPECT_EQ(h.errors()[0], "Quorvel.No.Such.1 is not registered (qvhost register LIBRARY)");
+  EXPECT_EQ(h.errors()[0], host::not_registered_text("Quorvel.No.Such.1"));
+  EXPECT_EQ(h.errors()[0].rfind("Quorvel.No.Such.1 is not registered in " + plat::registry_file_in_use(), 0), 0u)
+      << h.errors()[0];
   EXPECT_FALSE(h.start({kTestControlProgId}));
   EXPECT_EQ(h.errors().back(), std::string(kTestControlProgId) + " is not a host component");
   EXPECT_EQ(lib.live(), 0);

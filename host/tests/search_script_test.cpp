@@ -67,6 +67,10 @@ TEST(SearchScript, ReadsEntriesAndRefusesWithTheLine) {
       {"codes 1\n", "line 1: codes before keywords"},
       {"search a\nafter-choice\nafter-choice\n", "line 3: a second after-choice"},
       {"search\n", "line 1: search without a text"},
+      // Bytes that are no printable text are escaped.
+      {"search a\n\x01\x9B\"\\ x\n", "line 2: unknown statement \\x01\\x9B\\x22\\x5C"},
+      {"search a\ncodes\xFF 1\n", "line 2: unknown statement codes\\xFF"},
+      {"\x1B[2J 1\n", "line 1: \\x1B[2J outside a search entry"},
   };
   for (const Bad& b : bad) {
     SearchScript refused;

@@ -4,11 +4,15 @@
 //   qvnet check DIR
 //   qvnet info DIR
 // Exit codes: 0 success; 1 bad input or data, or an I/O error (one line naming the file and the
-// problem); 2 usage error.
+// problem); 2 usage error (an unknown option, a missing or bad option value); 130 interrupted (Ctrl-C:
+// nothing of the run is left behind).
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <netfiles/check.h>
@@ -22,6 +26,39 @@ constexpr int kOk = 0;
 constexpr int kBadInput = 1;
 constexpr int kUsage = 2;
 
+// Ctrl-C (or SIGTERM, SIGHUP): before the output is written nothing is on disk and the process ends at
+// once; while it is written, WriteOutputFolder sees the flag, removes what it wrote and the run exits 128
+// plus the signal's number (130 for Ctrl-C).
+std::atomic<bool> g_interrupted{false};
+std::atomic<bool> g_writing{false};
+std::atomic<int> g_signal{0};
+
+extern "C" void OnInterrupt(int sig) {
+  g_signal.store(sig);
+  g_interrupted.store(true);
+  if (!g_writing.load()) _exit(128 + sig);
+}
+
+void CatchInterrupts() {
+  struct sigaction sa {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+// Writes the output folder with interruptions caught; the exit status of the run.
+int WriteOutput(const char* command, const std::string& out, const netfiles::Datasets& d,
+                const netfiles::Manifest& manifest, const std::string& edits) {
+  std::string error;
+  g_writing.store(true);
+  const bool ok = netfiles::WriteOutputFolder(out, d, manifest, edits, &error, &g_interrupted);
+  g_writing.store(false);
+  if (ok) return kOk;
+  std::fprintf(stderr, "qvnet %s: %s\n", command, error.c_str());
+  if (g_interrupted.load()) return 128 + g_signal.load();
+  return kBadInput;
+}
+
 const char kMainHelp[] =
     "usage: qvnet COMMAND [ARGS]\n"
     "Makes and checks road-network output folders for the routing engine.\n"
@@ -33,7 +70,8 @@ const char kMainHelp[] =
     "  info    print counts, layout values and budget use of an output folder\n"
     "\n"
     "`qvnet COMMAND --help` describes each command; `qvnet --version` prints the generator version.\n"
-    "Exit codes: 0 success, 1 bad input or data or an I/O error, 2 usage error.\n";
+    "Exit codes: 0 success, 1 bad input or data or an I/O error, 2 usage error (an unknown option, a\n"
+    "missing or bad option value), 130 interrupted (Ctrl-C; the output folder is left as it was).\n";
 
 const char kSynthHelp[] =
     "usage: qvnet synth --nodes N --seed S [--origin LAT,LON] [--edits] --out DIR\n"
@@ -45,7 +83,8 @@ const char kSynthHelp[] =
     "\n"
     "  --nodes N        approximate number of host junctions (100 to 5000000)\n"
     "  --seed S         seed of the generator's own random sequence\n"
-    "  --origin LAT,LON centre of the north-west town in degrees (default 47.15,7.85)\n"
+    "  --origin LAT,LON centre of the north-west town in degrees, latitude -80 to 80, longitude -179 to\n"
+    "                   170 (default 47.15,7.85)\n"
     "  --edits          also write routing/RoadEdits.tbl with three edits\n"
     "  --out DIR        output folder: absent, empty or an earlier qvnet output; it is written beside\n"
     "                   DIR and renamed into place; anything else is refused and left untouched\n"
@@ -156,6 +195,8 @@ int Synth(int argc, char** argv) {
     }
   }
   if (!haveNodes || !haveSeed || out.empty()) return Usage("synth needs --nodes, --seed and --out", kSynthHelp);
+  std::string range;
+  if (!netfiles::CheckSynthOptions(o, &range)) return Usage(range.c_str(), kSynthHelp);
   netfiles::Region region;
   netfiles::Manifest manifest;
   std::string edits, error;
@@ -166,10 +207,7 @@ int Synth(int argc, char** argv) {
     return kBadInput;
   }
   FinishManifest(d, &manifest);
-  if (!netfiles::WriteOutputFolder(out, d, manifest, edits, &error)) {
-    std::fprintf(stderr, "qvnet synth: %s\n", error.c_str());
-    return kBadInput;
-  }
+  if (int rc = WriteOutput("synth", out, d, manifest, edits); rc != kOk) return rc;
   std::printf("qvnet synth: %s: %u host features, %u nodes, %u links\n", out.c_str(), d.stats.hostFeatures,
               d.stats.connNodes, d.stats.connLinks);
   return kOk;
@@ -203,10 +241,7 @@ int Import(int argc, char** argv) {
     return kBadInput;
   }
   FinishManifest(d, &manifest);
-  if (!netfiles::WriteOutputFolder(out, d, manifest, "", &error)) {
-    std::fprintf(stderr, "qvnet import: %s\n", error.c_str());
-    return kBadInput;
-  }
+  if (int rc = WriteOutput("import", out, d, manifest, ""); rc != kOk) return rc;
   std::printf("qvnet import: %s: %s ways kept, %u host features, %u nodes, %u links\n", out.c_str(),
               manifest.Get("osm_ways_kept").c_str(), d.stats.hostFeatures, d.stats.connNodes, d.stats.connLinks);
   return kOk;
@@ -266,6 +301,7 @@ int main(int argc, char** argv) {
     std::printf("%d\n", netfiles::kGeneratorVersion);
     return kOk;
   }
+  CatchInterrupts();
   if (cmd == "synth") return Synth(argc - 2, argv + 2);
   if (cmd == "import") return Import(argc - 2, argv + 2);
   if (cmd == "check") return Check(argc - 2, argv + 2);

@@ -12,6 +12,7 @@
 // Exit 0 when written; 1 when the manifest cannot be read or lacks a point (named); 2 usage.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -66,8 +67,14 @@ std::map<std::string, std::pair<uint32_t, uint32_t>> ReadPoints(std::istream& in
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: radar-pois DIR  (reads DIR/network/manifest.txt, writes DIR/poi/radar-pois.tsv)\n";
+  const char* const usage = "usage: radar-pois DIR  (reads DIR/network/manifest.txt, writes DIR/poi/radar-pois.tsv)\nExit codes: 0 written, 1 failed (named), 2 usage error.\n";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << usage;
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::cerr << "radar-pois: " << (argc != 2 ? "one folder expected" : std::string("unknown option ") + argv[1]) << "\n"
+              << usage;
     return 2;
   }
   const std::filesystem::path dir = argv[1];

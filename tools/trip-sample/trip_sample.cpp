@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -126,8 +127,14 @@ class PrivateRegistry {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: trip-sample DIR  (reads DIR/network, writes DIR/trip.txt and DIR/poi/trip.tsv)\n";
+  const char* const usage = "usage: trip-sample DIR  (reads DIR/network, writes DIR/trip.txt and DIR/poi/trip.tsv)\nExit codes: 0 written, 1 failed (named), 2 usage error.\n";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::cout << usage;
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::cerr << "trip-sample: " << (argc != 2 ? "one folder expected" : std::string("unknown option ") + argv[1]) << "\n"
+              << usage;
     return 2;
   }
   const fs::path dir = argv[1];

@@ -1,6 +1,8 @@
 // The driving side of the route report control.
 #include <host/report/report_host.h>
 
+#include <host/cli.h>
+
 #include <plat/com/bstr.h>
 #include <plat/com/classreg.h>
 #include <plat/com/connpoint.h>
@@ -215,7 +217,7 @@ bool ReportHost::Start(HWND parent, const ReportSetup& s, std::string* error) {
   }
   CLSID clsid{};
   if (FAILED(CLSIDFromProgIDA(kReportProgId, &clsid)))
-    return fail(std::string(kReportProgId) + " is not registered (qvhost register LIBRARY)");
+    return fail(not_registered_text(kReportProgId));
   HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&dispatch_));
   if (FAILED(hr) || !dispatch_) {
     dispatch_ = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -53,6 +54,24 @@ std::vector<std::string> Words(const std::string& s) {
   return words;
 }
 
+// Text as it can go to a terminal: printable ASCII kept, `"`, `\` and every other byte escaped (\xHH);
+// cut after `limit` bytes of the text ("...").
+std::string Escaped(const std::string& text, size_t limit) {
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < limit; ++i) {
+    const auto u = static_cast<unsigned char>(text[i]);
+    if (u >= 0x20 && u < 0x7F && u != '"' && u != '\\') {
+      out += static_cast<char>(u);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", u);
+      out += hex;
+    }
+  }
+  if (text.size() > limit) out += "...";
+  return out;
+}
+
 geoPoint Packed(double lat, double lon) {
   const lumera::PackedPoint p = lumera::PackDegrees({lon, lat});
   return {p.x, p.y};
@@ -96,6 +115,7 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     ++lineNo;
+    // The line's number and the reason (what it quotes of the line escaped).
     auto refuse = [&](const std::string& why) {
       *error = "line " + std::to_string(lineNo) + ": " + why;
       return false;
@@ -106,7 +126,7 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
     if (line.empty() || line[0] == '#') continue;
     if (line.find('\0') != std::string::npos) return refuse("a NUL byte");
     const size_t blank = line.find_first_of(" \t");
-    const std::string word = line.substr(0, blank);
+    const std::string word = Escaped(line.substr(0, blank), 40);
     const std::string rest = blank == std::string::npos ? "" : Trim(line.substr(blank));
     const std::vector<std::string> args = Words(rest);
     int32_t n = 0;
@@ -177,7 +197,7 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
         if (++vertices > kMaxVertices) return refuse("more than 100000 vertices");
         info->back().points.push_back(Packed(lat, lon));
       } else {
-        return refuse(word.size() > 40 ? "an unknown statement" : "unknown statement " + word + " in an info block");
+        return refuse("unknown statement " + word + " in an info block");
       }
       continue;
     }
@@ -229,7 +249,7 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
       record = &into.back();
       record->name = rest;
     } else if (!record) {
-      return refuse(word.size() > 40 ? "an unknown statement" : "unknown statement " + word);
+      return refuse("unknown statement " + word);
     } else if (word == "region") {
       record->region = rest;
     } else if (word == "country") {
@@ -271,7 +291,7 @@ bool SearchScript::Parse(const std::string& text, std::string* error) {
       if (!Integer(rest.substr(0, gap), 0, 99, &n)) return refuse("field takes 0 to 99 and a text");
       record->fields[n] = gap == std::string::npos ? "" : Trim(rest.substr(gap));
     } else {
-      return refuse(word.size() > 40 ? "an unknown statement" : "unknown statement " + word);
+      return refuse("unknown statement " + word);
     }
   }
   finish();

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -282,3 +283,44 @@ TEST(QvhostDemo, CtrlCSkipsTheStepsAfterTheRunningOneAndExits130) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keeps what it is given and notes a line that was not passed on (synced) before the next character
+// came: a stream over a file or pipe holds such a line in its buffer, where a second Ctrl-C loses it.
+class LineWatchBuffer : public std::streambuf {
+ public:
+  std::string text;
+  int held_lines = 0;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    if (line_pending_) ++held_lines;
+    line_pending_ = false;
+    text += traits_type::to_char_type(c);
+    if (traits_type::to_char_type(c) == '\n') line_pending_ = true;
+    return c;
+  }
+  int sync() override {
+    line_pending_ = false;
+    return 0;
+  }
+
+ private:
+  bool line_pending_ = false;
+};
+
+}  // namespace
+
+// Every line the demo prints is passed on before the next is printed: with the output in a file, two
+// quick Ctrl-Cs (the second ends the process at once) lose none of the lines already printed.
+TEST(QvhostDemo, EveryLineIsPassedOnAsItIsPrinted) {
+  plat::testing::ScratchDir dir;
+  LineWatchBuffer watch;
+  std::ostream out(&watch);
+  std::ostringstream err;
+  host::run_qvhost({"--data", dir.path().string(), "demo"}, out, err);
+  EXPECT_NE(watch.text.find("== Summary\n"), std::string::npos) << watch.text;
+  EXPECT_EQ(watch.held_lines, 0) << watch.text;
+}

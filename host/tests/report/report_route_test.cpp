@@ -142,8 +142,8 @@ TEST_F(ReportRoute, QvhostReport) {
   const std::string c = "Far@" + Degrees(*Find(places, "town.2"));
   Outcome r = Qvhost(data, {"--stop", a, "--stop", b, "--stop", c});
   EXPECT_EQ(r.rc, 1) << r.out << r.err;
-  EXPECT_NE(r.err.find("Quorvel.TB2003.Pellastor.1 is not registered (qvhost register LIBRARY)"), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("Quorvel.TB2003.Pellastor.1 is not registered in "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("libpellastor.so of this build serves it: qvhost --registry "), std::string::npos) << r.err;
   RegisterReportControl();
   r = Qvhost(data, {"--stop", a, "--stop", b, "--stop", c});
   ASSERT_EQ(r.rc, 0) << r.out << r.err;

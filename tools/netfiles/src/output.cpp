@@ -1,6 +1,11 @@
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <netfiles/region.h>
@@ -59,25 +64,77 @@ std::string PointText(const geoPoint& p) { return std::to_string(p.x) + "," + st
 
 namespace {
 
-bool WriteBytes(const fs::path& path, const std::string& bytes, std::string* error) {
+constexpr char kInterrupted[] = "interrupted";
+
+bool Raised(const std::atomic<bool>* interrupted) { return interrupted != nullptr && interrupted->load(); }
+
+// Written in slices of 4 MiB, so that an interruption is seen within one slice.
+bool WriteBytes(const fs::path& path, const std::string& bytes, const std::atomic<bool>* interrupted,
+                std::string* error) {
   FILE* f = fopen(path.c_str(), "wb");
   if (f == nullptr) {
     *error = path.string() + ": cannot create";
     return false;
   }
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  constexpr size_t kSlice = size_t{4} << 20;
+  bool ok = true;
+  for (size_t at = 0; ok && at < bytes.size(); at += kSlice) {
+    if (Raised(interrupted)) {
+      fclose(f);
+      *error = kInterrupted;
+      return false;
+    }
+    const size_t n = std::min(kSlice, bytes.size() - at);
+    ok = fwrite(bytes.data() + at, 1, n, f) == n;
+  }
   ok = (fclose(f) == 0) && ok;
   if (!ok) *error = path.string() + ": write failed";
   return ok;
 }
 
+// The process PID of a hidden ".NAME.qvnet-PID.new" / ".old" folder beside the output NAME, or 0 when
+// the entry is no such folder.
+pid_t WriterOf(const std::string& entry, const std::string& prefix) {
+  if (entry.rfind(prefix, 0) != 0) return 0;
+  const size_t dot = entry.rfind('.');
+  if (dot <= prefix.size()) return 0;
+  const std::string kind = entry.substr(dot);
+  if (kind != ".new" && kind != ".old") return 0;
+  const std::string digits = entry.substr(prefix.size(), dot - prefix.size());
+  if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) return 0;
+  return static_cast<pid_t>(std::stol(digits));
+}
+
+// Removes the hidden folders a run that no longer exists left beside DIR (killed while it wrote). A
+// left ".old" is the earlier output: it goes back into place when DIR is gone, else it is removed.
+void SweepStale(const fs::path& parent, const fs::path& dir) {
+  std::error_code ec;
+  const std::string prefix = "." + dir.filename().string() + ".qvnet-";
+  std::vector<fs::path> stale;
+  for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const pid_t pid = WriterOf(name, prefix);
+    if (pid <= 0 || pid == getpid()) continue;
+    if (kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running (or not ours to judge)
+    stale.push_back(it->path());
+  }
+  for (const fs::path& p : stale) {
+    if (p.extension() == ".old" && !fs::exists(dir, ec)) {
+      fs::rename(p, dir, ec);
+      if (!ec) continue;
+    }
+    fs::remove_all(p, ec);
+  }
+}
+
 }  // namespace
 
 bool WriteOutputFolder(const std::string& dirText, const Datasets& d, const Manifest& manifest,
-                       const std::string& editsText, std::string* error) {
+                       const std::string& editsText, std::string* error, const std::atomic<bool>* interrupted) {
   std::error_code ec;
   fs::path dir(dirText);
   while (dir.has_filename() == false && dir.has_parent_path() && dir != dir.root_path()) dir = dir.parent_path();
+  SweepStale(dir.has_parent_path() ? dir.parent_path() : fs::path("."), dir);
   bool exists = fs::exists(dir, ec);
   if (exists) {
     if (!fs::is_directory(dir, ec)) {
@@ -109,10 +166,12 @@ bool WriteOutputFolder(const std::string& dirText, const Datasets& d, const Mani
       {"routing/Speed.tbl", &d.speedTable}};
   std::string err;
   for (const auto& [name, bytes] : files)
-    if (!WriteBytes(fresh / name, *bytes, &err)) return cleanup(err);
-  if (!editsText.empty() && !WriteBytes(fresh / "routing/RoadEdits.tbl", editsText, &err)) return cleanup(err);
-  if (!WriteBytes(fresh / "roads/HostRoads.qrd", HostRoadsBytes(d.features), &err)) return cleanup(err);
-  if (!WriteBytes(fresh / "manifest.txt", manifest.Text(), &err)) return cleanup(err);
+    if (!WriteBytes(fresh / name, *bytes, interrupted, &err)) return cleanup(err);
+  if (!editsText.empty() && !WriteBytes(fresh / "routing/RoadEdits.tbl", editsText, interrupted, &err))
+    return cleanup(err);
+  if (!WriteBytes(fresh / "roads/HostRoads.qrd", HostRoadsBytes(d.features), interrupted, &err)) return cleanup(err);
+  if (!WriteBytes(fresh / "manifest.txt", manifest.Text(), interrupted, &err)) return cleanup(err);
+  if (Raised(interrupted)) return cleanup(kInterrupted);
   if (exists) {
     fs::remove_all(old, ec);
     fs::rename(dir, old, ec);

@@ -79,8 +79,7 @@ std::string SynthArguments(const SynthOptions& o) {
   return buf;
 }
 
-bool GenerateRegion(const SynthOptions& o, Region* region, Manifest* m, std::string* editsText,
-                    std::string* error) {
+bool CheckSynthOptions(const SynthOptions& o, std::string* error) {
   if (o.nodes < 100 || o.nodes > 5000000) {
     *error = "--nodes " + std::to_string(o.nodes) + ": must be 100 to 5000000";
     return false;
@@ -89,6 +88,12 @@ bool GenerateRegion(const SynthOptions& o, Region* region, Manifest* m, std::str
     *error = "--origin: latitude must be -80 to 80 and longitude -179 to 170";
     return false;
   }
+  return true;
+}
+
+bool GenerateRegion(const SynthOptions& o, Region* region, Manifest* m, std::string* editsText,
+                    std::string* error) {
+  if (!CheckSynthOptions(o, error)) return false;
   Rng rng(o.seed * 0x2545F4914F6CDD1Dull + 17);
   *region = Region();
   m->entries.clear();

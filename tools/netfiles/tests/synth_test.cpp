@@ -1,4 +1,8 @@
+#include <atomic>
 #include <filesystem>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <kelvarn/road_network.h>
@@ -111,6 +115,46 @@ TEST(Synth, OutputFolderRules) {
   EXPECT_EQ(std::distance(fs::directory_iterator(s.path()), fs::directory_iterator()), 2);  // mine, out
 }
 
+// A run interrupted while it writes removes its hidden folder and leaves the earlier output as it was;
+// hidden folders of runs that are gone (killed outright) are swept by the next run into that folder, an
+// earlier output a killed run had moved aside goes back into place, and a live run's folder is kept.
+TEST(Synth, InterruptedAndStaleWritesLeaveNothing) {
+  plat::testing::ScratchDir s;
+  SynthOptions o;
+  o.nodes = 500;
+  Region region;
+  Manifest m;
+  std::string edits, error;
+  Datasets d;
+  ASSERT_TRUE(GenerateRegion(o, &region, &m, &edits, &error) && BuildDatasets(region, &d, &error)) << error;
+  ASSERT_TRUE(WriteOutputFolder((s / "out").string(), d, m, edits, &error)) << error;
+  const std::string manifest = Slurp(s / "out/manifest.txt");
+  std::atomic<bool> interrupted{true};
+  Manifest other = m;
+  other.Add("note", "second run");
+  EXPECT_FALSE(WriteOutputFolder((s / "out").string(), d, other, edits, &error, &interrupted));
+  EXPECT_EQ(error, "interrupted");
+  EXPECT_EQ(Slurp(s / "out/manifest.txt"), manifest);
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.path()), fs::directory_iterator()), 1);  // out alone
+
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone);
+  s.write_file(".out.qvnet-" + dead + ".new/connectivity/Nodes.dat", "cut");
+  s.write_file(".out.qvnet-1.new/manifest.txt", "a live run's");  // process 1 is always running
+  s.write_file(".other.qvnet-" + dead + ".new/manifest.txt", "another output's");
+  s.write_file(".lost.qvnet-" + dead + ".old/manifest.txt", "the earlier output");
+  ASSERT_TRUE(WriteOutputFolder((s / "out").string(), d, m, edits, &error)) << error;
+  EXPECT_FALSE(fs::exists(s / (".out.qvnet-" + dead + ".new")));
+  EXPECT_TRUE(fs::exists(s / ".out.qvnet-1.new/manifest.txt"));
+  EXPECT_TRUE(fs::exists(s / (".other.qvnet-" + dead + ".new")));  // not beside this output
+  ASSERT_TRUE(WriteOutputFolder((s / "lost").string(), d, m, edits, &error)) << error;
+  EXPECT_FALSE(fs::exists(s / (".lost.qvnet-" + dead + ".old")));
+  EXPECT_EQ(Slurp(s / "lost/manifest.txt"), manifest);  // put back, then replaced by this run's output
+}
+
 TEST(Qvnet, ExitCodesAndHelp) {
   plat::testing::ScratchDir s;
   auto run = [&](const std::string& args) {
@@ -123,6 +167,10 @@ TEST(Qvnet, ExitCodesAndHelp) {
   EXPECT_EQ(run("frobnicate"), 2);
   EXPECT_EQ(run("synth --nodes 100 --seed 1 --bogus --out x"), 2);
   EXPECT_EQ(run("synth --nodes 100"), 2);
+  // Every bad option value is a usage error, out of range or not a number alike; nothing is written.
+  for (const char* bad : {"--nodes 0", "--nodes 99", "--nodes -5", "--nodes 100 --origin 91,0", "--nodes 100 --origin 0,180"})
+    EXPECT_EQ(run(std::string("synth ") + bad + " --seed 1 --out " + (s / "bad").string()), 2) << bad;
+  EXPECT_FALSE(fs::exists(s / "bad"));
   EXPECT_EQ(run("check"), 2);
   EXPECT_EQ(run("check " + (s / "missing").string()), 1);
   EXPECT_EQ(run("info " + (s / "missing").string()), 1);

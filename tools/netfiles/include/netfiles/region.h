@@ -16,6 +16,7 @@
 // crossing at one position with different levels (a bridge) do not meet.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -120,9 +121,13 @@ std::string PointText(const geoPoint& p);
 // Writes an output folder: connectivity/ (six files), routing/Speed.tbl, routing/RoadEdits.tbl (when
 // editsText is not empty), roads/HostRoads.qrd and manifest.txt. DIR must be absent, empty or an
 // earlier output (holding manifest.txt); anything else is refused and left untouched. The folder is
-// written beside DIR and renamed into place; a failed run removes what it wrote.
+// written beside DIR (".NAME.qvnet-PID.new") and renamed into place; a failed run removes what it wrote,
+// and such folders that a run no longer alive left beside DIR are swept first. When *interrupted is
+// raised (a Ctrl-C handler sets it), the write stops within a few MiB, what it wrote is removed, DIR is
+// left as it was and the error is "interrupted".
 bool WriteOutputFolder(const std::string& dir, const Datasets& d, const Manifest& manifest,
-                       const std::string& editsText, std::string* error);
+                       const std::string& editsText, std::string* error,
+                       const std::atomic<bool>* interrupted = nullptr);
 
 // "Speed.tbl" text: one row per road-type byte, LF line ends, lines of at most 78 characters.
 std::string SpeedTableText(const std::map<uint8_t, uint32_t>& mphByType);

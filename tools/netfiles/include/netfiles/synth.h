@@ -24,6 +24,10 @@ struct SynthOptions {
   bool edits = false;
 };
 
+// False, with the reason, when the options are out of range (--nodes 100 to 5000000, --origin latitude
+// -80 to 80 and longitude -179 to 170).
+bool CheckSynthOptions(const SynthOptions& options, std::string* error);
+
 // Fills the region and the manifest entries that describe it (arguments, towns, named points, special
 // cases, intended exceptions). *edits receives the "RoadEdits.tbl" text when options.edits is set.
 bool GenerateRegion(const SynthOptions& options, Region* region, Manifest* manifest, std::string* edits,
