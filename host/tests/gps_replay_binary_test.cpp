@@ -97,7 +97,9 @@ TEST(GpsReplayRinex, AFolderThatCannotTakeTheFiles) {
   const auto capture = dir.write_file("drive.log", SirfCapture(3, true));
   Result r = RunQvhost({"gps", "replay", capture, "--protocol", "sirf", "--rinex", (dir / "missing").string()});
   EXPECT_EQ(r.rc, 1);
-  EXPECT_NE(r.err.find("Could Not get file: "), std::string::npos) << r.err;
+  // Every output is checked before any is made: the folder is named, and nothing is left behind.
+  EXPECT_NE(r.err.find("the folder " + (dir / "missing").string() + " does not exist"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
 }  // namespace
