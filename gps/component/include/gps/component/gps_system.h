@@ -3,8 +3,8 @@
 // player, the RINEX controller, the receiver device list, the user-interface record ControlState, the
 // component's settings, the three outgoing event sources and the links to the host.
 //
-// Every row of the interface map answers from the start; methods of work not built yet answer E_NOTIMPL
-// through the shared stubs meanwhile. The point layer and the map
+// Every row of the interface map answers from the start; the few slots the object does not implement
+// answer E_NOTIMPL. The point layer and the map
 // windows call the object back through two plain C++ bases (IGpsPointLayerEvents, IGpsMapWindowCallback).
 //
 // Threads: everything runs on the host's user-interface thread; the engine's worker never calls in. A
@@ -304,14 +304,18 @@ class CGpsSystem : public plat::ComObjectRoot,
   HRESULT GetLogFileIndex(LONG logId, LONG* index) override;
   HRESULT SetLogFileIndex(LONG logId, LONG index) override;
   HRESULT CopyFileToLogDir(BSTR fileName, LONG* retFlag) override;
-  // ---- IQuorvel_GPS_Average (slot 4 only; the averaging commands come with the averaging layer) ----
+  // ---- IQuorvel_GPS_Average (the averaging commands are IQuorvel_GPS_Component2's) ----
   // A path whose lower-cased text holds ".gpl": its records as points of the averaging layer (*result
   // -1 when the file was read, else 0). The file is opened by the path as given.
   HRESULT LoadData(BSTR path, SHORT* result) override;
   // The records of a ".gpl" file, read with a reader of its own (a playback or recording of the track
   // log goes on untouched), as points of the averaging layer; false when the file does not open.
   bool LoadLogPoints(const std::string& path);
+  // These answer without writing anything.
   HRESULT AverageSelectedData(double*, double*, double*, VARIANT_BOOL*) override { return S_OK; }
+  HRESULT GetAveragedPointCount(SHORT* count) override { return count ? S_OK : E_POINTER; }
+  HRESULT IsAveragedPoint(double, double, SHORT* result) override { return result ? S_OK : E_POINTER; }
+  HRESULT UndoData() override { return S_OK; }
   // ---- IQuorvel_GPS_Waypoints (transfers.cpp) ----
   // A transfer runs on a thread of its own while the caller waits: in the host's progress window
   // (modal, each pass updating it through OnProgress) or, without one, for at least a second and then
