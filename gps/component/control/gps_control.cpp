@@ -31,7 +31,7 @@ CGpsControl::~CGpsControl() = default;
 HRESULT CGpsControl::FinalConstruct() {
   RegisterGpsControlResources();
   bearing_ = kControlBearingTrue;
-  panes_ = seam_.panes ? seam_.panes(*this) : MakePlaceholderPanes(*this);
+  panes_ = seam_.panes ? seam_.panes(*this) : MakeGpsPanes(*this);
   return S_OK;
 }
 

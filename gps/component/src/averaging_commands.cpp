@@ -26,7 +26,7 @@ void CopyWideTip(const char* tip, SHORT* buffer, LONG size) {
   SysFreeString(wide);
 }
 
-constexpr LONG kLabelChars = 128;
+constexpr LONG kLabelBytes = 128;
 
 }  // namespace
 
@@ -81,14 +81,11 @@ HRESULT CGpsSystem::GPS_Component2_Message(LONG message, LONG* data) {
         if (m_selectionRelay || layer.SelectedCount() != 1 || !m_control) break;
         plat::ComPtr<IQuorvel_GPS_Control2> control;
         if (FAILED(m_control->QueryInterface(IID_IQuorvel_GPS_Control2, control.put_void())) || !control) break;
-        SHORT wide[kLabelChars] = {};
-        if (FAILED(control->GPS_Control2_GetAverageLabel(wide, kLabelChars))) break;
-        wide[kLabelChars - 1] = 0;
-        LONG length = 0;
-        while (length < kLabelChars && wide[length] != 0) ++length;
-        BSTR text = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(wide), static_cast<UINT>(length));
-        const std::string label = text ? plat::bstr_to_cp1252(text) : std::string();
-        SysFreeString(text);
+        // The control writes 8-bit text although the buffer is typed as 16-bit; the size counts bytes.
+        alignas(SHORT) char bytes[kLabelBytes] = {};
+        if (FAILED(control->GPS_Control2_GetAverageLabel(reinterpret_cast<SHORT*>(bytes), kLabelBytes))) break;
+        bytes[kLabelBytes - 1] = '\0';
+        const std::string label(bytes);
         if (layer.RenameSelected(label.c_str())) Redraw();
         break;
       }

@@ -51,6 +51,7 @@ HRESULT CGpsSystem::StopLog(LONG) {
     m_track.firstRecordPending = false;
     FireLogStart(1, 0);
     EndTrackingMarks();
+    m_track.hasPrevious = false;  // the next run's first fix draws no trail point here
     m_rotateCounter = 0;
     m_firstPoint = true;
     ResumeSuspendedAutoPan();

@@ -211,6 +211,7 @@ HRESULT CGpsSystem::StopReceiver(LONG gpsId, bool keepWorker) {
   SendControlI4(9, gpsId);
   FireGpsStart(keepWorker ? gpsId : 1, 0);
   EndTrackingMarks();
+  m_track.hasPrevious = false;
   m_rotateCounter = 0;
   m_clearTrailOn3D = false;
   ResumeSuspendedAutoPan();

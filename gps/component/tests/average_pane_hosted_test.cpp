@@ -4,12 +4,16 @@
 // shown (leaving the tab detaches it), and Clear All is offered.
 #include "hosted_panes_fixture.h"
 
+#include <gps/component/gps_layers.h>
 #include <gps/component/panes/average_pane.h>
 #include <gps/engine/track_log.h>
+
+#include <host/map/map_model.h>
 
 #include <plat/testing/win.h>
 #include <plat/testing/win_lists.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -88,7 +92,35 @@ TEST_F(AveragePaneHosted, ShownLeftShownAgainThenOpenLoadsTheAttachedLayer) {
   EXPECT_TRUE(attached());
   EXPECT_EQ(gps->AveragingLayer().ObjectCount(), 5);
   EXPECT_TRUE(IsWindowEnabled(item(kClearAll))) << "code 8 with a non-zero value";
+}
 
+// A label typed into the pane's box for the one averaged point selected is that point's label, as typed
+// (the control hands it over as 8-bit text).
+TEST_F(AveragePaneHosted, ALabelTypedForTheSelectedPointIsItsLabel) {
+  StartHostWithAveraging();
+  ClickTab(kTabAverage);
+  ASSERT_TRUE(attached());
+  CGpsMapObjectRef& ref = gps->AveragingLayer().Ref();
+  const QvPointValue p{static_cast<uint32_t>(std::llround((-108.3741 + 256.0) * 8388608.0)),
+                       static_cast<uint32_t>(std::llround((256.0 - 32.6485) * 8388608.0)), 100.0};
+  const GpsObjectId point = ref.AddAveragedPoint(p, kAverageLabel, nullptr);
+
+  plat::testing::click(item(kSelect));
+  pump();
+  const auto* layer = host->map().container_by_word(ref.LayerId());
+  ASSERT_NE(layer, nullptr);
+  ASSERT_TRUE(host->map().click_layer_object(layer->number, point.id1, point.id2));
+  pump();
+  ASSERT_EQ(gps->AveragingLayer().SelectedCount(), 1);
+  ASSERT_TRUE(IsWindowEnabled(item(kLabel))) << "an averaged point's label can be edited";
+
+  plat::testing::focus(item(kLabel));
+  SendMessageA(item(kLabel), EM_SETSEL, 0, -1);
+  plat::testing::type_text("Corner 7");
+  pump();
+  const MapPointRecord* saved = gps->AveragingLayer().SelectedPoint(0);
+  ASSERT_NE(saved, nullptr);
+  EXPECT_EQ(saved->label, "Corner 7");
 }
 
 }  // namespace

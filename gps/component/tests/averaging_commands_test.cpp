@@ -293,6 +293,29 @@ TEST_F(LogLoading, PathsEmptyLogsAndFailures) {
   EXPECT_EQ(Points().size(), 1u);
 }
 
+// The slots of the interface that answer without writing: each called through the interface, the out
+// values left as they were.
+TEST_F(LogLoading, TheAverageInterfacesOtherSlotsWriteNothing) {
+  plat::ComPtr<IQuorvel_GPS_Average> average;
+  ASSERT_EQ(static_cast<IQuorvel_GPS_System*>(gps.p)->QueryInterface(IID_IQuorvel_GPS_Average, average.put_void()), S_OK);
+  ASSERT_TRUE(average);
+  ASSERT_EQ(Load(Write("two.gpl", {At(1, 1, 3, 0), At(1, 2, 3, 1)})), -1);
+  SHORT count = 7, result = 7;
+  EXPECT_EQ(average->GetAveragedPointCount(&count), S_OK);
+  EXPECT_EQ(average->IsAveragedPoint(1.0, 1.0, &result), S_OK);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(result, 7);
+  EXPECT_EQ(average->GetAveragedPointCount(nullptr), E_POINTER);
+  EXPECT_EQ(average->IsAveragedPoint(1.0, 1.0, nullptr), E_POINTER);
+  EXPECT_EQ(average->UndoData(), S_OK);
+  double lat = 5, lon = 6, elev = 7;
+  VARIANT_BOOL flag = VARIANT_TRUE;
+  EXPECT_EQ(average->AverageSelectedData(&lat, &lon, &elev, &flag), S_OK);
+  EXPECT_EQ(lat + lon + elev, 18.0);
+  EXPECT_EQ(flag, VARIANT_TRUE);
+  EXPECT_EQ(gps->AveragingLayer().ObjectCount(), 2) << "nothing undone";
+}
+
 TEST_F(LogLoading, LoadingWhileALogPlaysOrRecordsLeavesItAlone) {
   const std::string played = Write("played.gpl", {At(1, 1, 3, 0), At(1, 2, 3, 1), At(1, 3, 3, 2)});
   LONG ok = 0;

@@ -187,6 +187,9 @@ class FakeGpsComponent : public plat::ComObjectRoot,
   // IQuorvel_GPS_Average
   HRESULT LoadData(BSTR path, SHORT* r) override;
   HRESULT AverageSelectedData(double*, double*, double*, VARIANT_BOOL*) override { return S_OK; }
+  HRESULT GetAveragedPointCount(SHORT* count) override { return count ? S_OK : E_POINTER; }
+  HRESULT IsAveragedPoint(double, double, SHORT* result) override { return result ? S_OK : E_POINTER; }
+  HRESULT UndoData() override { return S_OK; }
   // IQuorvel_GPS_Component2 (recorded: "Component2(code)", "Component2(code,data)" with a non-null Data)
   HRESULT GPS_Component2_Message(LONG message, LONG* data) override;
   HRESULT GPS_Component2_GetUndoTip(SHORT* buffer, LONG size) override { return Tip(undo_tip, buffer, size); }

@@ -1,5 +1,8 @@
 #include "fake_control.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace gps::component::testing {
 
 RecordingControl::~RecordingControl() { Clear(); }
@@ -21,9 +24,10 @@ HRESULT RecordingControl::GPS_Control2_Message(LONG message, LONG* data) {
 
 HRESULT RecordingControl::GPS_Control2_GetAverageLabel(SHORT* buffer, LONG size) {
   if (!buffer || size <= 0) return S_OK;
-  LONG n = 0;
-  for (; n + 1 < size && n < static_cast<LONG>(averageLabel.size()); ++n) buffer[n] = static_cast<SHORT>(averageLabel[static_cast<size_t>(n)]);
-  buffer[n] = 0;
+  auto* bytes = reinterpret_cast<char*>(buffer);
+  const size_t n = std::min(averageLabel.size(), static_cast<size_t>(size) - 1);
+  std::memcpy(bytes, averageLabel.data(), n);
+  bytes[n] = '\0';
   return S_OK;
 }
 

@@ -45,7 +45,7 @@ class RecordingControl : public plat::ComObjectRoot, public IQuorvel_GPS_Control
 
   std::vector<Message> messages;
   std::vector<Message2> messages2;
-  // What GPS_Control2_GetAverageLabel answers (ASCII, widened).
+  // What GPS_Control2_GetAverageLabel writes: 8-bit text, as the real control writes it.
   std::string averageLabel;
   // The codes of the GPS_Control_Message calls, in order.
   std::vector<LONG> Codes() const;

@@ -11,9 +11,11 @@
 #include <host/map/map_model.h>
 #include <host/route_tracking.h>
 #include <plat/testing/environment.h>
+#include <plat/testing/ports.h>
 #include <plat/testing/virtual_clock.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -157,6 +159,95 @@ TEST_F(MapTracking, ResumingAPausedPlaybackDrawsNoRecordTwice) {
   EXPECT_EQ(Trail().objects.back().point->y, PackFix(47.0, -122.0)->y);
   EXPECT_EQ(gps->PreviousFix().y, PackFix(47.001, -122.0)->y);
 }
+// "$BODY*CS\r\n" with its checksum.
+std::string TrackingSentence(const std::string& body) {
+  unsigned x = 0;
+  for (char c : body) x ^= static_cast<unsigned char>(c);
+  char cs[8];
+  std::snprintf(cs, sizeof cs, "*%02X\r\n", x & 0xffu);
+  return "$" + body + cs;
+}
+
+// A receiver after the end of the previous run (Stop, or a playback's end) starts afresh: its first fix
+// (2-D, elsewhere, so that nothing clears the trail) adds no trail point at the previous run's last
+// position.
+class MapTrackingRestart : public MapTracking {
+ protected:
+  void SetUp() override {
+    MapTracking::SetUp();
+    gps->TrailLayer().Ref().SetMaxPoints(100);
+    serial.add_port(3);
+  }
+  // Start (as the menu's Start does, from the saved settings): make 2 (NMEA) on COM3 from the given
+  // start position, the position shown.
+  void StartReceiver(double lat, double lon) {
+    ControlState& state = gps->State();
+    state.SelectedDevice = 2;
+    state.SelectedPort = 3;
+    std::snprintf(state.DeviceSettings, sizeof state.DeviceSettings, "%s", "4800,8,N,1");
+    std::snprintf(state.LocationCoord1, sizeof state.LocationCoord1, "%.9f", lat);
+    std::snprintf(state.LocationCoord2, sizeof state.LocationCoord2, "%.9f", lon);
+    LONG ret = 0;
+    ASSERT_EQ(gps->Start2(1, 1, eNO_AUTO_LOG, &ret), S_OK);
+    ASSERT_EQ(ret, 1);
+    ASSERT_EQ(gps->SetDisplayPosition(1, 1), S_OK);
+    clock.wait_for_waiting(1);
+  }
+  // The receiver sends one fix over and over: "4736.000,N,12220.000,W" and its GSA mode (2 or 3).
+  void Send(const char* position, int mode) {
+    serial.deliver_forever(3, TrackingSentence(std::string("GPGSA,A,") + std::to_string(mode) +
+                                               ",04,05,09,,,,,,,,,,1.8,0.9,1.5") +
+                                  TrackingSentence(std::string("GPGGA,120000.00,") + position +
+                                                   ",1,08,0.9,50.0,M,-17.0,M,,"));
+  }
+  // Ticks until the fix drawn last is at the position.
+  bool TickUntilDrawnAt(double lat, double lon) {
+    const uint32_t y = PackFix(lat, lon)->y;
+    for (int i = 0; i < 100; ++i) {
+      if (Tick() != S_OK) return false;
+      if (gps->HasPreviousFix() && gps->PreviousFix().y == y) return true;
+    }
+    return false;
+  }
+  int TrailPointsAt(double lat, double lon) {
+    const PackedXY at = *PackFix(lat, lon);
+    int n = 0;
+    for (const auto& o : Trail().objects) n += o.object_class == 16 && o.point && o.point->y == at.y && o.point->x == at.x;
+    return n;
+  }
+  plat::testing::ScopedComMap comMap;
+  plat::testing::ScriptedSerialBackend serial;
+};
+
+TEST_F(MapTrackingRestart, AfterStopTheFirstFixAddsNoPointAtTheOldPlace) {
+  const double aLat = 47.6, aLon = -(122.0 + 20.0 / 60.0), bLat = 47.7, bLon = -122.5;
+  Send("4736.000,N,12220.000,W", 3);
+  StartReceiver(aLat, aLon);
+  ASSERT_TRUE(TickUntilDrawnAt(aLat, aLon));
+  ASSERT_EQ(gps->Stop(1), S_OK);
+  const int before = TrailPointsAt(aLat, aLon);
+
+  Send("4742.000,N,12230.000,W", 2);
+  StartReceiver(bLat, bLon);
+  ASSERT_TRUE(TickUntilDrawnAt(bLat, bLon));
+  EXPECT_EQ(TrailPointsAt(aLat, aLon), before) << "a trail point at the last fix of the previous run";
+  ASSERT_EQ(gps->Stop(1), S_OK);
+}
+
+TEST_F(MapTrackingRestart, AfterAPlaybacksEndTheFirstFixAddsNoPointAtItsLastRecord) {
+  ASSERT_EQ(PlayShown(WriteLog(3)), 1);
+  for (int i = 0; i < 100 && gps->LogFile().IsPlaying(); ++i) ASSERT_EQ(Tick(), S_OK);
+  ASSERT_FALSE(gps->LogFile().IsPlaying());
+  ASSERT_EQ(TrailPointsAt(47.002, -122.0), 0) << "the last record is never a trail point of its own run";
+
+  const double bLat = 47.7, bLon = -122.5;
+  Send("4742.000,N,12230.000,W", 2);
+  StartReceiver(bLat, bLon);
+  ASSERT_TRUE(TickUntilDrawnAt(bLat, bLon));
+  EXPECT_EQ(TrailPointsAt(47.002, -122.0), 0) << "a trail point at the playback's last record";
+  ASSERT_EQ(gps->Stop(1), S_OK);
+}
+
 TEST_F(MapTracking, CodeTwoKeepsTheTrailButDrawsNoMark) {
   const std::string path = WriteLog(4);
   LONG ok = 0;

@@ -275,8 +275,7 @@ int GarminParsePacket(CGpsDevice& d) {
       d.m_nMinute = p[6];
       d.m_nSecond = p[7];
       return 0;
-    case 26: {
-      if (n % 8 != 0) return kNotHandled;
+    case 26: {  // whole entries; bytes after the last are ignored
       const int count = n / 8 > 12 ? 12 : n / 8;
       const bool wide = d.m_nSubMake == kGarminLayoutD108 || d.m_nSubMake == kGarminLayoutD109;
       for (int k = 0; k < count; ++k) {
@@ -308,8 +307,7 @@ int GarminParsePacket(CGpsDevice& d) {
       return GarminAck(d, id);
     case 51: HandlePosition(d, p); return 0;
     case 56: HandleRaw(d, p); return 0;
-    case 253:
-      if (n % 3 != 0) return kNotHandled;
+    case 253:  // whole entries; bytes after the last are ignored
       for (int i = 0; i + 3 <= n; i += 3) {
         const uint16_t v = GetU16(p + i + 1);
         if (p[i] == 'D') {

@@ -206,9 +206,39 @@ bool FieldTime(CGpsDevice& d, const FieldIndex& sentence, int n) {
   return true;
 }
 
-void TakeIntoUse(CGpsDevice& d) {
+// The fix status the sentence rules work from and set. Before a receiver position is in use since Start
+// a status of 2 or more is held back, so that the start position is never reported as a fix.
+int32_t Status(const CGpsDevice& d) { return d.m_nmea.fixed ? d.m_nFixStatus : d.m_nmea.heldStatus; }
+
+void SetStatus(CGpsDevice& d, int32_t status) {
+  d.m_nmea.heldStatus = status;
+  if (d.m_nmea.fixed || status < eFIX_2D) d.m_nFixStatus = status;
+}
+
+// The reported position into use, when the receiver reported one since Start; true when taken. The
+// first one taken reports the status held until then.
+bool TakeIntoUse(CGpsDevice& d) {
+  if (!d.m_nmea.heard) return false;
   d.m_dLatitude = d.m_dReportedLatitude;
   d.m_dLongitude = d.m_dReportedLongitude;
+  d.m_nmea.takePending = false;
+  if (!d.m_nmea.fixed) {
+    d.m_nmea.fixed = true;
+    d.m_nFixStatus = d.m_nmea.heldStatus;
+  }
+  return true;
+}
+
+int32_t SecondsOfDay(const CGpsDevice& d) { return d.m_nHour * 3600 + d.m_nMinute * 60 + d.m_nSecond; }
+
+// A pair the receiver sent (in a sentence whose time has been read) becomes the reported position; a fix
+// waiting for it takes it into use.
+void Report(CGpsDevice& d, double lat, double lon) {
+  d.m_dReportedLatitude = lat;
+  d.m_dReportedLongitude = lon;
+  d.m_nmea.heard = true;
+  d.m_nmea.heardAt = SecondsOfDay(d);
+  if (d.m_nmea.takePending && TakeIntoUse(d)) d.m_bNewFix = 1;
 }
 
 void AppendSat(CGpsDevice& d, int32_t prn, int32_t el, int32_t az, const int32_t* snr) {
@@ -225,20 +255,29 @@ void HandleGga(CGpsDevice& d, const FieldIndex& s) {
   FieldTime(d, s, 1);
   double lat = 0, lon = 0;
   if (!FieldPosition(s, 2, &lat, &lon)) lat = lon = 0;  // missing counts as 0, which the test refuses
-  if (IsPlausibleFix(d.m_init, lat, lon)) {
+  const bool accepted = IsPlausibleFix(d.m_init, lat, lon);
+  if (accepted) {
     d.m_dReportedLatitude = lat;
     d.m_dReportedLongitude = lon;
+    d.m_nmea.heard = true;
+    d.m_nmea.heardAt = SecondsOfDay(d);
   }
   d.m_dElevation = FieldDecimal(s, 9);
   d.m_dHdop = FieldDecimal(s, 8);
   int32_t q = FieldInt(s, 6);
-  if (q == 0) d.m_nFixStatus = eNO_FIX;
+  if (q == 0) SetStatus(d, eNO_FIX);
   else if (q == 1) {
-    if (d.m_nFixStatus != eFIX_2D) d.m_nFixStatus = eFIX_3D;
-  } else if (q == 2 || q == 3) d.m_nFixStatus = 5;
-  if (d.m_nFixStatus >= eFIX_2D) {
-    TakeIntoUse(d);
-    d.m_bNewFix = 1;
+    if (Status(d) != eFIX_2D) SetStatus(d, eFIX_3D);
+  } else if (q == 2 || q == 3) SetStatus(d, 5);
+  // With its own pair refused, the fix takes the pair an RMC or GLL of the same time reported; without
+  // one it waits for the receiver's next pair (a later RMC or GLL of its epoch) rather than take an older
+  // position, or the start position.
+  if (Status(d) < eFIX_2D) {
+    d.m_nmea.takePending = false;
+  } else if (accepted || (d.m_nmea.heard && d.m_nmea.heardAt == SecondsOfDay(d))) {
+    if (TakeIntoUse(d)) d.m_bNewFix = 1;
+  } else {
+    d.m_nmea.takePending = true;
   }
   s.Get(d.m_nmea.station, sizeof(d.m_nmea.station), 14);
 }
@@ -249,31 +288,25 @@ bool RangeOrSanity(const CGpsDevice& d, double lat, double lon) {
 
 void HandleGll(CGpsDevice& d, const FieldIndex& s) {
   double lat, lon;
-  if (FieldPosition(s, 1, &lat, &lon) && RangeOrSanity(d, lat, lon)) {
-    d.m_dReportedLatitude = lat;
-    d.m_dReportedLongitude = lon;
-  }
   FieldTime(d, s, 5);
+  if (FieldPosition(s, 1, &lat, &lon) && RangeOrSanity(d, lat, lon)) Report(d, lat, lon);
   if (FieldIs(s, 6, "A")) {
     auto milli = [](double v) { return std::trunc(v * 1000.0); };
     if (milli(d.m_dReportedLatitude) != milli(d.m_dLatitude) ||
         milli(d.m_dReportedLongitude) != milli(d.m_dLongitude)) {
-      TakeIntoUse(d);
-      d.m_nFixStatus = eFIX_3D;
+      if (TakeIntoUse(d)) SetStatus(d, eFIX_3D);
     }
   }
 }
 
 void HandleGsa(CGpsDevice& d, const FieldIndex& s) {
   int32_t mode = FieldInt(s, 2);
-  if (mode == 2) d.m_nFixStatus = eFIX_2D;
+  if (mode == 2) SetStatus(d, eFIX_2D);
   else if (mode == 3) {
-    if (d.m_nFixStatus != 5) d.m_nFixStatus = eFIX_3D;
-  } else d.m_nFixStatus = eNO_FIX;
-  if (d.m_nFixStatus >= eFIX_2D) {
-    TakeIntoUse(d);
-    d.m_bNewFix = 1;
-  }
+    if (Status(d) != 5) SetStatus(d, eFIX_3D);
+  } else SetStatus(d, eNO_FIX);
+  if (Status(d) < eFIX_2D) d.m_nmea.takePending = false;
+  else if (!d.m_nmea.takePending && TakeIntoUse(d)) d.m_bNewFix = 1;
   d.m_dPdop = FieldDecimal(s, 15);
   d.m_dHdop = FieldDecimal(s, 16);
   d.m_dVdop = FieldDecimal(s, 17);
@@ -308,16 +341,12 @@ void HandleRmc(CGpsDevice& d, const FieldIndex& s) {
     d.m_nDay = d.m_nMonth = d.m_nYear = 0;
   }
   double lat, lon;
-  if (FieldPosition(s, 3, &lat, &lon) && RangeOrSanity(d, lat, lon)) {
-    d.m_dReportedLatitude = lat;
-    d.m_dReportedLongitude = lon;
-  }
+  if (FieldPosition(s, 3, &lat, &lon) && RangeOrSanity(d, lat, lon)) Report(d, lat, lon);
   // A Magellan (often RMC-only) takes the position into use at once, but only from a valid RMC ("A"): a
   // void one would report the last position as a new 3-D fix.
   if ((d.m_nMake == eMAGELLAN_NMEA_WPT || d.m_nMake == eMAGELLAN_NMEA) && FieldIs(s, 2, "A")) {
-    TakeIntoUse(d);
-    d.m_nFixStatus = eFIX_3D;
-    d.m_bNewFix = 1;
+    SetStatus(d, eFIX_3D);
+    if (TakeIntoUse(d)) d.m_bNewFix = 1;
   }
   d.m_dSpeed = FieldDecimal(s, 7) * kKnotsToKmh;
   d.m_dHeading = FieldDecimal(s, 8);

@@ -41,6 +41,10 @@ int CGpsManager::Start(uint32_t id, GpsInitRecord init) {
       d.m_nSecond = init.second;
       d.m_dLatitude = d.m_dReportedLatitude = init.startLatitude;
       d.m_dLongitude = d.m_dReportedLongitude = init.startLongitude;
+      d.m_nmea.heard = false;
+      d.m_nmea.takePending = false;
+      d.m_nmea.fixed = false;
+      d.m_nmea.heldStatus = eGPSSTATUS_NODEVICE;
       d.m_nProtocol = static_cast<int16_t>(init.protocol);
       d.m_nNoDataTimeOut = 60000;
       d.m_nUpdateRate = 1;

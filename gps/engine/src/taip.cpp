@@ -53,6 +53,13 @@ int TaipInitDevice(CGpsDevice& d) {
   return r;
 }
 
+// TAIP asks for nothing that must be asked again: a resend only clears the flag (one left by the
+// protocol the receiver was started with before).
+int TaipResendRequest(CGpsDevice& d) {
+  d.m_bResendPending = 0;
+  return 0;
+}
+
 }  // namespace
 
 int TaipReadMessage(CGpsDevice& d) {
@@ -179,6 +186,7 @@ GpsProtocolHandlers TaipHandlers() {
   h.ReadFrame = TaipReadMessage;
   h.ParseFrame = TaipParseMessage;
   h.InitProtocol = TaipInitDevice;
+  h.ResendRequest = TaipResendRequest;
   return h;
 }
 

@@ -92,8 +92,6 @@ TEST(GarminFraming, ShortPacketsAreDroppedBeforeTheirHandler) {
   EXPECT_EQ(Parse(rx, Packet(35, Bytes(48, 0))), kNotHandled);
   rx->m_nSubMake = kGarminLayoutD109;
   EXPECT_EQ(Parse(rx, Packet(35, Bytes(52, 0))), kNotHandled);
-  EXPECT_EQ(Parse(rx, Packet(253, Bytes(4, 0))), kNotHandled);
-  EXPECT_EQ(Parse(rx, Packet(26, Bytes(12, 0))), kNotHandled);
 }
 
 TEST(GarminRequests, ExactBytes) {
@@ -273,6 +271,35 @@ TEST(GarminPackets, SatellitesInBothLayouts) {
   EXPECT_EQ(rx->m_satView[0].prn, 22);
   EXPECT_EQ(rx->m_satView[0].elevation, 60);
   EXPECT_EQ(rx->m_satView[0].snr, 41);
+}
+
+// Satellites and capabilities padded past their last whole entry: the whole entries are read, the tail
+// ignored, and the satellite list acknowledged.
+TEST(GarminPackets, TrailingBytesAfterTheLastEntryAreIgnored) {
+  for (size_t tail : {1u, 5u, 7u}) {
+    SCOPED_TRACE(tail);
+    TestReceiver rx(eNAV_GRMN_BIN);
+    Bytes sats(16 + tail, 0x55);
+    for (size_t k = 0; k < 2; ++k) {
+      sats[8 * k] = static_cast<uint8_t>(4 + k);
+      sats[8 * k + 1] = 45;
+      Put16(sats, 8 * k + 4, 38);
+    }
+    ASSERT_EQ(Parse(rx, Packet(26, sats)), 0);
+    EXPECT_EQ(rx->m_nSatCount, 2);
+    EXPECT_EQ(rx->m_satView[1].prn, 6);
+    EXPECT_EQ(rx->m_bLastGsv, 1);
+    EXPECT_EQ(rx.TakeWritten(), (Bytes{0x10, 6, 2, 26, 0, 222, 0x10, 3}));
+  }
+  for (size_t tail : {1u, 2u}) {
+    SCOPED_TRACE(tail);
+    TestReceiver rx(eNAV_GRMN_BIN);
+    Bytes caps = {'D', 108, 0, 'A', 0x2D, 1};
+    caps.resize(caps.size() + tail, 'D');
+    ASSERT_EQ(Parse(rx, Packet(253, caps)), 0);
+    EXPECT_EQ(rx->m_nSubMake, kGarminLayoutD108);
+    EXPECT_EQ(rx->m_garmin.trackWithHeader, 1);
+  }
 }
 
 // Raw measurement (narrow layout): cycles at 0, doppler at 8, whole cycles at 10, range at 14, time at 28,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -182,6 +183,71 @@ TEST(NmeaHandlers, HemisphereRules) {
       bool fromGga = s == &gga || s == &equator;
       bool taken = !fromGga && make != 0;
       EXPECT_EQ(d->m_dReportedLatitude != 0, taken) << make << " " << *s;
+    }
+  }
+}
+
+// The first epochs of the sample drive (north-east from 42.3601 N 71.0589 W at 30 mph, one a second), each
+// as GGA, GSA, GSV, RMC and VTG, fed after a start at 47.118356 N 8.652297 E, the other side of the prime
+// meridian: GGA refuses every pair. No fix, and no fix status, is ever reported at the start position;
+// with a make whose RMC pairs are taken (2) each epoch's fix is its own position, not the epoch before's.
+TEST(NmeaHandlers, AStartPositionAcrossTheMeridianIsNeverAFix) {
+  const double startLat = 47.118356, startLon = 8.652297;
+  struct Epoch {
+    std::string bytes;
+    double lat, lon;
+  };
+  std::vector<Epoch> epochs;
+  double lat = 42.3601, lon = -71.0589;
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      lat += 13.4112 * std::cos(45.0 / 57.29577951308232) / 111320.0;
+      lon += 13.4112 * std::sin(45.0 / 57.29577951308232) / (111320.0 * std::cos(lat / 57.29577951308232));
+    }
+    char pos[64];
+    NmeaFormatPosition(lat, lon, pos, sizeof pos);
+    const std::string time = "05060" + std::to_string(7 + i) + ".00";
+    epochs.push_back({Sentence("GPGGA," + time + "," + pos + ",1,08,0.9,18.3,M,-33.9,M,,") +
+                          Sentence("GPGSA,A,3,04,05,09,12,24,25,29,30,,,,,1.8,0.9,1.5") +
+                          Sentence("GPGSV,2,1,08,04,45,120,40,05,30,045,38,09,62,300,44,12,15,210,35") +
+                          Sentence("GPRMC," + time + ",A," + pos + ",26.1,45.0,040302,,,A") +
+                          Sentence("GPVTG,45.0,T,,M,26.1,N,48.3,K,A"),
+                      // The position as the sentences carry it (to a thousandth of a minute).
+                      0.0, 0.0});
+    char f[4][16];
+    for (int n = 0; n < 4; ++n) NmeaGetField(pos, f[n], sizeof f[n], n);
+    NmeaParseLatitude(f[0], f[1], &epochs.back().lat);
+    NmeaParseLongitude(f[2], f[3], &epochs.back().lon);
+  }
+  for (int make : {0, 2}) {
+    SCOPED_TRACE(make);
+    auto d = NewDevice(eNAV_NMEA183, make, startLat, startLon);
+    // As Start leaves the record: the start position reported and in use, no receiver heard yet.
+    d->m_dLatitude = d->m_dReportedLatitude = startLat;
+    d->m_dLongitude = d->m_dReportedLongitude = startLon;
+    d->m_nFixStatus = eGPSSTATUS_NODEVICE;
+    for (size_t k = 0; k < epochs.size(); ++k) {
+      SCOPED_TRACE(k);
+      int fixes = 0;
+      Feed(*d, epochs[k].bytes, [&](int, int) {
+        if (d->m_nFixStatus >= eFIX_2D) EXPECT_NE(d->m_dLatitude, startLat) << "a 2-D or 3-D status at the start position";
+        if (!d->m_bNewFix) return;
+        d->m_bNewFix = 0;
+        ++fixes;
+        EXPECT_NE(d->m_dLatitude, startLat) << "a fix at the start position";
+        EXPECT_NEAR(d->m_dLatitude, epochs[k].lat, 1e-9) << "a fix that is not this epoch's";
+        EXPECT_NEAR(d->m_dLongitude, epochs[k].lon, 1e-9);
+      });
+      if (make == 0) {
+        EXPECT_EQ(fixes, 0) << "every pair refused: no fix";
+        EXPECT_EQ(d->m_dLatitude, startLat);
+        EXPECT_LT(d->m_nFixStatus, eFIX_2D) << "no fix status without a position of the receiver's";
+      } else {
+        EXPECT_GE(fixes, 1);
+        EXPECT_EQ(d->m_nFixStatus, eFIX_3D);
+        EXPECT_NEAR(d->m_dLatitude, epochs[k].lat, 1e-9) << "no lag";
+        EXPECT_NEAR(d->m_dLongitude, epochs[k].lon, 1e-9);
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 #include "engine_fixture.h"
 
 #include <gps/engine/device.h>
+#include <gps/engine/taip.h>
 
 #include <plat/sys/clock.h>
 
@@ -188,6 +189,31 @@ TEST_F(PollTest, SilentLineReceiverTimesOutAfterSixtySeconds) {
   m.PollDevices();
   EXPECT_EQ(m.IsConnected(1), 1);
   EXPECT_EQ(m.GetType(1), 0);
+  m.Stop(1);
+}
+
+// A receiver started as Garmin (a request pending) and started again as TAIP without a Stop: TAIP asks
+// for nothing again, so a TAIP receiver that falls silent is gone after the no-data time-out.
+TEST_F(PollTest, ATaipReceiverStartedAfterGarminTimesOut) {
+  SetProtocolHandlers(eNAV_GRMN_BIN, FakeRequestProtocol());
+  SetProtocolHandlers(eNAV_TAIP, TaipHandlers());
+  serial.add_port(1);
+  CGpsManager m;
+  m.CreateDevice(1, "r", eNAV_GRMN_BIN, kPortSerial);
+  m.SetAutoDetect(0);
+  ASSERT_EQ(m.Start(1, MakeInit(eNAV_GRMN_BIN, 1, "9600,8,N,1")), 1);
+  ASSERT_EQ(m.Start(1, MakeInit(eNAV_TAIP, 1, "9600,8,N,1")), 1);
+  serial.deliver(1, ">RPV15714+3739438-1220384600512602<");
+  m.PollDevices();
+  ASSERT_EQ(m.IsConnected(1), 1);
+  ASSERT_EQ(m.GetFixStatus(1), eFIX_2D);
+  // The flag Garmin left is cleared by the one resend after 3,001 ms of silence (which restarts the
+  // idle time); the no-data time-out then runs out.
+  RunFor(m, 3010 + 60000);
+  EXPECT_EQ(m.IsConnected(1), 1);
+  RunFor(m, 10);
+  EXPECT_EQ(m.IsConnected(1), 0) << "still taken for connected after the no-data time-out";
+  EXPECT_EQ(m.GetFixStatus(1), eGPSSTATUS_NODEVICE);
   m.Stop(1);
 }
 

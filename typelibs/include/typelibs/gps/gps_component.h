@@ -97,10 +97,16 @@ struct IQuorvel_GPS_Logging : IUnknown {
   virtual HRESULT SetLogFileIndex(LONG logId, LONG index) = 0;                              // 13
   virtual HRESULT CopyFileToLogDir(BSTR fileName, LONG* retFlag) = 0;                       // 14
 };
-// Slot 4 only has a meaning here (it writes nothing); the other slots are the averaging commands.
+// Opening a track log as points of the averaging layer; the averaging itself runs through
+// IQuorvel_GPS_Component2. The other slots answer without writing: AverageSelectedData S_OK,
+// GetAveragedPointCount and IsAveragedPoint E_POINTER for a null out-pointer else S_OK, UndoData S_OK.
+// IsAveragedPoint names the point by its position (degrees), as AverageSelectedData gives one.
 struct IQuorvel_GPS_Average : IUnknown {
   virtual HRESULT LoadData(BSTR path, SHORT* result) = 0;                                   // 3
   virtual HRESULT AverageSelectedData(double* lat, double* lon, double* elev, VARIANT_BOOL* retFlag) = 0;  // 4
+  virtual HRESULT GetAveragedPointCount(SHORT* count) = 0;                                  // 5
+  virtual HRESULT IsAveragedPoint(double lat, double lon, SHORT* result) = 0;               // 6
+  virtual HRESULT UndoData() = 0;                                                           // 7
 };
 // The receiver's waypoint store and the transfers to and from the receiver. SendToDevice and
 // GetFromDevice block the caller for the whole transfer (type: eWpts; retFlag 1 when it completed); while

@@ -304,15 +304,18 @@ class CGpsSystem : public plat::ComObjectRoot,
   HRESULT GetLogFileIndex(LONG logId, LONG* index) override;
   HRESULT SetLogFileIndex(LONG logId, LONG index) override;
   HRESULT CopyFileToLogDir(BSTR fileName, LONG* retFlag) override;
-  // ---- IQuorvel_GPS_Average (LoadData and slot 4; the averaging commands are GPS_Component2_Message's,
-  // averaging_commands.cpp) ----
+  // ---- IQuorvel_GPS_Average (the averaging commands are IQuorvel_GPS_Component2's) ----
   // A path whose lower-cased text holds ".gpl": its records as points of the averaging layer (*result
   // -1 when the file was read, else 0). The file is opened by the path as given.
   HRESULT LoadData(BSTR path, SHORT* result) override;
   // The records of a ".gpl" file, read with a reader of its own (a playback or recording of the track
   // log goes on untouched), as points of the averaging layer; false when the file does not open.
   bool LoadLogPoints(const std::string& path);
+  // These answer without writing anything.
   HRESULT AverageSelectedData(double*, double*, double*, VARIANT_BOOL*) override { return S_OK; }
+  HRESULT GetAveragedPointCount(SHORT* count) override { return count ? S_OK : E_POINTER; }
+  HRESULT IsAveragedPoint(double, double, SHORT* result) override { return result ? S_OK : E_POINTER; }
+  HRESULT UndoData() override { return S_OK; }
   // ---- IQuorvel_GPS_Waypoints (transfers.cpp) ----
   // A transfer runs on a thread of its own while the caller waits: in the host's progress window
   // (modal, each pass updating it through OnProgress) or, without one, for at least a second and then

@@ -56,6 +56,17 @@ struct NmeaState {
   char cs[2];
   char window[8];      // the last 8 bytes while hunting
   char station[9];     // GGA field 14, the differential reference station
+  // A position reported by the receiver since Start (the start position it begins with is not one): only
+  // such a position is taken into use. heardAt: the time of day of the sentence that reported it (s).
+  bool heard;
+  int32_t heardAt;
+  // A fix whose own pair GGA refused, with no pair of its time reported: it waits for the receiver's
+  // next reported position instead of taking an older one.
+  bool takePending;
+  // A receiver position in use since Start. Until then a status of 2 or more that the sentences give is
+  // held in heldStatus (the status reported stays below 2) and reported with the first position taken.
+  bool fixed;
+  int32_t heldStatus;
 };
 
 GpsProtocolHandlers NmeaHandlers();

@@ -100,8 +100,8 @@ using GpsPaneFactory = std::function<GpsPanes(CGpsControl& owner)>;
 // Receives one line per interface call of the control ("Message(3)", "Connect", "SetState", ...).
 using GpsControlRecorder = std::function<void(const std::string& call)>;
 
-// The construction seam: controls constructed from now on take their panes from `panes` (empty: the
-// default panes below) and report their interface calls to `recorder` (empty: none). Answers the one
+// The construction seam: controls constructed from now on take their panes from `panes` (empty: the four
+// panes of MakeGpsPanes) and report their interface calls to `recorder` (empty: none). Answers the one
 // replaced.
 struct GpsControlSeam {
   GpsPaneFactory panes;
@@ -109,7 +109,7 @@ struct GpsControlSeam {
 };
 GpsControlSeam SetGpsControlSeam(GpsControlSeam seam);
 
-// The default panes, the real ones: Settings (213), Status (214), GPS Log (227) and Average (251).
-GpsPanes MakePlaceholderPanes(CGpsControl& owner);
+// The default panes: Settings (213), Status (214), GPS Log (227) and Average (251).
+GpsPanes MakeGpsPanes(CGpsControl& owner);
 
 }  // namespace gps::component

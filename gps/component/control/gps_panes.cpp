@@ -1,4 +1,4 @@
-#include <gps/component/control/placeholder_panes.h>
+#include <gps/component/control/gps_panes.h>
 
 #include <gps/component/control/gps_control.h>
 #include <gps/component/panes/average_pane.h>
@@ -8,8 +8,7 @@
 
 namespace gps::component {
 
-
-GpsPanes MakePlaceholderPanes(CGpsControl& owner) {
+GpsPanes MakeGpsPanes(CGpsControl& owner) {
   GpsPanes panes;
   panes.settings = std::make_unique<CGpsSettingsPane>(owner);
   panes.status = std::make_unique<CGpsStatusPane>(owner);
