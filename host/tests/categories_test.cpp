@@ -1,5 +1,5 @@
 // The "Categories" step of qvhost demo on a small reference folder, and its failure text.
-#include "../src/categories.h"
+#include "../qvhost/categories.h"
 
 #include <gtest/gtest.h>
 #include <plat/testing/environment.h>

@@ -4,7 +4,7 @@
 #include "gps_json_lines.h"
 #include "qvhost_run.h"
 
-#include "../src/gps_replay.h"
+#include "../qvhost/gps_replay.h"
 
 #include <gps/engine/track_log.h>
 

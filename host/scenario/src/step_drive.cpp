@@ -31,7 +31,7 @@
 #include <optional>
 #include <sstream>
 
-#include "../../src/gps_replay.h"
+#include "../../qvhost/gps_replay.h"
 #include "../../src/gps_services.h"
 #include "../../src/save_dialogs.h"
 #include "trip_session.h"

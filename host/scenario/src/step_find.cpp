@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "../../src/markup_text.h"
+#include "../../qvhost/markup_text.h"
 #include "trip_session.h"
 
 namespace host::scenario {

@@ -9,7 +9,7 @@
 
 #include <filesystem>
 
-#include "../../src/components.h"
+#include "../../qvhost/components.h"
 #include "trip_session.h"
 
 namespace host::scenario {

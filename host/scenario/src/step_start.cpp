@@ -16,7 +16,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "../../src/components.h"
+#include "../../qvhost/components.h"
 #include "../../src/router_route.h"
 #include "trip_session.h"
 

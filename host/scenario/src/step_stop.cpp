@@ -22,7 +22,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "../../src/poi_description.h"
+#include "../../qvhost/poi_description.h"
 #include "trip_session.h"
 
 namespace host::scenario {

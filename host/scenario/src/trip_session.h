@@ -14,7 +14,7 @@
 #include <set>
 #include <string>
 
-#include "../../src/search_setup.h"
+#include "../../qvhost/search_setup.h"
 
 namespace host::scenario {
 

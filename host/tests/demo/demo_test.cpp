@@ -2,7 +2,7 @@
 // on the sample data" numbered after it, then the closing summary; the exit status; a data folder without
 // trip.txt, a refused trip.txt, a missing data folder; a second run the same as the first apart from the
 // times; Ctrl-C (exit 130, the steps after it skipped).
-#include "../../src/commands.h"
+#include "../../qvhost/commands.h"
 #include "../qvhost_run.h"
 
 #include <host/cli.h>

@@ -25,7 +25,7 @@
 #include <sstream>
 
 #include "../../src/gps_services.h"
-#include "../../src/search_setup.h"
+#include "../../qvhost/search_setup.h"
 #include "order_table.h"
 #include "sample_trip.h"
 
