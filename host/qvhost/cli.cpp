@@ -71,15 +71,6 @@ std::string qvhost_help() {
   return text;
 }
 
-std::string printable_paths(std::string message) {
-  const std::string invalid = " contains an invalid path";
-  for (size_t at = message.find(invalid); at != std::string::npos; at = message.find(invalid, at))
-    message.replace(at, invalid.size(), " does not exist");
-  for (char& c : message)
-    if (c == '\\') c = '/';
-  return message;
-}
-
 int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   // Numbers are printed and parsed in the C locale; nothing in the process may change that.
   const char* numeric = std::setlocale(LC_NUMERIC, nullptr);

@@ -1,6 +1,7 @@
 #include "components.h"
 
 #include <host/cli.h>
+#include <host/user_messages.h>
 #include <host/datadrivers/data_driver_wrapper.h>
 #include <host/datadrivers/folder_service.h>
 #include <host/datadrivers/host_data_component.h>
@@ -269,10 +270,6 @@ int run_check(const CommandContext& ctx) {
 
 namespace {
 
-// The COM deliverables of the system, in the architecture's order.
-constexpr const char* kComponentLibraries[] = {"liblumera.so",    "libkelvarn.so",     "libgps.so",  "libambrel.so",
-                                               "libpellastor.so", "librichstatic.so", "libhalvic.so"};
-
 // The COM deliverables of the system that are built: the libraries of the architecture's list beside
 // the platform library that export DllRegisterServer.
 std::vector<std::string> built_components() {
@@ -304,47 +301,6 @@ std::string why_not_writable(const std::string& path) {
   if (!fs::is_directory(parent, ec)) return parent.string() + " is not a folder";
   if (::access(parent.c_str(), W_OK | X_OK) != 0) return "the folder " + parent.string() + ": " + std::strerror(errno);
   return std::string();
-}
-
-std::string not_registered_text(const std::string& prog_id) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const std::string registry = plat::registry_file_in_use();
-  std::string text = prog_id + " is not registered in " + registry;
-  if (!fs::exists(registry, ec))
-    text += " (the file does not exist)";
-  else if (fs::is_regular_file(registry, ec) && fs::file_size(registry, ec) == 0)
-    text += " (the file is empty)";
-  // The library of this build that serves it: the component library beside the platform library whose
-  // name ("libkelvarn.so") is a word of the ProgID ("Quorvel.TB2003.Kelvarn").
-  const fs::path dir = fs::path(plat::module_file_path(GetModuleHandleA("libquorvel_platform.so"))).parent_path();
-  std::string lowered = prog_id;
-  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  std::string served_by;
-  for (const char* name : kComponentLibraries) {
-    std::string word = fs::path(name).stem().string().substr(3);  // "libkelvarn" -> "kelvarn"
-    const size_t at = lowered.find(word);
-    const bool whole = at != std::string::npos && (at == 0 || !std::isalnum(static_cast<unsigned char>(lowered[at - 1]))) &&
-                       (at + word.size() == lowered.size() || !std::isalnum(static_cast<unsigned char>(lowered[at + word.size()])));
-    if (whole && !dir.empty() && fs::exists(dir / name, ec)) {
-      served_by = (dir / name).string();
-      break;
-    }
-  }
-  // The command names the registry when it is not the one qvhost reads by default (the build tree's).
-  const fs::path tree_registry = dir.parent_path() / "registry.txt";
-  const std::string registry_option =
-      dir.empty() || fs::path(registry) == tree_registry ? std::string() : "--registry " + registry + " ";
-  if (served_by.empty())
-    return text + "; register the library that serves it (qvhost " + registry_option + "register LIBRARY)";
-  // The path as the user types it: relative to the current folder when it lies below it.
-  const fs::path here = fs::current_path(ec);
-  if (!ec) {
-    const fs::path rel = fs::path(served_by).lexically_relative(here);
-    if (!rel.empty() && *rel.begin() != "..") served_by = rel.string();
-  }
-  return text + "; " + fs::path(served_by).filename().string() + " of this build serves it: qvhost " +
-         registry_option + "register " + served_by;
 }
 
 std::string built_components_text() {

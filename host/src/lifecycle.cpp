@@ -1,7 +1,7 @@
-#include <host/cli.h>
 #include <host/datadrivers/host_data_component.h>
 #include <host/events/host_events.h>
 #include <host/framework.h>
+#include <host/user_messages.h>
 #include <host/map/map_model.h>
 #include <host/progress/progress_display.h>
 #include <host/search/item_set.h>

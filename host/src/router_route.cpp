@@ -1,8 +1,8 @@
 #include "router_route.h"
 
 #include <gps_sample/drive_capture.h>
-#include <host/cli.h>
 #include <host/datadrivers/host_data_component.h>
+#include <host/user_messages.h>
 #include <kelvarn/route_state.h>
 #include <lumera/packed_points.h>
 #include <plat/com/bstr.h>

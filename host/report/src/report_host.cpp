@@ -1,7 +1,7 @@
 // The driving side of the route report control.
 #include <host/report/report_host.h>
 
-#include <host/cli.h>
+#include <host/user_messages.h>
 
 #include <plat/com/bstr.h>
 #include <plat/com/classreg.h>

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <host/user_messages.h>
+
 namespace host {
 
 // Exit statuses of qvhost.
@@ -21,15 +23,5 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
 
 // The --help text: exactly the options and commands that work.
 std::string qvhost_help();
-
-// "PROGID is not registered in REGISTRY-FILE" (saying when that file does not exist or is empty), then
-// the library of this build that serves the ProgID and the command that registers it ("qvhost register
-// build/lib/libkelvarn.so"), or "qvhost register LIBRARY" when no built library does.
-std::string not_registered_text(const std::string& prog_id);
-
-// A message of the libraries as a user reads it on Linux: the Windows separators of its paths (the
-// libraries join paths as their Windows originals do; the file layer maps them) printed as "/", and the
-// file layer's "contains an invalid path" (a folder on the way does not exist) as "does not exist".
-std::string printable_paths(std::string message);
 
 }  // namespace host
