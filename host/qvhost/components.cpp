@@ -98,7 +98,9 @@ int call_registration(const std::string& file, const char* export_name, bool reg
                       std::ostream& err) {
   HMODULE m = LoadLibraryA(file.c_str());
   if (!m) {
-    err << "qvhost: cannot load " << file << ": " << plat::last_dl_error() << "\n";
+    // The loader's reason mostly names the file already ("F: cut or damaged library: ..."): once is enough.
+    const std::string why = plat::last_dl_error();
+    err << "qvhost: cannot load " << (why.rfind(file + ": ", 0) == 0 ? why : file + ": " + why) << "\n";
     return kExitFailed;
   }
   FARPROC proc = GetProcAddress(m, export_name);
