@@ -2,6 +2,7 @@
 // the process's registry file) written into a pseudo-terminal, its lines, its track log, the refusals;
 // and the capture writer on its own.
 #include "gps_json_lines.h"
+#include "qvhost_child.h"
 #include "qvhost_run.h"
 
 #include "../qvhost/gps_replay.h"
@@ -20,8 +21,6 @@
 #include <vector>
 
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -154,35 +153,13 @@ TEST_F(ComponentReplay, Refusals) {
 // 130, as for every command. The program runs as a user starts it.
 TEST_F(ComponentReplay, CtrlCExits130) {
   const std::string path = dir_.write_file("moving.log", MovingCapture()).string();
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[0]);
-    close(fds[1]);
-    execl(QVHOST_PATH, QVHOST_PATH, "gps", "replay", path.c_str(), "--component", "--protocol", "nmea", "--seconds",
-          "60", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  FILE* from = fdopen(fds[0], "r");
-  ASSERT_NE(from, nullptr);
-  std::string out;
-  char buf[4096];
-  bool sent = false;
-  while (fgets(buf, sizeof buf, from)) {
-    out += buf;
-    if (!sent && std::string(buf).rfind("fix ", 0) == 0) {  // the receiver runs: its Ctrl-C handler is in place
-      ASSERT_EQ(kill(pid, SIGINT), 0);
-      sent = true;
-    }
-  }
-  fclose(from);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(sent) << out;
+  qvhost_testing::QvhostChild child({"gps", "replay", path, "--component", "--protocol", "nmea", "--seconds", "60"});
+  ASSERT_TRUE(child.ok());
+  // A fix line: the receiver runs, its Ctrl-C handler is in place.
+  ASSERT_TRUE(child.read_until("\nfix ", std::chrono::seconds(60))) << child.output;
+  child.interrupt();
+  const int status = child.finish(std::chrono::seconds(60));
+  const std::string& out = child.output;
   ASSERT_TRUE(WIFEXITED(status)) << out;
   EXPECT_EQ(WEXITSTATUS(status), 130) << out;
   EXPECT_NE(out.find("stopped: receiver 1 stopped, the GPS component shut down"), std::string::npos) << out;
