@@ -286,6 +286,8 @@ bool CFileNetwork::AddAttachmentShape(const Attachment& a, const Attachment& b, 
   } else {
     return false;
   }
+  // A point on a segment names the segment by its far vertex, 1 or more; segment 0 does not exist.
+  if ((!pa.atVertex && pa.index == 0) || (!pb.atVertex && pb.index == 0)) return false;
   // Forward (from-node to far node) when A lies before B; on one segment, when A's point is nearer its
   // start.
   uint32_t rankA = pa.atVertex ? 2 * pa.index : 2 * pa.index - 1;

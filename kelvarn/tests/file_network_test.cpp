@@ -249,6 +249,13 @@ TEST(FileNetwork, ShapeBetweenTwoStopsOfOneLink) {
   EXPECT_TRUE(pts.empty());
   // Stops of two different roads.
   EXPECT_FALSE(net.AddAttachmentShape(west, first, &pts));
+  // A point on a segment 0, which no road has (a damaged attachment from a caller).
+  Attachment noSegment = first;
+  noSegment.atVertex = 0;
+  noSegment.index = 0;
+  EXPECT_FALSE(net.AddAttachmentShape(noSegment, second, &pts));
+  EXPECT_FALSE(net.AddAttachmentShape(first, noSegment, &pts));
+  EXPECT_TRUE(pts.empty());
 }
 
 TEST(FileNetwork, ApplyRoadEditsDirectionsAndSkips) {
