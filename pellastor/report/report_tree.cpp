@@ -23,18 +23,6 @@ int CompareRouteDates(LPARAM a, LPARAM b, LPARAM report) {
   return db < da ? -1 : (db > da ? 1 : 0);
 }
 
-// The wait cursor while the container answers; the cursor before it comes back on every way out.
-class WaitCursor {
- public:
-  WaitCursor() : m_old(SetCursor(LoadCursorA(HINSTANCE{}, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(m_old); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR m_old;
-};
-
 }  // namespace
 
 const CRouteLine* CRouteReport::FindRoute(LONG key) const {
@@ -172,7 +160,7 @@ void CRouteReport::OnTreeClick() {
       route->m_bDisplayed = !route->m_bDisplayed;
       SetCheckImage(hit, *route);
       if (f) {
-        WaitCursor wait;
+        CWaitCursor wait;
         f->Fire_ShowRoute(routeKey, static_cast<SHORT>(route->m_bDisplayed ? -1 : 0));
       }
       return;
@@ -182,13 +170,13 @@ void CRouteReport::OnTreeClick() {
       ShowTreeSelection(hit, false);
     }
     if (!sameRoute && f) {
-      WaitCursor wait;
+      CWaitCursor wait;
       f->Fire_SetActiveRoute(routeKey);
     }
     return;
   }
   if (!sameRoute && f) {
-    WaitCursor wait;
+    CWaitCursor wait;
     f->Fire_SetActiveRoute(routeKey);
   }
   if (NodeOf(hit)) {
@@ -205,7 +193,7 @@ void CRouteReport::OnTreeDoubleClick() {
   if (!node) return;
   const CRouteLine* route = FindRoute(node->route_key);
   if (!route) return;
-  WaitCursor wait;
+  CWaitCursor wait;
   if (node->kind == NodeKind::Leg) {
     if (const CRouteLeg* leg = route->GetLeg(route->FindLegByKey(node->leg_key))) FireMbr(leg->m_mbr);
   } else {
@@ -229,7 +217,7 @@ LRESULT CRouteReport::OnTreeNotify(NMHDR* hdr) {
       const NodeInfo* before = m_nodes.Find(static_cast<uint32_t>(nm->itemOld.lParam));
       if (now && FindRoute(now->route_key) && (!before || before->route_key != now->route_key))
         if (CReportEventFirer* f = Firer()) {
-          WaitCursor wait;
+          CWaitCursor wait;
           f->Fire_SetActiveRoute(now->route_key);
         }
       ShowTreeSelection(nm->itemNew.hItem, false);

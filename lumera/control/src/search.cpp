@@ -4,6 +4,7 @@
 #include <lumera/resources/find_resources.h>
 
 #include <plat/com/bstr.h>
+#include <plat/win/wrappers.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,18 +14,6 @@
 namespace lumera {
 
 namespace {
-
-// The wait cursor for the time of a search; the cursor before it comes back on every way out.
-class WaitCursor {
- public:
-  WaitCursor() : old_(SetCursor(LoadCursorA(HINSTANCE{}, IDC_WAIT))) {}
-  ~WaitCursor() { SetCursor(old_); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-
- private:
-  HCURSOR old_;
-};
 
 bool ValidHint(int32_t hint) { return IsValidHintIndex(hint, true); }
 
@@ -129,7 +118,7 @@ void CLumeraControl::SetPaneMapTagEditButton(int32_t tab, bool on) {
 int32_t CLumeraControl::RunSearch(int32_t tab, bool) {
   if (!state_) return tab;
   Guard guard(*this);
-  WaitCursor wait;
+  CWaitCursor wait;
   if (state_->NumResultsPerPage == 0) {
     const int32_t former = current_tab_;
     SelectSubtab(kLumeraTabResults);

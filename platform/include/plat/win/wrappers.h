@@ -268,3 +268,15 @@ class PLAT_API CMenu : public plat::win::MenuDrawHandler {
  private:
   bool temporary_ = false;
 };
+
+// The wait cursor for the object's lifetime; the cursor before it comes back on every way out.
+class CWaitCursor {
+ public:
+  CWaitCursor() : m_old(SetCursor(LoadCursorA(HINSTANCE{}, IDC_WAIT))) {}
+  ~CWaitCursor() { SetCursor(m_old); }
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+ private:
+  HCURSOR m_old;
+};
