@@ -118,27 +118,45 @@ TEST_F(ProgressTest, TheThreeFlagsChooseWhatIsForwarded) {
   }
 }
 
+// The animation file is the settings path as the component keeps it (with its backslash) followed by the
+// radar's, the current hint's (named in the settings) or the default name; the host's display opens it
+// through the platform's path mapping, so the backslash and a name in another case still find the file.
 TEST_F(ProgressTest, AnimationFileByRadarHintOrDefaultPlayedWhenItLoads) {
   plat::testing::ScratchDir dir;
   dir.write_file("anim/radar.avi", "RIFF");
-  c().SetAnimationFolder((dir.path() / "anim").string() + "/");
+  dir.write_file("anim/streets.avi", "RIFF");
+  plat::testing::RegistrySandbox reg(std::string("[") + kHive + "\\AppDefaults\\ResultFields]\n" +
+                                     "\"Hint05_AnimationFile\"=\"Streets.AVI\"\n");
+  settings_root();
+  ASSERT_EQ(c().hints()[5].animationFile, "Streets.AVI");
+  const std::string folder = (dir.path() / "anim").string();
+  Bstr settings(folder.c_str());
+  c().SetSettingsPath(settings);
   const_cast<LumeraComponentSettings&>(c().settings()).radarAnimation = "radar.avi";
   const_cast<LumeraComponentSettings&>(c().settings()).defaultAnimationFile = "default.avi";
   const struct {
     int32_t radar;
+    int32_t hint;
     const char* file;
     bool played;
-  } rows[] = {{1, "radar.avi", true}, {0, "default.avi", false}};  // default.avi is missing
+  } rows[] = {
+      {1, 5, "radar.avi", true},
+      {0, 5, "Streets.AVI", true},
+      {0, 0, "default.avi", false},  // default.avi is missing
+  };
   for (const auto& r : rows) {
+    SCOPED_TRACE(r.file);
     s().RadarInProgress = r.radar;
+    s().m_TabOfLastResults = kLumeraTabQuickSearch;
+    s().m_CurrentSearchHintQS = r.hint;
     d().clear_log();
     c().Begin(0);
     Step(0, 0, 0, 0, 0);
-    const std::string path = (dir.path() / "anim" / r.file).string();
+    const std::string path = folder + "\\" + r.file;
     EXPECT_NE(std::find(d().log().begin(), d().log().end(),
                         "19 LoadAnimation(" + path + ") -> " + (r.played ? "1" : "0")),
               d().log().end())
-        << r.file;
+        << ::testing::PrintToString(d().log());
     EXPECT_EQ(std::find(d().log().begin(), d().log().end(), "21 PlayAnimation") != d().log().end(), r.played);
     EXPECT_EQ(d().playing(), r.played);
     c().End();

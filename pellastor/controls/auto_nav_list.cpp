@@ -35,7 +35,10 @@ LRESULT CAutoNavListCtrl::WindowProc(UINT msg, WPARAM w, LPARAM l) {
       const LRESULT r = CMultiEditListCtrl::WindowProc(msg, w, l);
       if (m_pOwner && !m_pHeader) {
         m_pHeader = std::make_unique<CReportHeaderCtrl>(m_pOwner);
-        if (HWND header = ::GetDlgItem(m_hWnd, 0)) m_pHeader->SubclassWindow(header);
+        if (HWND header = GetHeaderCtrl() ? GetHeaderCtrl()->GetSafeHwnd() : HWND{}) {
+          m_pHeader->SubclassWindow(header);
+          ::SetWindowLongPtrA(header, GWL_ID, kReportHeaderId);
+        }
       }
       return r;
     }

@@ -77,6 +77,11 @@ void SetIfPresent(std::optional<DWORD> v, bool& out) {
 
 }  // namespace
 
+int32_t ListPercentOfShare(double share) {
+  constexpr double kTolerance = 1e-6;  // percent
+  return static_cast<int32_t>(share * 100.0 + kTolerance);
+}
+
 void CReportSettings::SetRegPath(const char* path) {
   CString key(path ? path : "");
   if (key.IsEmpty()) {
@@ -127,7 +132,7 @@ void CReportSettings::Save() const {
     key.SetDWORD(Name("WyptCOL", static_cast<uint32_t>(i), "Width").c_str(),
                  static_cast<DWORD>(m_wyptColumns[i].width));
   }
-  key.SetDWORD("ListPercent", static_cast<DWORD>(static_cast<int32_t>(m_fTreeShare * 100.0)));
+  key.SetDWORD("ListPercent", static_cast<DWORD>(ListPercentOfShare(m_fTreeShare)));
 }
 
 void CReportSettings::ResetHeaderTexts(int32_t latLonFormat) {

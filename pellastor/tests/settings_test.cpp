@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,29 @@ TEST(ReportSettings, SaveWritesOnlyTheUsersValuesIntoTheOwnKey) {
   ASSERT_TRUE(defaults.Open(HKEY_LOCAL_MACHINE, "Software\\Quorvel\\Report\\Pellastor\\AppDefaults"));
   ASSERT_TRUE(defaults.GetDWORD("COL0Type", v));
   EXPECT_EQ(v, 16u);
+}
+
+// A share loaded from a whole percent is saved as that percent: 29 × 0.01 × 100 is 28.999… in floating
+// point, which plain truncation would write back as 28 at every close. A dragged share still truncates.
+TEST(ReportSettings, ListPercentSurvivesALoadAndSave) {
+  for (uint32_t percent = 1; percent <= 99; ++percent) {
+    SCOPED_TRACE(percent);
+    char fixture[160];
+    std::snprintf(fixture, sizeof fixture, "[HKEY_LOCAL_MACHINE\\Software\\Quorvel\\Report\\Pellastor]\n"
+                  "\"ListPercent\"=dword:%08x\n", percent);
+    RegistrySandbox reg(fixture);
+    Loaded().Save();
+    toolkit::CRegistryKey own;
+    ASSERT_TRUE(own.Open(HKEY_LOCAL_MACHINE, "Software\\Quorvel\\Report\\Pellastor"));
+    DWORD v = 0;
+    ASSERT_TRUE(own.GetDWORD("ListPercent", v));
+    EXPECT_EQ(v, percent);
+  }
+  const struct {
+    double share;
+    int32_t percent;
+  } dragged[] = {{0.337, 33}, {0.3399999, 33}, {0.25, 25}, {0.0, 0}, {0.99, 99}};
+  for (const auto& d : dragged) EXPECT_EQ(pellastor::ListPercentOfShare(d.share), d.percent) << d.share;
 }
 
 TEST(ReportSettings, MissingValuesKeepWhatTheReportHolds) {

@@ -118,7 +118,8 @@ HRESULT CGpsControl::GPS_Control_Message(LONG message, VARIANT param1, VARIANT p
       as_after_start();
       break;
     case 15: {
-      const std::optional<LONG> x = WholeI4(param1), y = WholeI4(param2);
+      // The map point comes as the component sends it: packed latitude (y) first, then longitude (x).
+      const std::optional<LONG> y = WholeI4(param1), x = WholeI4(param2);
       if (x && y && panes_.settings) panes_.settings->MapClick(static_cast<uint32_t>(*x), static_cast<uint32_t>(*y));
       break;
     }

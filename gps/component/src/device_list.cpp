@@ -1,10 +1,12 @@
 #include <gps/component/device_list.h>
 
+#include <plat/sys/debug_output.h>
 #include <plat/sys/path.h>
 #include <plat/text/codepage.h>
 
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLString.hpp>
 
@@ -13,6 +15,8 @@
 #include <climits>
 #include <cstring>
 #include <string_view>
+
+#include <sys/stat.h>
 
 namespace gps::component {
 
@@ -90,15 +94,32 @@ void CGpsDeviceList::ReleaseDocument() {
   }
 }
 
+void CGpsDeviceList::KeepError(const xercesc::SAXParseException& e) {
+  m_error = true;
+  if (!m_firstError.empty()) return;
+  m_firstError = "line " + std::to_string(e.getLineNumber()) + ", column " + std::to_string(e.getColumnNumber()) +
+                 ": " + plat::utf16_to_cp1252(View(e.getMessage()));
+}
+
+bool CGpsDeviceList::Refuse(const std::string& shown, const std::string& why) {
+  OutputDebugStringA(("GPS device list " + shown + ": " + why + "; no receiver make is listed").c_str());
+  return false;
+}
+
 bool CGpsDeviceList::LoadDeviceList(const std::string& path) {
   m_path = path;
   m_entries.clear();
   m_error = false;
+  m_firstError.clear();
   ReleaseDocument();
   if (!m_xerces.ok()) return false;
 
   plat::MappedPath mapped = plat::map_path(path);
-  if (mapped.error != 0) return false;
+  if (mapped.error != 0) return Refuse(mapped.path, "its folder cannot be found");
+  struct stat st {};
+  if (::stat(mapped.path.c_str(), &st) != 0) return Refuse(mapped.path, "the file is missing");
+  if (!S_ISREG(st.st_mode)) return Refuse(mapped.path, "not a file");
+  if (st.st_size == 0) return Refuse(mapped.path, "the file is empty");
   try {
     xercesc::SecurityManager security;
     security.setEntityExpansionLimit(kEntityExpansionLimit);
@@ -115,9 +136,13 @@ bool CGpsDeviceList::LoadDeviceList(const std::string& path) {
     parser.parse(mapped.path.c_str());
     m_document = parser.adoptDocument();
 
-    if (m_error || !m_document) return false;
+    if (m_error || !m_document)
+      return Refuse(mapped.path, "not a device list (cut or damaged XML): " +
+                                     (m_firstError.empty() ? std::string("no document") : m_firstError));
     DOMElement* root = m_document->getDocumentElement();
-    if (!root || NameOf(root) != "QuorvelGPSDevices") return false;
+    if (!root) return Refuse(mapped.path, "no root element");
+    if (NameOf(root) != "QuorvelGPSDevices")
+      return Refuse(mapped.path, "the root element is \"" + NameOf(root) + "\", not \"QuorvelGPSDevices\"");
     XMLCh tag[] = {u'D', u'e', u'v', u'i', u'c', u'e', 0};
     xercesc::DOMNodeList* devices = root->getElementsByTagName(tag);
     for (XMLSize_t i = 0; devices && i < devices->getLength(); ++i) {
@@ -126,7 +151,7 @@ bool CGpsDeviceList::LoadDeviceList(const std::string& path) {
     return true;
   } catch (...) {
     // Parser exceptions (XML, DOM, out of memory): whatever was appended stays.
-    return false;
+    return Refuse(mapped.path, "the parser stopped with an exception");
   }
 }
 

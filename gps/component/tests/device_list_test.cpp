@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,6 +122,60 @@ TEST(DeviceList, MissingFileAndSecondLoad) {
   EXPECT_EQ(list.GetAt(1), nullptr);
   EXPECT_FALSE(list.LoadDeviceList(a.string() + ".missing"));
   EXPECT_EQ(list.GetCount(), 0);
+}
+
+// A file that gives no list keeps the result (false, no entries) and is named once on the diagnostics
+// stream: the path as the file system has it, why, and for XML that breaks off the line and column.
+TEST(DeviceList, DamagedFilesAreNamed) {
+  plat::testing::ScratchDir dir;
+  const std::string whole = plat::testing::ScratchDir::read_file(GPS_DEVICES_FILE);
+  std::string random(2048, '\0');
+  uint32_t seed = 12345;
+  for (char& c : random) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 24);
+  }
+  const struct {
+    const char* legend;
+    const char* bytes;  // nullptr: no file
+    std::string content;
+    const char* why;
+  } cases[] = {
+      {"missing", nullptr, {}, "the file is missing"},
+      {"empty", "", {}, "the file is empty"},
+      {"random bytes", "x", random, "not a device list (cut or damaged XML): line 1, column "},
+      {"cut in half", "x", whole.substr(0, whole.size() / 2), "not a device list (cut or damaged XML): line "},
+      {"another root", "x", Devices("<Device><Make>2</Make></Device>", "Devices"),
+       "the root element is \"Devices\", not \"QuorvelGPSDevices\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legend);
+    const std::string path = (dir / "GPSDevices.qgd").string();
+    std::filesystem::remove(path);
+    if (c.bytes) dir.write_file("GPSDevices.qgd", *c.bytes ? c.content : std::string());
+    CGpsDeviceList list;
+    ::testing::internal::CaptureStderr();
+    const bool loaded = list.LoadDeviceList(path);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_NE(said.find("GPS device list " + path + ": " + c.why), std::string::npos) << said;
+    EXPECT_NE(said.find("; no receiver make is listed"), std::string::npos) << said;
+    EXPECT_EQ(said.find("GPS device list"), said.rfind("GPS device list")) << "named once: " << said;
+  }
+  // The folder named in Windows form with another case: the path said is the one the file system has.
+  CGpsDeviceList list;
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(list.LoadDeviceList((dir / "NoFolder").string() + "\\GPSDevices.qgd"));
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("GPS device list " + (dir / "NoFolder" / "GPSDevices.qgd").string() +
+                      ": its folder cannot be found"),
+            std::string::npos)
+      << said;
+  // A whole file says nothing.
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(list.LoadDeviceList(GPS_DEVICES_FILE));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(DeviceList, LookupsFirstInFileOrder) {

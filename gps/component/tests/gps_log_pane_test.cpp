@@ -293,6 +293,26 @@ TEST_F(LogPaneTest, RecordingShowsActivityAndTheIndex) {
   EXPECT_EQ(SendMessageA(log_item(kProgress), PBM_GETPOS, 0, 0), 1) << "paused: the bar stands";
 }
 
+// The reading counter has seven cells of the small strip, so a log past record 99,999 (28 hours at one
+// fix a second) still shows its whole index.
+TEST_F(LogPaneTest, TheCounterShowsSevenDigits) {
+  fake_->receiver = true;
+  show_log();
+  type_name("long");
+  command(1, 10);
+  ASSERT_TRUE(pane().recording());
+  fake_->log_index = 1234567;
+  tick();
+  const DigitDisplay& counter = pane().counter();
+  EXPECT_EQ(counter.digit_count(), 7);
+  EXPECT_EQ(counter.cell_width(), 8) << "bitmap 249";
+  EXPECT_EQ(counter.anchor(), kDigitAnchorLeft | kDigitAnchorTop);
+  EXPECT_EQ(DigitDisplay::DigitText(counter.value(), counter.digit_count()), "1234567");
+  RECT r{};
+  GetWindowRect(counter.m_hWnd, &r);
+  EXPECT_EQ(r.right - r.left, 7 * 8 + 6) << "the window holds seven cells";
+}
+
 // Playback to its end: the tick stops the controls and frees the name box; code 14 ends logging.
 TEST_F(LogPaneTest, PlaybackToItsEndStopsTheControls) {
   dir_.write_file("Logs/trip.gpl", std::string(56 * 3, '\0'));

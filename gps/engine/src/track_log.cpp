@@ -96,6 +96,36 @@ bool LogRecordUsable(const GpsLogRecord& r) {
          std::fabs(r.longitude) <= 180.0;
 }
 
+std::string LogRecordDamage(const GpsLogRecord& r) {
+  uint8_t bytes[kGpsLogRecordSize];
+  EncodeLogRecord(r, bytes);
+  const auto all = [&](uint8_t b) {
+    for (uint8_t x : bytes)
+      if (x != b) return false;
+    return true;
+  };
+  constexpr const char* kSkipped = ": skipped, as every record that cannot be shown";
+  if (all(0))
+    return "is all zero bytes (receiver status 0, position 0, 0 at time 0, 01/01/70 00:00:00): no fix a "
+           "receiver gave; shown as it stands";
+  if (all(0xFF)) return std::string("is all 0xFF bytes (its numbers are not numbers)") + kSkipped;
+  const struct {
+    const char* name;
+    double value;
+    double limit;  // 0: any finite value
+  } fields[] = {{"latitude", r.latitude, 90.0},  {"longitude", r.longitude, 180.0}, {"elevation", r.elevation, 0},
+                {"heading", r.heading, 0},       {"speed", r.speed, 0}};
+  for (const auto& f : fields) {
+    if (!std::isfinite(f.value)) return std::string("has a ") + f.name + " that is not a finite number" + kSkipped;
+    if (f.limit > 0 && std::fabs(f.value) > f.limit) {
+      char text[128];
+      std::snprintf(text, sizeof text, "has %s %.6g, outside -%g..%g", f.name, f.value, f.limit, f.limit);
+      return text + std::string(kSkipped);
+    }
+  }
+  return {};
+}
+
 uint32_t CountGpsLogRecords(const char* path) {
   std::string p = MapLogPath(path);
   if (p.empty()) return 0;
@@ -110,6 +140,18 @@ CGpsLogFile::~CGpsLogFile() {
 }
 
 void CGpsLogFile::ResetStamp() { ElapsedMs(&m_dStamp); }
+
+void CGpsLogFile::NameDamage(int64_t index, const GpsLogRecord& r) {
+  if (m_bDamageNamed) return;
+  const std::string why = LogRecordDamage(r);
+  if (why.empty()) return;
+  m_bDamageNamed = true;
+  char where[96];
+  std::snprintf(where, sizeof where, ": record %lld at offset %lld ", static_cast<long long>(index + 1),
+                static_cast<long long>(index) * static_cast<long long>(kGpsLogRecordSize));
+  OutputDebugStringA(("warning: track log " + m_path + where + why + " (later damage in this log is not named)")
+                         .c_str());
+}
 
 void CGpsLogFile::ClearDecoded() {
   m_dElevation = m_dHeading = m_dSpeed = 0;
@@ -209,6 +251,8 @@ int CGpsLogFile::Play(const char* path, int) {
   std::FILE* f = std::fopen(p.c_str(), "rb");
   if (!f) return 0;
   m_file = f;
+  m_path = p;
+  m_bDamageNamed = false;
   WarnOfCutRecord(f, p);
   GpsLogRecord first;
   if (!ReadAt(0, &first)) {
@@ -277,6 +321,7 @@ int CGpsLogFile::PlaybackStep() {
       m_bEnd = true;
       break;
     }
+    NameDamage(m_nIndex, r);
     if (LogRecordUsable(r)) {
       Decode(r);
       decoded = 1;
@@ -312,6 +357,8 @@ int CGpsLogFile::OpenForReading(const char* path) {
   if (p.empty()) return 0;
   m_file = std::fopen(p.c_str(), "rb");
   m_nIndex = 0;
+  m_path = p;
+  m_bDamageNamed = false;
   if (m_file) WarnOfCutRecord(m_file, p);
   return m_file ? 1 : 0;
 }
@@ -320,6 +367,7 @@ int CGpsLogFile::ReadNextRecord() {
   if (m_bPlaying || m_bRecording) return 0;
   GpsLogRecord r;
   while (ReadAt(m_nIndex, &r)) {
+    NameDamage(m_nIndex, r);
     ++m_nIndex;
     if (LogRecordUsable(r)) {
       Decode(r);

@@ -159,6 +159,76 @@ TEST(TrackLog, CutLastRecordIsReported) {
   }
 }
 
+// Damaged records: the Part's result stays (a record that cannot be shown is skipped, a record of zeros
+// is shown as it stands), and the first damaged record is named once per opening on the diagnostics
+// stream with the file, the record (from 1), its offset and why it does not play. Both readers: playback
+// (run to its end) and the averaging reader.
+TEST(TrackLog, DamagedRecordsAreNamedOncePerOpening) {
+  plat::testing::VirtualClock clock;
+  plat::testing::ScratchDir dir;
+  auto bytes_of = [](const std::vector<GpsLogRecord>& recs) {
+    std::string out;
+    for (const GpsLogRecord& r : recs) {
+      uint8_t b[kGpsLogRecordSize];
+      EncodeLogRecord(r, b);
+      out.append(reinterpret_cast<const char*>(b), sizeof b);
+    }
+    return out;
+  };
+  GpsLogRecord nan_lat = Fix(1001, 0);
+  nan_lat.latitude = std::numeric_limits<double>::quiet_NaN();
+  GpsLogRecord far_east = Fix(1001, 42.0, 200.5);
+  GpsLogRecord inf_speed = Fix(1002, 42.0);
+  inf_speed.speed = std::numeric_limits<double>::infinity();
+  const struct {
+    const char* legend;
+    std::string bytes;
+    int shown;          // records the averaging reader decodes
+    const char* named;  // nullptr: nothing said
+  } cases[] = {
+      {"whole", bytes_of({Fix(1000, 42.0), Fix(1001, 42.1)}), 2, nullptr},
+      {"zeros", std::string(3 * kGpsLogRecordSize, '\0'), 3,
+       ": record 1 at offset 0 is all zero bytes (receiver status 0, position 0, 0 at time 0"},
+      {"0xFF", std::string(3 * kGpsLogRecordSize, '\xFF'), 0,
+       ": record 1 at offset 0 is all 0xFF bytes (its numbers are not numbers): skipped"},
+      {"latitude not a number", bytes_of({Fix(1000, 42.0), nan_lat, Fix(1002, 42.2)}), 2,
+       ": record 2 at offset 56 has a latitude that is not a finite number: skipped"},
+      {"longitude out of range", bytes_of({Fix(1000, 42.0), far_east}), 1,
+       ": record 2 at offset 56 has longitude 200.5, outside -180..180: skipped"},
+      {"two damaged, the first named", bytes_of({Fix(1000, 42.0), far_east, inf_speed}), 1,
+       ": record 2 at offset 56 has longitude 200.5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legend);
+    const std::string path = dir.write_file("damaged.gpl", c.bytes).string();
+    for (int how = 0; how < 2; ++how) {
+      SCOPED_TRACE(how == 0 ? "playback" : "averaging reader");
+      CGpsLogFile log;
+      int shown = 0;
+      ::testing::internal::CaptureStderr();
+      if (how == 0) {
+        log.Play(path.c_str(), 1);
+        clock.advance(10000);
+        log.PlaybackStep();
+        EXPECT_FALSE(log.IsPlaying()) << "ran to its end";
+      } else {
+        ASSERT_EQ(log.OpenForReading(path.c_str()), 1);
+        while (log.ReadNextRecord()) ++shown;
+        log.Close();
+        EXPECT_EQ(shown, c.shown);
+      }
+      const std::string said = ::testing::internal::GetCapturedStderr();
+      log.Stop();
+      if (!c.named) {
+        EXPECT_EQ(said, "");
+        continue;
+      }
+      EXPECT_NE(said.find("track log " + path + c.named), std::string::npos) << said;
+      EXPECT_EQ(said.find("warning: track log"), said.rfind("warning: track log")) << "named once: " << said;
+    }
+  }
+}
+
 class PlaybackTest : public ::testing::Test {
  protected:
   // One record a second, latitude = index.

@@ -1,6 +1,7 @@
 #include <host/progress/progress_display.h>
 
 #include <plat/com/bstr.h>
+#include <plat/sys/path.h>
 
 #include <atomic>
 #include <csignal>
@@ -96,7 +97,8 @@ HRESULT ProgressDisplay::SetPercentage(LONG percent) {
 HRESULT ProgressDisplay::LoadAnimation(BSTR file, SHORT* loaded) {
   if (!loaded) return E_POINTER;
   const std::string path = plat::bstr_to_cp1252(file);
-  *loaded = !path.empty() && std::ifstream(path, std::ios::binary).is_open() ? 1 : 0;
+  const plat::MappedPath mapped = path.empty() ? plat::MappedPath{} : plat::map_path(path);
+  *loaded = !path.empty() && mapped.error == 0 && std::ifstream(mapped.path, std::ios::binary).is_open() ? 1 : 0;
   animation_ = *loaded ? path : std::string();
   playing_ = false;
   record("19 LoadAnimation(" + path + ") -> " + N(*loaded));

@@ -78,7 +78,7 @@ CString CLumeraComponent::ProgressAnimationFile() const {
   }
   if (name.IsEmpty()) name = m_settings.defaultAnimationFile;
   if (name.IsEmpty()) return name;
-  return CString(m_animationFolder.c_str()) + name;
+  return CString(m_settingsPath.c_str()) + name;
 }
 
 HRESULT CLumeraComponent::Progress(LONG found, LONG total, LONG a, LONG b, double fraction, LONG* bContinue) {

@@ -25,6 +25,11 @@
 
 namespace pellastor {
 
+// The whole percent "ListPercent" saves for a tree share (0 … 1): the share × 100 truncated, after a
+// tolerance far below one percent (1e-6), so that a share loaded from a whole percent (29 × 0.01 is
+// 0.28999…) saves that percent again and a report only opened and closed changes no setting.
+int32_t ListPercentOfShare(double share);
+
 struct ReportColumn {
   int32_t type;   // report column type 0 … 21
   int32_t width;  // pixels

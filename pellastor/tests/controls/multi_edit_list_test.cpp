@@ -305,7 +305,9 @@ class AutoNavListTest : public WindowTest {
 
 TEST_F(AutoNavListTest, HeaderSubclassedAndInputPassedToTheOwner) {
   ASSERT_NE(list.ReportHeader(), nullptr);
-  EXPECT_EQ(list.ReportHeader()->GetSafeHwnd(), ::GetDlgItem(list, 0));
+  EXPECT_EQ(list.ReportHeader()->GetSafeHwnd(), ::GetDlgItem(list, 18007)) << "the header has its id";
+  EXPECT_EQ(list.ReportHeader()->GetSafeHwnd(), list.GetHeaderCtrl()->GetSafeHwnd());
+  EXPECT_EQ(::GetDlgItem(list, 0), HWND{}) << "no child of the list is left with id 0";
   mouse_move(POINT{100, 150});
   mouse_down(POINT{100, 150});
   mouse_up(POINT{101, 150});

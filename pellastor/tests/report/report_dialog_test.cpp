@@ -80,7 +80,7 @@ TEST_F(ReportDialogTest, ShareIsSavedOnDestruction) {
   const RECT tree0 = ClientRectOf(report->Tree());
   drag(Screen(POINT{tree0.right + 2, tree0.top + 20}), Screen(POINT{240, tree0.top + 20}));
   pump();
-  const int percent = static_cast<int>(report->TreeShare() * 100.0);
+  const int percent = pellastor::ListPercentOfShare(report->TreeShare());
   report.reset();
   char expected[64];
   std::snprintf(expected, sizeof expected, "\"ListPercent\"=dword:%08x", percent);

@@ -24,6 +24,7 @@ constexpr char kErrorCaption[] = "Quorvel GPS Error";
 constexpr char kWarningCaption[] = "Quorvel GPS Warning";
 constexpr LONG kErrorStyle = 0x10, kYesNoWarningStyle = 0x34, kYes = 6;
 constexpr size_t kLogFileField = 300;
+constexpr int32_t kLogCounterDigits = 7;  // the reading counter: up to record 9,999,999
 
 bool IsFile(const std::string& path) {
   if (path.empty()) return false;
@@ -415,7 +416,7 @@ void CGpsLogPane::Tick() {
 void CGpsLogPane::SetUp() {
   if (!timer_) timer_ = SetTimer(m_hWnd, kLogTimer, kLogTickMs, nullptr);
   counter_.Attach(GetDlgItem(m_hWnd, kCounter));
-  counter_.SetBitmap(kDigitStripLog, 5);
+  counter_.SetBitmap(kDigitStripLog, kLogCounterDigits);
   counter_.SetValue(0, true);
   SendDlgItemMessageA(m_hWnd, kProgress, PBM_SETBKCOLOR, 0, static_cast<LPARAM>(appearance().colour(6)));
   SendDlgItemMessageA(m_hWnd, kProgress, PBM_SETBARCOLOR, 0, static_cast<LPARAM>(appearance().colour(5)));

@@ -13,6 +13,9 @@
 
 namespace pellastor {
 
+// The control id the list gives its header when it takes it over (the header is made with id 0).
+inline constexpr int32_t kReportHeaderId = 18007;
+
 class CAutoNavListCtrl : public CMultiEditListCtrl {
  public:
   explicit CAutoNavListCtrl(ReportListOwner* owner) : m_pOwner(owner) {}

@@ -37,7 +37,7 @@ inline constexpr UINT IDC_NOTE_EDIT = 18070;
 inline constexpr UINT IDC_SHOW_TURNS = 18071;
 inline constexpr UINT IDC_REPORT_LIST = 18005;
 inline constexpr UINT IDC_ROUTE_TREE = 18006;
-inline constexpr UINT IDC_REPORT_HEADER = 18007;
+inline constexpr UINT IDC_REPORT_HEADER = kReportHeaderId;
 inline constexpr UINT IDC_NOTE_VIEWER = 18068;  // the list's read-only cell editor
 
 inline constexpr SHORT kBearingTrueCommand = 10041;

@@ -13,6 +13,10 @@
 // The parser loads no external DTD, resolves no external entity and stops at kEntityExpansionLimit
 // entity expansions: a hostile file gets false and an empty list, with no file or network access.
 //
+// A file that gives no list (missing, not XML, cut, another root element) is named once per load on the
+// diagnostics stream: its path as the file system has it, why, and where (line and column of the first
+// XML error).
+//
 // Lookups by make answer the first entry in file order with that make.
 #pragma once
 
@@ -57,11 +61,15 @@ class CGpsDeviceList : public xercesc::ErrorHandler {
   CGpsDeviceList(const CGpsDeviceList&) = delete;
   CGpsDeviceList& operator=(const CGpsDeviceList&) = delete;
 
-  // xercesc::ErrorHandler: errors and fatal errors set the error flag; warnings are ignored.
+  // xercesc::ErrorHandler: errors and fatal errors set the error flag and the first one is kept for the
+  // diagnostics line; warnings are ignored.
   void warning(const xercesc::SAXParseException&) override {}
-  void error(const xercesc::SAXParseException&) override { m_error = true; }
-  void fatalError(const xercesc::SAXParseException&) override { m_error = true; }
-  void resetErrors() override { m_error = false; }
+  void error(const xercesc::SAXParseException& e) override { KeepError(e); }
+  void fatalError(const xercesc::SAXParseException& e) override { KeepError(e); }
+  void resetErrors() override {
+    m_error = false;
+    m_firstError.clear();
+  }
   virtual bool HasErrors() const { return m_error; }
 
   // Loads the file (a Windows-form or POSIX path); true when the list was built. Any failure leaves
@@ -90,12 +98,16 @@ class CGpsDeviceList : public xercesc::ErrorHandler {
 
  private:
   void ReleaseDocument();
+  void KeepError(const xercesc::SAXParseException& e);
+  // Names the file and why it gives no list on the diagnostics stream; answers false.
+  bool Refuse(const std::string& shown, const std::string& why);
   void ReadDevice(const xercesc::DOMElement* device);
 
   XercesUse m_xerces;  // first member: held until the document is gone
   std::list<GpsDeviceEntry> m_entries;
   std::string m_path;
   bool m_error = false;
+  std::string m_firstError;  // "line L, column C: message" of the first XML error of a load
   xercesc::DOMDocument* m_document = nullptr;
 };
 

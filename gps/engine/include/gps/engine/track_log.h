@@ -8,7 +8,10 @@
 //
 // Records whose latitude, longitude, elevation, heading or speed is not finite, or whose latitude or
 // longitude lies outside ±90 / ±180, are skipped by playback and by ReadNextRecord: the index advances
-// and nothing is decoded from them.
+// and nothing is decoded from them. A record of 56 zero bytes (no receiver, position 0, 0 at time 0) is
+// no fix a receiver gave, but it is shown as it stands. The first such record met after Play or
+// OpenForReading is named once on the diagnostics stream: the file, the record (from 1), its offset and
+// why it does not play.
 //
 // Every record written is flushed and checked; a failed write answers 0, stops the recording and
 // closes the file.
@@ -37,6 +40,10 @@ void EncodeLogRecord(const GpsLogRecord& r, uint8_t out[kGpsLogRecordSize]);
 GpsLogRecord DecodeLogRecord(const uint8_t in[kGpsLogRecordSize]);
 // Whether a record's values can be shown (finite, latitude and longitude in range).
 bool LogRecordUsable(const GpsLogRecord& r);
+// Why a record is no recorded fix ("is all zero bytes ...", "is all 0xFF bytes ...", "has a latitude
+// that is not a finite number ...", "has longitude 200.5, outside -180..180 ..."), with what the player
+// does with it; "" for a record that can be one.
+std::string LogRecordDamage(const GpsLogRecord& r);
 
 // The number of whole records of a file; 0 when it cannot be opened or is empty.
 uint32_t CountGpsLogRecords(const char* path);
@@ -85,6 +92,9 @@ class CGpsLogFile {
   void StopPlayback();
   void StopRecording();
   void ResetStamp();
+  // Names the record at `index` on the diagnostics stream when it is damaged and none was named since
+  // the file was opened.
+  void NameDamage(int64_t index, const GpsLogRecord& r);
 
   GpsLogRecord m_last{};
   double m_dLatitude = 0, m_dLongitude = 0, m_dElevation = 0, m_dHeading = 0, m_dSpeed = 0;
@@ -96,6 +106,7 @@ class CGpsLogFile {
   bool m_bRecording = false;
   bool m_bPaused = false;
   bool m_bEnd = false;
+  bool m_bDamageNamed = false;
   std::FILE* m_file = nullptr;
   std::string m_path;
   int32_t m_nIndex = 0;

@@ -33,7 +33,8 @@ class ProgressDisplay : public plat::ComObjectRoot, public IQuorvelFramework_Pro
   HRESULT EnablePercentage(SHORT on) override;
   HRESULT SetRange(LONG low, LONG high) override;
   HRESULT SetPercentage(LONG percent) override;
-  // Loaded when the file can be opened for reading.
+  // Loaded when the file, a Windows-style path mapped by the platform's file layer, can be opened for
+  // reading.
   HRESULT LoadAnimation(BSTR file, SHORT* loaded) override;
   HRESULT PlayAnimation() override;
 

@@ -512,8 +512,8 @@ class CLumeraComponent : public plat::ComObjectRoot,
     IUnknown* display = nullptr;  // IQuorvelFramework_ProgressDisplay, one reference from Begin to End
   };
   const ProgressState& progressState() const { return m_progress; }
-  // The folder the animation files of the progress display are named relative to ("" or ending in "/").
-  void SetAnimationFolder(const std::string& folder) { m_animationFolder = folder; }
+  // The animation file for the progress display: the settings path as kept (ending in "\\") followed by
+  // the radar's, the current hint's or the default animation name; "" when no name is set.
   CString ProgressAnimationFile() const;
 
   // ---- Host events (host_events.cpp) ----
@@ -855,7 +855,6 @@ class CLumeraComponent : public plat::ComObjectRoot,
   void StartMenuSearch(const CString& category, int32_t option, double distance);
   std::vector<std::unique_ptr<toolkit::MapTagRecord>> m_mapTags;
   ProgressState m_progress;
-  std::string m_animationFolder;
   bool m_textsPending = false;
   bool m_panesPending = false;
   bool m_mapTagsPending = false;
