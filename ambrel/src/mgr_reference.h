@@ -22,6 +22,7 @@ class ManagerLocatorHost : public QVLLocatorHost {
   BOOL ExpandName(const char* codes, int32_t count, QVLPhraseKind kind, CString& out) const override;
   int32_t GetPlacesTimestamp() const override { return m_mgr.GetPlacesTimestamp(); }
   int32_t GetSpatialTimestamp() const override { return m_mgr.GetSpatialTimestamp(); }
+  BOOL IsPhraseFileEmpty(const CString& fileName) const override;
   CString GetCollSequence() const override { return m_mgr.GetCollSequence(); }
   uint8_t GetCharOrder(char c) const override { return m_mgr.GetCharOrder(c); }
   char NextASCIICharAfterNoCase(char c) const override { return m_mgr.NextASCIICharAfterNoCase(c); }
