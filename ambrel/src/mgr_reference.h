@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 
 namespace ambrel::detail {
@@ -96,6 +97,8 @@ struct MgrReference {
   BoundedCache<uint32_t> placeCache{200};
   BoundedCache<uint32_t> placePlusCache{200};
   BoundedCache<std::string> countyCache{300};
+  // The user-edit records named as unable to be a place, while the database stays open.
+  std::set<int32_t> unplaceableEdits;
 };
 
 }  // namespace ambrel::detail
