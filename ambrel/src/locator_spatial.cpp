@@ -4,6 +4,8 @@
 #include <ambrel/qvl_exception.h>
 #include <plat/text/format.h>
 
+#include "damage_note.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -315,7 +317,19 @@ int32_t CQVLSpatial::ScanTile(int16_t i, uint32_t offset, uint32_t tile, uint32_
       break;
     }
     QVLSpatialRecord rec;
-    if (!QVLDecodeSpatialRecord(reader, h.recordLayout, h.dataFormat, tile, h.layer != 0, rec)) break;  // cut
+    if (!QVLDecodeSpatialRecord(reader, h.recordLayout, h.dataFormat, tile, h.layer != 0, rec)) {
+      // The data file ends inside the tile: the records read are kept, the rest are missing.
+      if (m_cutNamed.size() < static_cast<size_t>(GetSourceCount())) m_cutNamed.resize(GetSourceCount());
+      if (!m_cutNamed[static_cast<size_t>(i)]) {
+        m_cutNamed[static_cast<size_t>(i)] = true;
+        ambrel::detail::note_damage(
+            SourcePath(i, "", ".dat"),
+            plat::format("the file ends inside the records of tile %lu (offset %lu, record %lu of %lu): the tile "
+                         "is read up to there, and its other records are missing",
+                         tile, offset, n + 1, count));
+      }
+      break;
+    }
     ++m_nDecodedRecords;
     if (rec.y > maxY) break;  // the records ascend in y
     const uint32_t fc = QVLMakeFC(0, 1, 1, 1, QVLExtractGroup(rec.typeCode), QVLExtractType(rec.typeCode),

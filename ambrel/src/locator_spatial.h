@@ -106,5 +106,6 @@ class CQVLSpatial : public CQVLBase {
   int64_t EntryCount(int16_t source) const;
   bool ReadEntry(int16_t source, int64_t index, TileEntry& entry);
   std::vector<TileIndex> m_tileIndexes;
+  std::vector<bool> m_cutNamed;  // per source: a tile cut by the end of the data file was named
   CString RecordName(const std::string& raw) const;
 };

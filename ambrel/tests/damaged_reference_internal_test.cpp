@@ -173,30 +173,36 @@ TEST(DamagedSpatialFiles, IndexesWithoutTheirRecordsAreRefused) {
     std::string atSearch;  // the error of the whole-tile search
     std::string byID;      // the error of reading record 12 by ID
     int32_t found;         // records of the whole-tile search
+    std::string said;      // on the diagnostics stream, after "ambrel: <folder>/"
   } const cases[] = {
-      {"intact", [](const ScratchDir&) {}, "", "", "", 2},
+      {"intact", [](const ScratchDir&) {}, "", "", "", 2, ""},
+      // The tile's records are read up to the end of the file (record 12 begins at 14, ends at 27).
+      {"SpLoc1.dat cut inside the second record",
+       [](const ScratchDir& d) { std::filesystem::resize_file(d / "SpLoc1.dat", 20); }, "", "", "", 1,
+       "SpLoc1.dat: the file ends inside the records of tile 28800 (offset 0, record 2 of 2): the tile is read up "
+       "to there, and its other records are missing\n"},
       {"SpLoc1.dat removed", [](const ScratchDir& d) { fs::remove(d / "SpLoc1.dat"); },
        "The spatial index %dSpLoc1.idx has no data file SpLoc1.dat beside it: its records cannot be read.", "", "",
-       0},
+       0, ""},
       {"only SpLoc1ID.idx left",
        [](const ScratchDir& d) {
          fs::remove(d / "SpLoc1.dat");
          fs::remove(d / "SpLoc1.idx");
        },
        "The spatial index %dSpLoc1ID.idx has no data file SpLoc1.dat beside it: its records cannot be read.", "", "",
-       0},
+       0, ""},
       {"SpLoc1.dat emptied", [](const ScratchDir& d) { d.write_file("SpLoc1.dat", ""); },
        "The spatial data file %dSpLoc1.dat is empty, but its index %dSpLoc1.idx lists 1 tiles: its records are "
        "missing.",
-       "", "", 0},
+       "", "", 0, ""},
       {"tile offset past the end", [](const ScratchDir& d) { PatchU32(d, "SpLoc1.idx", 516, 5000); }, "",
        "The spatial index %dSpLoc1.idx is damaged or belongs to other data: the entry of tile 28800 gives the data "
        "offset 5000, past the end of %dSpLoc1.dat (27 bytes).",
-       "", 0},
+       "", 0, ""},
       {"ID offset past the end", [](const ScratchDir& d) { PatchU32(d, "SpLoc1ID.idx", 12, 4096); }, "", "",
        "The spatial index %dSpLoc1ID.idx is damaged or belongs to other data: the entry of record 12 gives the data "
        "offset 4096, past the end of %dSpLoc1.dat (27 bytes).",
-       2},
+       2, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
@@ -210,12 +216,16 @@ TEST(DamagedSpatialFiles, IndexesWithoutTheirRecordsAreRefused) {
     FakeLocatorHost host;
     CQVLSpatial loc(&host);
     CString opening;
+    Said said;
     loc.AddSource(dir.path().string().c_str(), opening);
-    EXPECT_EQ(std::string(opening), with_folder(c.atOpen));
     CString error;
-    EXPECT_EQ(ambrel_test::SearchTile7080(loc, error), c.found);
+    const int32_t found = ambrel_test::SearchTile7080(loc, error);
+    const std::string text = said.text();
+    EXPECT_EQ(std::string(opening), with_folder(c.atOpen));
+    EXPECT_EQ(found, c.found);
     EXPECT_EQ(std::string(error), with_folder(c.atSearch));
-    if (!c.atOpen.empty() || !c.atSearch.empty()) continue;
+    EXPECT_EQ(text, c.said.empty() ? std::string() : "ambrel: " + Shown(dir, c.said));
+    if (!c.atOpen.empty() || !c.atSearch.empty() || !c.said.empty()) continue;
     CQVLResult r;
     CString idError;
     EXPECT_EQ(loc.FindRecordByID(12, r, idError), c.byID.empty() ? TRUE : FALSE);
