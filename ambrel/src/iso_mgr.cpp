@@ -139,8 +139,8 @@ BOOL QVISOMgr::ReadFile(const char* path, CString& error) {
       continue;
     }
     if (type != "COUNTRY" && type != "ADM1" && type != "STATE") {
-      error = plat::format("Unexpected ISO 3166 type '%s' line %d, line=%s", ambrel::detail::quoted_line(type), lineNumber,
-                           shown.c_str())
+      error = plat::format("Unexpected ISO 3166 type '%s' line %d, line=%s", ambrel::detail::quoted_line(type),
+                           lineNumber, shown.c_str())
                   .c_str();
       return FALSE;
     }
@@ -159,8 +159,8 @@ BOOL QVISOMgr::ReadFile(const char* path, CString& error) {
     }
     if (country.GetLength() != 2) {
       error = plat::format("Unexpected ISO 3166 country code (%s) length (%d), line %d line=%s",
-                           ambrel::detail::quoted_line(country.view()),
-                           country.GetLength(), lineNumber, shown.c_str())
+                           ambrel::detail::quoted_line(country.view()), country.GetLength(), lineNumber,
+                           shown.c_str())
                   .c_str();
       return FALSE;
     }
@@ -173,8 +173,7 @@ BOOL QVISOMgr::ReadFile(const char* path, CString& error) {
     }
     if (adm.GetLength() < 1 || adm.GetLength() > 3) {
       error = plat::format("Unexpected ISO 3166 admin code (%s) length (%d), line %d line=%s",
-                           ambrel::detail::quoted_line(adm.view()),
-                           adm.GetLength(), lineNumber, shown.c_str())
+                           ambrel::detail::quoted_line(adm.view()), adm.GetLength(), lineNumber, shown.c_str())
                   .c_str();
       return FALSE;
     }
@@ -186,7 +185,8 @@ BOOL QVISOMgr::ReadFile(const char* path, CString& error) {
     }
     if (m_countryNames.find(cc) == m_countryNames.end()) {
       error = plat::format("ISO 3166 country code (%s) unknown for adm (%s), line %d line=%s",
-                           ambrel::detail::quoted_line(country.view()), ambrel::detail::quoted_line(adm.view()), lineNumber, shown.c_str())
+                           ambrel::detail::quoted_line(country.view()), ambrel::detail::quoted_line(adm.view()),
+                           lineNumber, shown.c_str())
                   .c_str();
       return FALSE;
     }

@@ -27,9 +27,10 @@ void Trim(CString& text) {
 bool ends_with_no_case(const std::string& text, const char* tail) {
   const size_t n = std::char_traits<char>::length(tail);
   if (text.size() < n) return false;
-  for (size_t k = 0; k < n; ++k)
-    if (std::toupper(static_cast<unsigned char>(text[text.size() - n + k])) != std::toupper(static_cast<unsigned char>(tail[k])))
-      return false;
+  for (size_t k = 0; k < n; ++k) {
+    const auto a = static_cast<unsigned char>(text[text.size() - n + k]);
+    if (std::toupper(a) != std::toupper(static_cast<unsigned char>(tail[k]))) return false;
+  }
   return true;
 }
 

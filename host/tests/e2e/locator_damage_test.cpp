@@ -87,7 +87,8 @@ TEST(LocatorDamageCli, EachDamagedFileIsNamed) {
          SetEdit(d);
          Sqlite(d / "poi/UserEdits.db", "UPDATE Points SET DBGeoLat = NULL");
        },
-       show, 3, "poi/UserEdits.db: the record of ID 11990001 in [Points] has no latitude (NULL or no number): it is skipped"},
+       show, 3,
+       "poi/UserEdits.db: the record of ID 11990001 in [Points] has no latitude (NULL or no number): it is skipped"},
       {"a user edit with its magnifications upside down",
        [](const fs::path& d) {
          SetEdit(d);
