@@ -56,7 +56,7 @@ class TypesFileDamage {
     if (types == 0) {
       const std::string first = m_skipped ? ", the first skipped: " + m_first : std::string();
       ambrel::detail::note_damage(
-          path, plat::format("no type row (lines read: %d%s): no category is known, so every type is shown as \"-\"",
+          path, plat::format("no type row (lines read: %d%s): no category is loaded, so no result has a type name",
                              lines, first));
     } else if (m_skipped) {
       ambrel::detail::note_damage(

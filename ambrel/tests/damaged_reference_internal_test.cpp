@@ -52,10 +52,10 @@ TEST(DamagedTypesFile, EachDamageKeepsTheLoadAndIsNamedOnce) {
   } const cases[] = {
       {"intact, with comments and empty lines",
        good.substr(0, good.find('\n') + 1) + "; a comment\n\n  \n" + good.substr(good.find('\n') + 1), goodTypes, ""},
-      {"emptied", "", 0, "no type row (lines read: 0): no category is known, so every type is shown as \"-\""},
+      {"emptied", "", 0, "no type row (lines read: 0): no category is loaded, so no result has a type name"},
       {"random bytes", kNoiseBytes + "\n" + kNoiseBytes + "\n", 0,
        "no type row (lines read: 2, the first skipped: line 1 has 1 of the 13 fields a row needs): no category is "
-       "known, so every type is shown as \"-\""},
+       "loaded, so no result has a type name"},
       {"cut inside the last row", good.substr(0, good.find("Run-time") + 3), goodTypes - 1,
        "1 of its lines give no type (the first: line 25 has 2 of the 26 fields a row needs): those types are "
        "unknown"},
