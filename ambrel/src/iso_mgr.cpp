@@ -1,6 +1,7 @@
 // The ISO country and subdivision store.
 #include "iso_mgr.h"
 
+#include "damage_note.h"
 #include "mgr_internal.h"
 #include "tab_read.h"
 
@@ -81,6 +82,8 @@ BOOL QVISOMgr::LoadISOFile(const char* path, CString& error) {
   Clear();
   m_bLoaded = TRUE;
   if (!ReadFile(path, error)) {
+    // The file is named unless the message names it already.
+    if (!error.IsEmpty() && error.Find(path) < 0) error = CString(path) + ": " + error;
     Clear();
     return FALSE;
   }
@@ -103,10 +106,12 @@ BOOL QVISOMgr::ReadFile(const char* path, CString& error) {
     // Empty and comment lines give no fields.
     const int32_t count = QVLSplitLine(f, line, '\t', 0, TRUE, FALSE, TRUE);
     if (count == 0) continue;
+    // A damaged line is quoted escaped and cut: its bytes may be anything.
+    const std::string shown = ambrel::detail::quoted_line(line.view());
     for (int32_t i = 0; i < count; ++i) {
       if (f[i].GetLength() >= kFieldBuffer) {
         error = plat::format("ISO 3166 field %d too long (%d bytes), line %d line=%s", i + 1, f[i].GetLength(),
-                             lineNumber, line.str().c_str())
+                             lineNumber, shown.c_str())
                     .c_str();
         return FALSE;
       }
@@ -134,27 +139,28 @@ BOOL QVISOMgr::ReadFile(const char* path, CString& error) {
       continue;
     }
     if (type != "COUNTRY" && type != "ADM1" && type != "STATE") {
-      error = plat::format("Unexpected ISO 3166 type '%s' line %d, line=%s", type.c_str(), lineNumber,
-                           line.str().c_str())
+      error = plat::format("Unexpected ISO 3166 type '%s' line %d, line=%s", ambrel::detail::quoted_line(type),
+                           lineNumber, shown.c_str())
                   .c_str();
       return FALSE;
     }
     if (name.IsEmpty()) {
-      error = plat::format("Name field required, line %d line=%s", lineNumber, line.str().c_str()).c_str();
+      error = plat::format("Name field required, line %d line=%s", lineNumber, shown.c_str()).c_str();
       return FALSE;
     }
     for (int32_t i = 0; i < name.GetLength(); ++i) {
       const auto ch = static_cast<unsigned char>(name[i]);
       if (ch >= 127 && ch <= 159) {
         error = plat::format("Unhandled character (Latin-1 char %d) in name, line %d line=%s", ch, lineNumber,
-                             line.str().c_str())
+                             shown.c_str())
                     .c_str();
         return FALSE;
       }
     }
     if (country.GetLength() != 2) {
-      error = plat::format("Unexpected ISO 3166 country code (%s) length (%d), line %d line=%s", country.str().c_str(),
-                           country.GetLength(), lineNumber, line.str().c_str())
+      error = plat::format("Unexpected ISO 3166 country code (%s) length (%d), line %d line=%s",
+                           ambrel::detail::quoted_line(country.view()), country.GetLength(), lineNumber,
+                           shown.c_str())
                   .c_str();
       return FALSE;
     }
@@ -166,20 +172,21 @@ BOOL QVISOMgr::ReadFile(const char* path, CString& error) {
       continue;
     }
     if (adm.GetLength() < 1 || adm.GetLength() > 3) {
-      error = plat::format("Unexpected ISO 3166 admin code (%s) length (%d), line %d line=%s", adm.str().c_str(),
-                           adm.GetLength(), lineNumber, line.str().c_str())
+      error = plat::format("Unexpected ISO 3166 admin code (%s) length (%d), line %d line=%s",
+                           ambrel::detail::quoted_line(adm.view()), adm.GetLength(), lineNumber, shown.c_str())
                   .c_str();
       return FALSE;
     }
     if (parent.GetLength() > 3) {
       error = plat::format("Unexpected ISO 3166 parent admin code (%s) length (%d), line %d line=%s",
-                           parent.str().c_str(), parent.GetLength(), lineNumber, line.str().c_str())
+                           ambrel::detail::quoted_line(parent.view()), parent.GetLength(), lineNumber, shown.c_str())
                   .c_str();
       return FALSE;
     }
     if (m_countryNames.find(cc) == m_countryNames.end()) {
-      error = plat::format("ISO 3166 country code (%s) unknown for adm (%s), line %d line=%s", country.str().c_str(),
-                           adm.str().c_str(), lineNumber, line.str().c_str())
+      error = plat::format("ISO 3166 country code (%s) unknown for adm (%s), line %d line=%s",
+                           ambrel::detail::quoted_line(country.view()), ambrel::detail::quoted_line(adm.view()),
+                           lineNumber, shown.c_str())
                   .c_str();
       return FALSE;
     }

@@ -231,6 +231,11 @@ void CQVLBase::ValidateHeader(int16_t i, uint32_t fieldsEnd, uint32_t fileLength
   if (m_nIndexHeaderFormat < h.headerFormat)
     fail(plat::format(version, path, "index header format", int32_t{m_nIndexHeaderFormat},
                       static_cast<double>(h.headerFormat)));
+  if (h.phraseTimestamp != GetPhraseTimestamp() && GetPhraseTimestamp() == 0 &&
+      m_pHost->IsPhraseFileEmpty(GetPhraseFileName()))
+    fail(plat::format("For file %s expected the phrases of timestamp %ld, but the phrase file %s of the reference "
+                      "folder is empty.",
+                      path, h.phraseTimestamp, GetPhraseFileName()));
   if (h.phraseTimestamp != GetPhraseTimestamp())
     fail(plat::format(QVLLoadString(IDS_QVL_TIMESTAMP), path, GetPhraseFileName(), GetPhraseTimestamp(),
                       h.phraseTimestamp));

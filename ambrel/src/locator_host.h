@@ -19,6 +19,12 @@ class QVLLocatorHost {
   virtual BOOL ExpandName(const char* codes, int32_t count, QVLPhraseKind kind, CString& out) const = 0;
   virtual int32_t GetPlacesTimestamp() const = 0;
   virtual int32_t GetSpatialTimestamp() const = 0;
+  // Whether the phrase file of that name ("PlWords.tab", "SpWords.tab") was read and held no line: its
+  // timestamp is then 0 because the file is empty, not because it belongs to other data.
+  virtual BOOL IsPhraseFileEmpty(const CString& fileName) const {
+    (void)fileName;
+    return FALSE;
+  }
   // The 255 bytes 1..255 in collating order.
   virtual CString GetCollSequence() const = 0;
   virtual uint8_t GetCharOrder(char c) const = 0;

@@ -2,8 +2,12 @@
 #include "locator_spatial.h"
 
 #include <ambrel/qvl_exception.h>
+#include <plat/text/format.h>
+
+#include "damage_note.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -18,6 +22,36 @@ void Trim(CString& text) {
     return;
   }
   text = s.substr(first, s.find_last_not_of(blanks) - first + 1).c_str();
+}
+
+bool ends_with_no_case(const std::string& text, const char* tail) {
+  const size_t n = std::char_traits<char>::length(tail);
+  if (text.size() < n) return false;
+  for (size_t k = 0; k < n; ++k) {
+    const auto a = static_cast<unsigned char>(text[text.size() - n + k]);
+    if (std::toupper(a) != std::toupper(static_cast<unsigned char>(tail[k]))) return false;
+  }
+  return true;
+}
+
+// The first "SpLoc*.idx" or "SpLoc*ID.idx" of the folder whose "SpLoc*.dat" is not among `data` (names
+// compared without case), with the data file's name; empty when every index has its data.
+std::pair<std::string, std::string> IndexWithoutData(const CString& folder, const std::vector<plat::FoundFile>& data) {
+  std::vector<plat::FoundFile> indexes;
+  plat::list_folder((folder + "SpLoc*.idx").str(), indexes);
+  auto has_data = [&](const std::string& stem) {
+    for (const plat::FoundFile& f : data)
+      if (plat::wildcard_match(stem + ".dat", f.name)) return true;
+    return false;
+  };
+  for (const plat::FoundFile& f : indexes) {
+    const std::string stem = f.name.substr(0, f.name.size() - 4);  // without ".idx"
+    if (has_data(stem)) continue;
+    if (ends_with_no_case(stem, "ID") && has_data(stem.substr(0, stem.size() - 2))) continue;
+    const std::string dataStem = ends_with_no_case(stem, "ID") ? stem.substr(0, stem.size() - 2) : stem;
+    return {f.name, dataStem + ".dat"};
+  }
+  return {};
 }
 
 }  // namespace
@@ -58,12 +92,27 @@ void CQVLSpatial::AddSource(const char* folder, CString& error) {
   if (path.IsEmpty()) path = ".\\";
   std::vector<plat::FoundFile> found;
   plat::list_folder((path + "SpLoc*.dat").str(), found);  // the folder is listed directly
+  // A source is made for each data file found; an index without its data file is a source that lost its
+  // records, and answering "nothing found" for it would hide that.
+  if (const auto [index, data] = IndexWithoutData(path, found); !index.empty()) {
+    error = plat::format("The spatial index %s%s has no data file %s beside it: its records cannot be read.", path,
+                         index, data)
+                .c_str();
+    return;
+  }
   for (const plat::FoundFile& f : found) {
     const size_t dot = f.name.find('.');
     CQVLBase::AddSource(folder, error);
     const int16_t i = static_cast<int16_t>(GetSourceCount() - 1);
     m_sources.back()->fileName = f.name.substr(0, dot).c_str();
     EnsureSourceOpen(i, error);
+    if (error.IsEmpty() && IsSourceUsable(i) && f.size == 0 && EntryCount(i) > 0) {
+      m_sources.back()->state = QVL_SOURCE_FAILED;
+      error = plat::format("The spatial data file %s is empty, but its index %s lists %lld tiles: its records are "
+                           "missing.",
+                           SourcePath(i, "", ".dat"), SourcePath(i, "", ".idx"), static_cast<long long>(EntryCount(i)))
+                  .c_str();
+    }
   }
   if (!error.IsEmpty()) return;
   for (int32_t layer = 0; layer <= 1; ++layer) {
@@ -255,6 +304,7 @@ int32_t CQVLSpatial::ScanTile(int16_t i, uint32_t offset, uint32_t tile, uint32_
   const QVLSource& s = Source(i);
   const QVLIndexHeader& h = s.header;
   count = std::min(count, QVL_SPLOC_MAX_TILE_RECORDS);
+  if (DataOffsetPastEnd(i, offset, "", plat::format("the entry of tile %lu", tile), error)) return 0;
   std::vector<uint8_t> bytes;
   if (!ReadRange(i, *s.data, offset, count * QVL_SPLOC_MAX_RECORD_BYTES, bytes, error)) return 0;
   uint32_t maxY = 0;
@@ -268,7 +318,19 @@ int32_t CQVLSpatial::ScanTile(int16_t i, uint32_t offset, uint32_t tile, uint32_
       break;
     }
     QVLSpatialRecord rec;
-    if (!QVLDecodeSpatialRecord(reader, h.recordLayout, h.dataFormat, tile, h.layer != 0, rec)) break;  // cut
+    if (!QVLDecodeSpatialRecord(reader, h.recordLayout, h.dataFormat, tile, h.layer != 0, rec)) {
+      // The data file ends inside the tile: the records read are kept, the rest are missing.
+      if (m_cutNamed.size() < static_cast<size_t>(GetSourceCount())) m_cutNamed.resize(GetSourceCount());
+      if (!m_cutNamed[static_cast<size_t>(i)]) {
+        m_cutNamed[static_cast<size_t>(i)] = true;
+        ambrel::detail::note_damage(
+            SourcePath(i, "", ".dat"),
+            plat::format("the file ends inside the records of tile %lu (offset %lu, record %lu of %lu): the tile "
+                         "is read up to there, and its other records are missing",
+                         tile, offset, n + 1, count));
+      }
+      break;
+    }
     ++m_nDecodedRecords;
     if (rec.y > maxY) break;  // the records ascend in y
     const uint32_t fc = QVLMakeFC(0, 1, 1, 1, QVLExtractGroup(rec.typeCode), QVLExtractType(rec.typeCode),
@@ -309,6 +371,19 @@ int32_t CQVLSpatial::ScanTile(int16_t i, uint32_t offset, uint32_t tile, uint32_
   return added;
 }
 
+bool CQVLSpatial::DataOffsetPastEnd(int16_t i, uint32_t offset, const char* suffix, const std::string& entry,
+                                    CString& error) {
+  const QVLSource& s = Source(i);
+  const uint32_t length = s.data ? FileLength(*s.data) : 0;
+  if (offset < length) return false;
+  m_sources[static_cast<size_t>(i)]->state = QVL_SOURCE_FAILED;
+  error = plat::format("The spatial index %s is damaged or belongs to other data: %s gives the data offset %lu, "
+                       "past the end of %s (%lu bytes).",
+                       SourcePath(i, suffix, ".idx"), entry, offset, SourcePath(i, "", ".dat"), length)
+              .c_str();
+  return true;
+}
+
 BOOL CQVLSpatial::FindTileForOffset(uint32_t offset, uint32_t& tileID, CString& error) {
   if (!OpenAllSources(error)) return FALSE;
   const int16_t i = GetCurrentSource();
@@ -336,6 +411,7 @@ BOOL CQVLSpatial::FillResultFromRecord(CQVLResult& result, uint32_t offset, uint
   const int16_t i = GetCurrentSource();
   if (!IsSourceUsable(i)) return FALSE;
   const QVLSource& s = Source(i);
+  if (DataOffsetPastEnd(i, offset, "ID", plat::format("the entry of record %lu", id), error)) return FALSE;
   std::vector<uint8_t> bytes;
   if (!ReadRange(i, *s.data, offset, QVL_SPLOC_MAX_RECORD_BYTES, bytes, error)) return FALSE;
   QVLByteReader reader(bytes.data(), bytes.size());

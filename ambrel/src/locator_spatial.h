@@ -7,6 +7,7 @@
 // x, type code (2), ID (4), name length (1) and the phrase-coded name.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "le_bytes.h"
@@ -97,8 +98,14 @@ class CQVLSpatial : public CQVLBase {
     std::vector<TileEntry> entries;
   };
   const std::vector<TileEntry>* LoadedTileIndex(int16_t source);
+  // True, with the error naming the index (suffix "" or "ID"), the entry (`entry`) and the data file, when
+  // a data offset is at or past the end of the source's data file: a search that read on would answer
+  // "nothing found" for records that are missing. The source fails.
+  bool DataOffsetPastEnd(int16_t source, uint32_t offset, const char* suffix, const std::string& entry,
+                         CString& error);
   int64_t EntryCount(int16_t source) const;
   bool ReadEntry(int16_t source, int64_t index, TileEntry& entry);
   std::vector<TileIndex> m_tileIndexes;
+  std::vector<bool> m_cutNamed;  // per source: a tile cut by the end of the data file was named
   CString RecordName(const std::string& raw) const;
 };

@@ -32,6 +32,12 @@ BOOL ManagerLocatorHost::ExpandName(const char* codes, int32_t count, QVLPhraseK
   return used ? TRUE : FALSE;
 }
 
+BOOL ManagerLocatorHost::IsPhraseFileEmpty(const CString& fileName) const {
+  for (QVLPhraseKind kind : {QVL_PHRASES_SPATIAL, QVL_PHRASES_PLACES})
+    if (fileName.CompareNoCase(phrase_file_name(kind)) == 0) return m_phrases[kind == QVL_PHRASES_PLACES ? 1 : 0].empty;
+  return FALSE;
+}
+
 BOOL ManagerLocatorHost::bInterruptProgressPlaceOrID(int32_t fresh) {
   return m_mgr.bInterruptProgressPlaceOrID(fresh) ? TRUE : FALSE;
 }

@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <string>
 
 namespace ambrel::detail {
@@ -22,6 +23,7 @@ class ManagerLocatorHost : public QVLLocatorHost {
   BOOL ExpandName(const char* codes, int32_t count, QVLPhraseKind kind, CString& out) const override;
   int32_t GetPlacesTimestamp() const override { return m_mgr.GetPlacesTimestamp(); }
   int32_t GetSpatialTimestamp() const override { return m_mgr.GetSpatialTimestamp(); }
+  BOOL IsPhraseFileEmpty(const CString& fileName) const override;
   CString GetCollSequence() const override { return m_mgr.GetCollSequence(); }
   uint8_t GetCharOrder(char c) const override { return m_mgr.GetCharOrder(c); }
   char NextASCIICharAfterNoCase(char c) const override { return m_mgr.NextASCIICharAfterNoCase(c); }
@@ -95,6 +97,8 @@ struct MgrReference {
   BoundedCache<uint32_t> placeCache{200};
   BoundedCache<uint32_t> placePlusCache{200};
   BoundedCache<std::string> countyCache{300};
+  // The user-edit records named as unable to be a place, while the database stays open.
+  std::set<int32_t> unplaceableEdits;
 };
 
 }  // namespace ambrel::detail

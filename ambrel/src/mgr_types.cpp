@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "damage_note.h"
 #include "mgr_internal.h"
 #include "tab_read.h"
 
@@ -36,6 +37,38 @@ int32_t minimum_fields(double version) {
   if (version >= 8.0) return 14;
   return 13;
 }
+
+// The lines of the types file that give no type although they are no comment (";" first) and no empty
+// line: the loader skips them, and says so once when the load ends.
+class TypesFileDamage {
+ public:
+  void Short(const CString& line, int32_t number, int32_t count, int32_t minimum) {
+    const std::string_view text = line.view();
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos || text[first] == ';') return;
+    if (m_skipped++ == 0)
+      m_first = plat::format("line %d has %d of the %d fields a row needs", number, count, minimum);
+  }
+  void Dropped(int32_t number, const char* why) {
+    if (m_skipped++ == 0) m_first = plat::format("line %d has %s", number, why);
+  }
+  void Report(const CString& path, int32_t lines, int32_t types) const {
+    if (types == 0) {
+      const std::string first = m_skipped ? ", the first skipped: " + m_first : std::string();
+      ambrel::detail::note_damage(
+          path, plat::format("no type row (lines read: %d%s): no category is loaded, so no result has a type name",
+                             lines, first));
+    } else if (m_skipped) {
+      ambrel::detail::note_damage(
+          path, plat::format("%d of its lines give no type (the first: %s): those types are unknown", m_skipped,
+                             m_first));
+    }
+  }
+
+ private:
+  int32_t m_skipped = 0;
+  std::string m_first;
+};
 
 // Closes the qvFC handle of the load on every exit.
 struct FilterHandle {
@@ -101,6 +134,7 @@ void CQVLMgr::CacheFileTypes(const char* folderArg) {
   if (legacy.h) FilterAdd(legacy.h, QVL_LEGACY_FC_BASE);
 
   const CString path = join_path(folder, kTypesFile);
+  TypesFileDamage damage;
   CStdioFile file;
   CFileException error;
   if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone | CFile::typeText, &error))
@@ -132,6 +166,7 @@ void CQVLMgr::CacheFileTypes(const char* folderArg) {
       continue;
     }
     if (count < minimum) {
+      damage.Short(line, lineNumber, count, minimum);
       if (QVLTraceEnabled())
         QVLTrace(plat::format("Skipping line %ld of types file.\n%d fields read.  %d expected.", lineNumber, count,
                               minimum));
@@ -165,11 +200,16 @@ void CQVLMgr::CacheFileTypes(const char* folderArg) {
       format = hd(17);
       cls = hd(18);
     }
-    if (!group || !type || !subtype || !other || !scope || !form || !format || !cls) continue;
+    if (!group || !type || !subtype || !other || !scope || !form || !format || !cls) {
+      damage.Dropped(lineNumber, "a code that is no number");
+      continue;
+    }
     auto in_range = [](int16_t v, int16_t end) { return v >= 0 && v < end; };
     if (!in_range(*scope, 4) || !in_range(*form, 8) || !in_range(*format, 16) || !in_range(*cls, 128) ||
-        !in_range(*group, 64) || !in_range(*type, 64) || !in_range(*subtype, 16))
+        !in_range(*group, 64) || !in_range(*type, 64) || !in_range(*subtype, 16)) {
+      damage.Dropped(lineNumber, "a code out of its range");
       continue;
+    }
     auto u16 = [](int16_t v) { return static_cast<uint16_t>(v); };
     const uint16_t code = QVLMakeTypeCode(u16(*group), u16(*type), u16(*subtype));
     const uint32_t fc = QVLMakeFC(u16(*scope), u16(*form), u16(*format), u16(*cls), u16(*group), u16(*type), u16(*subtype));
@@ -179,8 +219,14 @@ void CQVLMgr::CacheFileTypes(const char* folderArg) {
       continue;
     }
     if (version >= 10.0) {
-      if (auto check = parse_lu(col(22).view()); check && *check != fc) continue;
-      if (auto deepest = hd(23); deepest && QVLGetTypecodeLevelFC(fc) > *deepest) continue;
+      if (auto check = parse_lu(col(22).view()); check && *check != fc) {
+        damage.Dropped(lineNumber, "a check FC that differs from its codes");
+        continue;
+      }
+      if (auto deepest = hd(23); deepest && QVLGetTypecodeLevelFC(fc) > *deepest) {
+        damage.Dropped(lineNumber, "a level below its deepest level");
+        continue;
+      }
     }
     auto record = std::make_unique<CQVLType>();
     CQVLType& t = *record;
@@ -234,6 +280,7 @@ void CQVLMgr::CacheFileTypes(const char* folderArg) {
       store.m_idMap.SetAt(raw->m_strID, raw);
     }
   }
+  damage.Report(path, lineNumber, store.m_fcMap.GetCount());
   store.m_alpha.FreeExtra();
   store.m_hier.FreeExtra();
   store.m_strImageDir = folder;

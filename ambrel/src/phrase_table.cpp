@@ -40,11 +40,13 @@ void read_phrase_table(const char* path, QVLPhraseKind kind, PhraseTable& table,
   const int32_t maxFields = places ? 3 : 2;
   table.phrases.SetSize(kInitialSize);
   bool versionSeen = false;
+  bool anyLine = false;
   CString line;
   CStringArray f;
   while (file.ReadString(line)) {
     std::string_view text = line.view();
     const size_t first = text.find_first_not_of(" \t");
+    if (first != std::string_view::npos) anyLine = true;
     if (first != std::string_view::npos && text[first] == ';') {
       const int32_t count = QVLSplitLine(f, line, '\t', 0, TRUE, TRUE, TRUE);
       if (count < 2) continue;
@@ -80,6 +82,7 @@ void read_phrase_table(const char* path, QVLPhraseKind kind, PhraseTable& table,
     table.phrases[*number] = f[1];
   }
   table.loaded = TRUE;
+  table.empty = anyLine ? FALSE : TRUE;
 }
 
 int32_t expand_name(const PhraseTable& table, const QVLExpandNameParam& p) {

@@ -17,11 +17,13 @@ struct PhraseTable {
   CStringArray phrases;  // index = phrase number; a gap is empty
   BOOL loaded = FALSE;
   int32_t timestamp = 0;
+  BOOL empty = FALSE;  // the file was read and held no line
 
   void Clear() {
     phrases.RemoveAll();
     loaded = FALSE;
     timestamp = 0;
+    empty = FALSE;
   }
 };
 

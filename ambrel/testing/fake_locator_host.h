@@ -25,6 +25,9 @@ class FakeLocatorHost : public QVLLocatorHost {
   BOOL ExpandName(const char* codes, int32_t count, QVLPhraseKind kind, CString& out) const override;
   int32_t GetPlacesTimestamp() const override { return placesTimestamp; }
   int32_t GetSpatialTimestamp() const override { return spatialTimestamp; }
+  BOOL IsPhraseFileEmpty(const CString& fileName) const override {
+    return !emptyPhraseFile.empty() && fileName == emptyPhraseFile.c_str();
+  }
   CString GetCollSequence() const override;
   uint8_t GetCharOrder(char c) const override;
   char NextASCIICharAfterNoCase(char c) const override;
@@ -41,6 +44,7 @@ class FakeLocatorHost : public QVLLocatorHost {
   std::vector<std::string> spatialPhrases;
   int32_t placesTimestamp = 0;
   int32_t spatialTimestamp = 0;
+  std::string emptyPhraseFile;  // the phrase file that answers "empty"
   std::vector<FakeRegion> regions;
   BOOL newFCSystem = FALSE;
   // Call number (1-based) at which the question answers stop; 0 = never.

@@ -118,7 +118,7 @@ TEST(ISOStore, BadLinesEndTheLoadWithTheirMessage) {
       {"region\tUS\tME\t\tMaine", "Unexpected ISO 3166 type 'REGION' line 2, line=region\tUS\tME\t\tMaine"},
       {"adm1\tUS\tME\t\t", "Name field required, line 2 line=adm1\tUS\tME\t\t"},
       {"adm1\tUS\tME\t\tMa\x80ne",
-       "Unhandled character (Latin-1 char 128) in name, line 2 line=adm1\tUS\tME\t\tMa\x80ne"},
+       "Unhandled character (Latin-1 char 128) in name, line 2 line=adm1\tUS\tME\t\tMa<80>ne"},
       {"country\tUSA\t\t\tUSA", "Unexpected ISO 3166 country code (USA) length (3), line 2 line=country\tUSA\t\t\tUSA"},
       {"adm1\tUS\tMAIN\t\tMaine",
        "Unexpected ISO 3166 admin code (MAIN) length (4), line 2 line=adm1\tUS\tMAIN\t\tMaine"},
@@ -128,13 +128,17 @@ TEST(ISOStore, BadLinesEndTheLoadWithTheirMessage) {
       // Too large for a float: refused like any other version, never cast to an integer.
       {"key\tVERSION\t5e114", "Expected ISO file major version 1, but found version inf (PATH)"},
       {"adm1\tUS\tME\t\t" + longName,
-       "ISO 3166 field 5 too long (128 bytes), line 2 line=adm1\tUS\tME\t\t" + longName},
+       "ISO 3166 field 5 too long (128 bytes), line 2 line=adm1\tUS\tME\t\t" + longName.substr(0, 28) + "..."},
   };
   for (const Case& c : cases) {
     Store s;
     EXPECT_FALSE(s.load(head + c.line + "\ncountry\tDE\t\t\tGermany\n"));
+    // The file is named first unless the message names it.
     std::string expected = c.message;
-    if (auto at = expected.find("PATH"); at != std::string::npos) expected.replace(at, 4, s.path());
+    if (auto at = expected.find("PATH"); at != std::string::npos)
+      expected.replace(at, 4, s.path());
+    else
+      expected = s.path() + ": " + expected;
     EXPECT_EQ(std::string(s.error.str().c_str()), expected);
     // The store is empty after any error.
     CStringArray codes, names;
@@ -152,7 +156,7 @@ TEST(ISOStore, VersionLinesAndReload) {
   Store s;
   // Only the first version line counts; line numbers count empty and comment lines.
   EXPECT_FALSE(s.load("key\tVERSION\t1.1\n\n;x\nkey\tVERSION\t7.0\nbogus\tUS\n"));
-  EXPECT_EQ(std::string(s.error.str().c_str()), "Unexpected ISO 3166 type 'BOGUS' line 5, line=bogus\tUS");
+  EXPECT_EQ(std::string(s.error.str().c_str()), s.path() + ": Unexpected ISO 3166 type 'BOGUS' line 5, line=bogus\tUS");
   EXPECT_FLOAT_EQ(QVISOMgr::GetFileVersion(s.path().c_str()), 1.1f);
   EXPECT_EQ(QVISOMgr::GetFileVersion((s.dir / "missing.tab").string().c_str()), 0.0f);
 

@@ -6,6 +6,7 @@
 #include "locator_idname.h"
 #include "locator_place.h"
 #include "locator_spatial.h"
+#include "tile_search_fixture.h"
 
 #include <plat/text/locale.h>
 
@@ -245,16 +246,7 @@ TEST(LocatorCorrupt, TileFixtures) {
     CQVLSpatial loc(&host);
     CString error;
     loc.AddSource(dir.path().string().c_str(), error);
-    QVLRect box{QVL_MIN_X, QVL_MIN_Y, QVL_MAX_RECT_X, QVL_EQUATOR_Y - 1};
-    CDWordArray tiles;
-    tiles.Add(0x7080u);
-    QVLSpatialScan scan;
-    scan.rects = &box;
-    scan.rectCount = 1;
-    CQVLResultArray results;
-    BOOL stopped = FALSE;
-    EXPECT_EQ(loc.SearchTiles(tiles, 5, 10, 0, scan, FALSE, results, stopped, error), c.found);
-    QVLDeleteResults(results);
+    EXPECT_EQ(ambrel_test::SearchTile7080(loc, error), c.found);
     CQVLResult r;
     EXPECT_EQ(loc.FindRecordByID(11, r, error), c.readByID ? TRUE : FALSE);
     EXPECT_FALSE(loc.FindRecordByID(12, r, error) && c.number == 304);

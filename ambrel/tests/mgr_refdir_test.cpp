@@ -35,11 +35,11 @@ TEST(ManagerRefDir, ErrorsAndTheirGrade) {
        "The point-to-vector type map {dir}\\vpmap.tab could not be read."},
       {"bad ISO line", {{"ISOsub.tab", "country\tUS\t\t\tUnited States\nadm1\tUS\tMAINE\t\tMaine\n"}}, "",
        CQVLMgr::kRefDirErrors,
-       "Unexpected ISO 3166 admin code (MAINE) length (5), line 2 line=adm1\tUS\tMAINE\t\tMaine"},
+       "{dir}\\ISOsub.tab: Unexpected ISO 3166 admin code (MAINE) length (5), line 2 line=adm1\tUS\tMAINE\t\tMaine"},
       {"no area codes and a bad ISO line, vpmap missing",
        {{"ISOsub.tab", "state\tXX\tME\t\tMaine\n"}}, "area_code.tab", CQVLMgr::kRefDirErrors,
        "The area code table {dir}\\area_code.tab could not be opened.\n"
-       "ISO 3166 country code (XX) unknown for adm (ME), line 1 line=state\tXX\tME\t\tMaine"},
+       "{dir}\\ISOsub.tab: ISO 3166 country code (XX) unknown for adm (ME), line 1 line=state\tXX\tME\t\tMaine"},
   };
   for (const Case& c : cases) {
     RefFolder ref(c.replace, c.skip);

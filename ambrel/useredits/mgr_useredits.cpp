@@ -13,6 +13,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "mgr_reference.h"
 #include "user_edits.h"
 #include "working_copy.h"
 
@@ -169,6 +170,8 @@ int32_t CQVLMgr::OpenSpatialExceptionDatabaseInternal(CString& err) {
     m_pExceptionDB = new CDatabase;
     m_pExceptionDB->OpenEx(BuildUserEditConnect(path), CDatabase::useCursorLib | CDatabase::noOdbcDialog);
     m_pIDrs = new CUserEdits(m_pExceptionDB);
+    m_pIDrs->m_strPath = path;
+    m_pIDrs->m_pNamedRows = &m_ref->unplaceableEdits;
     m_pIDrs->SetID(0, -1);
     m_pIDrs->BuildFilter(true);
     m_pIDrs->Open(CRecordset::forwardOnly, nullptr, CRecordset::readOnly);
@@ -178,6 +181,8 @@ int32_t CQVLMgr::OpenSpatialExceptionDatabaseInternal(CString& err) {
       return 0;
     }
     m_pUpdateRs = new CUserEdits(m_pExceptionDB);
+    m_pUpdateRs->m_strPath = path;
+    m_pUpdateRs->m_pNamedRows = &m_ref->unplaceableEdits;
     m_pUpdateRs->SetID(0, -1);
     m_pUpdateRs->BuildFilter(true);
     m_pUpdateRs->Open(CRecordset::useDefaultType, nullptr, CRecordset::none);
@@ -203,6 +208,7 @@ void CQVLMgr::CloseDeleteRecordset(CUserEdits*& rs) {
 
 void CQVLMgr::CloseSpatialExceptionDatabase() {
   m_strExceptionDBPath.Empty();
+  if (m_ref) m_ref->unplaceableEdits.clear();
   CloseDeleteRecordset(m_pIDrs);
   for (CUserEdits*& rs : m_MBRrs) CloseDeleteRecordset(rs);
   m_MBRrs.clear();
@@ -220,6 +226,8 @@ CUserEdits* CQVLMgr::BuildMBR_recordset(CString& err) {
     return nullptr;
   }
   auto rs = std::make_unique<CUserEdits>(m_pExceptionDB);
+  rs->m_strPath = m_strExceptionDBPath;
+  rs->m_pNamedRows = &m_ref->unplaceableEdits;
   const geoRect placeholder{{kPlaceholderX, kPlaceholderY}, {kPlaceholderX, kPlaceholderY}};
   rs->SetBoxes(&placeholder, 1, -1);
   rs->BuildFilter(false);

@@ -2,10 +2,14 @@
 
 #include <ambrel/qvl_util.h>
 
+#include "damage_note.h"
+
 #include <cfloat>
 #include <cstdio>
 
 namespace {
+
+constexpr BYTE kMaxMag = 31;
 
 int32_t flip(uint32_t v) { return static_cast<int32_t>(v ^ CUserEdits::kFlip); }
 uint32_t unflip(int32_t v) { return static_cast<uint32_t>(v) ^ CUserEdits::kFlip; }
@@ -125,6 +129,18 @@ void CUserEdits::SetLocation(const geoPoint& pt) {
   m_DBGeoLon = flip(pt.x);
 }
 
+std::string CUserEdits::UnplaceableReason() const {
+  if (IsOpen() && IsFieldNull(&m_DBGeoLat)) return "has no latitude (NULL or no number)";
+  if (IsOpen() && IsFieldNull(&m_DBGeoLon)) return "has no longitude (NULL or no number)";
+  const geoPoint at = GetLocation();
+  if (!QVLIsValidLatitude(at.y)) return "has a latitude out of range (DBGeoLat " + std::to_string(m_DBGeoLat) + ")";
+  if (!QVLIsValidLongitude(at.x)) return "has a longitude out of range (DBGeoLon " + std::to_string(m_DBGeoLon) + ")";
+  if (m_MinMag > kMaxMag || m_MaxMag > kMaxMag || m_MinMag > m_MaxMag)
+    return "has the magnification range " + std::to_string(m_MinMag) + "-" + std::to_string(m_MaxMag) +
+           " (0-31, the smaller first)";
+  return {};
+}
+
 bool CUserEdits::IsRecordAccepted() {
   // A NULL name reads as the empty text already (the field's default).
   m_dRouteDistance = DBL_MAX;
@@ -132,6 +148,12 @@ bool CUserEdits::IsRecordAccepted() {
   m_location = geoPoint{0, 0};
   m_routePoint = geoPoint{0, 0};
   if (m_ID == 0 || m_FC99 == 0) return false;
+  if (const std::string why = UnplaceableReason(); !why.empty()) {
+    if ((m_pNamedRows ? *m_pNamedRows : m_namedRows).insert(m_ID).second)
+      ambrel::detail::note_damage(m_strPath, "the record of ID " + std::to_string(static_cast<uint32_t>(m_ID)) +
+                                                 " in [Points] " + why + ": it is skipped");
+    return false;
+  }
   if (m_nMag >= 0 && m_nMag <= 31 && (m_MinMag > m_nMag || m_nMag > m_MaxMag)) return false;
   const geoPoint at = GetLocation();
   if (!UserEditsValidPoint(at)) return false;

@@ -15,6 +15,8 @@
 #include <sarnex/sarnex.h>
 
 #include <cstdint>
+#include <set>
+#include <string>
 #include <vector>
 
 class CUserEdits : public CRecordset {
@@ -48,8 +50,13 @@ class CUserEdits : public CRecordset {
   geoPoint GetLocation() const;
   void SetLocation(const geoPoint& pt);
 
-  // Whether the current record belongs in the answer; sets the route data of an accepted record.
+  // Whether the current record belongs in the answer; sets the route data of an accepted record. A record
+  // that cannot be a place (UnplaceableReason) is not, and is named once on the diagnostics stream.
   bool IsRecordAccepted();
+  // Why the current record cannot be a place: a NULL latitude or longitude (read as 0, it would put the
+  // record on the equator or the prime meridian), a location that is no valid coordinate, or a
+  // magnification range upside down or outside 0-31. Empty when it can be one.
+  std::string UnplaceableReason() const;
 
   // Fields, in the table's order.
   int32_t m_ID = 0;
@@ -62,6 +69,11 @@ class CUserEdits : public CRecordset {
   BYTE m_MinMag = 0;
   BYTE m_MaxMag = 31;
   CLongBinary m_Gaz;
+
+  // The database file, for the messages that name it, and the IDs of the records named already (shared
+  // by the record sets of one database, so that a record is named once; the set's own when null).
+  CString m_strPath;
+  std::set<int32_t>* m_pNamedRows = nullptr;
 
   // Parameters.
   int32_t m_ParamID = 0;
@@ -77,6 +89,7 @@ class CUserEdits : public CRecordset {
  private:
   bool m_bIDMode = true;
   int32_t m_nBoxes = 0;
+  std::set<int32_t> m_namedRows;
   const CQVLTypeFilter* m_pFilter = nullptr;
   std::vector<geoPoint> m_route;
   double m_dWidth = 0.0;

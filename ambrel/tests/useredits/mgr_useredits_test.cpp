@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,45 @@ TEST_F(UserEditsMgr, FailingSavesAnswerFalseWithFileAndCacheUnchanged) {
   EXPECT_TRUE(m.UpdateObject(7, "new", kHere, kCityFC, 4, -1, -1, nullptr)) << m.GetLastUserEditError().str();
   EXPECT_EQ(m.FindCachedIDResult(7)->m_strName, CString("new"));
   EXPECT_EQ(m.FindCachedIDResult(7)->m_nEditChanges, 4u);
+}
+
+// A record that cannot be a place is left out of ID and box answers alike (a NULL latitude would read as
+// 0 and put it on the equator) and named once, with the database file and its ID.
+TEST_F(UserEditsMgr, RecordsThatCannotBeAPlaceAreSkippedAndNamedOnce) {
+  struct Case {
+    const char* damage;
+    const char* sql;
+    std::string said;  // after "ambrel: <db>: the record of ID 1 in [Points] "; empty: nothing
+  } const cases[] = {
+      {"intact", "", ""},
+      {"NULL latitude", "UPDATE Points SET DBGeoLat = NULL", "has no latitude (NULL or no number)"},
+      {"NULL longitude", "UPDATE Points SET DBGeoLon = NULL", "has no longitude (NULL or no number)"},
+      // packed y 0x10000000 (beyond the pole), stored XOR 0x80000000
+      {"latitude out of range", "UPDATE Points SET DBGeoLat = -1879048192",
+       "has a latitude out of range (DBGeoLat -1879048192)"},
+      {"magnification range upside down", "UPDATE Points SET MinMag = 20, MaxMag = 5",
+       "has the magnification range 20-5 (0-31, the smaller first)"},
+      {"magnification above 31", "UPDATE Points SET MaxMag = 40",
+       "has the magnification range 0-40 (0-31, the smaller first)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    std::filesystem::remove(db_);
+    Mgr m;
+    ASSERT_EQ(open(m, db_), 1);
+    ASSERT_TRUE(m.UpdateObject(1, "n", kHere, kCityFC, 0, -1, -1, nullptr));
+    if (*c.sql) sqlite3_query(db_, c.sql);
+    const bool intact = c.said.empty();
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<CQVLResult> byID(m.CreateResultFromSpatialExceptionDatabase(1, 10));
+    auto inBox = search(m, {around(kHere)}, 10);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(byID != nullptr, intact);
+    EXPECT_EQ(inBox.size(), intact ? 1u : 0u);
+    free_all(inBox);
+    EXPECT_EQ(said, intact ? std::string() : "ambrel: " + db_.string() + ": the record of ID 1 in [Points] " + c.said +
+                                                 ": it is skipped\n");
+  }
 }
 
 TEST_F(UserEditsMgr, ACachedResultWithRouteDataIsDropped) {
