@@ -122,11 +122,13 @@ bool CFileNetwork::NextLink(LinkOutput* out) {
     bool entry = false;
     uint8_t flags = EditFlags(ln, &entry);
     if (entry && (flags & 1) == 0) continue;
+    if (hasParent_ && l->farNode == parentNode_) continue;  // no U-turn
+    // A link far shorter than the straight line to its far node would let the search jump across the
+    // map: it is passed over and the store keeps the damage, which ends the calculation.
+    std::optional<NodeRecord> far = net().GetNode(l->farNode);
+    if (!far || !net().LinkLengthPlausible(ln, *l, nodeNumber_, node_, *far)) continue;
     if (hasParent_) {
-      if (l->farNode == parentNode_) continue;  // no U-turn
       if (turnRestricted_) {
-        std::optional<NodeRecord> far = net().GetNode(l->farNode);
-        if (!far) continue;
         int outOctant = DirectionOctant(node_.point(), far->point());
         if (outOctant != inOctant_) {
           uint8_t side = ((inOctant_ - outOctant + 8) % 8) < 4 ? 1 : 2;
