@@ -140,6 +140,7 @@ bool CFileNetwork::NextLink(LinkOutput* out) {
       }
     }
     currentLink_ = ln;
+    currentFar_ = *far;
     current_ = {l->farNode, index, l->classByte, flags};
     if (out != nullptr) *out = current_;
     return true;
@@ -161,6 +162,8 @@ uint32_t CFileNetwork::GetLinkLength(const SearchNode& record, const SearchNode*
 }
 
 uint32_t CFileNetwork::GetDistanceToPoint(const SearchNode& record, const geoPoint& p) {
+  // The far node of the link handed out last is at hand (the search measures it next).
+  if (currentLink_ != kNoLink && record.key == current_.farNode) return Unit(PointDistance(currentFar_.point(), p));
   std::optional<NodeRecord> n = net().GetNode(record.key);
   return n ? Unit(PointDistance(n->point(), p)) : 0;
 }
