@@ -41,6 +41,15 @@ struct FeatureEnd {
   bool atFirst;  // the feature's first point is here
 };
 
+// The store's last error as a problem: its files named as the folder's own ("connectivity/Edges.dat: ..."
+// rather than the path the store opened).
+std::string StoreError(const kelvarn::CRoadNetwork& net, const std::string& conn) {
+  const std::string& e = net.LastError();
+  const std::string prefix = conn + "\\";
+  if (e.rfind(prefix, 0) == 0) return "connectivity/" + e.substr(prefix.size());
+  return "connectivity: " + e;
+}
+
 }  // namespace
 
 void CheckOutput(const std::string& dir, CheckReport* rep) {
@@ -126,7 +135,7 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
   // The open checks the lengths again and what the directory fixes (every node in a tile, in turn).
   kelvarn::CRoadNetwork net;
   if (!net.Open(conn, 9)) {
-    if (lengths.empty()) problem("connectivity: " + net.LastError());
+    if (lengths.empty()) problem(StoreError(net, conn));
     return;
   }
   if (net.Version() != 4 || connVer.size() != 16) problem(Fmt("connectivity/ConnVer.dat: version %u, %zu bytes (writer writes 4, 16)", net.Version(), connVer.size()));
@@ -138,7 +147,7 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
     std::vector<kelvarn::NodeRecord> block;
     net.ClearError();
     if (!net.LoadTileNodes(t, &block)) {
-      problem("connectivity: " + net.LastError());
+      problem(StoreError(net, conn));
       continue;
     }
     for (size_t k = 0; k < block.size() && e.firstNode + k < all.size(); ++k) all[e.firstNode + k] = block[k];
@@ -170,7 +179,7 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
       net.ClearError();
       std::optional<kelvarn::LinkRecord> l = net.GetLink(ln);
       if (!l) {
-        problem("connectivity: " + net.LastError());
+        problem(StoreError(net, conn));
         continue;
       }
       LinkInfo& li = links[ln];
@@ -186,14 +195,14 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
       if (l->length == 0) problem(Fmt("connectivity/Edges.dat: link %u: length 0", ln));
       net.ClearError();
       if (l->farNode < net.NodeCount() && !net.LinkLengthPlausible(ln, *l, n, node, all[l->farNode]))
-        problem("connectivity: " + net.LastError());
+        problem(StoreError(net, conn));
       typesUsed.insert(l->classByte);
       net.ClearError();
       li.hasName = net.GetLinkName(node.point(), *l, &li.name);
-      if (!li.hasName && l->nameOffset <= 65534) problem("connectivity: " + net.LastError());
+      if (!li.hasName && l->nameOffset <= 65534) problem(StoreError(net, conn));
       if (li.hasName && li.name.size() > 254) problem(Fmt("connectivity/NameShap.dat: link %u: name of %zu bytes", ln, li.name.size()));
       net.ClearError();
-      if (!net.GetLinkShape(node.point(), *l, &li.shape) && l->shapeOffset != 0xFFFF) problem("connectivity: " + net.LastError());
+      if (!net.GetLinkShape(node.point(), *l, &li.shape) && l->shapeOffset != 0xFFFF) problem(StoreError(net, conn));
       if (l->farNode < net.NodeCount()) {
         byEnds.emplace(std::make_pair(n, l->farNode), ln);
         incoming[l->farNode].push_back(ln);

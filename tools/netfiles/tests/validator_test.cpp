@@ -165,7 +165,7 @@ TEST(Validator, OneMutationPerRuleIsFlagged) {
          Put32(b, 0, static_cast<uint32_t>(Slurp(d / "connectivity/Nodes.dat").size() / 12));
          Spit(d / "connectivity/Edges.dat", b);
        },
-       "Edges.dat: link 0: far node"},
+       "connectivity/Edges.dat: link 0: far node"},
       {"Edges.dat emptied", [](const fs::path& d) { Spit(d / "connectivity/Edges.dat", ""); },
        "run past Edges.dat (0 links: Edges.dat is empty)"},
   };
