@@ -41,7 +41,8 @@ const char* const kReportHelp =
     "                   --properties then opens the control's property page (its Properties verb),\n"
     "                   prints its caption and its windows and closes it with OK;\n"
     "                   exit 3 when no route is found or the report does not load it, 1 when the control,\n"
-    "                   the component, the data or the property page cannot be opened\n";
+    "                   the component, the data or the property page cannot be opened, or the route's\n"
+    "                   search meets damage in the road network's files (named)\n";
 
 namespace {
 
@@ -271,6 +272,10 @@ int ShowThroughControl(const std::string& data_dir, const ReportRequest& request
     HostRouteStatus status;
     if (!CalculateHostRoute(session.router(), session.status(), route, request.mode, &status)) {
       err << who << "the routing component refused the route\n";
+      return kExitData;
+    }
+    if (!status.ok && !status.damage.empty()) {
+      err << who << "the road network is damaged: " << status.damage << "\n";
       return kExitData;
     }
     if (!status.ok) {

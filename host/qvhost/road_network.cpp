@@ -68,7 +68,8 @@ const char* const kRouteHelp =
     "                   stderr; --json adds every step's record, its shape range and the route's shape;\n"
     "                   a leg longer than 32180 m, or a shorter one whose search over the nearby roads\n"
     "                   fails, goes through the road network's stored connections; exit 3 when no route\n"
-    "                   is found, 1 when the component or the data cannot be opened\n";
+    "                   is found, 1 when the component or the data cannot be opened or the search meets\n"
+    "                   damage in the road network's files (named)\n";
 
 namespace {
 
@@ -164,6 +165,11 @@ int run_route(const std::string& data_dir, const std::vector<std::string>& args,
   RouteRead r;
   if (!RouteThroughRouter(session.router(), session.status(), request, &r)) {
     err << "qvhost: route: the routing component refused the route\n";
+    return kExitData;
+  }
+  // Damage met on the way is no answer about the roads: the data cannot be used.
+  if (!r.ok && r.status == static_cast<LONG>(kelvarn::kStatusNetworkDamaged)) {
+    err << "qvhost: route: the road network is damaged: " << (r.damage.empty() ? "(no detail)" : r.damage) << "\n";
     return kExitData;
   }
   return PrintRouteRead(r, json, unitLabel, out) ? kExitOk : kExitNoRoute;

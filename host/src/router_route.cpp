@@ -3,6 +3,7 @@
 #include <gps_sample/drive_capture.h>
 #include <host/datadrivers/host_data_component.h>
 #include <host/user_messages.h>
+#include <kelvarn/route_engine.h>
 #include <kelvarn/route_state.h>
 #include <lumera/packed_points.h>
 #include <plat/com/bstr.h>
@@ -114,6 +115,11 @@ bool RouteThroughRouter(IQuorvelFramework_RoadRouter* router, IQuorvelKelvarn_Ro
   out->ok = ok == VARIANT_TRUE;
   if (status != nullptr) {
     status->GetRouteStatus(&out->status);
+    if (out->status == static_cast<LONG>(kelvarn::kStatusNetworkDamaged)) {
+      BSTR damage = nullptr;
+      if (SUCCEEDED(status->GetNetworkDamage(&damage))) out->damage = plat::bstr_to_cp1252(damage);
+      SysFreeString(damage);
+    }
     for (LONG leg = 0;; ++leg) {
       LONG s = -1;
       if (status->GetLegSearch(leg, &s) != S_OK) break;
@@ -176,6 +182,8 @@ std::string RouteStatusSentence(uint32_t status, int leg) {
     case 14: return "stop " + a + " and stop " + b + " are not connected through the road network";
     case 13: return "not enough memory for the search from stop " + a + " to stop " + b;
     case 23: return "too many roads around stop " + a + " and stop " + b + " (more than 30000)";
+    case 24: return "the road network's files are damaged where the search from stop " + a + " to stop " + b +
+                    " went";
     default: return "the search from stop " + a + " to stop " + b + " ended with status " + std::to_string(status);
   }
 }
@@ -183,6 +191,7 @@ std::string RouteStatusSentence(uint32_t status, int leg) {
 bool PrintRouteRead(const RouteRead& r, bool json, const char* unitLabel, std::ostream& out) {
   if (!r.ok) {
     std::string why = RouteStatusSentence(static_cast<uint32_t>(r.status), r.failingLeg);
+    if (!r.damage.empty()) why += ": " + r.damage;
     if (json)
       out << "{\"status\": " << r.status << ", \"message\": " << gps_sample::JsonString(why) << "}\n";
     else

@@ -85,6 +85,7 @@ struct RouteRead {
   LONG stepCount = 0;
   std::vector<geoPoint> shape;
   std::vector<geoPoint> routeStops;  // GetRouteStop: the route's stops, pass-through stops merged away
+  std::string damage;  // status 24: the damaged file, record and rule (GetNetworkDamage)
 };
 
 // ApplyRoadClassSet 1-9, ClearStops, AddStop per stop, CalculateRoute; then the route (or the status

@@ -125,19 +125,47 @@ void CRoadRouter::OpenNetworkFolder(const std::string& folder) {
 }
 
 // Loads the folder's speed table; a table that leaves default speeds in force (missing, empty or
-// damaged) is said on the diagnostics stream, since route times then differ from the data's own.
+// damaged) is said on the diagnostics stream, since route times then differ from the data's own, and so
+// is each line the load read otherwise than written.
 void CRoadRouter::LoadSpeedTableOf(const std::string& folder) {
   const std::string file = folder + "\\Speed.tbl";
   engine_->LoadSpeedTable(file);
-  const std::string& why = engine_->state().speeds().LoadProblem();
-  if (why.empty()) return;
   const plat::MappedPath mapped = plat::map_path(file);
-  const std::string shown = mapped.error == 0 ? mapped.path : file;
+  speedTableShown_ = mapped.error == 0 ? mapped.path : file;
+  missingRowsSaid_.clear();
+  const SpeedTable& speeds = engine_->state().speeds();
+  for (const std::string& note : speeds.LoadNotes())
+    OutputDebugStringA(("CRoadRouter: the speed table " + speedTableShown_ + ", " + note).c_str());
+  const std::string& why = speeds.LoadProblem();
+  if (why.empty()) return;
   const bool cut = why.rfind("line ", 0) == 0;
-  OutputDebugStringA(("CRoadRouter: the speed table " + shown + (cut ? ", " : " ") + why + ": " +
+  OutputDebugStringA(("CRoadRouter: the speed table " + speedTableShown_ + (cut ? ", " : " ") + why + ": " +
                       (cut ? "road types without a row before it take" : "every road type takes") +
                       " the default speed, 35 mph")
                          .c_str());
+  // Every road type is already named as running at the default speed.
+  if (!cut) speedTableShown_.clear();
+}
+
+void CRoadRouter::SayCalculationProblems() {
+  if (speedTableShown_.empty()) return;
+  const SpeedTable& speeds = engine_->state().speeds();
+  for (int32_t i = 0; i < engine_->GetStepCount(); ++i) {
+    const uint32_t type = engine_->GetStepRoadType(i);
+    if (speeds.HasRow(type) || !missingRowsSaid_.insert(type).second) continue;
+    OutputDebugStringA(("CRoadRouter: the speed table " + speedTableShown_ + " has no row for road type " +
+                        std::to_string(type) + ", which the route takes: it runs at the default speed, 35 mph")
+                           .c_str());
+  }
+}
+
+std::string CRoadRouter::ShownNetworkDamage() const {
+  // The damage begins with the file's path in the platform's form: shown as the file layer maps it.
+  const std::string& damage = engine_->state().network().Damage();
+  const size_t colon = damage.find(": ");
+  if (colon == std::string::npos) return damage;
+  const plat::MappedPath mapped = plat::map_path(damage.substr(0, colon));
+  return mapped.error == 0 ? mapped.path + damage.substr(colon) : damage;
 }
 
 void CRoadRouter::SetUpRoutingData() {

@@ -136,6 +136,14 @@ HRESULT CRoadRouter::GetNetworkOpen(VARIANT_BOOL* open) {
   return S_OK;
 }
 
+HRESULT CRoadRouter::GetNetworkDamage(BSTR* text) {
+  if (!Ready()) return E_FAIL;
+  if (text == nullptr) return E_POINTER;
+  const bool damaged = engine_->Status() == kStatusNetworkDamaged;
+  *text = plat::bstr_from_cp1252(damaged ? ShownNetworkDamage() : std::string());
+  return S_OK;
+}
+
 HRESULT CRoadRouter::GetLegSearch(LONG leg, LONG* search) {
   if (!Ready()) return E_FAIL;
   if (search == nullptr) return E_POINTER;

@@ -244,6 +244,7 @@ HRESULT CRoadRouter::CalculateRoute(LONG mode, VARIANT_BOOL* ok) {
   bool found = engine_->CalculateRoute(static_cast<int16_t>(mode));
   busy_ = false;
   *ok = BoolOut(found);
+  SayCalculationProblems();
   RunDeferred();
   return S_OK;
 }

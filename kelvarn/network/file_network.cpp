@@ -122,11 +122,13 @@ bool CFileNetwork::NextLink(LinkOutput* out) {
     bool entry = false;
     uint8_t flags = EditFlags(ln, &entry);
     if (entry && (flags & 1) == 0) continue;
+    if (hasParent_ && l->farNode == parentNode_) continue;  // no U-turn
+    // A link far shorter than the straight line to its far node would let the search jump across the
+    // map: it is passed over and the store keeps the damage, which ends the calculation.
+    std::optional<NodeRecord> far = net().GetNode(l->farNode);
+    if (!far || !net().LinkLengthPlausible(ln, *l, nodeNumber_, node_, *far)) continue;
     if (hasParent_) {
-      if (l->farNode == parentNode_) continue;  // no U-turn
       if (turnRestricted_) {
-        std::optional<NodeRecord> far = net().GetNode(l->farNode);
-        if (!far) continue;
         int outOctant = DirectionOctant(node_.point(), far->point());
         if (outOctant != inOctant_) {
           uint8_t side = ((inOctant_ - outOctant + 8) % 8) < 4 ? 1 : 2;
@@ -138,6 +140,7 @@ bool CFileNetwork::NextLink(LinkOutput* out) {
       }
     }
     currentLink_ = ln;
+    currentFar_ = *far;
     current_ = {l->farNode, index, l->classByte, flags};
     if (out != nullptr) *out = current_;
     return true;
@@ -159,6 +162,8 @@ uint32_t CFileNetwork::GetLinkLength(const SearchNode& record, const SearchNode*
 }
 
 uint32_t CFileNetwork::GetDistanceToPoint(const SearchNode& record, const geoPoint& p) {
+  // The far node of the link handed out last is at hand (the search measures it next).
+  if (currentLink_ != kNoLink && record.key == current_.farNode) return Unit(PointDistance(currentFar_.point(), p));
   std::optional<NodeRecord> n = net().GetNode(record.key);
   return n ? Unit(PointDistance(n->point(), p)) : 0;
 }

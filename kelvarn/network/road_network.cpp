@@ -1,6 +1,7 @@
 #include <kelvarn/road_network.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,11 @@ bool CRoadNetwork::Fail(std::string message) {
   return false;
 }
 
+void CRoadNetwork::Damaged(std::string message) {
+  if (damage_.empty()) damage_ = message;
+  error_ = std::move(message);
+}
+
 std::string CRoadNetwork::FilePath(const char* name) const { return folder_ + "\\" + name; }
 
 void CRoadNetwork::Close() {
@@ -142,6 +148,7 @@ void CRoadNetwork::Close() {
 bool CRoadNetwork::Open(const std::string& folder, int tileKeyBits) {
   Close();
   error_.clear();
+  damage_.clear();
   keyBits_ = (tileKeyBits >= 1 && tileKeyBits <= 16) ? tileKeyBits : 9;
   folder_ = folder;
   if (!folder_.empty() && (folder_.back() == '\\' || folder_.back() == '/')) folder_.pop_back();
@@ -356,7 +363,7 @@ std::optional<std::span<const NodeRecord>> CRoadNetwork::LoadBlock(int tile) {
   const uint8_t* raw =
       View(nodesDat_.get(), nodesDatWin_, uint64_t{t.firstNode} * kNodeRecordSize, t.nodeCount * kNodeRecordSize);
   if (raw == nullptr) {
-    Fail(Format("%s: tile 0x%08X: short read of nodes %u+%u", FilePath("Nodes.dat").c_str(), t.key, t.firstNode,
+    Damaged(Format("%s: tile 0x%08X: short read of nodes %u+%u", FilePath("Nodes.dat").c_str(), t.key, t.firstNode,
                 t.nodeCount));
     return std::nullopt;
   }
@@ -370,17 +377,18 @@ std::optional<std::span<const NodeRecord>> CRoadNetwork::LoadBlock(int tile) {
     NodeRecord& n = *new (nodes + i) NodeRecord{U32(p), U32(p + 4), U32(p + 8)};
     uint32_t number = t.firstNode + i;
     if (TileKeyOf(n.point()) != t.key) {
-      Fail(Format("%s: node %u at (0x%08X, 0x%08X) lies outside its tile 0x%08X", FilePath("Nodes.dat").c_str(),
+      Damaged(Format("%s: node %u at (0x%08X, 0x%08X) lies outside its tile 0x%08X", FilePath("Nodes.dat").c_str(),
                   number, n.x, n.y, t.key));
       return std::nullopt;
     }
     if (i > 0 && ComparePoints(nodes[i - 1].point(), n.point()) > 0) {
-      Fail(Format("%s: node %u out of (y, x) order in tile 0x%08X", FilePath("Nodes.dat").c_str(), number, t.key));
+      Damaged(Format("%s: node %u out of (y, x) order in tile 0x%08X", FilePath("Nodes.dat").c_str(), number, t.key));
       return std::nullopt;
     }
     if (uint64_t{FirstLinkOf(n)} + LinkCountOf(n) > linkCount_) {
-      Fail(Format("%s: node %u: links %u+%u run past Edges.dat (%u links)", FilePath("Nodes.dat").c_str(), number,
-                  FirstLinkOf(n), LinkCountOf(n), linkCount_));
+      Damaged(Format("%s: node %u: links %u+%u run past Edges.dat (%u links%s)", FilePath("Nodes.dat").c_str(),
+                     number, FirstLinkOf(n), LinkCountOf(n), linkCount_,
+                     linkCount_ == 0 ? ": Edges.dat is empty" : ""));
       return std::nullopt;
     }
   }
@@ -538,7 +546,7 @@ std::optional<LinkRecord> CRoadNetwork::GetLink(uint32_t n) {
     uint32_t count = std::min<uint32_t>(kLinkBlockRecords, linkCount_ - start);
     const uint8_t* raw = View(edges_.get(), edgesWin_, uint64_t{start} * kLinkRecordSize, count * kLinkRecordSize);
     if (raw == nullptr) {
-      Fail(Format("%s: short read of links %u+%u", FilePath("Edges.dat").c_str(), start, count));
+      Damaged(Format("%s: short read of links %u+%u", FilePath("Edges.dat").c_str(), start, count));
       return std::nullopt;
     }
     // A slot is taken only by a block missing from the map, so the ring never passes the block count.
@@ -563,11 +571,35 @@ std::optional<LinkRecord> CRoadNetwork::GetLink(uint32_t n) {
   if (i >= s.count) return std::nullopt;
   const LinkRecord& l = SlotLinks(slot)[i];
   if (l.farNode != kNoNode && l.farNode >= nodeCount_) {
-    Fail(Format("%s: link %u: far node %u at or above the node count %u", FilePath("Edges.dat").c_str(), n,
-                l.farNode, nodeCount_));
+    Damaged(Format("%s: link %u: far node %u outside Nodes.dat (%u nodes)", FilePath("Edges.dat").c_str(), n,
+                   l.farNode, nodeCount_));
     return std::nullopt;
   }
   return l;
+}
+
+bool CRoadNetwork::LinkLengthPlausible(uint32_t link, const LinkRecord& l, uint32_t fromNumber,
+                                       const NodeRecord& from, const NodeRecord& far) {
+  // Metres the stored length stands for at most (the writer rounds to the nearest unit).
+  const double allowed = (static_cast<double>(l.length) + 0.5) * scale_;
+  // First a bound above the straight line that needs no trigonometry: on the ellipsoid ds^2 = M^2 dlat^2 +
+  // (N cos lat)^2 dlon^2, and neither radius of curvature exceeds a / sqrt(1 - e^2) (at the poles), so the
+  // straight line is at most that radius times the hypotenuse of the two angle differences. Nearly every
+  // sound link is settled here; the geodesic is measured only for the rest.
+  constexpr double kMostRadius = 6399594.0;  // metres, rounded up
+  constexpr double kRadiansPerUnit = 3.14159265358979323846 / 180.0 / 8388608.0;  // 2^23 units a degree
+  const double dy = static_cast<double>(from.y > far.y ? from.y - far.y : far.y - from.y);
+  double dx = static_cast<double>(from.x > far.x ? from.x - far.x : far.x - from.x);
+  dx = std::min(dx, 360.0 * 8388608.0 - dx);  // the shorter way round
+  const double rad = std::sqrt(dx * dx + dy * dy) * kRadiansPerUnit;
+  if (allowed >= kShortLinkRatio * kMostRadius * rad) return true;
+  const uint32_t straight = PointDistance(from.point(), far.point());
+  if (allowed >= kShortLinkRatio * straight) return true;
+  Damaged(Format("%s: link %u (node %u -> %u): %u m long where its two nodes lie %u m apart: its far node is "
+                 "not the one it was written for",
+                 FilePath("Edges.dat").c_str(), link, fromNumber, l.farNode,
+                 static_cast<uint32_t>(l.length) * static_cast<uint32_t>(scale_), straight));
+  return false;
 }
 
 bool CRoadNetwork::LoadNameShape(int tile) {

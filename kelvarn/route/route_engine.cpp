@@ -117,12 +117,19 @@ bool CRouteEngine::CalculateRoute(int16_t mode) {
   }
   ResetResult();
   status_ = 0;
+  state_.network().ClearDamage();
   state_.BeginProgress();
   BuildLegs();
   legSearches_.assign(legs_.size(), -1);
   for (int32_t i = 0; i < static_cast<int32_t>(legs_.size()); ++i) {
     bool longLeg = v.connectivitySearch && (!v.localSearch || IsLongLeg(i)) && !forcedLocal_;
     bool ok = longLeg ? SearchLongLeg(i) : SearchShortLeg(i);
+    // A search that passed over a damaged record found its route, or none, around it: neither answer
+    // holds.
+    if (!state_.network().Damage().empty()) {
+      status_ = kStatusNetworkDamaged;
+      return false;
+    }
     if (!ok) return false;
   }
   // Leg ends, then the route-wide numbering with running totals and headings.

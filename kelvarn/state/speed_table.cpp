@@ -16,22 +16,27 @@ void SkipBlanks(const std::string& s, size_t* i) {
   while (*i < s.size() && IsBlank(static_cast<unsigned char>(s[*i]))) ++*i;
 }
 
-// At most four digits: stops before the next digit once the value reached 1000.
-bool Number(const std::string& s, size_t* i, uint32_t* value) {
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// At most four digits: stops before the next digit once the value reached 1000 (*cut says so).
+bool Number(const std::string& s, size_t* i, uint32_t* value, bool* cut) {
   uint32_t v = 0;
   bool any = false;
-  while (*i < s.size() && s[*i] >= '0' && s[*i] <= '9' && v < 1000) {
+  while (*i < s.size() && IsDigit(s[*i]) && v < 1000) {
     v = v * 10 + static_cast<uint32_t>(s[*i] - '0');
     ++*i;
     any = true;
   }
+  if (*i < s.size() && IsDigit(s[*i])) *cut = true;
   SkipBlanks(s, i);
   *value = v;
   return any;
 }
 
-uint8_t Word(const std::string& s, size_t* i) {
-  std::string w;
+// The preference code of the word at *i (2 for any other word); *word gets the word as read.
+uint8_t Word(const std::string& s, size_t* i, std::string* word) {
+  std::string& w = *word;
+  w.clear();
   while (*i < s.size() && w.size() < 14 && ((s[*i] >= 'a' && s[*i] <= 'z') || (s[*i] >= 'A' && s[*i] <= 'Z'))) {
     char c = s[*i];
     w.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
@@ -40,8 +45,13 @@ uint8_t Word(const std::string& s, size_t* i) {
   SkipBlanks(s, i);
   if (w == "preferred") return 0;
   if (w == "scenic") return 1;
+  if (w == "normal") return 2;
   if (w == "avoid") return 4;
   return 2;
+}
+
+bool KnownWord(const std::string& w) {
+  return w.empty() || w == "preferred" || w == "scenic" || w == "normal" || w == "avoid";
 }
 
 }  // namespace
@@ -54,6 +64,7 @@ void SpeedTable::ResetToDefaults() {
 bool SpeedTable::LoadSpeedTableText(const std::string& text) {
   ResetToDefaults();
   problem_.clear();
+  notes_.clear();
   bool ok = true;
   bool anyRow = false;
   size_t pos = 0;
@@ -70,20 +81,36 @@ bool SpeedTable::LoadSpeedTableText(const std::string& text) {
     SkipBlanks(line, &i);
     if (i >= line.size()) continue;
     uint32_t type = 0, defaultSpeed = 0, speed = 0;
-    if (!Number(line, &i, &type) || !Number(line, &i, &defaultSpeed) || !Number(line, &i, &speed)) {
+    bool cut = false;
+    if (!Number(line, &i, &type, &cut) || !Number(line, &i, &defaultSpeed, &cut) || !Number(line, &i, &speed, &cut)) {
       ok = false;
       problem_ = "line " + std::to_string(lineNumber) + ": a field without a number ends the table there";
       break;
     }
-    uint8_t pref = Word(line, &i);
-    if (type >= 1 && type <= 126 && defaultSpeed >= 1 && defaultSpeed <= 65535 && speed >= 1 && speed <= 65535 &&
-        pref <= 4) {
-      Row& r = rows_[type];
-      r.defaultSpeed = static_cast<uint16_t>(defaultSpeed);
-      r.speed = static_cast<uint16_t>(speed);
-      r.preference = r.defaultPreference = pref;
-      anyRow = true;
+    std::string word;
+    uint8_t pref = Word(line, &i, &word);
+    const std::string at = "line " + std::to_string(lineNumber) + ": ";
+    if (cut) notes_.push_back(at + "a number of more than four digits: its fifth digit was read as the next field");
+    if (type < 1 || type > 126) {
+      notes_.push_back(at + "road type " + std::to_string(type) + " is outside 1-126: the row is ignored");
+      continue;
     }
+    if (defaultSpeed < 1 || speed < 1) {
+      notes_.push_back(at + "road type " + std::to_string(type) + " has a speed of 0: the row is ignored");
+      continue;
+    }
+    if (!KnownWord(word))
+      notes_.push_back(at + "the preference \"" + word + "\" means nothing: road type " + std::to_string(type) +
+                       " takes normal");
+    Row& r = rows_[type];
+    if (r.line != 0)
+      notes_.push_back(at + "a second row for road type " + std::to_string(type) + " (the first on line " +
+                       std::to_string(r.line) + "): this one is taken");
+    r.defaultSpeed = static_cast<uint16_t>(defaultSpeed);
+    r.speed = static_cast<uint16_t>(speed);
+    r.preference = r.defaultPreference = pref;
+    r.line = lineNumber;
+    anyRow = true;
   }
   if (ok && !anyRow) problem_ = "holds no rows";
   RecomputeLowest();
@@ -94,6 +121,7 @@ bool SpeedTable::LoadSpeedTableFile(const std::string& path) {
   ResetToDefaults();
   std::string text;
   problem_.clear();
+  notes_.clear();
   try {
     CFile f;
     CFileException error;

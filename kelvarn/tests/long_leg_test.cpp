@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include <kelvarn/geometry.h>
@@ -52,12 +53,15 @@ struct HandRegion {
     builder.AddRoad(a, b, metres, cls, name, shape);
     roads.push_back(ServedRoad(pts, name, code));
   }
+  // Applied to the files after they are made, before the open (null: none).
+  std::function<void(HandRegion&)> damage;
+  netfiles::WrittenNetwork written;
   void Open() {
     netfiles::NetworkImage image;
-    netfiles::WrittenNetwork written;
     std::string error;
     ASSERT_TRUE(netfiles::BuildImage(builder, {}, &image, &written, &error)) << error;
     files.Set(image);
+    if (damage) damage(*this);
     engine = std::make_unique<CRouteEngine>(&files);
     ASSERT_TRUE(engine->OpenNetwork("x"));
     driver.Serve(roads);
@@ -148,6 +152,58 @@ TEST(LongLeg, CorridorStepsComeInTravelOrder) {
 // Both sides reach the stored nodes N (north) and S (south) of the junction M between the two stops:
 // no search over the stored network, the pair of least summed local cost, the first in node order on a
 // tie.
+// Damage of the stored network that the search meets on the way ends the calculation with status 24
+// and the damage named (file, record, rule), never with a route or "no route". Builder numbers of the
+// corridor: nodes 0 West junction, 1 East junction, 2-8 the motorway nodes west to east; links 0 and 1
+// the west ramp, then two per motorway road (link 6 runs from motorway node 2 to 3).
+TEST(LongLeg, DamageMetOnTheWayRefusesTheRoute) {
+  struct Case {
+    const char* what;
+    std::function<void(HandRegion&)> damage;  // null: the sound corridor
+    std::function<std::string(const netfiles::WrittenNetwork&)> message;
+  } cases[] = {
+      {"sound", nullptr, nullptr},
+      {"a motorway link pointed at the East junction, 34 km off",
+       [](HandRegion& r) { testing::Put32(r.files.files["Edges.dat"], 11 * r.written.linkNumber[6], r.written.nodeNumber[1]); },
+       [](const netfiles::WrittenNetwork& w) {
+         return "x\\Edges.dat: link " + std::to_string(w.linkNumber[6]) + " (node " + std::to_string(w.nodeNumber[4]) +
+                " -> " + std::to_string(w.nodeNumber[1]) + "): 8";
+       }},
+      {"a far node outside Nodes.dat",
+       [](HandRegion& r) { testing::Put32(r.files.files["Edges.dat"], 11 * r.written.linkNumber[6], 9); },
+       [](const netfiles::WrittenNetwork& w) {
+         return "x\\Edges.dat: link " + std::to_string(w.linkNumber[6]) + ": far node 9 outside Nodes.dat (9 nodes)";
+       }},
+      {"a node's links outside Edges.dat",
+       [](HandRegion& r) { testing::Put32(r.files.files["Nodes.dat"], 12 * r.written.nodeNumber[4] + 8, 0x1FFFFFF0u); },
+       [](const netfiles::WrittenNetwork& w) {
+         return "x\\Nodes.dat: node " + std::to_string(w.nodeNumber[4]) + ": links 268435440+1 run past Edges.dat (16 links)";
+       }},
+      {"Edges.dat emptied", [](HandRegion& r) { r.files.files["Edges.dat"].clear(); },
+       [](const netfiles::WrittenNetwork&) { return std::string("x\\Nodes.dat: node 0: links 0+1 run past Edges.dat (0 links: Edges.dat is empty)"); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Corridor c;
+    c.damage = k.damage;
+    c.Open();
+    c.engine->SetMinTransitionNodes(1, 1);
+    c.engine->AddStop(c.west.x, c.west.y);
+    c.engine->AddStop(c.east.x, c.east.y);
+    const bool found = c.engine->CalculateRoute(0);
+    EXPECT_EQ(c.engine->LegSearches(), std::vector<int32_t>{3});
+    if (!k.message) {
+      EXPECT_TRUE(found) << c.engine->Status();
+      EXPECT_EQ(c.engine->state().network().Damage(), "");
+      continue;
+    }
+    EXPECT_FALSE(found);
+    EXPECT_EQ(c.engine->Status(), kStatusNetworkDamaged);
+    const std::string& damage = c.engine->state().network().Damage();
+    EXPECT_EQ(damage.rfind(k.message(c.written), 0), 0u) << damage;
+  }
+}
+
 TEST(LongLeg, CommonNodeLeastSumFirstInNodeOrder) {
   struct Case {
     double north, south;  // degrees of latitude from M to N and to S

@@ -455,6 +455,7 @@ TEST(RoadNetwork, CorruptFilesGiveClearErrors) {
     std::function<void(MemoryFiles&)> mutate;
     std::function<bool(CRoadNetwork&)> lookupFails;  // null: the open must fail
     const char* message;
+    bool damage = true;  // a failed lookup is kept as the network's damage (else only the name or shape is lost)
   };
   std::vector<Case> cases = {
       {"ConnVer shorter than its version", [](MemoryFiles& f) { f.files["ConnVer.dat"].resize(8); }, nullptr, "needs 16 bytes"},
@@ -485,19 +486,32 @@ TEST(RoadNetwork, CorruptFilesGiveClearErrors) {
       {"link word past Edges.dat", [](MemoryFiles& f) { testing::Put32(f.files["Nodes.dat"], 8, 0xF0000000u); },
        [](CRoadNetwork& n) { return !n.GetNode(0); }, "run past Edges.dat"},
       {"far node at the node count", [&](MemoryFiles& f) { testing::Put32(f.files["Edges.dat"], 0, nodes); },
-       [](CRoadNetwork& n) { return !n.GetLink(0); }, "at or above the node count"},
+       [](CRoadNetwork& n) { return !n.GetLink(0); }, "link 0: far node 7 outside Nodes.dat (7 nodes)"},
+      {"Edges.dat emptied while Nodes.dat refers to its links", [](MemoryFiles& f) { f.files["Edges.dat"].clear(); },
+       [](CRoadNetwork& n) { return !n.GetNode(0); }, "links 0+1 run past Edges.dat (0 links: Edges.dat is empty)"},
+      // Main Street's link from a (node 3), pointed at the lonely node (node 0) 54 km away: 7600 m cannot
+      // reach it.
+      {"link shorter than the straight line to its far node",
+       [&](MemoryFiles& f) { testing::Put32(f.files["Edges.dat"], 11 * w.linkNumber[0], w.nodeNumber[s.lonely]); },
+       [&](CRoadNetwork& n) {
+         const uint32_t link = w.linkNumber[0], from = w.nodeNumber[s.a];
+         std::optional<LinkRecord> l = n.GetLink(link);
+         std::optional<NodeRecord> a = n.GetNode(from), far = n.GetNode(l->farNode);
+         return !n.LinkLengthPlausible(link, *l, from, *a, *far);
+       },
+       "(node 3 -> 0): 7600 m long where its two nodes lie 5"},
       {"name past its part", [](MemoryFiles& f) { testing::Put16(f.files["Edges.dat"], 6, 20); },
        [](CRoadNetwork& n) {
          std::string name;
          return !n.GetLinkName(n.GetNode(0)->point(), *n.GetLink(0), &name);
        },
-       "runs past the names part"},
+       "runs past the names part", false},
       {"shape past its part", [](MemoryFiles& f) { testing::Put16(f.files["Edges.dat"], 8, 40); },
        [](CRoadNetwork& n) {
          std::vector<geoPoint> shape;
          return !n.GetLinkShape(n.GetNode(0)->point(), *n.GetLink(0), &shape);
        },
-       "runs past the shapes part"},
+       "runs past the shapes part", false},
       {"node block out of order",
        [](MemoryFiles& f) {
          std::string& d = f.files["Nodes.dat"];
@@ -507,6 +521,25 @@ TEST(RoadNetwork, CorruptFilesGiveClearErrors) {
       {"node outside its tile", [&](MemoryFiles& f) { testing::Put32(f.files["Nodes.dat"], 0, Deg(10.5, 47.1).x); },
        [](CRoadNetwork& n) { return !n.GetNode(1); }, "outside its tile"},
   };
+  // The sound network: every link reaches its far node.
+  {
+    MemoryFiles files;
+    files.Set(good);
+    CRoadNetwork net(&files);
+    ASSERT_TRUE(net.Open("n", 9));
+    for (uint32_t from = 0; from < net.NodeCount(); ++from) {
+      std::optional<NodeRecord> node = net.GetNode(from);
+      ASSERT_TRUE(node);
+      for (uint32_t k = 0; k < net.LinkCountOf(*node); ++k) {
+        const uint32_t link = net.FirstLinkOf(*node) + k;
+        std::optional<LinkRecord> l = net.GetLink(link);
+        ASSERT_TRUE(l);
+        if (l->farNode == kNoNode) continue;
+        EXPECT_TRUE(net.LinkLengthPlausible(link, *l, from, *node, *net.GetNode(l->farNode))) << net.LastError();
+      }
+    }
+    EXPECT_EQ(net.Damage(), "");
+  }
   for (const Case& c : cases) {
     MemoryFiles files;
     files.Set(good);
@@ -519,7 +552,11 @@ TEST(RoadNetwork, CorruptFilesGiveClearErrors) {
       EXPECT_EQ(net.NodeCount(), 0u) << c.what;
     } else {
       ASSERT_TRUE(opened) << c.what << ": " << net.LastError();
+      EXPECT_TRUE(net.Damage().empty()) << c.what << ": the open reads no record";
       EXPECT_TRUE(c.lookupFails(net)) << c.what;
+      // Met at first use: kept as the network's damage, naming the file.
+      EXPECT_EQ(net.Damage(), c.damage ? net.LastError() : std::string()) << c.what;
+      if (c.damage) EXPECT_NE(net.Damage().find(".dat: "), std::string::npos) << c.what << ": " << net.Damage();
     }
     EXPECT_NE(net.LastError().find(c.message), std::string::npos) << c.what << ": " << net.LastError();
   }

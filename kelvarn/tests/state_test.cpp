@@ -150,6 +150,8 @@ TEST(Progress, Cases) {
 
 // ---- Speed table ----------------------------------------------------------------------------------
 
+// Each case: the table's text, the load's result, one row read back, and the lines named as read
+// otherwise than written (LoadNotes, joined by "|"): the rows stay as the format reads them.
 TEST(SpeedTable, LoadCases) {
   struct Case {
     const char* text;
@@ -157,16 +159,21 @@ TEST(SpeedTable, LoadCases) {
     uint32_t type;
     uint16_t speed, defaultSpeed;
     uint8_t pref;
+    const char* notes = "";
   } cases[] = {
       {"! only a comment\n\n   \n", true, 5, 35, 35, 2},
       {"126 60 55 avoid\n", true, 126, 55, 60, 4},
-      {"127 60 55 avoid\n", true, 126, 35, 35, 2},
-      {"5 0 30 normal\n", true, 5, 35, 35, 2},
-      {"5 12345 30 normal\n", true, 5, 5, 1234, 2},
+      {"127 60 55 avoid\n", true, 126, 35, 35, 2, "line 1: road type 127 is outside 1-126: the row is ignored"},
+      {"5 0 30 normal\n", true, 5, 35, 35, 2, "line 1: road type 5 has a speed of 0: the row is ignored"},
+      {"9 40 40 normal\n5 60 0 normal\n", true, 5, 35, 35, 2, "line 2: road type 5 has a speed of 0: the row is ignored"},
+      {"5 12345 30 normal\n", true, 5, 5, 1234, 2,
+       "line 1: a number of more than four digits: its fifth digit was read as the next field"},
       {"5 60 x5 normal\n", false, 5, 35, 35, 2},
       {"5 60 50 sCeNiC\r\n", true, 5, 50, 60, 1},
-      {"5 60 50 fast\n", true, 5, 50, 60, 2},
+      {"5 60 50 fast\n", true, 5, 50, 60, 2, "line 1: the preference \"fast\" means nothing: road type 5 takes normal"},
       {"5 60 50\n", true, 5, 50, 60, 2},
+      {"5 60 50 avoid\n! again\n5 70 65 scenic\n", true, 5, 65, 70, 1,
+       "line 3: a second row for road type 5 (the first on line 1): this one is taken"},
       {"\x80\x01 23 55 45 preferred\n", true, 23, 45, 55, 0},
       // A comment longer than 78 characters is one line: the row after it still loads.
       {"! a comment that goes on and on past the seventy-eight characters of the old buffer 123 456\n"
@@ -180,6 +187,10 @@ TEST(SpeedTable, LoadCases) {
     EXPECT_EQ(r.speed, c.speed) << c.text;
     EXPECT_EQ(r.defaultSpeed, c.defaultSpeed) << c.text;
     EXPECT_EQ(r.preference, c.pref) << c.text;
+    std::string notes;
+    for (const std::string& n : t.LoadNotes()) notes += (notes.empty() ? "" : "|") + n;
+    EXPECT_EQ(notes, c.notes) << c.text;
+    EXPECT_EQ(t.HasRow(c.type), c.speed != 35 || c.defaultSpeed != 35) << c.text;
   }
 }
 

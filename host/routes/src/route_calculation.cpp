@@ -23,6 +23,7 @@ bool CalculateHostRoute(IQuorvelFramework_RoadRouter* router, IQuorvelKelvarn_Ro
   RouteRead read;
   if (router == nullptr || !RouteThroughRouter(router, status, request, &read)) return false;
   out->status = read.status;
+  out->damage = read.damage;
   out->failingLeg = read.failingLeg;
   if (!read.ok) return true;
   RouteResult& r = route.result;
@@ -62,7 +63,8 @@ bool CalculateHostRoute(IQuorvelFramework_RoadRouter* router, IQuorvelKelvarn_Ro
 }
 
 std::string HostRouteSentence(const HostRouteStatus& status) {
-  return RouteStatusSentence(static_cast<uint32_t>(status.status), status.failingLeg);
+  const std::string why = RouteStatusSentence(static_cast<uint32_t>(status.status), status.failingLeg);
+  return status.damage.empty() ? why : why + ": " + status.damage;
 }
 
 }  // namespace host

@@ -274,6 +274,7 @@ class CFileNetwork : public CNetworkAccess {
   int inOctant_ = 0;
   uint8_t allowedSides_ = 0;
   uint32_t currentLink_ = kNoLink;
+  NodeRecord currentFar_{};  // the far node of currentLink_
   std::unordered_map<uint32_t, uint8_t> editMap_;
   std::vector<Attachment> attachments_;
 };

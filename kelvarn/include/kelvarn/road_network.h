@@ -19,7 +19,12 @@
 // overlapping, every names/shapes block inside NameShap.dat. Records are checked when their block loads
 // (node block order and tile membership, link words inside Edges.dat, far nodes below the node count,
 // names and shapes inside their part); a bad record makes the lookup give none and keeps the error
-// (LastError). A failed open leaves the store closed.
+// (LastError). A node or link record that breaks what the files promise (a node outside its tile or out
+// of order, links past Edges.dat, a far node past Nodes.dat, a block the file no longer gives, a link
+// far shorter than the straight line to its far node) is also kept, the first since the open or the
+// last ClearDamage, as the damage met at first use (Damage): a search around it answers wrongly. A
+// name or shape that cannot be read only loses the name or shape. A failed open leaves the store
+// closed.
 //
 // No pointer into a cache leaves the store: records, names and shapes are returned by value or copied
 // into the caller's buffer, so a later block load can never invalidate what a caller holds.
@@ -136,6 +141,10 @@ class CRoadNetwork {
   // The last error: of the failed open, or of a record that failed its checks (empty when none).
   const std::string& LastError() const { return error_; }
   void ClearError() { error_.clear(); }
+  // The first damage met at first use since the open or ClearDamage: "<file path>: <record>: <rule
+  // broken>" (empty when none). A route search that met it cannot be trusted (CRouteEngine refuses it).
+  const std::string& Damage() const { return damage_; }
+  void ClearDamage() { damage_.clear(); }
 
   uint32_t Version() const { return version_; }
   uint32_t LinkCountBits() const { return bits_; }
@@ -173,6 +182,15 @@ class CRoadNetwork {
   // Links out of a node: count and first link from its link word.
   uint32_t LinkCountOf(const NodeRecord& n) const { return n.linkWord >> LinkShift(); }
   uint32_t FirstLinkOf(const NodeRecord& n) const { return n.linkWord & LinkMask(); }
+
+  // The straight-line rule for a link handed out from `from` (node number fromNumber) to `far`: its
+  // stored length is never far below the straight line between its nodes. A road's length follows the
+  // road and is rounded to the length scale, so it is at least the straight line less half a unit;
+  // kShortLinkRatio leaves room for measuring and writing errors. False, with the damage kept, when the
+  // link is shorter: its far node is not the node its length and shape were written for.
+  static constexpr double kShortLinkRatio = 0.5;
+  bool LinkLengthPlausible(uint32_t link, const LinkRecord& l, uint32_t fromNumber, const NodeRecord& from,
+                           const NodeRecord& far);
 
   // The link's name (at most 255 bytes, Windows-1252), or false when it has none or cannot be read.
   bool GetLinkName(const geoPoint& fromNode, const LinkRecord& link, std::string* name);
@@ -245,6 +263,8 @@ class CRoadNetwork {
   static constexpr uint32_t kReadAhead = 128 * 1024;
 
   bool Fail(std::string message);
+  // Fail, and keeps the message as the damage when none is kept.
+  void Damaged(std::string message);
   bool ReadVersionFile();
   bool OpenFiles();
   bool ReadTileDirectory();
@@ -263,6 +283,7 @@ class CRoadNetwork {
   bool open_ = false;
   std::string folder_;
   std::string error_;
+  std::string damage_;
   int keyBits_ = 9;
   uint32_t version_ = 0;
   uint32_t bits_ = 4;

@@ -28,6 +28,9 @@ inline constexpr uint32_t kLongLegMetres = 32180;
 inline constexpr uint32_t kStatusNoNetwork = 2;
 inline constexpr uint32_t kStatusNoSearch = 4;
 inline constexpr uint32_t kStatusTooFewStops = 5;
+// The calculation met a record of the road network that breaks what its files promise (the store's
+// Damage names it): no route is answered over it.
+inline constexpr uint32_t kStatusNetworkDamaged = 24;
 
 class CRouteEngine {
  public:
@@ -129,7 +132,8 @@ class CRouteEngine {
   bool OpenNetwork(const std::string& folder);
 
   // Calculation. The caller's mode 0 distance, 1 preferences, 2 preferences with the class-bit
-  // override, 3 time; any other value as 1.
+  // override, 3 time; any other value as 1. Damage of the road network met on the way ends it with
+  // false and status kStatusNetworkDamaged, whatever the leg's search found.
   bool CalculateRoute(int16_t mode);
   void BuildLegs();
   bool IsLongLeg(int32_t leg) const;

@@ -9,11 +9,13 @@
 // read so far stay); word "preferred" 0, "scenic" 1, "normal" 2, "avoid" 4 (any case, at most 14 letters),
 // anything else 2. A row applies when the type is 1-126, both speeds 1-65535 and the preference 0-4.
 // Every load starts from the defaults; after it the lowest preference is recomputed as
-// RestorePreferences does.
+// RestorePreferences does. What a load ignores or reads otherwise than written stays as it is, and each
+// such line is named in LoadNotes.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kelvarn {
 
@@ -25,6 +27,7 @@ class SpeedTable {
     uint16_t defaultSpeed = 35;
     uint8_t preference = 2;
     uint8_t defaultPreference = 2;
+    uint32_t line = 0;  // the table's line that set the row; 0 when it holds the defaults
   };
 
   SpeedTable() { ResetToDefaults(); }
@@ -38,6 +41,13 @@ class SpeedTable {
   // nothing was loaded yet); else "is missing", "cannot be opened (...)", "holds no rows" or "line N: ..."
   // (a field without a digit, which ended the load). Lines ignored for their values are not counted.
   const std::string& LoadProblem() const { return problem_; }
+  // Lines the last load read otherwise than written, one text each, "line N: <what>: <what was done>":
+  // a road type outside 1-126 or a speed of 0 (row ignored), a second row for a road type (the later
+  // one taken), a preference word that means nothing (normal taken), a number of more than four digits
+  // (its fifth digit read as the next field).
+  const std::vector<std::string>& LoadNotes() const { return notes_; }
+  // Whether the loaded table has a row for the road type (else it runs at the defaults).
+  bool HasRow(uint32_t type) const { return type < kRows && rows_[type].line != 0; }
   void ResetSpeedTable();
   bool SetRoadTypeSpeeds(uint32_t type, uint32_t speed);
   bool GetRoadTypeSpeeds(uint32_t type, uint16_t* speed) const;
@@ -57,6 +67,7 @@ class SpeedTable {
   Row rows_[kRows];
   uint8_t lowest_ = 2;
   std::string problem_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace kelvarn

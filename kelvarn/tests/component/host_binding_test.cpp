@@ -51,18 +51,24 @@ TEST_F(HostBinding, ConnectivityTokenOpensTheNetworkAndTheSpeedTable) {
   EXPECT_NE(NetworkInfo(h.router()), "");
 }
 
-// A speed table that leaves default speeds in force is said, with the file and the reason; a good one
-// says nothing.
+// A speed table that leaves default speeds in force is said, with the file and the reason, and so is
+// each line read otherwise than written; a good one says nothing.
 TEST_F(HostBinding, SpeedTableThatLeavesDefaultsIsSaid) {
   struct Case {
     const char* what;
     const char* text;  // null: no file
     const char* said;  // null: nothing said
+    bool defaults = true;  // the default speed is named
   } cases[] = {
       {"good", "! comment\n1 60 60 normal\n", nullptr},
       {"missing", nullptr, "is missing"},
       {"empty", "", "holds no rows"},
       {"damaged", "1 60 60 normal\n2 x 50 normal\n", "line 2"},
+      {"zero speed", "1 60 60 normal\n2 0 50 normal\n", "line 2: road type 2 has a speed of 0: the row is ignored", false},
+      {"second row", "1 60 60 normal\n1 30 30 normal\n",
+       "line 2: a second row for road type 1 (the first on line 1): this one is taken", false},
+      {"meaningless word", "1 60 60 quick\n", "line 1: the preference \"quick\" means nothing: road type 1 takes normal",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -82,7 +88,7 @@ TEST_F(HostBinding, SpeedTableThatLeavesDefaultsIsSaid) {
     }
     EXPECT_NE(debug.find((folder / "Speed.tbl").string()), std::string::npos) << debug;
     EXPECT_NE(debug.find(c.said), std::string::npos) << debug;
-    EXPECT_NE(debug.find("default speed"), std::string::npos) << debug;
+    EXPECT_EQ(debug.find("default speed") != std::string::npos, c.defaults) << debug;
   }
 }
 

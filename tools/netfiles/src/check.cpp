@@ -11,6 +11,7 @@
 #include <kelvarn/feature_table.h>
 #include <kelvarn/geometry.h>
 #include <kelvarn/road_network.h>
+#include <kelvarn/speed_table.h>
 #include <netfiles/region.h>
 
 namespace netfiles {
@@ -40,20 +41,13 @@ struct FeatureEnd {
   bool atFirst;  // the feature's first point is here
 };
 
-// The rows "type ..." of a speed table text (the types that have a row).
-std::set<uint32_t> SpeedRows(const std::string& text) {
-  std::set<uint32_t> rows;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (line.empty() || line[0] == '!') continue;
-    unsigned t = 0, d = 0, s = 0;
-    if (sscanf(line.c_str(), "%u %u %u", &t, &d, &s) == 3 && t >= 1 && t <= 126 && d >= 1 && s >= 1) rows.insert(t);
-  }
-  return rows;
+// The store's last error as a problem: its files named as the folder's own ("connectivity/Edges.dat: ..."
+// rather than the path the store opened).
+std::string StoreError(const kelvarn::CRoadNetwork& net, const std::string& conn) {
+  const std::string& e = net.LastError();
+  const std::string prefix = conn + "\\";
+  if (e.rfind(prefix, 0) == 0) return "connectivity/" + e.substr(prefix.size());
+  return "connectivity: " + e;
 }
 
 }  // namespace
@@ -113,13 +107,15 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
     ends[PosKey(b)].push_back({i, false});
   }
 
-  // Speed table rows.
+  // Speed table rows, read as the routing engine reads them: every line it reads otherwise than written.
   std::string speedText;
-  std::set<uint32_t> speedRows;
+  kelvarn::SpeedTable speeds;
   if (!ReadFile(dir + "/routing/Speed.tbl", &speedText, &err)) {
     problem("routing/Speed.tbl: cannot read");
   } else {
-    speedRows = SpeedRows(speedText);
+    speeds.LoadSpeedTableText(speedText);
+    for (const std::string& note : speeds.LoadNotes()) problem("routing/Speed.tbl: " + note);
+    if (!speeds.LoadProblem().empty()) problem("routing/Speed.tbl: " + speeds.LoadProblem());
   }
   std::set<uint32_t> typesUsed;
   for (const HostFeature& f : features)
@@ -139,7 +135,7 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
   // The open checks the lengths again and what the directory fixes (every node in a tile, in turn).
   kelvarn::CRoadNetwork net;
   if (!net.Open(conn, 9)) {
-    if (lengths.empty()) problem("connectivity: " + net.LastError());
+    if (lengths.empty()) problem(StoreError(net, conn));
     return;
   }
   if (net.Version() != 4 || connVer.size() != 16) problem(Fmt("connectivity/ConnVer.dat: version %u, %zu bytes (writer writes 4, 16)", net.Version(), connVer.size()));
@@ -151,7 +147,7 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
     std::vector<kelvarn::NodeRecord> block;
     net.ClearError();
     if (!net.LoadTileNodes(t, &block)) {
-      problem("connectivity: " + net.LastError());
+      problem(StoreError(net, conn));
       continue;
     }
     for (size_t k = 0; k < block.size() && e.firstNode + k < all.size(); ++k) all[e.firstNode + k] = block[k];
@@ -183,7 +179,7 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
       net.ClearError();
       std::optional<kelvarn::LinkRecord> l = net.GetLink(ln);
       if (!l) {
-        problem("connectivity: " + net.LastError());
+        problem(StoreError(net, conn));
         continue;
       }
       LinkInfo& li = links[ln];
@@ -197,13 +193,16 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
       uint8_t cls = l->classByte & 0x0F;
       if (!IsSelectedClass(cls)) problem(Fmt("connectivity/Edges.dat: link %u: class %u not a connectivity class", ln, cls));
       if (l->length == 0) problem(Fmt("connectivity/Edges.dat: link %u: length 0", ln));
+      net.ClearError();
+      if (l->farNode < net.NodeCount() && !net.LinkLengthPlausible(ln, *l, n, node, all[l->farNode]))
+        problem(StoreError(net, conn));
       typesUsed.insert(l->classByte);
       net.ClearError();
       li.hasName = net.GetLinkName(node.point(), *l, &li.name);
-      if (!li.hasName && l->nameOffset <= 65534) problem("connectivity: " + net.LastError());
+      if (!li.hasName && l->nameOffset <= 65534) problem(StoreError(net, conn));
       if (li.hasName && li.name.size() > 254) problem(Fmt("connectivity/NameShap.dat: link %u: name of %zu bytes", ln, li.name.size()));
       net.ClearError();
-      if (!net.GetLinkShape(node.point(), *l, &li.shape) && l->shapeOffset != 0xFFFF) problem("connectivity: " + net.LastError());
+      if (!net.GetLinkShape(node.point(), *l, &li.shape) && l->shapeOffset != 0xFFFF) problem(StoreError(net, conn));
       if (l->farNode < net.NodeCount()) {
         byEnds.emplace(std::make_pair(n, l->farNode), ln);
         incoming[l->farNode].push_back(ln);
@@ -213,7 +212,7 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
   if (runningLink != net.LinkCount()) problem(Fmt("connectivity/Edges.dat: node links cover %u of %u links", runningLink, net.LinkCount()));
 
   for (uint32_t t : typesUsed)
-    if (speedRows.count(t) == 0) problem(Fmt("routing/Speed.tbl: no row for road type %u", t));
+    if (!speeds.HasRow(t)) problem(Fmt("routing/Speed.tbl: no row for road type %u", t));
 
   auto linkMatchesFeature = [&](const LinkInfo& li, const HostFeature& f) {
     if ((li.classByte & 0x0F) != f.roadClass) return false;
@@ -372,8 +371,15 @@ bool InfoText(const std::string& dir, std::string* text, std::string* error) {
   s += Fmt("nodes: %u\nlinks: %u\ntiles: %d\n", net.NodeCount(), net.LinkCount(), net.TileCount());
   std::string hostBytes, err;
   std::vector<HostFeature> features;
-  if (ReadFile(dir + "/roads/HostRoads.qrd", &hostBytes, &err) && ParseHostRoads(hostBytes, &features, &err))
+  // A roads file that cannot be read is said, not left out: a folder without its host roads routes only
+  // over the stored network.
+  if (!ReadFile(dir + "/roads/HostRoads.qrd", &hostBytes, &err)) {
+    s += "host features: none read: " + err + "\n";
+  } else if (!ParseHostRoads(hostBytes, &features, &err)) {
+    s += "host features: none read: roads/" + err + "\n";
+  } else {
     s += Fmt("host features: %zu\n", features.size());
+  }
   std::string manifestText;
   Manifest m;
   if (ReadFile(dir + "/manifest.txt", &manifestText, &err) && ParseManifest(manifestText, &m, &err)) {

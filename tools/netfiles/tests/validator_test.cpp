@@ -2,6 +2,7 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <kelvarn/geometry.h>
 #include <kelvarn/road_network.h>
 #include <plat/testing/environment.h>
 
@@ -120,6 +121,53 @@ TEST(Validator, OneMutationPerRuleIsFlagged) {
          Spit(d / "routing/Speed.tbl", t);
        },
        "no row for road type 9"},
+      // The speed table read as the routing engine reads it: each line read otherwise than written.
+      {"a speed row of 0",
+       [](const fs::path& d) { Spit(d / "routing/Speed.tbl", Slurp(d / "routing/Speed.tbl") + "\n9 0 30 normal\n"); },
+       "road type 9 has a speed of 0: the row is ignored"},
+      {"a second row for a road type",
+       [](const fs::path& d) { Spit(d / "routing/Speed.tbl", Slurp(d / "routing/Speed.tbl") + "\n9 20 20 normal\n"); },
+       "a second row for road type 9 (the first on line"},
+      {"a preference word that means nothing",
+       [](const fs::path& d) { Spit(d / "routing/Speed.tbl", Slurp(d / "routing/Speed.tbl") + "\n9 20 20 fastest\n"); },
+       "the preference \"fastest\" means nothing: road type 9 takes normal"},
+      {"the speed table cut in half",
+       [](const fs::path& d) {
+         std::string t = Slurp(d / "routing/Speed.tbl");
+         t.resize(t.rfind('\n', t.size() / 2) + 1);
+         Spit(d / "routing/Speed.tbl", t);
+       },
+       "routing/Speed.tbl: no row for road type"},
+      // The network's own structure, as the store checks it at first use.
+      {"a link pointed at the farthest node",
+       [](const fs::path& d) {
+         kelvarn::CRoadNetwork net;
+         ASSERT_TRUE(net.Open((d / "connectivity").string()));
+         const uint32_t from = FindNode(d, [](kelvarn::CRoadNetwork& n, uint32_t k) {
+           return n.LinkCountOf(*n.GetNode(k)) > 0;
+         });
+         const kelvarn::NodeRecord a = *net.GetNode(from);
+         uint32_t far = 0, most = 0;
+         for (uint32_t k = 0; k < net.NodeCount(); ++k) {
+           const uint32_t m = kelvarn::PointDistance(a.point(), net.GetNode(k)->point());
+           if (m > most) most = m, far = k;
+         }
+         const uint32_t link = net.FirstLinkOf(a);
+         net.Close();
+         std::string b = Slurp(d / "connectivity/Edges.dat");
+         Put32(b, link * 11, far);
+         Spit(d / "connectivity/Edges.dat", b);
+       },
+       "m long where its two nodes lie"},
+      {"a far node outside Nodes.dat",
+       [](const fs::path& d) {
+         std::string b = Slurp(d / "connectivity/Edges.dat");
+         Put32(b, 0, static_cast<uint32_t>(Slurp(d / "connectivity/Nodes.dat").size() / 12));
+         Spit(d / "connectivity/Edges.dat", b);
+       },
+       "connectivity/Edges.dat: link 0: far node"},
+      {"Edges.dat emptied", [](const fs::path& d) { Spit(d / "connectivity/Edges.dat", ""); },
+       "run past Edges.dat (0 links: Edges.dat is empty)"},
   };
   for (const Case& c : cases) {
     plat::testing::ScratchDir s;
@@ -133,6 +181,36 @@ TEST(Validator, OneMutationPerRuleIsFlagged) {
     EXPECT_NE(all.find(c.expect), std::string::npos) << c.rule << ":\n" << all;
     // The manifest's exceptions stay intended, never problems.
     EXPECT_EQ(all.find("intended"), std::string::npos) << c.rule;
+  }
+}
+
+// qvnet info names a roads file it cannot read instead of leaving its line out.
+TEST(Validator, InfoNamesTheRoadsFileItCannotRead) {
+  struct Case {
+    const char* damage;
+    std::function<void(const fs::path&)> mutate;
+    const char* line;
+  } cases[] = {
+      {"none", [](const fs::path&) {}, "host features: "},
+      {"HostRoads.qrd cut in half",
+       [](const fs::path& d) {
+         std::string b = Slurp(d / "roads/HostRoads.qrd");
+         Spit(d / "roads/HostRoads.qrd", b.substr(0, b.size() / 2));
+       },
+       "host features: none read: roads/HostRoads.qrd: offset "},
+      {"HostRoads.qrd missing", [](const fs::path& d) { fs::remove(d / "roads/HostRoads.qrd"); },
+       "HostRoads.qrd: cannot open"},
+  };
+  plat::testing::ScratchDir s;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    fs::path dir = s / c.damage;
+    std::string error, text;
+    ASSERT_TRUE(testing::MakeSynth(dir.string(), 1500, &error)) << error;
+    c.mutate(dir);
+    ASSERT_TRUE(InfoText(dir.string(), &text, &error)) << error;
+    EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    EXPECT_EQ(text.find("none read") == std::string::npos, std::string(c.damage) == "none") << text;
   }
 }
 

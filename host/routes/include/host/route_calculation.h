@@ -18,6 +18,7 @@ struct HostRouteStatus {
   bool ok = false;     // a route was found and copied
   LONG status = 0;     // IQuorvelKelvarn_RouteStatus::GetRouteStatus
   int failingLeg = 0;  // the last leg searched
+  std::string damage;  // status 24: the damaged file, record and rule
 };
 
 // Without a route (ok false) the route stays uncalculated and its old result is cleared. False when
@@ -25,7 +26,8 @@ struct HostRouteStatus {
 bool CalculateHostRoute(IQuorvelFramework_RoadRouter* router, IQuorvelKelvarn_RouteStatus* status, Route& route,
                         LONG mode, HostRouteStatus* out, plat::SequencedLog<std::string>* calls = nullptr);
 
-// Why a calculation ended without a route, in qvhost route's sentence.
+// Why a calculation ended without a route, in qvhost route's sentence (with the damage, when the road
+// network's damage ended it).
 std::string HostRouteSentence(const HostRouteStatus& status);
 
 }  // namespace host

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,7 @@ class CRoadRouter : public plat::ComObjectRoot,
   HRESULT GetRouteStatus(LONG* status) override;
   HRESULT GetNetworkOpen(VARIANT_BOOL* open) override;
   HRESULT GetLegSearch(LONG leg, LONG* search) override;
+  HRESULT GetNetworkDamage(BSTR* text) override;
 
   // ---- IQuorvelFramework_RoadRouter (router_interface.cpp) ----
   HRESULT SetLocalSearch(VARIANT_BOOL on) override;
@@ -254,6 +256,12 @@ class CRoadRouter : public plat::ComObjectRoot,
   bool ResolveRegistryFolder(const char* valueName, std::string* folder);
   void OpenNetworkFolder(const std::string& folder);
   void LoadSpeedTableOf(const std::string& folder);
+  // After a calculation: the road types of the route's steps that the loaded speed table has no row for
+  // (each once per load), on the diagnostics stream. (Network damage goes back through the status
+  // interface, GetNetworkDamage.)
+  void SayCalculationProblems();
+  // The store's damage with its file's path as the file layer maps it ("/" separators).
+  std::string ShownNetworkDamage() const;
   void DoNotify(LONG id, const std::u16string& keyPath);
 
   // Data drivers (data_drivers.cpp). Adopt answers whether the driver is (now or already) adopted.
@@ -273,6 +281,8 @@ class CRoadRouter : public plat::ComObjectRoot,
   plat::ComPtr<IUnknown> framework_;
   SHORT cookie_ = -1;
   std::string settingsKey_;
+  std::string speedTableShown_;  // the speed table loaded last, as the diagnostics name it
+  std::set<uint32_t> missingRowsSaid_;  // road types named as having no row since that load
   bool deferredSwitch_ = false;
   bool editsClearedAsLoad_ = false;
   bool editsFileUnreadable_ = false;

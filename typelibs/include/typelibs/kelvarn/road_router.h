@@ -227,10 +227,13 @@ struct IQuorvelFramework_RoadOverlay : IUnknown {
 
 // The route and network status (a project interface of the routing component).
 struct IQuorvelKelvarn_RouteStatus : IUnknown {
-  // The status of the last calculation or network open (0 success; the route statuses 1-23).
+  // The status of the last calculation or network open (0 success; the route statuses 1-24).
   virtual HRESULT GetRouteStatus(LONG* status) = 0;                                           // 3
   virtual HRESULT GetNetworkOpen(VARIANT_BOOL* open) = 0;                                     // 4
   // -1 not searched, 2 short-leg search, 3 long-leg search; E_INVALIDARG outside the legs of the last
   // calculation.
   virtual HRESULT GetLegSearch(LONG leg, LONG* search) = 0;                                   // 5
+  // What ended the last calculation with status 24, the road network damaged: the file, the record and
+  // the rule it breaks, as a new BSTR (the caller frees it); an empty string after any other outcome.
+  virtual HRESULT GetNetworkDamage(BSTR* text) = 0;                                           // 6
 };
