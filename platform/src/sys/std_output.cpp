@@ -51,13 +51,16 @@ void guard_standard_output(const char* program) {
 }
 
 bool standard_output_written() {
+  // The first failing flush keeps its errno: a later one may find nothing left to write.
+  auto note = [](bool ok) {
+    if (!ok && g_first_errno == 0) g_first_errno = errno;
+    return ok;
+  };
   errno = 0;
-  std::cout.flush();
-  const bool stream_ok = !std::cout.fail();
-  const bool had_error = std::ferror(stdout) != 0;
-  const bool flushed = std::fflush(stdout) == 0;
-  if (!flushed && g_first_errno == 0) g_first_errno = errno;
-  if (stream_ok && !had_error && flushed && std::ferror(stdout) == 0) return true;
+  const bool stream_ok = note(!std::cout.flush().fail());
+  errno = 0;
+  const bool flushed = note(std::fflush(stdout) == 0);
+  if (stream_ok && flushed && std::ferror(stdout) == 0) return true;
   errno = g_first_errno;
   return false;
 }

@@ -1,10 +1,13 @@
 #include "staged_folder.h"
 
+#include <plat/sys/replace_file.h>
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace qvloc {
@@ -39,9 +42,20 @@ bool StagedFolder::Commit(const std::function<bool(const std::string& name)>& st
   for (fs::directory_iterator it(stage_, ec), end; !ec && it != end; it.increment(ec))
     names.insert(it->path().filename().string());
   if (ec) return error = stage_ + ": " + ec.message(), false;
+  // A link in the folder is followed (the file it names is replaced, the link stays); a device, FIFO or
+  // folder under a name of the set is refused before anything moves.
+  std::vector<std::pair<fs::path, fs::path>> moves;
   for (const std::string& name : names) {
-    fs::rename(fs::path(stage_) / name, fs::path(folder_) / name, ec);
-    if (ec) return error = (fs::path(folder_) / name).string() + ": cannot move into place: " + ec.message(), false;
+    const fs::path target = plat::follow_links((fs::path(folder_) / name).string());
+    const fs::file_status st = fs::status(target, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) return error = target.string() + ": " + ec.message(), false;
+    if (fs::exists(st) && !fs::is_regular_file(st))
+      return error = target.string() + ": not a regular file; the set is not written over it", false;
+    moves.emplace_back(fs::path(stage_) / name, target);
+  }
+  for (const auto& [from, to] : moves) {
+    fs::rename(from, to, ec);
+    if (ec) return error = to.string() + ": cannot move into place: " + ec.message(), false;
   }
   std::vector<fs::path> sweep;
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -16,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class SetEnd { Written, DiskFull, FailingClose, Interrupted };
+enum class SetEnd { Written, DiskFull, FailingClose, Interrupted, DeviceInPlace };
 
 struct StagedSetCase {
   const char* name;
@@ -30,6 +33,7 @@ const StagedSetCase kStagedSets[] = {
     {"a full disk at the last file", SetEnd::DiskFull, false, "IDName.dat: No space left on device"},
     {"a failing close", SetEnd::FailingClose, false, "Place.dat: Input/output error"},
     {"interrupted", SetEnd::Interrupted, false, "interrupted"},
+    {"a device under a name of the set", SetEnd::DeviceInPlace, false, "IDName.dat: not a regular file"},
 };
 
 int StagedEntries(const fs::path& dir) {
@@ -48,6 +52,9 @@ TEST(QvlocStagedSet, AFailedOrInterruptedSetLeavesTheFolderAsItWas) {
     dir.write_file("set/Place.dat", "earlier place data");
     dir.write_file("set/SpLoc9.dat", "earlier spatial source");
     const std::string out = (dir / "set").string();
+    if (c.end == SetEnd::DeviceInPlace) {
+      ASSERT_EQ(::mknod((dir / "set/IDName.dat").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    }
     std::vector<qvloc::InputRecord> records;
     qvloc::Synthesize(1, 50, records);
     std::atomic<bool> interrupted{c.end == SetEnd::Interrupted};
@@ -74,7 +81,11 @@ TEST(QvlocStagedSet, AFailedOrInterruptedSetLeavesTheFolderAsItWas) {
     } else {
       EXPECT_EQ(plat::testing::ScratchDir::read_file(dir / "set/Place.dat"), "earlier place data");
       EXPECT_TRUE(fs::exists(dir / "set/SpLoc9.dat"));
-      EXPECT_FALSE(fs::exists(dir / "set/IDName.dat")) << "no file of the new set enters";
+      if (c.end == SetEnd::DeviceInPlace) {
+        EXPECT_TRUE(fs::is_character_file(dir / "set/IDName.dat"));
+      } else {
+        EXPECT_FALSE(fs::exists(dir / "set/IDName.dat")) << "no file of the new set enters";
+      }
     }
   }
 }
