@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +18,7 @@
 #include <netfiles/osm_import.h>
 #include <netfiles/region.h>
 #include <netfiles/synth.h>
+#include <plat/sys/file_identity.h>
 #include <plat/sys/interrupt_guard.h>
 #include <plat/sys/std_output.h>
 
@@ -217,6 +219,17 @@ int Import(int argc, char** argv) {
     }
   }
   if (file.empty() || out.empty()) return Usage("import needs FILE and --out", kImportHelp);
+  // The output folder is replaced whole: an extract inside it would go with it.
+  std::error_code ec;
+  for (std::filesystem::path up = std::filesystem::absolute(file, ec).parent_path(); !up.empty();
+       up = up.parent_path()) {
+    if (plat::same_file(up.string(), out)) {
+      std::fprintf(stderr, "qvnet import: %s lies in the output folder %s, which is replaced; not imported\n",
+                   file.c_str(), out.c_str());
+      return kBadInput;
+    }
+    if (up == up.root_path()) break;
+  }
   netfiles::Region region;
   netfiles::Manifest manifest;
   netfiles::Datasets d;

@@ -10,6 +10,7 @@
 //   - some with a second name and a phone, some without.
 // No full-service truck stop (0x08813C2A): searches for those list the trip's own.
 // Exit 0 when written; 1 when the manifest cannot be read or lacks a point (named); 2 usage.
+#include <plat/sys/file_identity.h>
 #include <plat/sys/replace_file.h>
 #include <plat/sys/std_output.h>
 
@@ -111,6 +112,10 @@ int main(int argc, char** argv) {
     std::ifstream old(target, std::ios::binary);
     std::ostringstream text;
     if (old && (text << old.rdbuf()) && text.str() == out.str()) return 0;  // up to date: left untouched
+  }
+  if (plat::same_file(target.string(), manifest.string())) {
+    std::cerr << "radar-pois: " << target.string() << ": is the manifest read; not overwritten\n";
+    return 1;
   }
   std::string why;
   if (!plat::replace_file(target.string(), out.str(), &why)) {

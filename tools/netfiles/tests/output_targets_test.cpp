@@ -1,6 +1,9 @@
 // The output folder as a target: a link to it stays a link and the folder it names gets the new output;
 // a write the disk refuses names the file and the system's reason and leaves the earlier output.
+#include <sys/wait.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -65,6 +68,20 @@ TEST(OutputTargets, TheEarlierOutputSurvivesAndLinksStay) {
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(s.path()), fs::directory_iterator()), 2) << "real and out alone";
   }
+}
+
+// An extract inside the output folder would go with the folder it replaces: qvnet refuses it.
+TEST(OutputTargets, AnExtractInsideTheOutputIsRefused) {
+  plat::testing::ScratchDir s;
+  const std::string out = (s / "out").string();
+  const std::string log = (s / "qvnet.txt").string();
+  ASSERT_EQ(std::system((std::string(QVNET_PATH) + " synth --nodes 300 --seed 1 --out '" + out + "' >'" + log + "' 2>&1").c_str()), 0);
+  const fs::path extract = s.write_file("out/area.osm", "<osm version=\"0.6\"></osm>\n");
+  const int rc = std::system((std::string(QVNET_PATH) + " import '" + extract.string() + "' --out '" + out + "/' >'" +
+                              log + "' 2>&1").c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1);
+  EXPECT_NE(testing::Slurp(log).find("lies in the output folder"), std::string::npos) << testing::Slurp(log);
+  EXPECT_TRUE(fs::exists(extract));
 }
 
 }  // namespace
