@@ -29,8 +29,10 @@ TEST(UnsearchableReference, TheSearchServicesRefuseItNamingTheFile) {
     const char* file;
     bool (*open)(const std::string& data, std::string* error);
   } cases[] = {
-      {"Place.dat", [](const std::string& data, std::string* error) { return host::search::PlaceNameIndex().Open(data, error); }},
-      {"LocatorCodes.tab", [](const std::string& data, std::string* error) { return host::search::TypeCatalog().Open(data, error); }},
+      {"Place.dat",
+       [](const std::string& data, std::string* error) { return host::search::PlaceNameIndex().Open(data, error); }},
+      {"LocatorCodes.tab",
+       [](const std::string& data, std::string* error) { return host::search::TypeCatalog().Open(data, error); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);

@@ -3,10 +3,12 @@
 // The file store reads its file at first use. Each change takes an exclusive lock on "<file>.lock",
 // and under it re-reads the file unless it is still the version this process last read or wrote
 // (device, inode, size, modification time in nanoseconds and the generation in the header line), applies
-// the change to a copy of the store, writes "<file>.new" with the next generation, flushes it and renames
-// it over the file (plat::ReplaceFile). A failure at any step leaves the file and the store as they were and answers
-// ERROR_CANTWRITE. A file that does not parse is reported once on stderr and never written; every call
-// answers ERROR_BADKEY until the file changes on disk and parses again.
+// the change to a copy of the store, and writes the text with the next generation through
+// plat::ReplaceFile: a hidden file beside the file (beside the one a link names), flushed and renamed over
+// it. A failure at any step leaves the file and the store as they were, answers ERROR_CANTWRITE and is
+// counted with its reason (registry_write_failures). A file that does not parse, or a registry named by a
+// device or FIFO, is reported once on stderr and never written; every call answers ERROR_BADKEY until the
+// file changes on disk and parses again.
 #include "sys/registry_backend.h"
 
 #include <plat/sys/folders.h>

@@ -75,7 +75,9 @@ TEST(OutputTargets, AnExtractInsideTheOutputIsRefused) {
   plat::testing::ScratchDir s;
   const std::string out = (s / "out").string();
   const std::string log = (s / "qvnet.txt").string();
-  ASSERT_EQ(std::system((std::string(QVNET_PATH) + " synth --nodes 300 --seed 1 --out '" + out + "' >'" + log + "' 2>&1").c_str()), 0);
+  ASSERT_EQ(std::system((std::string(QVNET_PATH) + " synth --nodes 300 --seed 1 --out '" + out + "' >'" + log +
+                         "' 2>&1").c_str()),
+            0);
   const fs::path extract = s.write_file("out/area.osm", "<osm version=\"0.6\"></osm>\n");
   const int rc = std::system((std::string(QVNET_PATH) + " import '" + extract.string() + "' --out '" + out + "/' >'" +
                               log + "' 2>&1").c_str());

@@ -63,7 +63,8 @@ bool StagedFolder::Commit(const std::function<bool(const std::string& name)>& st
     if (!names.count(name) && it->path() != fs::path(stage_) && stale(name)) sweep.push_back(it->path());
   }
   for (const fs::path& p : sweep) {
-    if (!fs::remove(p, ec) && ec) return error = p.string() + ": cannot remove the earlier set's file: " + ec.message(), false;
+    if (!fs::remove(p, ec) && ec)
+      return error = p.string() + ": cannot remove the earlier set's file: " + ec.message(), false;
   }
   Discard();
   return true;
