@@ -1,5 +1,7 @@
 #include "working_copy.h"
 
+#include <plat/sys/replace_file.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,7 +48,10 @@ bool copy_into(int in, int out) {
 
 }  // namespace
 
-bool ensure_working_copy(const std::string& from, const std::string& to, std::string& err, WorkingCopyCheck check) {
+bool ensure_working_copy(const std::string& from, const std::string& to_given, std::string& err,
+                         WorkingCopyCheck check) {
+  // A link as the working copy is followed: the copy is made beside the file it names, and the link stays.
+  const std::string to = plat::follow_links(to_given);
   struct stat st{};
   bool replace_empty = false;
   if (::stat(to.c_str(), &st) == 0) {

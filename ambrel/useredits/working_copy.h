@@ -11,7 +11,8 @@ namespace ambrel::detail {
 // A copy is checked with `check` (when given) before it is moved into place: false, with the reason,
 // refuses it (the template is not what it should be).
 // False with the reason in `err` (the template missing or refused, the system's text of a failed copy);
-// a failed or refused copy leaves no file behind.
+// a failed or refused copy leaves no file behind. A link as `to` is followed: the copy goes beside the file
+// it names, and the link stays.
 using WorkingCopyCheck = bool (*)(const std::string& copy, std::string& why);
 bool ensure_working_copy(const std::string& from, const std::string& to, std::string& err,
                          WorkingCopyCheck check = nullptr);

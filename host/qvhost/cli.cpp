@@ -1,9 +1,11 @@
 #include <host/cli.h>
+#include <plat/mfc/exceptions.h>
 
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <ostream>
 
 #include "commands.h"
@@ -135,7 +137,25 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   CommandContext ctx{data_dir, {words.begin() + 1, words.end()}, out, err, product, poi_file};
   plat::win::SetSaveDialogResponder(QvhostSaveDialogResponder(err));
-  const int rc = cmd->run(ctx);
+  int rc = kExitFailed;
+  // Whatever a command throws ends it with a sentence naming what failed, never an abort.
+  try {
+    rc = cmd->run(ctx);
+  } catch (const std::filesystem::filesystem_error& e) {
+    err << "qvhost: " << words.front() << ": " << (e.path1().empty() ? std::string() : e.path1().string() + ": ")
+        << e.code().message() << "\n";
+  } catch (const std::bad_alloc&) {
+    err << "qvhost: " << words.front() << ": out of memory\n";
+  } catch (const std::exception& e) {
+    err << "qvhost: " << words.front() << ": " << e.what() << "\n";
+  } catch (CException* e) {
+    plat::ExceptionOwner owner(e);
+    char text[512] = "";
+    if (!e->GetErrorMessage(text, sizeof text)) std::strcpy(text, "an unexpected error");
+    err << "qvhost: " << words.front() << ": " << text << "\n";
+  } catch (...) {
+    err << "qvhost: " << words.front() << ": an unexpected error\n";
+  }
   plat::win::SetSaveDialogResponder(nullptr);
   return rc;
 }

@@ -24,9 +24,10 @@ namespace {
 
 bool demo_environment(const std::string& data_dir, std::ostream& os) {
   namespace fs = std::filesystem;
-  os << "data folder: " << data_dir << (fs::is_directory(data_dir) ? " (exists)" : " (missing)") << "\n";
+  std::error_code ec;
+  os << "data folder: " << data_dir << (fs::is_directory(data_dir, ec) ? " (exists)" : " (missing)") << "\n";
   std::string reg = plat::registry_file_in_use();
-  os << "registry file: " << reg << (fs::exists(reg) ? " (exists)" : " (not yet written)") << "\n";
+  os << "registry file: " << reg << (fs::exists(reg, ec) ? " (exists)" : " (not yet written)") << "\n";
   os << "components: " << built_components_text() << "\n";
   return true;
 }

@@ -110,8 +110,15 @@ int call_registration(const std::string& file, const char* export_name, bool reg
   }
   std::string path = plat::module_file_path(m);
   std::vector<std::string> before = registering ? std::vector<std::string>{} : classes_served_by(path);
+  const uint64_t failed_writes = plat::registry_write_failures().count;
   HRESULT hr = reinterpret_cast<RegisterFn>(reinterpret_cast<void (*)()>(proc))();
   const std::string registry = plat::registry_file_in_use();
+  // A library may ignore a change the registry could not write (a full disk): the registry tells.
+  if (const plat::RegistryWriteFailures w = plat::registry_write_failures(); w.count != failed_writes) {
+    err << "qvhost: " << export_name << " of " << file << " failed: the registry file cannot be written: "
+        << w.latest << "\n";
+    return kExitFailed;
+  }
   if (FAILED(hr) && !registry.empty()) {
     // The registry file (or the lock file beside it) cannot be written: say so, not the library's code.
     std::string why = why_not_writable(registry);
@@ -280,7 +287,8 @@ std::vector<std::string> built_components() {
       std::filesystem::path(plat::module_file_path(GetModuleHandleA("libquorvel_platform.so"))).parent_path().string();
   for (const char* name : kComponentLibraries) {
     std::filesystem::path file = std::filesystem::path(dir) / name;
-    if (!std::filesystem::exists(file)) continue;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) continue;
     HMODULE m = LoadLibraryA(file.string().c_str());
     if (m && GetProcAddress(m, "DllRegisterServer")) files.push_back(file.string());
   }

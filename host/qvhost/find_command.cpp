@@ -504,7 +504,8 @@ bool demo_find_advanced(const std::string& data_dir, std::ostream& out) {
 
 bool demo_find_quicksearch(const std::string& data_dir, std::ostream& out) {
   if (run_find(data_dir, {"--limit", "5", "--tag", "Main Street"}, out, out) != kExitOk) return false;
-  if (!std::filesystem::exists(data_dir + "/reference/Place.dat")) {
+  std::error_code ec;
+  if (!std::filesystem::exists(data_dir + "/reference/Place.dat", ec)) {
     out << "no place locator in " << data_dir << "/reference: no place search\n";
     return true;
   }

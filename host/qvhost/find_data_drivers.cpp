@@ -57,7 +57,8 @@ bool demo_find_data_drivers(const std::string& data_dir, std::ostream& out) {
 
   geoPoint town{};
   bool haveTown = ManifestPoint(data_dir + "/network/manifest.txt", "town.0", &town);
-  if (!std::filesystem::is_directory(data_dir + "/reference")) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(data_dir + "/reference", ec)) {
     out << "no spatial data in " << data_dir << "/reference: no region query\n";
   } else if (pois == 0) {
     out << "no point-of-interest driver serves " << data_dir << "/reference: no region query\n";

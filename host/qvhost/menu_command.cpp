@@ -270,7 +270,8 @@ int run_menu(const std::string& data_dir, const std::vector<std::string>& args, 
 }
 
 bool demo_map_context_menu(const std::string& data_dir, std::ostream& out) {
-  const bool places = std::filesystem::exists(data_dir + "/reference/Place.dat");
+  std::error_code ec;
+  const bool places = std::filesystem::exists(data_dir + "/reference/Place.dat", ec);
   std::ostringstream shown;
   const int rc = run_menu(data_dir, {"--tag", places ? "Portland, ME" : "Main Street"}, shown, out);
   out << shown.str();

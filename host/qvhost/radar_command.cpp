@@ -286,8 +286,9 @@ int run_radar(const std::string& data_dir, const std::vector<std::string>& args,
     }
   }
   const std::string manifest = data_dir + "/network/manifest.txt";
-  if (!std::filesystem::is_directory(data_dir + "/network")) {
-    err << "qvhost radar: " << data_dir << "/network: no road network\n";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(data_dir + "/network", ec)) {
+    err << "qvhost radar: " << data_dir << "/network: " << (ec ? ec.message() : std::string("no road network")) << "\n";
     return kExitFailed;
   }
   geoPoint centre{};

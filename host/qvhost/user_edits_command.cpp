@@ -178,8 +178,10 @@ int run_set(const Options& o, const std::vector<std::string>& args, std::ostream
 
 int load_reference(CQVLMgr& mgr, const std::string& data_dir, std::ostream& err) {
   const std::string ref = data_dir + "/reference";
-  if (!std::filesystem::is_directory(ref)) {
-    err << "qvhost: user-edits: the reference folder " << ref << " does not exist\n";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(ref, ec)) {
+    err << "qvhost: user-edits: the reference folder " << ref
+        << (ec ? ": " + ec.message() : std::string(" does not exist")) << "\n";
     return kExitFailed;
   }
   CString errors;

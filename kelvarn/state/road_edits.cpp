@@ -7,6 +7,7 @@
 #include <plat/mfc/exceptions.h>
 #include <plat/sys/fs.h>
 #include <plat/sys/path.h>
+#include <plat/sys/replace_file.h>
 
 namespace kelvarn {
 
@@ -239,30 +240,15 @@ bool RoadEditStore::LoadRoadEdits(const std::string& folder, std::string* error)
 }
 
 bool RoadEditStore::SaveRoadEdits(const std::string& folder, std::string* error) {
-  std::string path = FilePath(folder);
-  std::string tmp = path + ".tmp";
-  std::string text = RoadEditsText(edits_);
-  try {
-    {
-      CFile f;
-      CFileException fe;
-      if (!f.Open(tmp.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &fe)) {
-        if (error != nullptr) *error = tmp + ": cannot create";
-        return false;
-      }
-      f.Write(text.data(), static_cast<UINT>(text.size()));
-      f.Close();
-    }
-    plat::MappedPath from = plat::map_path(tmp), to = plat::map_path(path);
-    if (from.error != 0 || to.error != 0 || std::rename(from.path.c_str(), to.path.c_str()) != 0) {
-      DeleteFileA(tmp.c_str());
-      if (error != nullptr) *error = path + ": cannot replace";
-      return false;
-    }
-  } catch (CException* e) {
-    e->Delete();
-    DeleteFileA(tmp.c_str());
-    if (error != nullptr) *error = path + ": write failed";
+  const std::string path = FilePath(folder);
+  const plat::MappedPath to = plat::map_path(path);
+  if (to.error != 0) {
+    if (error != nullptr) *error = path + ": a folder on the way is missing";
+    return false;
+  }
+  std::string why;
+  if (!plat::replace_file(to.path, RoadEditsText(edits_), &why)) {
+    if (error != nullptr) *error = why;
     return false;
   }
   changedSinceLoad_ = false;

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "refgen.h"
+#include <plat/sys/replace_file.h>
+#include <plat/sys/std_output.h>
 
 namespace {
 
@@ -30,15 +32,10 @@ int usage() {
   return 2;
 }
 
-bool write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  return static_cast<bool>(out);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::guard_standard_output("ambrel_refgen");
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
     std::cout << kHelp;
     return 0;
@@ -59,8 +56,9 @@ int main(int argc, char** argv) {
         return 2;
       }
       std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!write_file(argv[4], ambrel_ref::down_version(text, number))) {
-        std::cerr << "ambrel_refgen: cannot write " << argv[4] << "\n";
+      std::string why;
+      if (!plat::replace_file(argv[4], ambrel_ref::down_version(text, number), &why)) {
+        std::cerr << "ambrel_refgen: " << why << "\n";
         return 1;
       }
       return 0;
@@ -68,8 +66,9 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "filters") {
       for (const auto& f : ambrel_ref::sample_filters()) {
         std::string path = std::string(argv[2]) + "/" + f.name;
-        if (!write_file(path, f.bytes)) {
-          std::cerr << "ambrel_refgen: cannot write " << path << "\n";
+        std::string why;
+        if (!plat::replace_file(path, f.bytes, &why)) {
+          std::cerr << "ambrel_refgen: " << why << "\n";
           return 1;
         }
       }
@@ -88,8 +87,9 @@ int main(int argc, char** argv) {
         const std::filesystem::path path = std::filesystem::path(argv[3]) / rel;
         std::error_code ec;
         std::filesystem::create_directories(path.parent_path(), ec);
-        if (!write_file(path.string(), f.bytes)) {
-          std::cerr << "ambrel_refgen: cannot write " << path.string() << "\n";
+        std::string why;
+        if (!plat::replace_file(path.string(), f.bytes, &why)) {
+          std::cerr << "ambrel_refgen: " << why << "\n";
           return 1;
         }
       }

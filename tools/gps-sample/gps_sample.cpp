@@ -10,6 +10,9 @@
 #include <gps/engine/track_log.h>
 #include <gps_sample/drive_capture.h>
 #include <gps_sample/nmea_writer.h>
+#include <plat/sys/file_identity.h>
+#include <plat/sys/replace_file.h>
+#include <plat/sys/std_output.h>
 
 #include <cerrno>
 #include <cmath>
@@ -137,8 +140,12 @@ int Along(int argc, char** argv) {
     std::fprintf(stderr, "gps-sample: %s\n", why.c_str());
     return 1;
   }
-  if (!gps_sample::WriteFileReplacing(out_path, gps_sample::DriveCapture(fixes))) {
-    std::fprintf(stderr, "gps-sample: cannot write %s\n", out_path);
+  if (plat::same_file(out_path, route_path)) {
+    std::fprintf(stderr, "gps-sample: %s: is the route read (--along); not overwritten\n", out_path);
+    return 1;
+  }
+  if (!plat::replace_file(out_path, gps_sample::DriveCapture(fixes), &why)) {
+    std::fprintf(stderr, "gps-sample: %s\n", why.c_str());
     return 1;
   }
   size_t at_stop = 0;
@@ -153,19 +160,15 @@ int Along(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::guard_standard_output("gps-sample");
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf("%s%s", kUsage, kHelp);
     return 0;
   }
   if (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) return Along(argc, argv);
   if (argc != 2) return Usage("one folder, or --along ROUTE.json --out FILE");
-  const std::string path = std::string(argv[1]) + "/sample.gpl";
-  const std::string tmp = path + ".tmp";
-  std::FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    std::fprintf(stderr, "gps-sample: cannot write %s\n", tmp.c_str());
-    return 1;
-  }
+  const std::string folder = argv[1];
+  std::string gpl;
   std::string nmea;
   std::vector<gps::GpsLogRecord> drive;
   for (int i = 0; i < kRecords; ++i) {
@@ -174,29 +177,21 @@ int main(int argc, char** argv) {
     drive.push_back(r);
     nmea += NmeaAt(r);
     gps::EncodeLogRecord(r, b);
-    if (std::fwrite(b, 1, sizeof(b), f) != sizeof(b)) {
-      std::fclose(f);
-      std::fprintf(stderr, "gps-sample: write failed\n");
-      return 1;
-    }
+    gpl.append(reinterpret_cast<const char*>(b), sizeof(b));
   }
-  if (std::fclose(f) != 0 || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::fprintf(stderr, "gps-sample: cannot write %s\n", path.c_str());
+  const std::string path = folder + "/sample.gpl";
+  const std::string nmeaPath = folder + "/sample-nmea.log";
+  const std::string garminPath = folder + "/sample-garmin.log";
+  const std::string sirfPath = folder + "/sample-sirf.log";
+  std::string why;
+  if (!plat::replace_file(path, gpl, &why) || !plat::replace_file(nmeaPath, nmea, &why) ||
+      !plat::replace_file(garminPath, GarminSample(drive), &why) ||
+      !plat::replace_file(sirfPath, SirfSample(drive), &why)) {
+    std::fprintf(stderr, "gps-sample: %s\n", why.c_str());
     return 1;
   }
   std::printf("gps-sample: %s (%d records)\n", path.c_str(), kRecords);
-  const std::string nmeaPath = std::string(argv[1]) + "/sample-nmea.log";
-  if (!gps_sample::WriteFileReplacing(nmeaPath, nmea)) {
-    std::fprintf(stderr, "gps-sample: cannot write %s\n", nmeaPath.c_str());
-    return 1;
-  }
   std::printf("gps-sample: %s (%d seconds of NMEA)\n", nmeaPath.c_str(), kRecords);
-  const std::string garminPath = std::string(argv[1]) + "/sample-garmin.log";
-  const std::string sirfPath = std::string(argv[1]) + "/sample-sirf.log";
-  if (!gps_sample::WriteFileReplacing(garminPath, GarminSample(drive)) || !gps_sample::WriteFileReplacing(sirfPath, SirfSample(drive))) {
-    std::fprintf(stderr, "gps-sample: cannot write %s or %s\n", garminPath.c_str(), sirfPath.c_str());
-    return 1;
-  }
   std::printf("gps-sample: %s and %s (%d seconds each)\n", garminPath.c_str(), sirfPath.c_str(), kRecords);
   return 0;
 }

@@ -1,18 +1,23 @@
 // qvloc: makes locator folders for the location library.
 //
 // Exit codes: 0 success; 1 bad input (a one-line message naming the file and line) or an I/O error;
-// 2 usage error.
+// 2 usage error; 128 plus the signal's number when interrupted (130 for Ctrl-C; the folder is left as it
+// was).
 #include "geo_cities.h"
 #include "geo_set.h"
 #include "osm_points.h"
 #include "record_set.h"
 #include "zip_file.h"
 
+#include <plat/sys/interrupt_guard.h>
+#include <plat/sys/replace_file.h>
+#include <plat/sys/std_output.h>
 #include <plat/text/codepage.h>
 
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,7 +40,8 @@ const char* kUsage =
     "                                synthetic set, merged with the files\n"
     "  osm FILE.osm.pbf --out DIR    the named points of interest of an OpenStreetMap extract\n"
     "`qvloc COMMAND --help` describes each command; `qvloc --version` prints the version.\n"
-    "Exit codes: 0 success, 1 bad input or an I/O error, 2 usage error.\n";
+    "Exit codes: 0 success, 1 bad input or an I/O error, 2 usage error, 130 interrupted (Ctrl-C; the\n"
+    "folder is left as it was).\n";
 
 const char* kBuildHelp =
     "usage: qvloc build --out DIR [--zips US.txt] FILE.tsv...\n"
@@ -103,15 +109,24 @@ int Usage(const std::string& why) {
   return 2;
 }
 
+// Ctrl-C (or SIGTERM, SIGHUP): before the set is written nothing of it is on disk and the process ends at
+// once; while it is written, WriteSet sees the flag and removes what it staged, and the run exits 128
+// plus the signal's number (130 for Ctrl-C).
+bool WriteSetCaught(const std::string& out, std::vector<qvloc::InputRecord>& records, std::string& error,
+                    const std::map<uint32_t, std::string>& names = {}, bool tiered = false) {
+  plat::InterruptDeferral writing;
+  return qvloc::WriteSet(out, records, error, names, tiered, &plat::interrupt_flag());
+}
+
 int Osm(const std::string& file, const std::string& out) {
   std::vector<qvloc::InputRecord> records;
   qvloc::OsmCounts counts;
   std::string error;
-  if (!qvloc::ReadOsmPoints(file, records, counts, error) || !qvloc::WriteSet(out, records, error)) {
+  if (!qvloc::ReadOsmPoints(file, records, counts, error) || !WriteSetCaught(out, records, error)) {
     std::fprintf(stderr, "qvloc: %s\n", error.c_str());
-    return 1;
+    return plat::interrupt_flag().load() ? plat::interrupt_status() : 1;
   }
-  std::ofstream report(out + "/osm-report.tsv", std::ios::binary | std::ios::trunc);
+  std::ostringstream report;
   for (const auto& [tag, n] : counts.kept) {
     report << "# kept\t" << tag << "\t" << n << "\n";
     std::printf("qvloc: %s %d\n", tag.c_str(), n);
@@ -122,9 +137,8 @@ int Osm(const std::string& file, const std::string& out) {
   report.precision(7);
   for (const qvloc::InputRecord& r : records)
     report << r.id << "\t" << std::fixed << r.lat << "\t" << r.lon << "\t" << plat::cp1252_to_utf8(r.name) << "\n";
-  report.close();
-  if (!report) {
-    std::fprintf(stderr, "qvloc: %s/osm-report.tsv: cannot write the file\n", out.c_str());
+  if (!plat::replace_file(out + "/osm-report.tsv", report.str(), &error)) {
+    std::fprintf(stderr, "qvloc: %s\n", error.c_str());
     return 1;
   }
   std::printf("qvloc: %zu points written to %s\n", records.size(), out.c_str());
@@ -132,8 +146,8 @@ int Osm(const std::string& file, const std::string& out) {
 }
 
 bool WriteGeoReport(const std::string& out, const std::vector<std::string>& counts,
-                    const std::vector<qvloc::InputRecord>& records) {
-  std::ofstream report(out + "/geo-report.tsv", std::ios::binary | std::ios::trunc);
+                    const std::vector<qvloc::InputRecord>& records, std::string& error) {
+  std::ostringstream report;
   for (const std::string& line : counts) report << "# " << line << "\n";
   char buffer[64];
   for (const qvloc::InputRecord& r : records) {
@@ -145,8 +159,7 @@ bool WriteGeoReport(const std::string& out, const std::vector<std::string>& coun
     std::snprintf(buffer, sizeof buffer, "\t%.6f\t%.6f\n", r.lat, r.lon);
     report << buffer;
   }
-  report.close();
-  return static_cast<bool>(report);
+  return plat::replace_file(out + "/geo-report.tsv", report.str(), &error);
 }
 
 int Run(const std::string& command, int argc, char** argv) {
@@ -256,8 +269,11 @@ int Run(const std::string& command, int argc, char** argv) {
     std::printf("qvloc: ZIPs synthesised %d\n", n);
     report.push_back("zips synthesised\t" + std::to_string(n));
   }
-  if (!qvloc::WriteSet(out, records, error, names, command == "geo")) return fail(error);
-  if (command == "geo" && !WriteGeoReport(out, report, records)) return fail(out + "/geo-report.tsv: cannot write the file");
+  if (!WriteSetCaught(out, records, error, names, command == "geo")) {
+    fail(error);
+    return plat::interrupt_flag().load() ? plat::interrupt_status() : 1;
+  }
+  if (command == "geo" && !WriteGeoReport(out, report, records, error)) return fail(error);
   std::printf("qvloc: %zu records written to %s\n", records.size(), out.c_str());
   return 0;
 }
@@ -265,6 +281,8 @@ int Run(const std::string& command, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::guard_standard_output("qvloc");
+  plat::end_on_interrupt();
   if (argc < 2) return Usage("no command");
   const std::string command = argv[1];
   if (IsHelp(argv[1])) {

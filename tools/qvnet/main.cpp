@@ -6,11 +6,10 @@
 // Exit codes: 0 success; 1 bad input or data, or an I/O error (one line naming the file and the
 // problem); 2 usage error (an unknown option, a missing or bad option value); 130 interrupted (Ctrl-C:
 // nothing of the run is left behind).
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +18,9 @@
 #include <netfiles/osm_import.h>
 #include <netfiles/region.h>
 #include <netfiles/synth.h>
+#include <plat/sys/file_identity.h>
+#include <plat/sys/interrupt_guard.h>
+#include <plat/sys/std_output.h>
 
 namespace {
 
@@ -29,33 +31,18 @@ constexpr int kUsage = 2;
 // Ctrl-C (or SIGTERM, SIGHUP): before the output is written nothing is on disk and the process ends at
 // once; while it is written, WriteOutputFolder sees the flag, removes what it wrote and the run exits 128
 // plus the signal's number (130 for Ctrl-C).
-std::atomic<bool> g_interrupted{false};
-std::atomic<bool> g_writing{false};
-std::atomic<int> g_signal{0};
-
-extern "C" void OnInterrupt(int sig) {
-  g_signal.store(sig);
-  g_interrupted.store(true);
-  if (!g_writing.load()) _exit(128 + sig);
-}
-
-void CatchInterrupts() {
-  struct sigaction sa {};
-  sa.sa_handler = OnInterrupt;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
-}
-
 // Writes the output folder with interruptions caught; the exit status of the run.
 int WriteOutput(const char* command, const std::string& out, const netfiles::Datasets& d,
                 const netfiles::Manifest& manifest, const std::string& edits) {
   std::string error;
-  g_writing.store(true);
-  const bool ok = netfiles::WriteOutputFolder(out, d, manifest, edits, &error, &g_interrupted);
-  g_writing.store(false);
+  bool ok;
+  {
+    plat::InterruptDeferral writing;
+    ok = netfiles::WriteOutputFolder(out, d, manifest, edits, &error, &plat::interrupt_flag());
+  }
   if (ok) return kOk;
   std::fprintf(stderr, "qvnet %s: %s\n", command, error.c_str());
-  if (g_interrupted.load()) return 128 + g_signal.load();
+  if (plat::interrupt_flag().load()) return plat::interrupt_status();
   return kBadInput;
 }
 
@@ -232,6 +219,17 @@ int Import(int argc, char** argv) {
     }
   }
   if (file.empty() || out.empty()) return Usage("import needs FILE and --out", kImportHelp);
+  // The output folder is replaced whole: an extract inside it would go with it.
+  std::error_code ec;
+  for (std::filesystem::path up = std::filesystem::absolute(file, ec).parent_path(); !up.empty();
+       up = up.parent_path()) {
+    if (plat::same_file(up.string(), out)) {
+      std::fprintf(stderr, "qvnet import: %s lies in the output folder %s, which is replaced; not imported\n",
+                   file.c_str(), out.c_str());
+      return kBadInput;
+    }
+    if (up == up.root_path()) break;
+  }
   netfiles::Region region;
   netfiles::Manifest manifest;
   netfiles::Datasets d;
@@ -291,6 +289,7 @@ int Info(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::guard_standard_output("qvnet");
   if (argc < 2) return Usage("a command is needed", kMainHelp);
   std::string cmd = argv[1];
   if (IsHelp(argv[1])) {
@@ -301,7 +300,7 @@ int main(int argc, char** argv) {
     std::printf("%d\n", netfiles::kGeneratorVersion);
     return kOk;
   }
-  CatchInterrupts();
+  plat::end_on_interrupt();
   if (cmd == "synth") return Synth(argc - 2, argv + 2);
   if (cmd == "import") return Import(argc - 2, argv + 2);
   if (cmd == "check") return Check(argc - 2, argv + 2);

@@ -10,6 +10,10 @@
 //   - some with a second name and a phone, some without.
 // No full-service truck stop (0x08813C2A): searches for those list the trip's own.
 // Exit 0 when written; 1 when the manifest cannot be read or lacks a point (named); 2 usage.
+#include <plat/sys/file_identity.h>
+#include <plat/sys/replace_file.h>
+#include <plat/sys/std_output.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +71,7 @@ std::map<std::string, std::pair<uint32_t, uint32_t>> ReadPoints(std::istream& in
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::guard_standard_output("radar-pois");
   const char* const usage = "usage: radar-pois DIR  (reads DIR/network/manifest.txt, writes DIR/poi/radar-pois.tsv)\nExit codes: 0 written, 1 failed (named), 2 usage error.\n";
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << usage;
@@ -108,9 +113,13 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     if (old && (text << old.rdbuf()) && text.str() == out.str()) return 0;  // up to date: left untouched
   }
-  std::ofstream file(target, std::ios::binary | std::ios::trunc);
-  if (!(file << out.str()) || !file.flush()) {
-    std::cerr << "radar-pois: " << target.string() << ": cannot be written\n";
+  if (plat::same_file(target.string(), manifest.string())) {
+    std::cerr << "radar-pois: " << target.string() << ": is the manifest read; not overwritten\n";
+    return 1;
+  }
+  std::string why;
+  if (!plat::replace_file(target.string(), out.str(), &why)) {
+    std::cerr << "radar-pois: " << why << "\n";
     return 1;
   }
   return 0;

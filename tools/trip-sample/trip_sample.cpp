@@ -15,6 +15,8 @@
 #include <plat/base/hresult.h>
 #include <plat/sys/dl.h>
 #include <plat/sys/module.h>
+#include <plat/sys/replace_file.h>
+#include <plat/sys/std_output.h>
 #include <sarnex/sarnex.h>
 
 #include <stdlib.h>
@@ -75,25 +77,6 @@ bool Halfway(const std::vector<geoPoint>& shape, geoPoint* point, double* bearin
   return false;
 }
 
-// Writes `text` to `path` through a file beside it renamed over it; false with a message.
-bool WriteFile(const fs::path& path, const std::string& text, std::string* error) {
-  const fs::path temporary = path.string() + ".tmp";
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (!(file << text) || !file.flush()) {
-      *error = temporary.string() + ": cannot be written";
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temporary, path, ec);
-  if (ec) {
-    *error = path.string() + ": " + ec.message();
-    return false;
-  }
-  return true;
-}
-
 // A registry file of the run's own, holding the routing component's registration; removed with the
 // object.
 class PrivateRegistry {
@@ -127,6 +110,7 @@ class PrivateRegistry {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::guard_standard_output("trip-sample");
   const char* const usage = "usage: trip-sample DIR  (reads DIR/network, writes DIR/trip.txt and DIR/poi/trip.tsv)\nExit codes: 0 written, 1 failed (named), 2 usage error.\n";
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::cout << usage;
@@ -210,7 +194,8 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   fs::create_directories(dir / "poi", ec);
-  if (!WriteFile(dir / "poi" / "trip.tsv", tsv.str(), &error) || !WriteFile(dir / "trip.txt", text, &error)) {
+  if (!plat::replace_file((dir / "poi" / "trip.tsv").string(), tsv.str(), &error) ||
+      !plat::replace_file((dir / "trip.txt").string(), text, &error)) {
     std::cerr << "trip-sample: " << error << "\n";
     return 1;
   }

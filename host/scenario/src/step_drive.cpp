@@ -16,6 +16,7 @@
 #include <lumera/packed_points.h>
 #include <plat/sys/clock.h>
 #include <plat/sys/pty.h>
+#include <plat/sys/replace_file.h>
 #include <plat/sys/serial.h>
 #include <plat/text/codepage.h>
 #include <plat/text/format.h>
@@ -157,7 +158,7 @@ bool DriveIt(TripSession& s, std::ostream& out, std::string* why) {
   if (s.options.drive.without_fixes) capture = SatelliteViewsOnly(capture);
   r.capture = s.options.scratch_dir + "/drive.nmea";
   r.capture_bytes = capture.size();
-  if (!gps_sample::WriteFileReplacing(r.capture, capture)) return *why = r.capture + " cannot be written", false;
+  if (!plat::replace_file(r.capture, capture, why)) return false;
   r.speedup = std::max(1, static_cast<int32_t>(std::ceil(static_cast<double>(capture.size()) /
                                                          (kBytesPerSecond * kWallSeconds))));
   out << "capture " << r.capture << ": " << r.capture_fixes << " fixes (one every " << r.fix_interval << " s of the drive, every "

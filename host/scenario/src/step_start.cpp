@@ -55,7 +55,8 @@ bool StartHost(TripSession& s, std::ostream& out, std::string* why) {
   if (!registered) return *why = "the deliverables could not be registered", false;
 
   // The host's search services over the data folder (without a road network: no street names).
-  const bool network = std::filesystem::is_directory(data + "/network");
+  std::error_code ec;
+  const bool network = std::filesystem::is_directory(data + "/network", ec);
   if (!network) out << data << "/network: no road network\n";
   s.search = std::make_unique<HostSearch>();
   std::string error;

@@ -41,7 +41,10 @@ bool PlaceNameIndex::Open(const std::string& data_dir, std::string* error) {
   on_ = false;
   library_.reset();
   const std::string ref = data_dir + "/reference";
-  if (!std::filesystem::exists(ref + "/Place.dat")) return true;
+  std::error_code ec;
+  const bool present = std::filesystem::exists(ref + "/Place.dat", ec);
+  if (ec) return *error = ref + "/Place.dat: " + ec.message(), false;  // an unsearchable folder
+  if (!present) return true;
   auto lib = std::make_unique<Library>();
   CString errors;
   if (lib->mgr.SetRefDir(CString(ref.c_str()), errors) == CQVLMgr::kRefDirErrors) {
@@ -58,7 +61,9 @@ bool PlaceNameIndex::Open(const std::string& data_dir, std::string* error) {
   on_ = true;
   placesAtPoint_ = library_->mgr.HasSpatialLocator() && library_->mgr.GetMaxUsefulSpatialMag() >= 0 && HasZipRecords();
   const std::string zips = data_dir + "/zips/US.txt";
-  if (std::filesystem::exists(zips) && !LoadCounties(zips)) {
+  const bool counties = std::filesystem::exists(zips, ec);
+  if (ec) return *error = zips + ": " + ec.message(), false;
+  if (counties && !LoadCounties(zips)) {
     *error = zips + ": cannot be read";
     return false;
   }

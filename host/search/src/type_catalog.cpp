@@ -17,7 +17,10 @@ bool TypeCatalog::Open(const std::string& data_dir, std::string* error) {
   on_ = false;
   library_.reset();
   const std::string ref = data_dir + "/reference";
-  if (!std::filesystem::exists(ref + "/LocatorCodes.tab")) return true;
+  std::error_code ec;
+  const bool present = std::filesystem::exists(ref + "/LocatorCodes.tab", ec);
+  if (ec) return *error = ref + "/LocatorCodes.tab: " + ec.message(), false;  // an unsearchable folder
+  if (!present) return true;
   auto lib = std::make_unique<Library>();
   lib->mgr.SetRefDirOnly(ref.c_str());
   CString loadError, errors, warnings;

@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include <plat/base/assert.h>
+#include <plat/sys/replace_file.h>
 
 #include "sys/fs_detail.h"
 
@@ -163,16 +164,20 @@ struct CopyJob {
   }
 };
 
-DWORD copy_file(const std::string& from, const std::string& to, bool failIfExists) {
+DWORD copy_file(const std::string& from, const std::string& to_given, bool failIfExists) {
   using plat::FsOp;
   using plat::IoKind;
   namespace d = plat::fsdetail;
+  // A link as the target is followed: the file it names gets the copy, the link stays.
+  const std::string to = plat::follow_links(to_given);
   struct stat src {};
   if (::stat(from.c_str(), &src) != 0) return d::win32_from_errno_at(errno, IoKind::Other, from);
   if (S_ISDIR(src.st_mode)) return ERROR_ACCESS_DENIED;
   struct stat dst {};
   if (::stat(to.c_str(), &dst) == 0) {
     if (failIfExists) return ERROR_FILE_EXISTS;
+    // A file copied onto itself, under whatever name, is in use by the copy.
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return ERROR_SHARING_VIOLATION;
     if (S_ISDIR(dst.st_mode) || !(dst.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
   }
 
@@ -181,17 +186,28 @@ DWORD copy_file(const std::string& from, const std::string& to, bool failIfExist
   job.in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (job.in < 0) return d::win32_from_errno_at(errno, IoKind::Other, from);
 
-  if (int e = d::injected_errno(FsOp::Open, to)) return d::win32_from_errno_at(e, IoKind::Other, to);
-  std::string folder = d::parent_folder(to);
-  std::string tmpl = folder + "/." + d::last_name(to) + ".copy-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  job.out = ::mkostemp(name.data(), O_CLOEXEC);
-  if (job.out < 0) return d::win32_from_errno_at(errno, IoKind::Other, to);
-  job.scratch = name.data();
+  // Into a scratch file renamed over the target (or written through a device or FIFO); with
+  // failIfExists, into a scratch file linked to the new name so that a file made meanwhile is refused.
+  plat::ReplaceFile replace;
+  int out = -1;
+  if (failIfExists) {
+    if (int e = d::injected_errno(FsOp::Open, to)) return d::win32_from_errno_at(e, IoKind::Other, to);
+    std::string folder = d::parent_folder(to);
+    std::string tmpl = folder + "/." + d::last_name(to) + ".copy-XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    job.out = ::mkostemp(name.data(), O_CLOEXEC);
+    if (job.out < 0) return d::win32_from_errno_at(errno, IoKind::Other, to);
+    job.scratch = name.data();
+    out = job.out;
+  } else {
+    if (!replace.open(to)) return d::win32_from_errno_at(replace.error_number(), IoKind::Other, to);
+    out = replace.descriptor();
+  }
+  auto write_failed = [](int err) { return plat::win32_from_errno(err, IoKind::Write); };
 
   if (int e = d::injected_errno(FsOp::Read, from)) return plat::win32_from_errno(e, IoKind::Read);
-  if (int e = d::injected_errno(FsOp::Write, to)) return plat::win32_from_errno(e, IoKind::Write);
+  if (int e = d::injected_errno(FsOp::Write, to)) return write_failed(e);
   std::vector<char> buf(64 * 1024);
   for (;;) {
     ssize_t n = ::read(job.in, buf.data(), buf.size());
@@ -200,38 +216,41 @@ DWORD copy_file(const std::string& from, const std::string& to, bool failIfExist
       return plat::win32_from_errno(errno, IoKind::Read);
     }
     if (n == 0) break;
+    if (!failIfExists) {
+      if (!replace.write(buf.data(), static_cast<size_t>(n))) return write_failed(replace.error_number());
+      continue;
+    }
     ssize_t done = 0;
     while (done < n) {
-      ssize_t w = ::write(job.out, buf.data() + done, static_cast<size_t>(n - done));
+      ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
       if (w < 0) {
         if (errno == EINTR) continue;
-        return plat::win32_from_errno(errno, IoKind::Write);
+        return write_failed(errno);
       }
       if (w == 0) return ERROR_DISK_FULL;
       done += w;
     }
   }
 
-  // The source's permissions (its read-only attribute with them) and last-write time.
-  if (int e = d::injected_errno(FsOp::SetAttributes, to)) return plat::win32_from_errno(e);
-  struct timespec times[2] = {src.st_atim, src.st_mtim};
-  if (::fchmod(job.out, src.st_mode & 07777) != 0 || ::futimens(job.out, times) != 0)
-    return plat::win32_from_errno(errno);
-  int out = job.out;
+  // The source's permissions (its read-only attribute with them) and last-write time, on a file of
+  // our own only: a device written through keeps its own.
+  if (failIfExists || replace.replaces()) {
+    if (int e = d::injected_errno(FsOp::SetAttributes, to)) return plat::win32_from_errno(e);
+    struct timespec times[2] = {src.st_atim, src.st_mtim};
+    if (::fchmod(out, src.st_mode & 07777) != 0 || ::futimens(out, times) != 0) return plat::win32_from_errno(errno);
+  }
+  if (!failIfExists) {
+    if (!replace.commit()) return write_failed(replace.error_number());
+    return ERROR_SUCCESS;
+  }
   job.out = -1;
-  if (::close(out) != 0) return plat::win32_from_errno(errno, IoKind::Write);
+  if (::close(out) != 0) return write_failed(errno);
 
   if (int e = d::injected_errno(FsOp::Rename, to)) return plat::win32_from_errno(e);
-  if (failIfExists) {
-    // link() refuses an existing target atomically; the scratch name then goes.
-    if (::link(job.scratch.c_str(), to.c_str()) != 0)
-      return plat::win32_from_errno(errno, IoKind::CreateNew) == ERROR_FILE_EXISTS
-                 ? ERROR_FILE_EXISTS
-                 : plat::win32_from_errno(errno);
-  } else {
-    if (::rename(job.scratch.c_str(), to.c_str()) != 0) return plat::win32_from_errno(errno);
-    job.scratch.clear();
-  }
+  // link() refuses an existing target atomically; the scratch name then goes.
+  if (::link(job.scratch.c_str(), to.c_str()) != 0)
+    return plat::win32_from_errno(errno, IoKind::CreateNew) == ERROR_FILE_EXISTS ? ERROR_FILE_EXISTS
+                                                                                  : plat::win32_from_errno(errno);
   return ERROR_SUCCESS;
 }
 

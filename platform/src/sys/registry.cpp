@@ -286,6 +286,12 @@ std::string registry_file_in_use() {
   return r.process ? r.process->path() : default_registry_path();
 }
 
+RegistryWriteFailures registry_write_failures() {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  return write_failures();
+}
+
 LONG import_registry_text(std::string_view text, std::string* error) {
   Store incoming;
   ParseResult pr = parse_text(text, incoming, false);

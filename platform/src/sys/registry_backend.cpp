@@ -3,13 +3,16 @@
 // The file store reads its file at first use. Each change takes an exclusive lock on "<file>.lock",
 // and under it re-reads the file unless it is still the version this process last read or wrote
 // (device, inode, size, modification time in nanoseconds and the generation in the header line), applies
-// the change to a copy of the store, writes "<file>.new" with the next generation, flushes it and renames
-// it over the file. A failure at any step leaves the file and the store as they were and answers
-// ERROR_CANTWRITE. A file that does not parse is reported once on stderr and never written; every call
-// answers ERROR_BADKEY until the file changes on disk and parses again.
+// the change to a copy of the store, and writes the text with the next generation through
+// plat::ReplaceFile: a hidden file beside the file (beside the one a link names), flushed and renamed over
+// it. A failure at any step leaves the file and the store as they were, answers ERROR_CANTWRITE and is
+// counted with its reason (registry_write_failures). A file that does not parse, or a registry named by a
+// device or FIFO, is reported once on stderr and never written; every call answers ERROR_BADKEY until the
+// file changes on disk and parses again.
 #include "sys/registry_backend.h"
 
 #include <plat/sys/folders.h>
+#include <plat/sys/replace_file.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -99,21 +102,6 @@ bool read_all(int fd, std::string& out) {
   }
 }
 
-bool write_all(int fd, const std::string& path, const std::string& text) {
-  if (int e = fsdetail::injected_errno(FsOp::Write, path)) {
-    errno = e;
-    return false;
-  }
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 FileBackend::Identity FileBackend::identify(int fd) {
@@ -143,7 +131,8 @@ void FileBackend::report_broken(size_t line, const std::string& message) {
 }
 
 bool FileBackend::load() {
-  Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  // Not blocking on a FIFO named as the registry; a regular file reads as usual.
+  Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) {
       store_ = Store();
@@ -164,7 +153,12 @@ bool FileBackend::load() {
   std::string text;
   Store parsed;
   ParseResult pr;
-  if (!read_all(fd.get(), text)) {
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A device or FIFO named as the registry is neither read without end nor ever replaced.
+    pr.line = 0;
+    pr.message = "not a regular file";
+  } else if (!read_all(fd.get(), text)) {
     pr.line = 0;
     pr.message = std::strerror(errno);
   } else {
@@ -195,7 +189,7 @@ DWORD FileBackend::ready() {
 }
 
 bool FileBackend::unchanged_on_disk() const {
-  Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) return !identity_.exists && errno == ENOENT;
   if (!(identify(fd.get()) == identity_)) return false;
   // Same identity: the generation in the header line must match as well.
@@ -212,37 +206,20 @@ bool FileBackend::unchanged_on_disk() const {
   return parse_header_generation(first.substr(0, nl), gen) && gen == generation_;
 }
 
+RegistryWriteFailures& write_failures() {
+  static RegistryWriteFailures failures;
+  return failures;
+}
+
 DWORD FileBackend::write(const Store& store, uint64_t generation) {
-  const std::string text = format_text(store, generation);
-  const std::string new_path = path_ + ".new";
-  Fd fd(open_checked(FsOp::Open, new_path, O_WRONLY | O_CREAT | O_TRUNC));
-  if (fd.get() < 0) return ERROR_CANTWRITE;
-  bool ok = write_all(fd.get(), new_path, text);
-  if (ok) {
-    if (int e = fsdetail::injected_errno(FsOp::Flush, new_path)) {
-      errno = e;
-      ok = false;
-    } else {
-      ok = ::fsync(fd.get()) == 0;
-    }
-  }
-  ok = (::close(fd.release()) == 0) && ok;
-  if (ok) {
-    if (int e = fsdetail::injected_errno(FsOp::Rename, new_path)) {
-      errno = e;
-      ok = false;
-    } else {
-      ok = ::rename(new_path.c_str(), path_.c_str()) == 0;
-    }
-  }
-  if (!ok) {
-    ::unlink(new_path.c_str());
+  // Written beside the file (or beside the file a link names) and renamed over it once flushed; a
+  // device or FIFO given as the registry is written through, never replaced.
+  ReplaceFile file;
+  if (!file.open(path_) || !file.write(format_text(store, generation)) || !file.commit()) {
+    ++write_failures().count;
+    write_failures().latest = file.error();
     return ERROR_CANTWRITE;
   }
-  // Make the rename itself durable.
-  std::filesystem::path folder = std::filesystem::path(path_).parent_path();
-  Fd dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.get() >= 0) ::fsync(dir.get());
   return ERROR_SUCCESS;
 }
 

@@ -55,6 +55,9 @@ class MemoryBackend : public Backend {
   DWORD change(const Change& fn) override;
 };
 
+// The registry files' failed writes so far (registry_write_failures()). Guarded by the registry's lock.
+RegistryWriteFailures& write_failures();
+
 class FileBackend : public Backend {
  public:
   explicit FileBackend(std::string path) : path_(std::move(path)) {}

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,7 +86,7 @@ TEST(GpsSampleCommand, RefusesBadArgumentsAndRoutes) {
       {{"--along", route, "--out", out, "--stop", "47,8,999999"}, 2, "is not LAT,LON,SECONDS"},
       {{"--along", bad, "--out", out}, 1, bad + ": the route was not calculated (status 14): no road"},
       {{"--along", (dir / "none.json").string(), "--out", out}, 1, "none.json: cannot be read"},
-      {{"--along", route, "--out", (dir / "no/such/folder/x.nmea").string()}, 1, "cannot write"},
+      {{"--along", route, "--out", (dir / "no/such/folder/x.nmea").string()}, 1, "x.nmea: No such file or directory"},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -131,6 +134,47 @@ TEST(GpsSampleCommand, TheSampleFolderKeepsItsFiles) {
             "55ac53d4c0ab45d374b43495dd8e15eeb262a30e1ee3851cb6f6ab1fc638c942  sample-nmea.log\n"
             "0653c7ea6b277576f8f045d0fb6430d0f2c4b5a642e12b72b7a861caf71882a4  sample-garmin.log\n"
             "edea2c854e13e506bf39c8b7a9926f8afe5f2b34f4eece2e9162aa71187217ec  sample-sirf.log\n");
+}
+
+// An output never destroys what is there: not the route it was made from (under any name), not a device
+// (a node made here: it must stay a device), not a link (the file it names gets the capture).
+TEST(GpsSampleCommand, AnOutputNeverDestroysWhatIsThere) {
+  plat::testing::ScratchDir dir;
+  const std::string route = dir.write_file("route.json", kRouteJson).string();
+  std::filesystem::create_symlink("route.json", dir / "route-link.json");
+  std::filesystem::create_symlink("real.nmea", dir / "capture-link.nmea");
+  ASSERT_EQ(::mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  const std::string folder = dir.make_dir("gps").string();
+  ASSERT_EQ(::mknod((dir / "gps/sample-nmea.log").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int rc;
+    const char* reason;
+    const char* target;
+    mode_t kept_type;
+  } cases[] = {
+      {"the route itself", {"--along", route, "--out", route}, 1, "is the route read", "route.json", S_IFREG},
+      {"a link to the route", {"--along", route, "--out", (dir / "route-link.json").string()}, 1, "is the route read",
+       "route-link.json", S_IFLNK},
+      {"a full device", {"--along", route, "--out", (dir / "full").string()}, 1, "full: No space left on device",
+       "full", S_IFCHR},
+      {"a link to a capture", {"--along", route, "--out", (dir / "capture-link.nmea").string()}, 0, "",
+       "capture-link.nmea", S_IFLNK},
+      {"a device in the sample folder", {folder}, 1, "sample-nmea.log: No space left on device",
+       "gps/sample-nmea.log", S_IFCHR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = GpsSample(dir, c.args);
+    EXPECT_EQ(r.rc, c.rc) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / c.target).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.kept_type);
+    EXPECT_EQ(plat::testing::ScratchDir::read_file(route), kRouteJson);
+  }
+  EXPECT_EQ(plat::testing::ScratchDir::read_file(dir / "real.nmea"), Expected(nullptr));
 }
 
 }  // namespace

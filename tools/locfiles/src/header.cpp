@@ -3,9 +3,9 @@
 
 #include "byte_writer.h"
 
+#include <plat/sys/replace_file.h>
 #include <wendle/wendle.h>
 
-#include <fstream>
 
 namespace locfiles {
 
@@ -67,14 +67,7 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, 
 }
 
 bool WriteFileText(const std::string& path, const std::string& text, std::string& error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  if (!out) {
-    error = path + ": cannot write the file";
-    return false;
-  }
-  return true;
+  return plat::replace_file(path, text, &error);
 }
 
 }  // namespace locfiles

@@ -1,4 +1,5 @@
 #include <netfiles/builder.h>
+#include <plat/sys/replace_file.h>
 
 #include <algorithm>
 #include <cmath>
@@ -187,31 +188,6 @@ bool BuildImage(const NetworkBuilder& b, const WriteOptions& options, NetworkIma
   return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error) {
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) {
-      *error = path + ": cannot create";
-      return false;
-    }
-    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      std::remove(tmp.c_str());
-      *error = path + ": write failed";
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    *error = path + ": cannot rename into place";
-    return false;
-  }
-  return true;
-}
-
 bool ReadFile(const std::string& path, std::string* bytes, std::string* error) {
   std::ifstream f(path, std::ios::binary);
   if (!f) {
@@ -229,7 +205,7 @@ bool WriteImage(const NetworkImage& image, const std::string& folder, std::strin
       {"ConnVer.dat", &image.connVer}, {"Nodes.ind", &image.nodesInd},   {"Nodes.dat", &image.nodesDat},
       {"Edges.dat", &image.edgesDat},  {"NameShap.dat", &image.nameShap}, {"NodeIDs.dat", &image.nodeIds}};
   for (const auto& [name, bytes] : files) {
-    if (!WriteFileAtomic(folder + "/" + name, *bytes, error)) return false;
+    if (!plat::replace_file(folder + "/" + name, *bytes, error)) return false;
   }
   return true;
 }

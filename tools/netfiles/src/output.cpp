@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <netfiles/region.h>
+#include <plat/sys/replace_file.h>
 
 namespace netfiles {
 
@@ -71,25 +72,15 @@ bool Raised(const std::atomic<bool>* interrupted) { return interrupted != nullpt
 // Written in slices of 4 MiB, so that an interruption is seen within one slice.
 bool WriteBytes(const fs::path& path, const std::string& bytes, const std::atomic<bool>* interrupted,
                 std::string* error) {
-  FILE* f = fopen(path.c_str(), "wb");
-  if (f == nullptr) {
-    *error = path.string() + ": cannot create";
-    return false;
-  }
+  plat::ReplaceFile file;
+  if (!file.open(path.string())) return *error = file.error(), false;
   constexpr size_t kSlice = size_t{4} << 20;
-  bool ok = true;
-  for (size_t at = 0; ok && at < bytes.size(); at += kSlice) {
-    if (Raised(interrupted)) {
-      fclose(f);
-      *error = kInterrupted;
-      return false;
-    }
-    const size_t n = std::min(kSlice, bytes.size() - at);
-    ok = fwrite(bytes.data() + at, 1, n, f) == n;
+  for (size_t at = 0; at < bytes.size(); at += kSlice) {
+    if (Raised(interrupted)) return *error = kInterrupted, false;
+    if (!file.write(bytes.data() + at, std::min(kSlice, bytes.size() - at))) return *error = file.error(), false;
   }
-  ok = (fclose(f) == 0) && ok;
-  if (!ok) *error = path.string() + ": write failed";
-  return ok;
+  if (!file.commit()) return *error = file.error(), false;
+  return true;
 }
 
 // The process PID of a hidden ".NAME.qvnet-PID.new" / ".old" folder beside the output NAME, or 0 when
@@ -134,6 +125,8 @@ bool WriteOutputFolder(const std::string& dirText, const Datasets& d, const Mani
   std::error_code ec;
   fs::path dir(dirText);
   while (dir.has_filename() == false && dir.has_parent_path() && dir != dir.root_path()) dir = dir.parent_path();
+  // A link to the output folder is followed: the folder it names is replaced, the link stays.
+  dir = plat::follow_links(dir.string());
   SweepStale(dir.has_parent_path() ? dir.parent_path() : fs::path("."), dir);
   bool exists = fs::exists(dir, ec);
   if (exists) {

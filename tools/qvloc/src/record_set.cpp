@@ -1,5 +1,6 @@
 // Reading TSV records, the ID plan, the synthetic set and the locator folder.
 #include "record_set.h"
+#include "staged_folder.h"
 
 #include <ambrel/qvl_codes.h>
 #include <ambrel/qvl_util.h>
@@ -235,7 +236,7 @@ void Synthesize(uint32_t seed, uint32_t count, std::vector<InputRecord>& records
 }
 
 bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std::string& error,
-              const std::map<uint32_t, std::string>& extraNames, bool tiered) {
+              const std::map<uint32_t, std::string>& extraNames, bool tiered, const std::atomic<bool>* interrupted) {
   if (!CheckIDs(records, error)) return false;
   std::set<uint32_t> used;
   for (const InputRecord& r : records)
@@ -255,22 +256,11 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
     r.id = next;
     used.insert(next++);
   }
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  // An earlier set's spatial sources would overlap the new ones.
-  std::vector<std::filesystem::path> stale;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    std::string name = entry.path().filename().string();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name.rfind("sploc", 0) == 0 && (EndsWithText(name, ".idx") || EndsWithText(name, ".dat")))
-      stale.push_back(entry.path());
-  }
-  for (const auto& path : stale) {
-    if (!std::filesystem::remove(path, ec) && ec) {
-      error = path.string() + ": cannot remove the earlier set's file";
-      return false;
-    }
-  }
+  // Written into a staging folder and moved into place at the end: a failure or an interruption leaves
+  // the folder as it was.
+  StagedFolder stage(folder);
+  if (!stage.Open(error)) return false;
+  const std::string& out = stage.Path();
   std::vector<QVLPlaceRecord> places;
   struct TieredPoint : locfiles::SpatialPoint {
     uint8_t tier = 2;
@@ -321,11 +311,11 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
   placeOptions.stateWidth = 3;
   locfiles::PhraseTable spatialPhrases;
   spatialPhrases.timestamp = kSpatialTimestamp;
-  if (!WriteReferenceTables(folder, error) ||
-      !locfiles::WritePhraseFile(folder + "/PlWords.tab", placeOptions.phrases, error) ||
-      !locfiles::WritePhraseFile(folder + "/SpWords.tab", spatialPhrases, error))
+  if (!WriteReferenceTables(out, error) ||
+      !locfiles::WritePhraseFile(out + "/PlWords.tab", placeOptions.phrases, error) ||
+      !locfiles::WritePhraseFile(out + "/SpWords.tab", spatialPhrases, error))
     return false;
-  if (!places.empty() && !locfiles::WritePlace(folder, places, placeOptions, error)) return false;
+  if (!places.empty() && !locfiles::WritePlace(out, places, placeOptions, error)) return false;
   struct Source {
     uint8_t minMag, maxMag;
     int32_t level;
@@ -348,10 +338,22 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
       o.minMag = s.minMag;
       o.maxMag = s.maxMag;
       o.phrases = spatialPhrases;
-      if (!locfiles::WriteSpatial(folder, shown, o, error)) return false;
+      if (!locfiles::WriteSpatial(out, shown, o, error)) return false;
     }
   }
-  return locfiles::WriteIDName(folder, names, {}, error);
+  if (!locfiles::WriteIDName(out, names, {}, error)) return false;
+  if (interrupted != nullptr && interrupted->load()) {
+    error = "interrupted: " + folder + " is left as it was";
+    return false;
+  }
+  // An earlier set's spatial sources would overlap the new ones.
+  return stage.Commit(
+      [](const std::string& file) {
+        std::string name = file;
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        return name.rfind("sploc", 0) == 0 && (EndsWithText(name, ".idx") || EndsWithText(name, ".dat"));
+      },
+      error);
 }
 
 }  // namespace qvloc

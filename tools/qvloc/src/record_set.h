@@ -6,6 +6,7 @@
 // and "Town, ST" under each ZIP.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -49,7 +50,11 @@ void Synthesize(uint32_t seed, uint32_t count, std::vector<InputRecord>& records
 // A set is written with one SpLoc source per layer (magnifications 0-31, tile level 12), or `tiered` with three
 // per layer: magnifications 0-7 at level 6 (tier 0), 8-13 at level 10 (tiers 0-1) and 14-31 at level 14
 // (every point); SpLoc1-3 north, then the southern ones (a source without points is left out).
+// The files are staged in the folder and moved into place only when all are written (an earlier set's
+// SpLoc files are removed then); on a failure, or once `interrupted` is raised, the folder keeps what it
+// held and nothing staged is left.
 bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std::string& error,
-              const std::map<uint32_t, std::string>& extraNames = {}, bool tiered = false);
+              const std::map<uint32_t, std::string>& extraNames = {}, bool tiered = false,
+              const std::atomic<bool>* interrupted = nullptr);
 
 }  // namespace qvloc

@@ -91,6 +91,15 @@ namespace plat {
 // (QUORVEL_REGISTRY, else the per-user default).
 PLAT_API std::string registry_file_in_use();
 
+// The writes of a registry file that failed in this process: how many, and why the latest did
+// ("<file>: <the system's reason>"). A component's (un)registration may ignore a change the file did not
+// take: its caller compares the count before and after.
+struct RegistryWriteFailures {
+  uint64_t count = 0;
+  std::string latest;
+};
+PLAT_API RegistryWriteFailures registry_write_failures();
+
 // Merges a text in the registry file's format (the header line may be left out) into the store in use:
 // missing keys are created, the text's values set, nothing else touched. A text that does not parse
 // changes nothing and answers ERROR_BADKEY, `error` naming the line and the fault.

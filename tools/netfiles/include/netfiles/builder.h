@@ -95,8 +95,6 @@ bool WriteNetwork(const NetworkBuilder& b, const std::string& folder, const Writ
 
 uint32_t TileKey(uint32_t x, uint32_t y);
 
-// Writes bytes to path through a temporary file beside it, renamed over the target.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes, std::string* error);
 bool ReadFile(const std::string& path, std::string* bytes, std::string* error);
 
 }  // namespace netfiles

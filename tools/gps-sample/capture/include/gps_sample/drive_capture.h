@@ -118,7 +118,4 @@ bool DriveAlong(const Route& route, const DriveStop* stop, std::vector<DriveFix>
 // The NMEA capture of the fixes (see above).
 std::string DriveCapture(const std::vector<DriveFix>& fixes);
 
-// Writes `bytes` to `path` through "<path>.tmp", renamed into place; false when any part fails.
-bool WriteFileReplacing(const std::string& path, const std::string& bytes);
-
 }  // namespace gps_sample

@@ -1,0 +1,96 @@
+// qvhost register / unregister with a registry file that cannot take the change: a full disk fails the
+// command naming the file and the system's reason (the file as it was), a link to the registry stays a
+// link, and a device named as the registry is refused, never replaced by a regular file.
+#include <host/cli.h>
+
+#include "qvhost_run.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+#include <plat/sys/fs_fault.h>
+#include <plat/testing/environment.h>
+#include <plat/testing/registry_sandbox.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// qvhost as a program with the registry given; its exit status and what it printed on both streams.
+qvhost_testing::Result RunWithRegistry(const fs::path& registry, const std::string& args) {
+  const std::string cmd = std::string(QVHOST_PATH) + " --registry '" + registry.string() + "' " + args + " 2>&1";
+  qvhost_testing::Result r{-1, "", ""};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+TEST(RegistryOutput, UnregisterOnAFullDiskFailsAndKeepsTheFile) {
+  plat::testing::ScratchDir dir;
+  const fs::path registry = dir / "registry.txt";
+  plat::testing::RegistryFile file(registry.string());
+  qvhost_testing::Result r = qvhost_testing::RunQvhost({"register", QV_TEST_COMPONENT_PATH});
+  ASSERT_EQ(r.rc, host::kExitOk) << r.err;
+  const std::string before = plat::testing::ScratchDir::read_file(registry);
+  ASSERT_NE(before.find("Quorvel.Test.Component"), std::string::npos);
+  {
+    plat::ScopedFsFault full([](plat::FsOp op, const std::string&) { return op == plat::FsOp::Write ? ENOSPC : 0; });
+    r = qvhost_testing::RunQvhost({"unregister", QV_TEST_COMPONENT_PATH});
+  }
+  EXPECT_EQ(r.rc, host::kExitFailed) << r.out;
+  EXPECT_EQ(r.out.find("unregistered"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find(registry.string() + ": No space left on device"), std::string::npos) << r.err;
+  EXPECT_EQ(plat::testing::ScratchDir::read_file(registry), before);
+}
+
+TEST(RegistryOutput, ALinkStaysALinkAndADeviceStaysADevice) {
+  const struct {
+    const char* name;
+    bool device;
+    int rc;
+    mode_t kept_type;
+  } cases[] = {
+      {"a link to the registry", false, host::kExitOk, S_IFLNK},
+      {"a device as the registry", true, host::kExitFailed, S_IFCHR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::testing::ScratchDir dir;
+    const fs::path registry = dir / "registry.txt";
+    if (c.device) {
+      ASSERT_EQ(::mknod(registry.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    } else {
+      dir.write_file("real.txt", "");
+      fs::create_symlink("real.txt", registry);
+    }
+    qvhost_testing::Result r = RunWithRegistry(registry, std::string("register ") + QV_TEST_COMPONENT_PATH);
+    EXPECT_EQ(r.rc, c.rc) << r.out;
+    if (c.rc == host::kExitOk) {
+      r = RunWithRegistry(registry, std::string("unregister ") + QV_TEST_COMPONENT_PATH);
+      EXPECT_EQ(r.rc, host::kExitOk) << r.out;
+    } else {
+      EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;
+    }
+    struct stat st {};
+    ASSERT_EQ(::lstat(registry.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & S_IFMT, c.kept_type);
+    if (!c.device) {
+      const std::string text = plat::testing::ScratchDir::read_file(dir / "real.txt");
+      EXPECT_NE(text.find("Quorvel registry"), std::string::npos) << "the file the link names took the changes";
+      EXPECT_EQ(text.find("CF5336F2"), std::string::npos) << text;
+    }
+  }
+}
+
+}  // namespace
