@@ -46,14 +46,17 @@ struct CRetrievedNetwork::Sink {
 
 CRetrievedNetwork::CRetrievedNetwork(RouteStateContainer* state) : CLinkNetwork(state) {}
 
+// The filter held now is destroyed, whoever made it; the own one too when it is not the one held, so
+// it never leaks. A handle already destroyed elsewhere (the other retrieved network held the same one)
+// is stale by then, and destroying it again does nothing.
 CRetrievedNetwork::~CRetrievedNetwork() {
-  if (ownFilter_) FilterDestroy(filter_);
+  if (filter_ != 0) FilterDestroy(filter_);
+  if (ownFilter_ > 0 && ownFilter_ != filter_) FilterDestroy(ownFilter_);
 }
 
+// Destroys nothing: the previous handle may have been handed out (GetRoadFilter, old) and be set again.
 void CRetrievedNetwork::SetRoadFilter(HFILTER filter, HFILTER* old) {
   if (old != nullptr) *old = filter_;
-  if (ownFilter_ && filter != filter_) FilterDestroy(filter_);
-  ownFilter_ = false;
   filter_ = filter;
 }
 
@@ -93,11 +96,14 @@ bool CRetrievedNetwork::AddRoadsToOverlay(const geoPoint& c1, const geoPoint& c2
 
 bool CRetrievedNetwork::Retrieve(const geoPoint& c1, const geoPoint& c2, Sink& sink, uint32_t* status) {
   RouteStateContainer* st = state();
-  // Set-up on first use: the road filter, the point buffer and the text buffers.
+  // Set-up on first use: the road filter, the point buffer and the text buffers. No filter set (or 0
+  // set) means the own filter of the road group, made once.
   if (filter_ == 0) {
-    filter_ = FilterCreate(QVFC_KIND_INCLUDE);
-    if (filter_ > 0) FilterAdd(filter_, kRoadGroup);
-    ownFilter_ = true;
+    if (ownFilter_ <= 0) {
+      ownFilter_ = FilterCreate(QVFC_KIND_INCLUDE);
+      if (ownFilter_ > 0) FilterAdd(ownFilter_, kRoadGroup);
+    }
+    filter_ = ownFilter_;
   }
   if (pointBuffer_.empty()) pointBuffer_.assign(size_t{kPointPlaces} * 16, 0);
   if (textBuffers_.empty()) textBuffers_.assign(kTextSlots, std::vector<char>(kTextBytes, 0));

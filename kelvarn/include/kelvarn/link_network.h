@@ -251,7 +251,9 @@ class CRetrievedNetwork : public CLinkNetwork {
   bool AddRoadsToOverlay(const geoPoint& c1, const geoPoint& c2, CLinkOverlay* overlay, int32_t speedMode);
   using CNetworkAccess::AddRoadsToOverlay;
 
-  // The road filter (a qvfc handle). A supplied filter is used instead of the one made on first use.
+  // The road filter (a qvfc handle). A supplied filter is used instead of the own one, made on first
+  // use; 0 means the own one again. Setting destroys nothing; the destructor destroys the filter held
+  // then, and the own one.
   void SetRoadFilter(HFILTER filter, HFILTER* old);
   HFILTER GetRoadFilter() const { return filter_; }
   // Buffer format of the points the drivers write: 4 degrees, 5 radians, anything else packed.
@@ -271,8 +273,8 @@ class CRetrievedNetwork : public CLinkNetwork {
   bool Retrieve(const geoPoint& c1, const geoPoint& c2, Sink& sink, uint32_t* status);
   void ApplyRoadEdits();
 
-  HFILTER filter_ = 0;
-  bool ownFilter_ = false;
+  HFILTER filter_ = 0;     // the filter retrievals use; 0 until the first one or after 0 is set
+  HFILTER ownFilter_ = 0;  // the road-group filter made on first need, kept until destruction
   int32_t format_ = 0;
   std::vector<unsigned char> pointBuffer_;
   std::vector<std::vector<char>> textBuffers_;

@@ -121,9 +121,9 @@ class CRouteEngine {
   bool FindNearestNode(const geoPoint& p, int radiusTiles, uint32_t minDistance, CRoadNetwork::NearestNode* out) {
     return state_.network().SearchNearestNode(p, radiusTiles, minDistance, out);
   }
-  // Both retrieved networks take the filter; the answer is the second's.
+  // Both retrieved networks take the filter with the same arguments; the answer is the second's.
   void SetRoadFilter(HFILTER filter, HFILTER* old) {
-    retrieved1_.SetRoadFilter(filter, nullptr);
+    retrieved1_.SetRoadFilter(filter, old);
     retrieved2_.SetRoadFilter(filter, old);
   }
   HFILTER GetRoadFilter() const { return retrieved1_.GetRoadFilter(); }

@@ -1,10 +1,11 @@
 // Routes through the interface: the same route as the engine driven directly, GetStep against the
-// single getters, the units, progress and cancel, a sink that calls back into the component, and the
-// overlay face.
+// single getters, the units, progress and cancel, a sink that calls back into the component, the
+// overlay face, and road-filter handles saved and set again.
 #include "router_fixture.h"
 
 #include <host/datadrivers/route_progress_sink.h>
 #include <plat/com/bstr.h>
+#include <qvfc/qvfc.h>
 #include <roaddata/fake_road_driver.h>
 
 namespace kelvarn {
@@ -293,6 +294,63 @@ TEST_F(Route, OverlayPathCodes) {
             S_OK);
   EXPECT_EQ(Calculate({kTown0, kNear}), VARIANT_TRUE);
   EXPECT_EQ(r_->ClearOverlayPath(), S_OK);
+}
+
+// A host saves the road filter, sets its own, and restores what it saved: every handle it was given
+// still filters the roads, so short legs, long legs and overlay loads keep finding them. The component
+// destroys its own filters, and the filter it holds, when it goes; a caller's filter it no longer holds
+// is left to the caller.
+TEST_F(Route, SavedRoadFiltersCanBeSetAgain) {
+  auto routes = [&](const char* step) {
+    EXPECT_EQ(Calculate({kTown0, kNear}), VARIANT_TRUE) << step << ": short leg";
+    EXPECT_EQ(Calculate({kTown0, kTown2}), VARIANT_TRUE) << step << ": long leg";
+    EXPECT_EQ(r_->SetOverlayPath(static_cast<LONG>(kTown0.x - 3000), static_cast<LONG>(kTown0.y - 3000),
+                                 static_cast<LONG>(kTown0.x + 3000), static_cast<LONG>(kTown0.y + 3000)),
+              S_OK)
+        << step << ": overlay";
+    EXPECT_EQ(r_->ClearOverlayPath(), S_OK);
+  };
+  routes("own filters");
+  LONG first = 0;
+  ASSERT_EQ(r_->GetRoadFilter(&first), S_OK);
+  ASSERT_NE(first, 0);
+  HFILTER mine = FilterCreate(QVFC_KIND_INCLUDE);
+  ASSERT_GT(mine, 0);
+  ASSERT_EQ(FilterAdd(mine, 0x11070000u), 0);  // every road
+  LONG old = 0;
+  ASSERT_EQ(r_->SetRoadFilter(mine, &old), S_OK);
+  ASSERT_NE(old, 0);
+  routes("the caller's filter");
+  const struct {
+    LONG filter;
+    const char* step;
+  } restores[] = {{first, "the filter read back"}, {old, "the filter set replaced"}, {0, "0 (own filters)"}};
+  for (const auto& s : restores) {
+    ASSERT_EQ(r_->SetRoadFilter(s.filter, nullptr), S_OK);
+    LONG now = -1;
+    r_->GetRoadFilter(&now);
+    EXPECT_EQ(now, s.filter) << s.step;
+    routes(s.step);
+  }
+  LONG own = 0;
+  r_->GetRoadFilter(&own);
+  EXPECT_EQ(own, first);  // 0 brought back the filter made at the start, not a new one
+  h_.Shutdown();
+  EXPECT_EQ(FilterGetType(first), 0) << "the own filter of network 1 outlived the component";
+  EXPECT_EQ(FilterGetType(old), 0) << "the own filter of network 2 outlived the component";
+  EXPECT_EQ(FilterGetType(mine), QVFC_KIND_INCLUDE) << "a filter no longer held was destroyed";
+  EXPECT_EQ(FilterDestroy(mine), 0);
+}
+
+TEST(RoadFilterLifetime, TheFilterHeldAtTheEndGoesWithTheComponent) {
+  if (!testing::HaveSynth10k()) GTEST_SKIP() << "no synth_10k fixture";
+  HostedRouter h;
+  ASSERT_TRUE(h.Start());
+  HFILTER mine = FilterCreate(QVFC_KIND_INCLUDE);
+  ASSERT_GT(mine, 0);
+  ASSERT_EQ(h.router()->SetRoadFilter(mine, nullptr), S_OK);
+  h.Shutdown();
+  EXPECT_EQ(FilterGetType(mine), 0);
 }
 
 }  // namespace

@@ -1,14 +1,13 @@
 // Routes over the OSM imports against routino-router on the same extracts, as the host routes them (the
 // short-leg search, and the stored network for long legs): pseudo-random pairs of main-road points,
 // more than 500 m apart, each routed both ways, shortest and quickest, with flat highway preferences.
-// A query that routino routes and ours does not is a failure, with one exception that the data
-// forces: a stop on a one-way road that only the extract's edge leads into (or out of). No legal route
-// reaches (or leaves) such a stop inside the extract; routino's default pruning takes the access off
-// such a stretch, so it places the stop on the nearest carriageway of the other direction instead
-// (built with --prune-none, routino finds no route either). The test accepts a lost query only when
-// the exact search over the imported roads, without the class-1/5 junction rule, shows its origin
-// leaving to, or its destination reached from, none of eight stops that other queries routed, and
-// prints the reason for each; any other lost query fails. A query routino refuses is counted.
+// The comparison is routino over its default (pruned) preparation. A query that it routes and ours does
+// not is a failure unless routino over an unpruned preparation (--prune-none, whose snapping sees every
+// road segment as ours does) finds no route either: that is a stop the data itself cuts off, such as a
+// one-way road that only the extract's edge leads into, which the pruning takes the access off so that
+// routino places the stop on the nearest carriageway of the other direction instead. The peer judges
+// it, never our own search over our own import, so an importer fault that cuts a stop off still fails.
+// Each lost query is printed with both verdicts, and a query routino refuses is counted.
 // Lengths differ for known reasons (routino snaps to its own nodes, obeys turn restrictions the
 // importer does not read, applies its own OSM rules, and its quickest route weighs its own speeds), so
 // they are printed (median and extremes of ours over routino's) and bounded only loosely.
@@ -27,7 +26,6 @@ namespace {
 constexpr size_t kPeerPairs = 100;
 constexpr uint32_t kPeerMinMetres = 500;
 constexpr size_t kRoutinoJobs = 8;  // routino processes running at once
-constexpr size_t kPeerAnchors = 8;  // routed stops a lost query's stops are tried against
 
 std::string RoutinoCommand(const std::string& dir, const geoPoint& a, const geoPoint& b, bool quickest) {
   lumera::DoublePair da = lumera::UnpackDegrees({a.x, a.y}), db = lumera::UnpackDegrees({b.x, b.y});
@@ -80,25 +78,6 @@ std::vector<double> RunRoutino(const std::vector<std::string>& commands) {
   return out;
 }
 
-// The imported roads of the whole extract without a stored network, so without the class-1/5
-// junction rule: made on first use.
-struct RoadsWithoutRule {
-  explicit RoadsWithoutRule(ImportRouting* r) : routing(r) {}
-  bool Joins(const geoPoint& a, const geoPoint& b) {
-    if (!net) {
-      state.AddDriver(&routing->driver);
-      net = std::make_unique<CRetrievedNetwork>(&state);
-      uint32_t st = 0;
-      net->PrepareNetwork(geoPoint{0x26000000u, 0x40000000u}, geoPoint{0xD9FFFFFFu, 0xC0000000u}, &st);
-      EXPECT_EQ(st, 0u);
-    }
-    return ExactLeastMetres(*net, a, b) != UINT64_MAX;
-  }
-  ImportRouting* routing;
-  RouteStateContainer state;
-  std::unique_ptr<CRetrievedNetwork> net;
-};
-
 class RoutinoRoutes : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RoutinoRoutes, EveryPairRoutinoRoutesIsRouted) {
@@ -106,9 +85,13 @@ TEST_P(RoutinoRoutes, EveryPairRoutinoRoutesIsRouted) {
   std::string why;
   if (!r.Open(GetParam(), &why)) GTEST_SKIP() << why;
   std::string dir = (std::filesystem::path(QVNET_FIXTURES) / (std::string("routino_") + GetParam())).string();
+  std::string unpruned =
+      (std::filesystem::path(QVNET_FIXTURES) / (std::string("routino_unpruned_") + GetParam())).string();
   if (system("command -v routino-router >/dev/null") != 0) GTEST_SKIP() << "routino-router is not installed";
+  // Without the unpruned files every lost query would look excused.
+  for (const std::string& d : {dir, unpruned})
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(d) / "nodes.mem")) << "routino has not prepared " << d;
   r.engine.state().values().connectivitySearch = true;  // the searches as the host has them
-  RoadsWithoutRule plain(&r);
   std::vector<geoPoint> points = MainRoadPoints(*r.whole);
   ASSERT_GE(points.size(), 2u);
   uint64_t seed = 2024;
@@ -130,10 +113,9 @@ TEST_P(RoutinoRoutes, EveryPairRoutinoRoutesIsRouted) {
     std::vector<std::string> commands;
     for (const auto& q : queries) commands.push_back(RoutinoCommand(dir, q.first, q.second, quickest));
     std::vector<double> theirs = RunRoutino(commands);
-    int both = 0, lostOurs = 0, lostRoutino = 0, cutOff = 0;
+    int both = 0, lostOurs = 0, lostRoutino = 0, excused = 0;
     std::vector<double> ratios;
     std::vector<size_t> lost;  // queries routino routes and ours does not
-    std::vector<std::pair<size_t, geoPoint>> routedStops;  // (pair, stop) of the first queries routed by both
     for (size_t i = 0; i < queries.size(); ++i) {
       const geoPoint a = queries[i].first, b = queries[i].second;
       bool ours = r.Route(a, b, quickest ? 1 : 0);
@@ -148,41 +130,33 @@ TEST_P(RoutinoRoutes, EveryPairRoutinoRoutesIsRouted) {
         continue;
       }
       ++both;
-      if (routedStops.size() < 2 * kPeerAnchors) {
-        routedStops.push_back({i / 2, a});
-        routedStops.push_back({i / 2, b});
-      }
       if (theirs[i] > 0) ratios.push_back(r.engine.GetRouteDistance(3) / theirs[i]);
     }
-    for (size_t i : lost) {
+    // The lost queries again, over routino's unpruned files.
+    std::vector<std::string> again;
+    for (size_t i : lost) again.push_back(RoutinoCommand(unpruned, queries[i].first, queries[i].second, quickest));
+    std::vector<double> unprunedMetres = RunRoutino(again);
+    for (size_t k = 0; k < lost.size(); ++k) {
+      const size_t i = lost[k];
       const geoPoint a = queries[i].first, b = queries[i].second;
-      // The stops of other pairs than the lost query's own, which would join its stops trivially.
-      std::vector<geoPoint> anchors;
-      for (const auto& [owner, stop] : routedStops)
-        if (owner != i / 2 && anchors.size() < kPeerAnchors) anchors.push_back(stop);
-      bool originCut = true, destinationCut = true;
-      for (const geoPoint& c : anchors) {
-        originCut = originCut && !plain.Joins(a, c);
-        destinationCut = destinationCut && !plain.Joins(c, b);
-      }
-      if (anchors.size() == kPeerAnchors && (originCut || destinationCut)) {
-        ++cutOff;
-        std::printf("%s %s query %zu: explained by the data: over the imported roads its %s none of the %zu routed "
-                    "stops (a one-way road that only the extract's edge %s)\n",
-                    GetParam(), mode, i, originCut ? "origin leads to" : "destination is reached from", kPeerAnchors,
-                    originCut ? "leads out of" : "leads into");
+      if (unprunedMetres[k] < 0) {
+        ++excused;
+        std::printf("%s %s query %zu: routino over its unpruned files finds no route either (a stop the "
+                    "extract cuts off)\n",
+                    GetParam(), mode, i);
         continue;
       }
       ++lostOurs;
       ADD_FAILURE() << GetParam() << " " << mode << " query " << i << " (" << a.x << "," << a.y << ") -> (" << b.x
-                    << "," << b.y << "): routino routes it (" << theirs[i] << " m) and ours does not";
+                    << "," << b.y << "): routino routes it (" << theirs[i] << " m pruned, " << unprunedMetres[k]
+                    << " m unpruned) and ours does not";
     }
     std::sort(ratios.begin(), ratios.end());
     double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
     double low = ratios.empty() ? 0 : ratios.front(), high = ratios.empty() ? 0 : ratios.back();
-    std::printf("%s %s: %zu queries, routed by both %d, lost by ours %d, lost by routino %d, cut off "
-                "by the extract's edge %d; ours / routino median %.3f, least %.3f, worst %.3f\n",
-                GetParam(), mode, queries.size(), both, lostOurs, lostRoutino, cutOff, median, low, high);
+    std::printf("%s %s: %zu queries, routed by both %d, lost by ours %d, lost by routino %d, lost by ours and "
+                "excused by the unpruned routino %d; ours / routino median %.3f, least %.3f, worst %.3f\n",
+                GetParam(), mode, queries.size(), both, lostOurs, lostRoutino, excused, median, low, high);
     EXPECT_EQ(lostOurs, 0);
     EXPECT_GE(both, static_cast<int>(queries.size()) * 3 / 4);
     // Bounds from the first measurement, with room.

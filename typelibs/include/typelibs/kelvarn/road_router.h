@@ -184,7 +184,9 @@ struct IQuorvelFramework_RoadRouter : IUnknown {
   virtual HRESULT FindRoadEdit(kelvarn::RoadEdit* edit, LONG* index) = 0;                     // 91 loads edits
   virtual HRESULT UpdateRoadEdit(kelvarn::RoadEdit* edit) = 0;                                // 92 loads edits
   virtual HRESULT GetLegEnds(LONG leg, geoPoint* first, geoPoint* second) = 0;                // 93
-  // old may be null.
+  // Road-filter handles (qvfc): old may be null. Setting destroys no filter, so a handle handed out
+  // (GetRoadFilter, or old) stays usable and can be set again; 0 sets the component's own road filter
+  // again. The component destroys the filter it holds when it is destroyed, a caller's included.
   virtual HRESULT SetRoadFilter(LONG filter, LONG* old) = 0;                                  // 94
   virtual HRESULT GetRoadFilter(LONG* filter) = 0;                                            // 95
   // A code already in the table keeps its class.
