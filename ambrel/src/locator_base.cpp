@@ -1,12 +1,11 @@
 // CQVLBase: sources, file opening, the index header and its checks, the ID index.
 #include "locator_base.h"
 
+#include "damage_note.h"
 #include "le_bytes.h"
 
 #include <ambrel/qvl_exception.h>
 #include <plat/mfc/exceptions.h>
-#include <plat/sys/debug_output.h>
-#include <plat/sys/path.h>
 #include <plat/text/ansi.h>
 #include <plat/text/format.h>
 #include <plat/text/locale.h>
@@ -147,12 +146,6 @@ CString CQVLBase::SourcePath(int16_t i, const char* suffix, const char* extensio
   return Source(i).folder + SourceFileName(i) + suffix + extension;
 }
 
-std::string CQVLBase::ShownPath(int16_t i, const char* suffix, const char* extension) const {
-  const CString path = SourcePath(i, suffix, extension);
-  const plat::MappedPath mapped = plat::map_path(path.str());
-  return mapped.path.empty() ? std::string(path.str()) : mapped.path;
-}
-
 BOOL CQVLBase::OpenOne(int16_t i, CString& error, std::unique_ptr<CFile>& file, const CString& path) {
   QVLSource& s = *m_sources[static_cast<size_t>(i)];
   if (file) return TRUE;
@@ -198,10 +191,9 @@ BOOL CQVLBase::OpenIDIndex(int16_t i, CString& error) {
   // An empty ID index beside records: every look-up by ID answers "not found". The index stays (the
   // records are still found by name and area); the damage is said.
   if (opening && length == 0 && s.headerRead && s.header.recordCount > 0)
-    OutputDebugStringA(("warning: the ID index " + ShownPath(i, "ID", ".idx") + " is empty while " +
-                        std::string(SourceFileName(i).str()) + ".dat holds " + std::to_string(s.header.recordCount) +
-                        " records: no record is found by its ID; the file is cut or damaged")
-                           .c_str());
+    ambrel::detail::note_damage(path, "the ID index is empty while " + std::string(SourceFileName(i).str()) +
+                                          ".dat holds " + std::to_string(s.header.recordCount) +
+                                          " records: no record is found by its ID; the file is cut or damaged");
   return TRUE;
 }
 

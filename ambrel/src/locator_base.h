@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 // Limits of the locator file formats.
@@ -123,8 +122,6 @@ class CQVLBase {
   void ValidateHeader(int16_t source, uint32_t fieldsEnd, uint32_t fileLength);
   // The index path of a source with suffix ("" or "ID") and extension.
   CString SourcePath(int16_t source, const char* suffix, const char* extension) const;
-  // The same file as the file layer finds it (with "/"), for messages on the diagnostics stream.
-  std::string ShownPath(int16_t source, const char* suffix, const char* extension) const;
   CString SourceFileName(int16_t source) const;
   // Reads [offset, offset + count) of a file, cut at its end. False on a file error (the source fails).
   bool ReadRange(int16_t source, CFile& file, uint32_t offset, uint32_t count, std::vector<uint8_t>& out,

@@ -1,9 +1,8 @@
 // CQVLIDName: binary search of the ID entries and the name read.
 #include "locator_idname.h"
 
+#include "damage_note.h"
 #include "le_bytes.h"
-
-#include <plat/sys/debug_output.h>
 
 #include <algorithm>
 #include <string>
@@ -67,11 +66,10 @@ int32_t CQVLIDName::LookupInSource(int16_t i, uint32_t id, CString& name, CStrin
       if (bytes.empty()) {
         // An offset at or past the end of the names names no name: "not found" rather than an empty
         // name, which a caller would show as the ID's name. The damage is said.
-        OutputDebugStringA(("warning: the name file " + ShownPath(i, "", ".dat") + " holds no name for ID " +
-                            std::to_string(id) + ": its offset " + std::to_string(offset) +
-                            " lies at or past the end of the file (" + std::to_string(FileLength(*s.data)) +
-                            " bytes): the file is cut or damaged")
-                               .c_str());
+        ambrel::detail::note_damage(SourcePath(i, "", ".dat"),
+                                    "no name for ID " + std::to_string(id) + ": its offset " + std::to_string(offset) +
+                                        " lies at or past the end of the file (" +
+                                        std::to_string(FileLength(*s.data)) + " bytes): the file is cut or damaged");
         return 0;
       }
       const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});

@@ -2,6 +2,8 @@
 // characters and ID lookups.
 #include "locator_place.h"
 
+#include "damage_note.h"
+
 #include <ambrel/qvl_exception.h>
 #include <plat/sys/debug_output.h>
 #include <plat/text/ansi.h>
@@ -185,12 +187,12 @@ bool CQVLPlace::DecodeBlock(const QVLPlaceBlock& block, std::vector<QVLPlaceReco
       // found. The records read stay; the shortening is said once.
       if (!block.shortenedSaid) {
         block.shortenedSaid = true;
-        OutputDebugStringA(("warning: the place data " + ShownPath(i, "", ".dat") + " holds name block " +
-                            std::to_string(block.index) + " only up to record " + std::to_string(n) + " of the " +
-                            std::to_string(declared) + " its index entry gives (offset " +
-                            std::to_string(uint64_t{block.dataOffset} + at) +
-                            "): the file is cut or damaged, and the block's later names are not found")
-                               .c_str());
+        ambrel::detail::note_damage(
+            SourcePath(i, "", ".dat"),
+            "name block " + std::to_string(block.index) + " holds only " + std::to_string(n) + " of the " +
+                std::to_string(declared) + " records its index entry gives (record " + std::to_string(n) +
+                " at offset " + std::to_string(uint64_t{block.dataOffset} + at) +
+                " cannot be read): the file is cut or damaged, and the block's later names are not found");
       }
       return true;
     }

@@ -256,8 +256,8 @@ TEST(LocatorCorrupt, IDNameOffsetPastTheEnd401) {
   EXPECT_EQ(IDNameOutcome(dir, error), "0:");
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(error, "");
-  EXPECT_NE(said.find((dir / "IDName.dat").string() + " holds no name for ID 4101: its offset 5000 lies at or past "
-                                                       "the end of the file (19 bytes)"),
+  EXPECT_NE(said.find("ambrel: " + (dir / "IDName.dat").string() +
+                       ": no name for ID 4101: its offset 5000 lies at or past the end of the file (19 bytes)"),
             std::string::npos)
       << said;
 }

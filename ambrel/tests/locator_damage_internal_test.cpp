@@ -93,8 +93,8 @@ TEST(LocatorDamage, PlaceAndIDNameFiles) {
       {"Place.dat cut inside the last record: the block is shortened", WriteDamagePlaces,
        [](const ScratchDir& d) { CutTo(d, "Place.dat", 77); },
        [](const ScratchDir& d, CString& e) { return SearchPlace(d, "Zug", e); }, "1:", "",
-       "warning: the place data %P/Place.dat holds name block 1 only up to record 0 of the 1 its index entry "
-       "gives (offset 49): the file is cut or damaged, and the block's later names are not found"},
+       "ambrel: %P/Place.dat: name block 1 holds only 0 of the 1 records its index entry gives (record 0 at "
+       "offset 49 cannot be read): the file is cut or damaged, and the block's later names are not found"},
       {"a shared-prefix count longer than the name before it", WriteDamagePlaces,
        [](const ScratchDir& d) {
          std::string bytes = ScratchDir::read_file(d / "Place.dat");
@@ -102,20 +102,20 @@ TEST(LocatorDamage, PlaceAndIDNameFiles) {
          d.write_file("Place.dat", bytes);
        },
        [](const ScratchDir& d, CString& e) { return SearchPlace(d, "Berne", e); }, "1:Bern", "",
-       "warning: the place data %P/Place.dat holds name block 0 only up to record 1 of the 2 its index entry "
-       "gives (offset 25): the file is cut or damaged, and the block's later names are not found"},
+       "ambrel: %P/Place.dat: name block 0 holds only 1 of the 2 records its index entry gives (record 1 at "
+       "offset 25 cannot be read): the file is cut or damaged, and the block's later names are not found"},
       {"PlaceID.idx emptied: no record is found by its ID", WriteDamagePlaces,
        [](const ScratchDir& d) { d.write_file("PlaceID.idx", ""); },
        [](const ScratchDir& d, CString& e) { return PlaceByID(d, 3, e); }, "0:", "",
-       "warning: the ID index %P/PlaceID.idx is empty while Place.dat holds 3 records: no record is found by its "
-       "ID; the file is cut or damaged"},
+       "ambrel: %P/PlaceID.idx: the ID index is empty while Place.dat holds 3 records: no record is found by its ID; "
+       "the file is cut or damaged"},
       {"PlaceID.idx intact", WriteDamagePlaces, [](const ScratchDir&) {},
        [](const ScratchDir& d, CString& e) { return PlaceByID(d, 3, e); }, "1:Zug", "", ""},
       {"IDName.dat cut before a name's offset", WriteDamageIDNames,
        [](const ScratchDir& d) { CutTo(d, "IDName.dat", 6); },
        [](const ScratchDir& d, CString& e) { return NameOfID(d, 4101, e); }, "0:", "",
-       "warning: the name file %P/IDName.dat holds no name for ID 4101: its offset 6 lies at or past the end of the "
-       "file (6 bytes): the file is cut or damaged"},
+       "ambrel: %P/IDName.dat: no name for ID 4101: its offset 6 lies at or past the end of the file (6 bytes): the "
+       "file is cut or damaged"},
       {"IDName.dat cut inside a name: it ends at the file's end", WriteDamageIDNames,
        [](const ScratchDir& d) { CutTo(d, "IDName.dat", 14); },
        [](const ScratchDir& d, CString& e) { return NameOfID(d, 4101, e); }, "1:Portland", "", ""},

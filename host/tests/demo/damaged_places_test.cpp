@@ -58,7 +58,7 @@ TEST(DamagedPlaces, QvhostNamesTheFile) {
        "find 'Portland, ME'", 1, "/reference/Place.dat was denied"},
       // Portland is found in the spatial file too: the answer stands, the damage is said.
       {"PlaceID.idx emptied", [](const fs::path& r) { Resize(r / "PlaceID.idx", 0); }, "user-edits show 200000", 0,
-       "/reference/PlaceID.idx is empty"},
+       "/reference/PlaceID.idx: the ID index is empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
