@@ -1,6 +1,7 @@
 // CQVLBase: sources, file opening, the index header and its checks, the ID index.
 #include "locator_base.h"
 
+#include "damage_note.h"
 #include "le_bytes.h"
 
 #include <ambrel/qvl_exception.h>
@@ -187,6 +188,12 @@ BOOL CQVLBase::OpenIDIndex(int16_t i, CString& error) {
     error = CString(CutFileText(path, length, "bytes", QVL_ID_ENTRY_BYTES, "ID entries").c_str());
     return FALSE;
   }
+  // An empty ID index beside records: every look-up by ID answers "not found". The index stays (the
+  // records are still found by name and area); the damage is said.
+  if (opening && length == 0 && s.headerRead && s.header.recordCount > 0)
+    ambrel::detail::note_damage(path, "the ID index is empty while " + std::string(SourceFileName(i).str()) +
+                                          ".dat holds " + std::to_string(s.header.recordCount) +
+                                          " records: no record is found by its ID; the file is cut or damaged");
   return TRUE;
 }
 

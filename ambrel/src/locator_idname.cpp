@@ -1,9 +1,11 @@
 // CQVLIDName: binary search of the ID entries and the name read.
 #include "locator_idname.h"
 
+#include "damage_note.h"
 #include "le_bytes.h"
 
 #include <algorithm>
+#include <string>
 
 CQVLIDName::CQVLIDName(QVLLocatorHost* host) : CQVLBase(host) {
   m_strBaseName = "IDName";
@@ -59,9 +61,17 @@ int32_t CQVLIDName::LookupInSource(int16_t i, uint32_t id, CString& name, CStrin
     if (entryID == id) {
       const uint32_t buffer =
           h.longestName ? static_cast<uint32_t>(h.longestName * 1.5) : QVL_IDNAME_DEFAULT_NAME_BUFFER;
-      // The buffer keeps its last byte for the NUL.
-      if (!ReadRange(i, *s.data, offset, buffer - 1, bytes, error)) return 0;
-      if (bytes.empty()) return 0;  // the offset names no byte of the file
+      // The name is read up to the whole buffer; it ends at a NUL, the buffer's end or the file's end.
+      if (!ReadRange(i, *s.data, offset, buffer, bytes, error)) return 0;
+      if (bytes.empty()) {
+        // An offset at or past the end of the names names no name: "not found" rather than an empty
+        // name, which a caller would show as the ID's name. The damage is said.
+        ambrel::detail::note_damage(SourcePath(i, "", ".dat"),
+                                    "no name for ID " + std::to_string(id) + ": its offset " + std::to_string(offset) +
+                                        " lies at or past the end of the file (" +
+                                        std::to_string(FileLength(*s.data)) + " bytes): the file is cut or damaged");
+        return 0;
+      }
       const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
       name = CString(std::string(bytes.begin(), end).c_str());
       return 1;

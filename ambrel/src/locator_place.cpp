@@ -2,6 +2,8 @@
 // characters and ID lookups.
 #include "locator_place.h"
 
+#include "damage_note.h"
+
 #include <ambrel/qvl_exception.h>
 #include <plat/sys/debug_output.h>
 #include <plat/text/ansi.h>
@@ -162,13 +164,38 @@ bool CQVLPlace::DecodeBlock(const QVLPlaceBlock& block, std::vector<QVLPlaceReco
   if (block.index >= 0 && next < list.size() && &list[next - 1] == &block && list[next].dataOffset > block.dataOffset)
     most = std::min<uint64_t>(most, list[next].dataOffset - block.dataOffset);
   if (!ReadRange(i, *s.data, block.dataOffset, static_cast<uint32_t>(most), bytes, error)) return false;
+  if (bytes.empty() && declared > 0) {
+    // The block's records begin at or past the end of the data: the file was cut or emptied, and every
+    // name of the block would answer "no match". That is refused, naming the file and the block.
+    error = CString(("For file " + std::string(SourcePath(i, "", ".dat").str()) + " name block " +
+                     std::to_string(block.index) + " (\"" + std::string(block.firstName.str()) + "\" on) begins at offset " +
+                     std::to_string(block.dataOffset) + ", at or past the end of the file (" +
+                     std::to_string(FileLength(*s.data)) + " bytes): the file is cut or damaged.")
+                        .substr(0, QVL_ERROR_TEXT_CHARS)
+                        .c_str());
+    return false;
+  }
   ++m_nDecodedBlocks;
   records.reserve(static_cast<size_t>(std::min<uint64_t>(declared, bytes.size() / QVL_PLACE_MIN_RECORD_BYTES)));
   QVLByteReader r(bytes.data(), bytes.size());
   std::string previous;
   for (uint64_t n = 0; n < declared; ++n) {
     QVLPlaceRecord rec;
-    if (!QVLDecodePlaceRecord(r, s.header.fixedCountry, s.header.stateWidth, previous, rec)) return true;
+    const size_t at = r.Position();
+    if (!QVLDecodePlaceRecord(r, s.header.fixedCountry, s.header.stateWidth, previous, rec)) {
+      // The block ends early (a cut file or a record that cannot be decoded): its later names are not
+      // found. The records read stay; the shortening is said once.
+      if (!block.shortenedSaid) {
+        block.shortenedSaid = true;
+        ambrel::detail::note_damage(
+            SourcePath(i, "", ".dat"),
+            "name block " + std::to_string(block.index) + " holds only " + std::to_string(n) + " of the " +
+                std::to_string(declared) + " records its index entry gives (record " + std::to_string(n) +
+                " at offset " + std::to_string(uint64_t{block.dataOffset} + at) +
+                " cannot be read): the file is cut or damaged, and the block's later names are not found");
+      }
+      return true;
+    }
     CString expanded;
     const std::string& raw = previous;
     if (!raw.empty() && m_pHost->ExpandName(raw.data(), static_cast<int32_t>(raw.size()), QVL_PHRASES_PLACES, expanded))
@@ -438,6 +465,15 @@ int32_t CQVLPlace::FindPlacename(const char* nameIn, const char* stateIn, const 
     return 0;
   }
   if (first < 0 || first >= CurrentCount()) return 1;
+  // A read that fails while the search steps to another block ends it as a failure: the result is
+  // cleared and no record is current, since a caller takes a 1 as an answer it may keep.
+  auto readFailed = [&] {
+    if (error.IsEmpty()) return false;
+    result.Clear();
+    unambiguous = FALSE;
+    MoveTo(-1);
+    return true;
+  };
   MoveTo(first);
   // When every record of the key's own name in this block failed the country or state test, the record
   // found bears a later name and the walk back would miss the key's run: start from that run instead.
@@ -458,7 +494,9 @@ int32_t CQVLPlace::FindPlacename(const char* nameIn, const char* stateIn, const 
     runRecord = m_nCurrentRecord;
     if (!ShiftCurrent(-1, error)) break;
   }
+  if (readFailed()) return 0;
   if (!SetCurrentPosition(error, runBlock, runRecord, TRUE, FALSE, FALSE)) {
+    if (readFailed()) return 0;
     MoveTo(-1);
     return 1;
   }
@@ -470,6 +508,7 @@ int32_t CQVLPlace::FindPlacename(const char* nameIn, const char* stateIn, const 
       if (PastLimit(r, limit) || !ok || Qualifies(*r, filter, country, state)) break;
       if (AskToStop(result)) return 0;
       ok = ShiftCurrent(+1, error);
+      if (readFailed()) return 0;
       if (!CurrentRecord()) break;
     }
   }
@@ -490,6 +529,7 @@ int32_t CQVLPlace::FindPlacename(const char* nameIn, const char* stateIn, const 
       for (;;) {
         if (AskToStop(result)) return 0;
         ok = ShiftCurrent(+1, error);
+        if (readFailed()) return 0;
         const QVLPlaceRecord* r = CurrentRecord();
         if (!r) {
           haveNext = false;
@@ -510,6 +550,7 @@ int32_t CQVLPlace::FindPlacename(const char* nameIn, const char* stateIn, const 
   }
   // 13
   SetCurrentPosition(error, matchBlock, matchRecord, TRUE, FALSE, FALSE);
+  if (readFailed()) return 0;
   return 1;
 }
 

@@ -32,6 +32,7 @@ struct QVLPlaceBlock {
   uint32_t fourth = 0;
   int16_t source = 0;
   int32_t index = 0;  // in the source's block list
+  mutable bool shortenedSaid = false;  // a shortened read of the block was said on the diagnostics stream
   // last - first + 1 as the file says; 0 when negative (a 64-bit count: four billion fits).
   uint64_t DeclaredRecords() const {
     return lastRecord >= firstRecord ? uint64_t{lastRecord} - firstRecord + 1 : 0;

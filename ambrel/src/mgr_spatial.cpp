@@ -148,10 +148,42 @@ void CQVLMgr::DoIDQuery(const CUIntArray& ids, CQVLResultArray& results, QVLResu
   if (type == 6) throw new CQVLException(IDS_QVL_NOT_IMPLEMENTED);
   if (results.GetSize() < ids.GetSize()) results.SetSize(ids.GetSize());
   auto usable = [&](const CQVLResult* r) { return r && (!missingNamesOnly || !r->m_strName.IsEmpty()); };
+  // A result made from the user-edit database is a point of the spatial kind: it is converted, cached and
+  // named as one read from the spatial locator is.
+  auto madeFromEdits = [&](CQVLResult& made) {
+    ConvertEditedName(made);
+    if (cacheResults && !made.m_strName.IsEmpty() && has_valid_corner(made)) CacheResult(made);
+    if (nameExits) name_exit(made, true);
+  };
   if (m_pSpatial) {
     for (int i = 0; i < ids.GetSize(); ++i) {
       if (ids[i] == 0 || usable(results[i])) continue;
       if (bInterruptProgressPlaceOrID(0)) return;
+      // The user edit of the ID first: a point the user made or changed is answered as the edit has it.
+      if (edits && !results[i]) {
+        CQVLResult* made = nullptr;
+        if (!user_edit_step(err, [&] { made = CreateResultFromSpatialExceptionDatabase(ids[i], mag); })) return;
+        if (made && usable(made)) {
+          // An ID the spatial file holds as well: its record corrected from the edit, so that the change
+          // bits tell what the edit changed against the file (made from the edit alone, every field would
+          // read as changed).
+          CQVLResult onFile;
+          if (m_pSpatial->FindRecordByID(ids[i], onFile, err)) {
+            if (!user_edit_step(err, [&] { UpdateResultFromSpatialExceptionDatabase(&onFile, mag); })) {
+              delete made;
+              return;
+            }
+            *made = onFile;
+          } else if (!err.IsEmpty()) {
+            delete made;
+            return;
+          }
+          results[i] = made;
+          madeFromEdits(*made);
+          continue;
+        }
+        delete made;
+      }
       CQVLResult found;
       if (!m_pSpatial->FindRecordByID(ids[i], found, err)) {
         if (!err.IsEmpty()) return;
@@ -204,24 +236,35 @@ void CQVLMgr::DoIDQuery(const CUIntArray& ids, CQVLResultArray& results, QVLResu
     if (!err.IsEmpty() || m_bInterrupted) return;
   }
   if (edits) {
-    // What the locators lack comes from the database; what they have is corrected from it, so that
-    // the change bits tell what the edit changed.
-    for (int i = 0; i < ids.GetSize(); ++i) {
+    // Without a spatial locator the edits were not asked above: the points the user made are taken for
+    // the IDs the place locator lacks, so that a folder without spatial files still answers them.
+    for (int i = 0; !m_pSpatial && i < ids.GetSize(); ++i) {
       if (ids[i] == 0 || results[i]) continue;
       CQVLResult* made = nullptr;
       if (!user_edit_step(err, [&] { made = CreateResultFromSpatialExceptionDatabase(ids[i], mag); })) return;
       if (!made) continue;
       results[i] = made;
-      if (cacheResults && !made->m_strName.IsEmpty() && has_valid_corner(*made)) CacheResult(*made);
-      if (nameExits) name_exit(*made, true);
+      madeFromEdits(*made);
     }
+    // What the locators have is corrected from the database, so that the change bits tell what the edit
+    // changed; a name taken from the edit is converted as the locators' names are.
     for (int i = 0; i < results.GetSize(); ++i) {
       CQVLResult* r = results[i];
       if (!r || r->m_nEditChanges != 0) continue;
       // The update adds the bits it finds to the result's own.
-      if (!user_edit_step(err, [&] { UpdateResultFromSpatialExceptionDatabase(r, mag); })) return;
+      uint32_t bits = 0;
+      if (!user_edit_step(err, [&] { bits = UpdateResultFromSpatialExceptionDatabase(r, mag); })) return;
+      if (bits & 4) ConvertEditedName(*r);
     }
   }
+}
+
+void CQVLMgr::ConvertEditedName(CQVLResult& r) const {
+  if (!bNewFCSystem()) return;
+  const CQVLBase* locator = m_pSpatial ? static_cast<const CQVLBase*>(m_pSpatial)
+                            : m_pPlace ? static_cast<const CQVLBase*>(m_pPlace)
+                                       : nullptr;
+  if (locator) locator->ConvertElevationName(r);
 }
 
 void CQVLMgr::RunIDQuery(CQVLQueryIDList& q, CString& err) {
@@ -359,12 +402,16 @@ void CQVLMgr::RunSpatialQuery(CQVLQuerySpatial& q, CString& err) {
     for (int i = 0; i < m_spatialResults.GetSize() && err.IsEmpty(); ++i) {
       CQVLResult* r = m_spatialResults[i];
       if (!r) continue;
+      // A name made or changed from the edits, in the user's units as the locators' names are (the
+      // locators' own are already: the rewrite leaves a name in the user's units as it is).
+      ConvertEditedName(*r);
       uint32_t bits = 0;
       if (r->m_nEditChanges == 0 &&
           !user_edit_step(err, [&] { bits = UpdateResultFromSpatialExceptionDatabase(r, q.m_nMag); }))
         break;
       // The name fill above may already have moved a result to its edited place: one that now lies
       // outside every search box is no longer part of this answer either.
+      if (bits & 4) ConvertEditedName(*r);
       if ((bits & 2) || ((r->m_nEditChanges & 2) && !inside_any(*r, q.m_boxes))) {
         // Moved away: it no longer belongs in this answer.
         DeleteCachedResult(r->m_nID);

@@ -44,15 +44,8 @@ void WriteIDNames(const ScratchDir& dir, const locfiles::HeaderHook& adjust = nu
 // Place: the layout of the hex fixture (format 7, header 64 bytes; block 0 at 64, block 1 at 89, the
 // end byte at 113; records at 0, 25 and 49 of "Place.dat", 81 bytes).
 void WritePlaces(const ScratchDir& dir) {
-  const std::vector<QVLPlaceRecord> r = ambrel_test::HexPlaceRecords();
-  locfiles::PlaceOptions o;
-  o.blockSize = 2;
-  o.adjust = [](locfiles::LocHeader& h) {
-    h.headerFormat = 7;
-    h.headerLength = 64;
-  };
   std::string error;
-  ASSERT_TRUE(locfiles::WritePlace(dir.path().string(), r, o, error)) << error;
+  ASSERT_TRUE(ambrel_test::WriteHexPlaceFiles(dir.path().string(), error)) << error;
 }
 
 // SpLoc1: header 512 bytes, one level-10 tile entry at 512 (ID, offset, count at 520), two records of 14
@@ -258,8 +251,15 @@ TEST(LocatorCorrupt, IDNameOffsetPastTheEnd401) {
   WriteIDNames(dir);
   Patch(dir, "IDName.idx", 512 + 8 + 4, 5000, 4);  // the second entry (4101) names offset 5000
   CString error;
+  // "Not found" rather than an empty name, with the file, the ID and the offset said.
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(IDNameOutcome(dir, error), "0:");
+  const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(error, "");
+  EXPECT_NE(said.find("ambrel: " + (dir / "IDName.dat").string() +
+                       ": no name for ID 4101: its offset 5000 lies at or past the end of the file (19 bytes)"),
+            std::string::npos)
+      << said;
 }
 
 // An index cut inside an entry is refused naming the file (its last entries would be missed by every

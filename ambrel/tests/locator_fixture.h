@@ -77,6 +77,19 @@ inline std::vector<QVLPlaceRecord> HexPlaceRecords() {
   return r;
 }
 
+// The hand-written Place fixture's records written by locfiles::WritePlace with its layout: header
+// format 7 of 64 bytes, two records a block (block 0 at 64 of "Place.idx", block 1 at 89, the end byte at
+// 113; records at 0, 25 and 49 of "Place.dat", 81 bytes).
+inline bool WriteHexPlaceFiles(const std::string& folder, std::string& error) {
+  locfiles::PlaceOptions o;
+  o.blockSize = 2;
+  o.adjust = [](locfiles::LocHeader& h) {
+    h.headerFormat = 7;
+    h.headerLength = 64;
+  };
+  return locfiles::WritePlace(folder, HexPlaceRecords(), o, error);
+}
+
 // The index path as a locator builds it for a source in `folder`.
 inline std::string SourcePath(const plat::testing::ScratchDir& dir, const std::string& file) {
   return dir.path().string() + "\\" + file;

@@ -56,7 +56,7 @@ TEST(IDNameLocator, NameBufferAndUnterminatedName) {
   CString error, name;
   loc.AddSource(dir.path().string().c_str(), error);
   EXPECT_EQ(loc.LookupName(1, name, error), 1);
-  EXPECT_EQ(name.GetLength(), 255);  // a 256-byte buffer when the longest name is 0
+  EXPECT_EQ(name.GetLength(), 256);  // a 256-byte buffer when the longest name is 0, read whole
   EXPECT_EQ(loc.LookupName(2, name, error), 1);
   EXPECT_EQ(name, "Last");
 }
@@ -76,4 +76,20 @@ TEST(IDNameLocator, NameFoundInTheSecondSource) {
   EXPECT_EQ(loc.LookupName(1, name, error), 1);  // the current source first, then the others
   EXPECT_EQ(name, "One");
   EXPECT_EQ(loc.LookupName(3, name, error), 0);
+}
+
+// The buffer is the header's longest name times 1.5 (truncated), read whole: with a longest name of 1 it
+// holds one byte, and a one-letter name is found (a buffer that kept a byte back read nothing).
+TEST(IDNameLocator, OneByteBufferReadsItsName) {
+  ScratchDir dir;
+  Write(dir, {{1, "A"}, {2, "B"}}, 8, [](locfiles::LocHeader& h) { h.longestName = 1; });
+  FakeLocatorHost host;
+  CQVLIDName loc(&host);
+  CString error, name;
+  loc.AddSource(dir.path().string().c_str(), error);
+  EXPECT_EQ(loc.LookupName(1, name, error), 1);
+  EXPECT_EQ(name, "A");
+  EXPECT_EQ(loc.LookupName(2, name, error), 1);
+  EXPECT_EQ(name, "B");
+  EXPECT_EQ(error, "");
 }

@@ -3,13 +3,16 @@
 #include "locator_fixture.h"
 #include "locator_place.h"
 
+#include <plat/sys/fs_fault.h>
 #include <plat/text/ansi.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <random>
+#include <string>
 
 using ambrel_test::Place;
 using ambrel_testing::FakeLocatorHost;
@@ -358,6 +361,39 @@ TEST(PlaceLocator, InterruptClearsTheResult) {
     BOOL unambiguous = FALSE;
     EXPECT_EQ(s.loc->FindPlacename("Town Ab", "ZZ", "", "", nullptr, r, unambiguous, s.error), 0) << at;
     EXPECT_EQ(r.m_nID, 0u);
+    EXPECT_EQ(s.loc->GetCurrentRecordIndex(), -1);
+  }
+}
+
+// A read of "Place.dat" that fails after the first block was decoded, while the name search steps into
+// another block: the search answers 0 with the error text, an empty result and no current record, never
+// a 1 that a caller would keep. Blocks: Aa-Ac, Ad-Af, Ag-Ai.
+TEST(PlaceLocator, AReadFailureWhileSteppingFailsTheSearch) {
+  struct Case {
+    const char* step;
+    const char* name;
+    const char* country;
+  };
+  const Case cases[] = {
+      {"walk back over the name into block 0", "Town Ad", ""},
+      {"forward to a record that qualifies, into block 1", "Town Ac", "CA"},
+      {"the next candidate, in block 1", "Town Ac", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    PlaceSet s(Alphabet(9));
+    int reads = 0;
+    plat::ScopedFsFault fault([&](plat::FsOp op, const std::string& path) {
+      const bool data = path.size() >= 9 && path.compare(path.size() - 9, 9, "Place.dat") == 0;
+      return op == plat::FsOp::Read && data && reads++ >= 1 ? EIO : 0;
+    });
+    CQVLResult r;
+    BOOL unambiguous = TRUE;
+    EXPECT_EQ(s.loc->FindPlacename(c.name, "", c.country, "", nullptr, r, unambiguous, s.error), 0);
+    EXPECT_EQ(reads, 2);
+    EXPECT_NE(std::string(s.error).find("Place.dat"), std::string::npos) << std::string(s.error);
+    EXPECT_EQ(r.m_nID, 0u);
+    EXPECT_FALSE(unambiguous);
     EXPECT_EQ(s.loc->GetCurrentRecordIndex(), -1);
   }
 }

@@ -9,6 +9,7 @@
 #include <host/search/search_script.h>
 #include <host/search/search_services.h>
 #include <host/ui_dump.h>
+#include <host/user_messages.h>
 
 #include <lumera/packed_points.h>
 #include <plat/com/bstr.h>
@@ -338,7 +339,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   HostSearch search;
   std::string why;
   if (!search.Open(data_dir, true, &why)) {
-    err << "qvhost find: " << why << "\n";
+    err << "qvhost find: " << printable_paths(why) << "\n";
     return kExitFailed;
   }
   search::SearchServices* services = &search.services();
@@ -426,7 +427,12 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   out << "QuickSearch \"" << text << "\": hint " << hint << " (" << search::HintName(hint) << "), parse code "
       << state->m_CurParseResultCode << ", " << (understood ? count : 0) << " results\n";
   int rc = kExitOk;
-  if (!understood) {
+  if (!services->failure().empty()) {
+    // The place names could not be read: a failure of the data, not an empty answer.
+    err << "qvhost find: the place names could not be read: "
+        << printable_paths(plat::cp1252_to_utf8(services->failure())) << "\n";
+    rc = kExitFailed;
+  } else if (!understood) {
     err << "Find: " << plat::cp1252_to_utf8(WithoutTags(displayText)) << "\n";
     rc = kExitNotUnderstood;
   } else if (choiceMissed) {

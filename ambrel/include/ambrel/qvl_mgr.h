@@ -557,6 +557,9 @@ class AMBREL_API CQVLMgr {
   void StoreStateFIPS();
 
  private:
+  // The elevation in a name taken from the user-edit database, rewritten into the user's units as the
+  // locators rewrite their own names (under the new feature-code system).
+  void ConvertEditedName(CQVLResult& r) const;
   struct PredefSet {
     CString folder;
     CQVLTypeFilterArray filters;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,68 @@ TEST_F(SampleUserEdits, ANewPointAppearsAndADeletedOneGoes) {
   const std::string cmd = "sqlite3 '" + db_ + "' 'UPDATE Points SET Alive = 0 WHERE ID = 11990001'";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(find(in_box(around(47.141, 9.521), true), 11990001u), nullptr);
+}
+
+// A point the user made, with its height in its name, reads the same by ID as by area: the name in the
+// user's units (as the locators give theirs), the same place.
+TEST_F(SampleUserEdits, AnEditedPointReadsTheSameByIDAndByArea) {
+  mgr_.SetCurUnitSystem(1);  // feet
+  ASSERT_TRUE(mgr_.UpdateObject(11990002u, "Test Peak 1000 m", at(47.15, 9.53), 0x08813810u, 0, -1, -1, nullptr))
+      << mgr_.GetLastUserEditError().str();
+  const auto ids = by_id(11990002u, true);
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(ids[0].m_strName, CString("Test Peak 3281 ft"));
+  const auto box = in_box(around(47.15, 9.53), true);
+  const CQVLResult* inBox = find(box, 11990002u);
+  ASSERT_NE(inBox, nullptr);
+  EXPECT_EQ(inBox->m_strName, ids[0].m_strName);
+  EXPECT_EQ(inBox->m_nLat1, ids[0].m_nLat1);
+  EXPECT_EQ(inBox->m_nLon1, ids[0].m_nLon1);
+  // The city held by the spatial file and by an edit: the edit's name both ways; by ID the change bits
+  // tell what the edit changed against the file (moved and renamed: 6, as the edit recorded them).
+  ASSERT_TRUE(mgr_.UpdateObject(city_.m_nID, "Harbour", at(43.7, -70.25), city_.GetFC(TRUE), 6, -1, -1, nullptr));
+  const auto city = by_id(city_.m_nID, true);
+  const auto cityBox = in_box(around(43.7, -70.25), true);
+  const CQVLResult* cityInBox = find(cityBox, city_.m_nID);
+  ASSERT_EQ(city.size(), 1u);
+  ASSERT_NE(cityInBox, nullptr);
+  EXPECT_EQ(city[0].m_strName, cityInBox->m_strName);
+  EXPECT_EQ(city[0].m_nEditChanges, 6u);
+  EXPECT_EQ(city[0].m_nEditChanges, cityInBox->m_nEditChanges);
+}
+
+// A folder without spatial files still answers by ID the points the user made: with its spatial locator
+// holding no source, and with no spatial locator at all.
+TEST(SampleUserEditsNoSpatial, APointTheUserMadeIsFoundByID) {
+  plat::testing::ScratchDir dir;
+  const fs::path reference = dir / "reference";
+  fs::create_directories(reference);
+  for (const auto& entry : fs::directory_iterator(kReference)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("SpLoc", 0) != 0) fs::copy(entry.path(), reference / name, fs::copy_options::recursive);
+  }
+  for (bool withoutLocator : {false, true}) {
+    SCOPED_TRACE(withoutLocator ? "no spatial locator" : "a spatial locator without sources");
+    auto mgr = std::make_unique<CQVLMgr>();
+    CString errors, err;
+    ASSERT_NE(mgr->SetRefDir(reference.string().c_str(), errors), CQVLMgr::kRefDirErrors) << errors.str();
+    ASSERT_EQ(mgr->AddSource(reference.string().c_str(), err), 1) << err.str();
+    if (withoutLocator) mgr->EstablishLocators(1, 1, 0);
+    ASSERT_EQ(mgr->HasSpatialLocator(), withoutLocator ? FALSE : TRUE);
+    const std::string db = (dir / (withoutLocator ? "UserEdits2.db" : "UserEdits1.db")).string();
+    ASSERT_EQ(mgr->SetExceptionDatabase(0, kTemplate.c_str(), db.c_str(), 0, 1, err), 1) << err.str();
+    ASSERT_TRUE(mgr->UpdateObject(11990003u, "Test Mill", at(47.16, 9.54), 0x08815000u, 0, -1, -1, nullptr));
+    CQVLQueryIDList& q = mgr->m_queryIDList;
+    q.Clear();
+    q.m_nResultType = 1;
+    q.m_bUseUserEdits = 1;
+    q.m_ids.Add(11990003u);
+    mgr->DoQuery(3, err);
+    ASSERT_TRUE(err.IsEmpty()) << err.str();
+    ASSERT_EQ(mgr->GetIDResults().GetSize(), 1);
+    ASSERT_NE(mgr->GetIDResults()[0], nullptr);
+    EXPECT_EQ(mgr->GetIDResults()[0]->m_strName, CString("Test Mill"));
+  }
 }
 
 }  // namespace

@@ -59,7 +59,17 @@ bool PlaceNameIndex::Open(const std::string& data_dir, std::string* error) {
   }
   library_ = std::move(lib);
   on_ = true;
-  placesAtPoint_ = library_->mgr.HasSpatialLocator() && library_->mgr.GetMaxUsefulSpatialMag() >= 0 && HasZipRecords();
+  std::string unread;
+  placesAtPoint_ =
+      library_->mgr.HasSpatialLocator() && library_->mgr.GetMaxUsefulSpatialMag() >= 0 && HasZipRecords(&unread);
+  if (!unread.empty()) {
+    // The first read of the place names failed: the library gives up the file after saying why once, so
+    // the reason is passed on here rather than every later search answering "no results".
+    *error = ref + ": the place names could not be read: " + unread;
+    library_.reset();
+    on_ = false;
+    return false;
+  }
   const std::string zips = data_dir + "/zips/US.txt";
   const bool counties = std::filesystem::exists(zips, ec);
   if (ec) return *error = zips + ": " + ec.message(), false;
@@ -112,16 +122,17 @@ std::string PlaceNameIndex::CountyOfZip(const std::string& zip5) const {
 }
 
 std::vector<Place> PlaceNameIndex::Find(const std::string& name, const std::string& state,
-                                        const std::string& country) {
-  return Query(name, state, country, false);
+                                        const std::string& country, std::string* error) {
+  return Query(name, state, country, false, error);
 }
 
-std::vector<Place> PlaceNameIndex::FindZip(const std::string& zip5) {
+std::vector<Place> PlaceNameIndex::FindZip(const std::string& zip5, std::string* error) {
+  if (error) error->clear();
   if (zip5.size() != 5 || zip5.find_first_not_of("0123456789") != std::string::npos) return {};
-  return Query(zip5, "", "US", true);
+  return Query(zip5, "", "US", true, error);
 }
 
-bool PlaceNameIndex::HasZipRecords() {
+bool PlaceNameIndex::HasZipRecords(std::string* error) {
   CQVLMgr& mgr = library_->mgr;
   const CQVLTypeFilter* filter = mgr.GetStdZIPFilter();
   if (!filter) return false;
@@ -134,10 +145,11 @@ bool PlaceNameIndex::HasZipRecords() {
   q.m_nMaxResults = 1;
   q.m_nResultType = 1;
   q.m_filter.CopyFromFilter(*filter);
-  CString error;
-  mgr.DoQuery(1, error);
+  CString why;
+  mgr.DoQuery(1, why);
+  if (!why.IsEmpty()) *error = std::string(why.view());
   bool found = false;
-  for (int32_t i = 0; error.IsEmpty() && i < mgr.GetNameResultCount(); ++i) {
+  for (int32_t i = 0; why.IsEmpty() && i < mgr.GetNameResultCount(); ++i) {
     const std::string name(mgr.GetNameResults()[i]->m_strName.view());
     found = found || (name.size() == 5 && name.find_first_not_of("0123456789") == std::string::npos);
   }
@@ -245,8 +257,9 @@ std::vector<Place> PlaceNameIndex::AlongRoute(const std::vector<geoPoint>& route
 }
 
 std::vector<Place> PlaceNameIndex::Query(const std::string& name, const std::string& state,
-                                         const std::string& country, bool zip) {
+                                         const std::string& country, bool zip, std::string* error) {
   std::vector<Place> found;
+  if (error) error->clear();
   if (!on_ || name.empty()) return found;
   CQVLMgr& mgr = library_->mgr;
   CQVLQueryPlace& q = mgr.m_queryPlaceA;
@@ -260,9 +273,13 @@ std::vector<Place> PlaceNameIndex::Query(const std::string& name, const std::str
   q.m_nResultType = 1;
   if (zip)
     if (const CQVLTypeFilter* filter = mgr.GetStdZIPFilter()) q.m_filter.CopyFromFilter(*filter);
-  CString error;
-  mgr.DoQuery(1, error);
-  if (!error.IsEmpty()) return found;
+  CString why;
+  mgr.DoQuery(1, why);
+  if (!why.IsEmpty()) {
+    // The files could not be read: that is no empty answer, and the caller is told why.
+    if (error) *error = std::string(why.view());
+    return found;
+  }
   for (int32_t i = 0; i < mgr.GetNameResultCount(); ++i) {
     const CQVLResult& r = *mgr.GetNameResults()[i];
     if (r.m_strName.CompareNoCase(CString(name.c_str())) != 0) continue;

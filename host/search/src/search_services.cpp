@@ -1027,6 +1027,7 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
   if (executionCode) *executionCode = 0;
   if (matched) *matched = nullptr;
   lastError_.clear();
+  failure_.clear();
   plat::ComPtr<IQuorvelFramework_PlaceQuery> face;
   if (!query || FAILED(query->QueryInterface(IID_IQuorvelFramework_PlaceQuery, face.put_void())) || !face)
     return lastError_ = "The search was given no place query.", E_INVALIDARG;
@@ -1054,8 +1055,9 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
       return E_FAIL;
     }
   } else {
+    std::string why;
     if (places_ && q->hint == kHintPlace) {
-      const std::vector<Place> named = places_->Find(q->name, q->admin, q->country);
+      const std::vector<Place> named = places_->Find(q->name, q->admin, q->country, &why);
       for (const Place& p : named) {
         if (area && !q->InArea(p.point, {})) continue;
         found.push_back(FromPlace(p, kHintPlace));
@@ -1065,13 +1067,20 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
       if (!area && found.size() > 1) code = named.size() >= static_cast<size_t>(PlaceNameIndex::kMaxPlaces) ? 5 : 4;
     }
     if (places_ && q->hint == kHintZip)
-      for (const Place& p : places_->FindZip(q->text.substr(0, 5))) {
+      for (const Place& p : places_->FindZip(q->text.substr(0, 5), &why)) {
         if (area && !q->InArea(p.point, {p.name})) continue;
         Found f = FromPlace(p, kHintZip);
         f.typeCode = 0x08813061;  // a ZIP Code area
         f.zips = {p.name};
         found.push_back(f);
       }
+    if (!why.empty()) {
+      // The place names could not be read: the search fails with the library's reason rather than
+      // answering "no results".
+      lastError_ = failure_ = why;
+      log_->push_back("executor 9 RunQuery(" + q->text + ") -> 0x80004005: " + why);
+      return E_FAIL;
+    }
     double lat = 0, lon = 0;
     if (q->hint == kHintLatLon && LatLonOf(q->text, &lat, &lon)) {
       Found f;

@@ -35,13 +35,17 @@ class PlaceNameIndex {
   PlaceNameIndex();
   ~PlaceNameIndex();
   // Opens DIR/reference. A folder without the place locator leaves the index off and answers true;
-  // reference data or locator files that are refused answer false with the folder and the reason.
+  // reference data or locator files that are refused, or place names that cannot be read at the first
+  // search, answer false with the folder and the reason.
   bool Open(const std::string& data_dir, std::string* error);
   bool on() const { return on_; }
-  // The places named exactly `name` (no case), limited to the state and country when given.
-  std::vector<Place> Find(const std::string& name, const std::string& state, const std::string& country);
-  // The US ZIP Code labels of a five-digit ZIP Code.
-  std::vector<Place> FindZip(const std::string& zip5);
+  // The places named exactly `name` (no case), limited to the state and country when given. When the
+  // location library cannot read its files the answer is empty and *error (when given) gets its message
+  // (naming the file); otherwise *error is emptied.
+  std::vector<Place> Find(const std::string& name, const std::string& state, const std::string& country,
+                          std::string* error = nullptr);
+  // The US ZIP Code labels of a five-digit ZIP Code; *error as for Find.
+  std::vector<Place> FindZip(const std::string& zip5, std::string* error = nullptr);
   // The place at a map point: the nearest city, town or village point of the spatial locator within
   // kPlaceAtKm of it (its name, type and point; the spatial records carry no region or country). False
   // when there is none, the index is off or the folder has no spatial locator.
@@ -76,9 +80,10 @@ class PlaceNameIndex {
 
  private:
   struct Library;
-  // The place locator holds a US ZIP Code record.
-  bool HasZipRecords();
-  std::vector<Place> Query(const std::string& name, const std::string& state, const std::string& country, bool zip);
+  // The place locator holds a US ZIP Code record; *error gets the library's message when it cannot read.
+  bool HasZipRecords(std::string* error);
+  std::vector<Place> Query(const std::string& name, const std::string& state, const std::string& country, bool zip,
+                           std::string* error);
   std::unique_ptr<Library> library_;
   bool on_ = false;
   bool placesAtPoint_ = false;

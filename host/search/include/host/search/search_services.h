@@ -137,6 +137,9 @@ class SearchServices : public plat::ComObjectRoot,
   // The calls received, in order, one line each ("<service> <slot> <name>(<arguments>) -> <answer>"),
   // the place queries' settings among them ("query <slot> <name>(<value>)").
   const plat::SequencedLog<std::string>& log() const { return *log_; }
+  // Why the last query failed because its data could not be read (the location library's message,
+  // naming the file); empty when it did not.
+  const std::string& failure() const { return failure_; }
 
   // HostService9: the last failure's text; field texts of a result: the script's texts first, else 0
   // its name, 2/3 latitude and longitude (6 decimals), 4/5 region and country codes (places; the roads
@@ -241,6 +244,7 @@ class SearchServices : public plat::ComObjectRoot,
   LONG latLonFormat_ = 0;
   std::vector<SHORT> volumes_;
   std::string lastError_;
+  std::string failure_;
   std::shared_ptr<plat::SequencedLog<std::string>> log_ = std::make_shared<plat::SequencedLog<std::string>>();
 };
 

@@ -1,0 +1,80 @@
+// qvhost over a copy of the sample data's reference folder with one place file damaged, one row each: the
+// damage, the command, its exit status and the file its output names. A damage the files' own structure
+// shows is never answered as "no match" or "0 results" without the file named.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <plat/testing/environment.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kDamageSample = QV_SAMPLE_DATA;
+
+// Runs qvhost with its output and errors together; the exit status.
+int RunDamaged(const std::string& args, std::string* output) {
+  const std::string command = std::string(QVHOST_PATH) + " " + args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+  const int status = pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void Resize(const fs::path& file, uintmax_t size) { fs::resize_file(file, size); }
+
+}  // namespace
+
+TEST(DamagedPlaces, QvhostNamesTheFile) {
+  ASSERT_TRUE(fs::exists(kDamageSample / "reference" / "Place.dat")) << "no place locator in " << kDamageSample;
+  struct Case {
+    const char* damage;
+    void (*damageIt)(const fs::path& reference);
+    const char* command;  // after --data and --registry
+    int exitCode;
+    const char* named;  // in the output, after the folder
+  };
+  const Case cases[] = {
+      {"Place.dat emptied", [](const fs::path& r) { Resize(r / "Place.dat", 0); }, "place Portland", 1,
+       "/reference/Place.dat name block "},
+      {"Place.dat cut to its first 100 bytes", [](const fs::path& r) { Resize(r / "Place.dat", 100); },
+       "place Portland", 1, "/reference/Place.dat name block "},
+      {"Place.dat emptied, under find", [](const fs::path& r) { Resize(r / "Place.dat", 0); }, "find 'Portland, ME'",
+       1, "/reference/Place.dat name block "},
+      {"Place.dat unreadable (a folder), under find",
+       [](const fs::path& r) {
+         fs::remove(r / "Place.dat");
+         fs::create_directory(r / "Place.dat");
+       },
+       "find 'Portland, ME'", 1, "/reference/Place.dat was denied"},
+      // Portland is found in the spatial file too: the answer stands, the damage is said.
+      {"PlaceID.idx emptied", [](const fs::path& r) { Resize(r / "PlaceID.idx", 0); }, "user-edits show 200000", 0,
+       "/reference/PlaceID.idx: the ID index is empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.damage);
+    plat::testing::ScratchDir dir;
+    fs::copy(kDamageSample / "reference", dir / "reference", fs::copy_options::recursive);
+    fs::copy(kDamageSample / "poi", dir / "poi", fs::copy_options::recursive);
+    fs::create_directories(dir / "network");
+    fs::copy(kDamageSample / "network" / "roads", dir / "network" / "roads", fs::copy_options::recursive);
+    c.damageIt(dir / "reference");
+    const std::string registry = (dir / "registry.txt").string();
+    std::string output;
+    ASSERT_EQ(RunDamaged("--registry " + registry + " register " + QV_LUMERA_PATH, &output), 0) << output;
+    output.clear();
+    EXPECT_EQ(RunDamaged("--data " + dir.path().string() + " --registry " + registry + " " + c.command, &output),
+              c.exitCode)
+        << output;
+    EXPECT_NE(output.find(dir.path().string() + c.named), std::string::npos) << output;
+  }
+}
