@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,13 @@ bool CaptureStream::Open(const std::string& path, std::string* why) {
   return true;
 }
 
+bool CaptureStream::Ready(int timeoutMs) const {
+  if (m_fd < 0 || m_end) return true;
+  pollfd p{m_fd, POLLIN, 0};
+  const int n = ::poll(&p, 1, timeoutMs);
+  return n > 0 || (n < 0 && errno != EINTR);  // an error is found by the read; Ctrl-C is looked at first
+}
+
 bool CaptureStream::Next(std::string* out) {
   out->clear();
   if (m_fd < 0 || m_end) return false;
@@ -73,6 +81,7 @@ int CaptureFeed::WriteDue(plat::PseudoTerminal& port, double bytesPerSecond, uin
   while (static_cast<double>(m_written) < due) {
     if (m_at == m_pending.size()) {
       m_at = 0;
+      if (!m_end && !m_stream.Ready(0)) return 1;  // a quiet source: its bytes are due later
       if (m_end || !m_stream.Next(&m_pending)) {
         m_pending.clear();
         m_end = true;

@@ -44,6 +44,9 @@ class CaptureStream {
   // Replaces *out by the filtered bytes of the capture's next block (empty when a block was all header);
   // false at the capture's end or on a read error (then error() is the system's reason).
   bool Next(std::string* out);
+  // True once Next can read without waiting (bytes, the end, or an error), waiting at most `timeoutMs`
+  // for it: a FIFO or device whose writer is quiet is not read while it is.
+  bool Ready(int timeoutMs) const;
   bool failed() const { return !m_error.empty(); }
   const std::string& error() const { return m_error; }
   // Bytes read from the capture so far.
@@ -64,8 +67,9 @@ class CaptureFeed {
   explicit CaptureFeed(bool text) : m_stream(text) {}
   bool Open(const std::string& path, std::string* why) { return m_stream.Open(path, why); }
   // Writes into `port` the bytes due `elapsedMs` after the start at `bytesPerSecond` (what the port cannot
-  // take now waits for the next call). 1 while bytes remain, 0 when every byte is written, −1 when the
-  // port fails or the capture cannot be read (read_error() then says why).
+  // take now, or what a quiet FIFO or device has not given yet, waits for the next call). 1 while bytes
+  // remain, 0 when every byte is written, −1 when the port fails or the capture cannot be read
+  // (read_error() then says why).
   int WriteDue(plat::PseudoTerminal& port, double bytesPerSecond, uint64_t elapsedMs);
   const std::string& read_error() const { return m_stream.error(); }
   uint64_t written() const { return m_written; }

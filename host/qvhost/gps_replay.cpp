@@ -215,11 +215,19 @@ class CapturePipe {
     int n = 0;
     return ::ioctl(m_fds[0], FIONREAD, &n) == 0 && n > 0 ? static_cast<uint64_t>(n) : 0;
   }
-  // Writes what the pipe takes now; at the capture's end the pipe is closed. False on a read error or a
-  // failed write (error() says which).
-  bool TopUp() {
+  // Writes what the pipe takes now; at the capture's end the pipe is closed. *quiet is set when the
+  // capture (a FIFO or device whose writer is quiet) has nothing now and the engine has read all before
+  // it: this waits for it at most kQuietWaitMs. False on a read error or a failed write (error() says
+  // which).
+  bool TopUp(bool* quiet) {
+    *quiet = false;
     while (m_fds[1] >= 0) {
       if (m_at == m_block.size()) {
+        const bool starved = Unread() == 0;
+        if (!m_capture.Ready(starved ? kQuietWaitMs : 0)) {
+          *quiet = starved;
+          return true;
+        }
         m_at = 0;
         if (!m_capture.Next(&m_block)) {
           m_block.clear();
@@ -244,6 +252,8 @@ class CapturePipe {
   const std::string& error() const { return m_error; }
 
  private:
+  static constexpr int kQuietWaitMs = 20;
+
   CaptureStream m_capture;
   int m_fds[2] = {-1, -1};  // reading end, writing end (−1 once closed)
   std::string m_block;       // filtered bytes of the capture, from m_at on not yet in the pipe
@@ -302,14 +312,15 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
   double lastSetTime = 0;
   bool haveSet = false, rinexFailed = false, feedFailed = false;
   RunInterruptScope interrupt;  // Ctrl-C ends the replay after the current pass
-  // Passes in a row in which the engine took no byte and decoded no message end the replay (a protocol
-  // whose port read takes nothing).
+  // Passes in a row in which the engine took no byte and decoded no message while the capture had bytes
+  // for it end the replay (a protocol whose port read takes nothing).
   for (int idle = 0; idle < 1000;) {
     if (RunInterrupted()) {
       counts->interrupted = true;
       break;
     }
-    if (!capture.TopUp()) {
+    bool quiet = false;
+    if (!capture.TopUp(&quiet)) {
       err << "qvhost gps replay: " << o.file << ": " << capture.error() << "\n";
       feedFailed = true;
       break;
@@ -376,7 +387,7 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
       rinex.Tick(elapsed < 0 ? 0 : elapsed);
     }
     if (!ok || !rinex.WriteError().empty()) break;
-    if (any || took) idle = 0;
+    if (any || took || quiet) idle = 0;  // a quiet capture is waited for, not given up
     else if (end) break;
     else ++idle;
   }
@@ -514,7 +525,8 @@ int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std:
     outputs.push_back(RunOutput(*output));
   }
   ReplayCounts counts;
-  if (!Replay(o, [&](const std::string& l) { out << l << "\n"; }, &counts, err)) {
+  // Each line is flushed: a capture that comes live (a FIFO, a device) is followed as it comes.
+  if (!Replay(o, [&](const std::string& l) { out << l << "\n" << std::flush; }, &counts, err)) {
     // A file the run wrote into is removed whether or not it was there (its old bytes are gone).
     for (RunOutput& output : outputs)
       output.RemoveIfMade(output.path() == o.gpl ? counts.gplOpened : counts.rinexOpened);

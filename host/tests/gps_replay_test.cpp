@@ -272,54 +272,63 @@ std::string LiveSecond(int second) {
   return s + gps_lines::NmeaSentence(body);
 }
 
-// A capture that never ends (a FIFO the test keeps writing) is replayed as it comes, in bounded memory,
-// until Ctrl-C; the track log it recorded is kept and said to be partial, and the exit status is 130.
+// A capture that never ends (a FIFO whose writer keeps writing, or goes quiet and stays open) is replayed
+// as it comes, in bounded memory, until Ctrl-C; the track log it recorded is kept and said to be partial,
+// and the exit status is 130.
 TEST(GpsReplay, AnEndlessCaptureRunsUntilCtrlC) {
-  plat::testing::ScratchDir dir;
-  const auto fifo = dir / "live.log";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const std::string gpl = (dir / "out.gpl").string();
-  qvhost_testing::QvhostChild child({"gps", "replay", fifo.string(), "--protocol", "nmea", "--gpl", gpl});
-  ASSERT_TRUE(child.ok());
-  std::atomic<bool> stop{false};
-  std::thread writer([&] {
-    // A write after the reader has gone answers EPIPE here instead of ending the test program.
-    sigset_t pipeSignal;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
-    // The child's reading end opens once it starts; a FIFO without a reader refuses a writer (ENXIO).
-    int fd = -1;
-    while (fd < 0 && !stop.load()) {
-      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) std::this_thread::yield();
-    }
-    for (int second = 0; fd >= 0 && !stop.load(); ++second) {
-      const std::string s = LiveSecond(36000 + second);
-      size_t done = 0;
-      while (done < s.size() && !stop.load()) {
-        const ssize_t w = ::write(fd, s.data() + done, s.size() - done);
-        if (w > 0) done += static_cast<size_t>(w);
-        else if (errno != EAGAIN) stop = true;  // the reader is gone
-        else std::this_thread::yield();
+  const struct {
+    const char* name;
+    int seconds;  // of capture written before the writer goes quiet; 0: it never does
+  } kCases[] = {{"a writer that keeps writing", 0}, {"a writer gone quiet", 40}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    plat::testing::ScratchDir dir;
+    const auto fifo = dir / "live.log";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string gpl = (dir / "out.gpl").string();
+    qvhost_testing::QvhostChild child({"gps", "replay", fifo.string(), "--protocol", "nmea", "--gpl", gpl});
+    ASSERT_TRUE(child.ok());
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+      // A write after the reader has gone answers EPIPE here instead of ending the test program.
+      sigset_t pipeSignal;
+      sigemptyset(&pipeSignal);
+      sigaddset(&pipeSignal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+      // The child's reading end opens once it starts; a FIFO without a reader refuses a writer (ENXIO).
+      int fd = -1;
+      while (fd < 0 && !stop.load()) {
+        fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) std::this_thread::yield();
       }
-    }
-    if (fd >= 0) ::close(fd);
-  });
-  // Fix lines keep coming while the capture does.
-  const bool fixes = child.read_until("fix 2005-06-13T10:00:30", std::chrono::seconds(30));
-  child.interrupt();
-  const int status = child.finish(std::chrono::seconds(30));
-  stop = true;
-  writer.join();
-  ASSERT_TRUE(fixes) << child.output;
-  ASSERT_TRUE(WIFEXITED(status)) << child.output;
-  EXPECT_EQ(WEXITSTATUS(status), 130) << child.output;
-  EXPECT_NE(child.output.find("interrupted: the replay of " + fifo.string() + " ended early; the track log " + gpl +
-                              " is partial"),
-            std::string::npos)
-      << child.output;
-  EXPECT_GE(gps::CountGpsLogRecords(gpl.c_str()), 1u);
+      for (int second = 0; fd >= 0 && !stop.load() && (c.seconds == 0 || second < c.seconds); ++second) {
+        const std::string s = LiveSecond(36000 + second);
+        size_t done = 0;
+        while (done < s.size() && !stop.load()) {
+          const ssize_t w = ::write(fd, s.data() + done, s.size() - done);
+          if (w > 0) done += static_cast<size_t>(w);
+          else if (errno != EAGAIN) stop = true;  // the reader is gone
+          else std::this_thread::yield();
+        }
+      }
+      while (!stop.load()) std::this_thread::yield();  // quiet, the FIFO held open
+      if (fd >= 0) ::close(fd);
+    });
+    // Fix lines come as the capture does.
+    const bool fixes = child.read_until("fix 2005-06-13T10:00:30", std::chrono::seconds(30));
+    child.interrupt();
+    const int status = child.finish(std::chrono::seconds(30));
+    stop = true;
+    writer.join();
+    ASSERT_TRUE(fixes) << child.output;
+    ASSERT_TRUE(WIFEXITED(status)) << child.output;
+    EXPECT_EQ(WEXITSTATUS(status), 130) << child.output;
+    EXPECT_NE(child.output.find("interrupted: the replay of " + fifo.string() + " ended early; the track log " + gpl +
+                                " is partial"),
+              std::string::npos)
+        << child.output;
+    EXPECT_GE(gps::CountGpsLogRecords(gpl.c_str()), 1u);
+  }
 }
 
 }  // namespace
