@@ -306,7 +306,14 @@ bool StillLogging(const GpsComponentRun& run, GpsFaces& f, std::ostream& err) {
     return false;
   }
   if (!run.rinex.empty() && SUCCEEDED(f.rinex->IsRinexLogging(0, &on)) && on != 1) {
-    err << run.command << ": cannot write " << run.rinex << ": " << WriteFailure(run.rinex) << "\n";
+    // The observation file or the navigation file beside it: the one that refuses a write is named.
+    const std::string nav = gps::RinexNavigationName(run.rinex);
+    std::string file = run.rinex, why = WriteFailure(run.rinex);
+    if (why == "a write failed" && WriteFailure(nav) != why) {
+      file = nav;
+      why = WriteFailure(nav);
+    }
+    err << run.command << ": cannot write " << file << ": " << why << "\n";
     return false;
   }
   return true;
@@ -518,8 +525,8 @@ int RunGpsComponent(const GpsComponentRun& run, const std::function<void(const s
     }
     LONG recording = 0;
     if (rc == 0 && run.autoLog && (FAILED(f.logging->IsRecording(0, &recording)) || recording != 1)) {
-      err << run.command << ": the automatic log cannot be written: the component could not make or write its GPS log "
-             "folder in the documents folder\n";
+      err << run.command << ": the automatic log cannot be written: the component started none (its GPS log folder "
+             "in the documents folder cannot be made or written, or its Auto Logging setting is off)\n";
       rc = 1;
     }
     if (rc == 0 && !run.rinex.empty() && (FAILED(f.rinex->StartRinexLog(Bstr(run.rinex), 1, &ok)) || ok != 1)) {

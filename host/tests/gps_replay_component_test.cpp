@@ -166,17 +166,30 @@ TEST_F(ComponentReplay, Refusals) {
   EXPECT_EQ(plat::testing::ScratchDir::read_file(path), MovingCapture());
 }
 
-// A track log the component cannot write (a full device made in the scratch folder): the replay fails
-// naming the file and the system's reason, and the device stays what it is.
-TEST_F(ComponentReplay, ATrackLogOnAFullDeviceFails) {
+// A track log or RINEX file the component cannot write (a full device made in the scratch folder): the
+// replay fails naming the file and the system's reason, removes the file beside it that it made, and
+// leaves the device as it is.
+TEST_F(ComponentReplay, AnOutputOnAFullDeviceFails) {
   const std::string path = dir_.write_file("moving.log", MovingCapture()).string();
-  const auto full = dir_ / "full.gpl";
-  if (!qvhost_testing::MakeFullDevice(full)) GTEST_SKIP() << "no device node can be made here";
-  Result r = RunQvhost({"gps", "replay", path, "--component", "--protocol", "nmea", "--speed", "20", "--gpl",
-                        full.string()});
-  EXPECT_EQ(r.rc, 1) << r.out;
-  EXPECT_NE(r.err.find("cannot write " + full.string() + ": No space left on device"), std::string::npos) << r.err;
-  EXPECT_TRUE(qvhost_testing::IsCharDevice(full));
+  std::filesystem::create_directory(dir_ / "rinex");
+  const struct {
+    const char* option;
+    std::filesystem::path value, device, made;
+  } kCases[] = {
+      {"--gpl", dir_ / "full.gpl", dir_ / "full.gpl", {}},
+      {"--rinex", dir_ / "rinex", dir_ / "rinex" / "moving.sat", dir_ / "rinex" / "moving.obs"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.option);
+    if (!qvhost_testing::MakeFullDevice(c.device)) GTEST_SKIP() << "no device node can be made here";
+    Result r = RunQvhost({"gps", "replay", path, "--component", "--protocol", "nmea", "--speed", "20", c.option,
+                          c.value.string()});
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.err.find("cannot write " + c.device.string() + ": No space left on device"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(qvhost_testing::IsCharDevice(c.device));
+    if (!c.made.empty()) EXPECT_FALSE(std::filesystem::exists(c.made));
+  }
 }
 
 // Ctrl-C while the capture plays: the receiver stops, the component shuts down, the track log is said to
