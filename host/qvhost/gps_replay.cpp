@@ -5,6 +5,8 @@
 #include "interrupt_scope.h"
 #include "run_output.h"
 
+#include <plat/sys/file_identity.h>
+
 #include <host/cli.h>
 
 #include "gps_makes.h"
@@ -513,7 +515,7 @@ int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std:
   std::vector<RunOutput> outputs;
   for (const std::string* output : {static_cast<const std::string*>(&o.gpl), &obs, &nav}) {
     if (output->empty()) continue;
-    if (same_file(*output, o.file)) {
+    if (plat::same_file(*output, o.file)) {
       err << "qvhost gps replay: " << *output << " is the capture itself: nothing written\n";
       return 1;
     }

@@ -20,6 +20,7 @@
 #include <plat/com/classreg.h>
 #include <plat/com/connpoint.h>
 #include <plat/sys/clock.h>
+#include <plat/sys/file_identity.h>
 #include <plat/sys/serial.h>
 #include <plat/win/responders.h>
 #include <typelibs/gps/gps_component.h>
@@ -456,7 +457,7 @@ int RunGpsComponent(const GpsComponentRun& run, const std::function<void(const s
   std::vector<RunOutput> outputs;
   for (const std::string* output : {&run.gpl, &run.rinex, &rinexNav, &run.saveLog}) {
     if (output->empty()) continue;
-    if (!run.input.empty() && same_file(*output, run.input)) {
+    if (!run.input.empty() && plat::same_file(*output, run.input)) {
       err << run.command << ": " << *output << " is " << run.input << ", which the run reads: nothing written\n";
       return 1;
     }

@@ -1,4 +1,4 @@
-// An output file of a command's run: told apart from its inputs by device and inode, removed on failure.
+// An output file of a command's run, removed when the run fails.
 #include "run_output.h"
 
 #include <sys/stat.h>
@@ -7,12 +7,6 @@
 #include <utility>
 
 namespace host {
-
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 RunOutput::RunOutput(std::string path) : m_path(std::move(path)) {
   struct stat st {};

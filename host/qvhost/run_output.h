@@ -1,13 +1,9 @@
-// An output file of a command's run, told apart from its inputs and removed when the run fails.
+// An output file of a command's run, removed when the run fails.
 #pragma once
 
 #include <string>
 
 namespace host {
-
-// True when both paths name one existing file (the same device and inode, whatever the names); false
-// when either is missing.
-bool same_file(const std::string& a, const std::string& b);
 
 // An output of a run: whether its path was there before the run.
 class RunOutput {
