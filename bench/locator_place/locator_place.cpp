@@ -13,6 +13,7 @@
 #include "fake_locator_host.h"
 #include "locator_place.h"
 
+#include "../common/in_child.h"
 #include "../common/ratio_line.h"
 
 #include <locfiles/locfiles.h>
@@ -117,30 +118,6 @@ Result Measure(const std::vector<Query>& queries, Lookup lookup, Page page) {
   return r;
 }
 
-// Runs one side in a child process; the child writes its result through a pipe.
-template <class Side>
-Result InChild(Side side) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(1);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Result r = side();
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    r.rssKb = use.ru_maxrss;
-    if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(1);
-    _exit(0);
-  }
-  close(fds[1]);
-  Result r;
-  if (read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) std::fprintf(stderr, "child failed\n");
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return r;
-}
-
 int Collate(void*, int na, const void* a, int nb, const void* b) {
   const std::string sa(static_cast<const char*>(a), na), sb(static_cast<const char*>(b), nb);
   return _mbsicoll(sa.c_str(), sb.c_str());
@@ -208,7 +185,7 @@ int main() {
   records.shrink_to_fit();
   malloc_trim(0);
 
-  const Result vec = InChild([&] {
+  const Result vec = bench::InChild<Result>([&] {
     std::vector<QVLPlaceRecord> sorted = MakeRecords(n);
     std::sort(sorted.begin(), sorted.end(),
               [](const QVLPlaceRecord& a, const QVLPlaceRecord& b) { return QVLPlaceRecordOrder(a, b) < 0; });
@@ -229,7 +206,7 @@ int main() {
           for (int k = 0; k < 11 && it != sorted.end(); ++k, ++it) sink = it->m_nID;
         });
   });
-  const Result sql = InChild([&] {
+  const Result sql = bench::InChild<Result>([&] {
     sqlite3* db = OpenDb(dbPath);
     sqlite3_stmt* one = nullptr;
     sqlite3_stmt* page = nullptr;
@@ -256,7 +233,7 @@ int main() {
   std::printf("  %-14s %8.2f %8.2f %8.2f %9ld\n", "sqlite", sql.median, sql.p95, sql.pagingMedian, sql.rssKb);
   for (uint32_t blockSize : {64u, 256u, 1000u}) {
     const std::string dir = cache + "/bs" + std::to_string(blockSize);
-    const Result loc = InChild([&] {
+    const Result loc = bench::InChild<Result>([&] {
       ambrel_testing::FakeLocatorHost host;
       CQVLPlace place(&host);
       CString error;

@@ -20,6 +20,7 @@
 #include <locfiles/locfiles.h>
 #include <sarnex/sarnex.h>
 
+#include "../common/in_child.h"
 #include "../common/ratio_line.h"
 
 #include <malloc.h>
@@ -145,29 +146,6 @@ void Digest(Kind& k, std::vector<uint32_t>& ids) {
   k.found += ids.size();
 }
 
-template <class Side>
-Result InChild(Side side) {
-  int fds[2];
-  if (pipe(fds) != 0) std::exit(1);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    Result r = side();
-    rusage use{};
-    getrusage(RUSAGE_SELF, &use);
-    r.rssKb = use.ru_maxrss;
-    if (write(fds[1], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) _exit(1);
-    _exit(0);
-  }
-  close(fds[1]);
-  Result r;
-  if (read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) std::fprintf(stderr, "child failed\n");
-  close(fds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return r;
-}
-
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point a) { return std::chrono::duration<double, std::micro>(Clock::now() - a).count(); }
 
@@ -284,7 +262,7 @@ int main() {
   points.shrink_to_fit();
   malloc_trim(0);
 
-  const Result mine = InChild([&] {
+  const Result mine = bench::InChild<Result>([&] {
     Result r;
     CQVLMgr mgr;
     CString err;
@@ -329,7 +307,7 @@ int main() {
     return r;
   });
 
-  const Result sql = InChild([&] {
+  const Result sql = bench::InChild<Result>([&] {
     Result r;
     sqlite3* db = nullptr;
     sqlite3_open_v2(dbPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);

@@ -1,6 +1,13 @@
 // `qvhost gps replay`: a capture file fed through the GPS receiver engine, and the fix and sky lines.
 #include "gps_replay.h"
+#include "capture_stream.h"
 #include "components.h"
+#include "interrupt_scope.h"
+#include "run_output.h"
+
+#include <plat/sys/file_identity.h>
+
+#include <host/cli.h>
 
 #include "gps_makes.h"
 
@@ -22,6 +29,9 @@
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace host {
@@ -177,75 +187,106 @@ int ParseReplay(const std::vector<std::string>& args, ReplayOptions* o, std::ost
   return 0;
 }
 
-// The bytes a feeder sends: the "#" lines at the top removed and, for text, a CR before every bare LF.
-std::string FeedBytes(const std::string& bytes, bool text) {
-  size_t pos = 0;
-  while (pos < bytes.size() && bytes[pos] == '#') {
-    const size_t nl = bytes.find('\n', pos);
-    pos = nl == std::string::npos ? bytes.size() : nl + 1;
+// The capture's bytes reach the engine through a pipe the replay keeps filled, named to it as a source
+// that ends: the engine reads it without waiting, and sees its end once the replay has written the
+// capture's last byte and closed it. Memory and temporary disk stay bounded by one block and the pipe,
+// whatever the capture's size; an endless capture (a device, a FIFO) runs until Ctrl-C.
+class CapturePipe {
+ public:
+  explicit CapturePipe(bool text) : m_capture(text) {}
+  ~CapturePipe() {
+    for (int fd : m_fds)
+      if (fd >= 0) ::close(fd);
   }
-  if (!text) return bytes.substr(pos);
-  std::string out;
-  out.reserve(bytes.size() - pos + (bytes.size() - pos) / 32);
-  for (size_t i = pos; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n' && (i == pos || bytes[i - 1] != '\r')) out.push_back('\r');
-    out.push_back(bytes[i]);
-  }
-  return out;
-}
+  CapturePipe(const CapturePipe&) = delete;
+  CapturePipe& operator=(const CapturePipe&) = delete;
 
-// A temporary file removed when it goes out of scope.
-struct TempFile {
-  std::string path;
-  ~TempFile() {
-    if (!path.empty()) std::remove(path.c_str());
-  }
-  bool Write(const std::string& bytes) {
-    const char* dir = std::getenv("TMPDIR");
-    std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/qvhost-replay-XXXXXX";
-    const int fd = mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    path = tmpl;
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
+  // False with the reason in *why when the capture cannot be read or no pipe can be made.
+  bool Open(const std::string& file, std::string* why) {
+    if (!m_capture.Open(file, why)) return false;
+    if (::pipe2(m_fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+      *why = std::string("no pipe: ") + std::strerror(errno);
+      return false;
     }
-    return ::close(fd) == 0 && done == bytes.size();
+    return true;
   }
+  // The name under which the engine opens the pipe's reading end.
+  std::string SourceName() const { return "/dev/fd/" + std::to_string(m_fds[0]); }
+  // Bytes written into the pipe that the engine has not read yet.
+  uint64_t Unread() const {
+    int n = 0;
+    return ::ioctl(m_fds[0], FIONREAD, &n) == 0 && n > 0 ? static_cast<uint64_t>(n) : 0;
+  }
+  // Writes what the pipe takes now; at the capture's end the pipe is closed. *quiet is set when the
+  // capture (a FIFO or device whose writer is quiet) has nothing now and the engine has read all before
+  // it: this waits for it at most kQuietWaitMs. False on a read error or a failed write (error() says
+  // which).
+  bool TopUp(bool* quiet) {
+    *quiet = false;
+    while (m_fds[1] >= 0) {
+      if (m_at == m_block.size()) {
+        const bool starved = Unread() == 0;
+        if (!m_capture.Ready(starved ? kQuietWaitMs : 0)) {
+          *quiet = starved;
+          return true;
+        }
+        m_at = 0;
+        if (!m_capture.Next(&m_block)) {
+          m_block.clear();
+          ::close(m_fds[1]);
+          m_fds[1] = -1;
+          if (m_capture.failed()) m_error = "reading the capture failed: " + m_capture.error();
+          return !m_capture.failed();
+        }
+        continue;
+      }
+      const ssize_t n = ::write(m_fds[1], m_block.data() + m_at, m_block.size() - m_at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return true;
+      if (n <= 0) {
+        m_error = std::string("writing into the engine's pipe failed: ") + std::strerror(errno);
+        return false;
+      }
+      m_at += static_cast<size_t>(n);
+    }
+    return true;
+  }
+  const std::string& error() const { return m_error; }
+
+ private:
+  static constexpr int kQuietWaitMs = 20;
+
+  CaptureStream m_capture;
+  int m_fds[2] = {-1, -1};  // reading end, writing end (−1 once closed)
+  std::string m_block;       // filtered bytes of the capture, from m_at on not yet in the pipe
+  size_t m_at = 0;
+  std::string m_error;
 };
 
 struct ReplayCounts {
   uint64_t messages = 0, fixes = 0, skies = 0, recorded = 0;
   int32_t rinexEpochs = 0, rinexNavigation = 0;
   std::string rinexObs;  // the observation file, when one was written
+  bool interrupted = false;  // ended by Ctrl-C
+  bool writeFailed = false;  // a track log or RINEX write failed (reported on err)
+  bool gplOpened = false, rinexOpened = false;  // the run opened (and so emptied) the file
 };
 
 // Feeds the file through a kind-2 port, polling without the worker until the port reports its end.
 // `line` receives each fix and sky line; false with a message on err when it could not run.
 bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)>& line, ReplayCounts* counts,
             std::ostream& err) {
-  std::ifstream in(o.file, std::ios::binary);
-  std::error_code ec;
-  if (!in || std::filesystem::is_directory(o.file, ec)) {
-    err << "qvhost gps replay: cannot read " << o.file << "\n";
-    return false;
-  }
-  std::ostringstream all;
-  all << in.rdbuf();
-  if (in.bad()) {
-    err << "qvhost gps replay: cannot read " << o.file << "\n";
-    return false;
-  }
-  TempFile copy;
-  if (!copy.Write(FeedBytes(all.str(), o.protocol->text))) {
-    err << "qvhost gps replay: cannot write a temporary copy of " << o.file << "\n";
+  CapturePipe capture(o.protocol->text);
+  std::string why;
+  if (!capture.Open(o.file, &why)) {
+    err << "qvhost gps replay: cannot read " << o.file << ": " << why << "\n";
     return false;
   }
   gps::CGpsLogFile log;
+  counts->gplOpened = !o.gpl.empty();
   if (!o.gpl.empty() && !log.Record(o.gpl.c_str(), 0)) {
-    err << "qvhost gps replay: cannot write " << o.gpl << "\n";
+    err << "qvhost gps replay: cannot write " << o.gpl << ": " << std::strerror(log.WriteError()) << "\n";
+    counts->writeFailed = true;
     return false;
   }
 
@@ -253,13 +294,13 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
   gps::CGpsManager m;
   m.SetAutoDetect(0);
   m.CreateDevice(1, "replay", o.protocol->protocol, gps::kPortNamed);
-  m.SetPortName(1, copy.path.c_str());
+  m.SetPortSource(1, capture.SourceName().c_str());
   gps::GpsInitRecord init{};
   init.protocol = o.protocol->protocol;
   init.make = o.make >= 0 ? o.make : o.protocol->make;
   init.reserved10 = 10;
   if (m.Start(1, init) != 1) {
-    err << "qvhost gps replay: cannot open the copy of " << o.file << " (code " << m.GetLastError(1) << ")\n";
+    err << "qvhost gps replay: cannot open the engine's port for " << o.file << " (code " << m.GetLastError(1) << ")\n";
     m.Stop(1);
     return false;
   }
@@ -271,9 +312,24 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
   // by the sets' own times of week, since a replay runs far faster than the capture did.
   gps::CRinexLogControl rinex(&m, 1);
   double lastSetTime = 0;
-  bool haveSet = false, rinexFailed = false;
+  bool haveSet = false, rinexFailed = false, feedFailed = false;
+  RunInterruptScope interrupt;  // Ctrl-C ends the replay after the current pass
+  // Passes in a row in which the engine took no byte and decoded no message while the capture had bytes
+  // for it end the replay (a protocol whose port read takes nothing).
   for (int idle = 0; idle < 1000;) {
+    if (RunInterrupted()) {
+      counts->interrupted = true;
+      break;
+    }
+    bool quiet = false;
+    if (!capture.TopUp(&quiet)) {
+      err << "qvhost gps replay: " << o.file << ": " << capture.error() << "\n";
+      feedFailed = true;
+      break;
+    }
+    const uint64_t unread = capture.Unread();
     const int any = m.PollDevices();
+    const bool took = capture.Unread() < unread;
     bool end = false;
     bool newSet = false;
     double setTime = 0;
@@ -319,6 +375,7 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
       if (!rinex.IsLogging()) {
         const std::string name =
             (std::filesystem::path(o.rinex) / std::filesystem::path(o.file).stem()).string() + ".obs";
+        counts->rinexOpened = true;
         if (rinex.Start(name, 1, 0, 0, 0) != 1) {
           err << "qvhost gps replay: " << rinex.Error() << "\n";
           rinexFailed = true;
@@ -331,8 +388,8 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
       lastSetTime = setTime;
       rinex.Tick(elapsed < 0 ? 0 : elapsed);
     }
-    if (!ok) break;
-    if (any) idle = 0;
+    if (!ok || !rinex.WriteError().empty()) break;
+    if (any || took || quiet) idle = 0;  // a quiet capture is waited for, not given up
     else if (end) break;
     else ++idle;
   }
@@ -341,8 +398,16 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
   rinex.Stop();
   m.Stop(1);
   log.Stop();
-  if (!ok) err << "qvhost gps replay: writing " << o.gpl << " failed\n";
-  return ok && !rinexFailed;
+  if (log.WriteError() != 0) {
+    err << "qvhost gps replay: cannot write " << o.gpl << ": " << std::strerror(log.WriteError()) << "\n";
+    ok = false;
+  }
+  if (!rinex.WriteError().empty()) {
+    err << "qvhost gps replay: cannot write " << rinex.WriteError() << "\n";
+    rinexFailed = true;
+  }
+  counts->writeFailed = !ok || rinexFailed;
+  return ok && !rinexFailed && !feedFailed;
 }
 
 }  // namespace
@@ -431,30 +496,42 @@ std::string FormatGpsSky(const GpsSkyValues& v, const GpsProtocolInfo& p, bool j
   return json ? s + "]}" : s;
 }
 
-std::string GpsFeedBytes(const std::string& bytes, bool text) { return FeedBytes(bytes, text); }
+std::string GpsFeedBytes(const std::string& bytes, bool text) {
+  std::string out;
+  GpsFeedFilter(text).Push(bytes.data(), bytes.size(), &out);
+  return out;
+}
 
 int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (std::find(args.begin(), args.end(), "--panes") != args.end()) return run_gps_replay_panes(args, out, err);
   if (std::find(args.begin(), args.end(), "--component") != args.end()) return run_gps_replay_component(args, out, err);
   ReplayOptions o;
   if (int rc = ParseReplay(args, &o, err)) return rc;
-  // Every output is checked before any is made; a track log of a run that fails later is removed.
-  std::error_code ec;
+  // Every output is checked before any is made; the outputs of a run that fails later are removed.
   const std::string obs =
       o.rinex.empty() ? std::string()
                       : (std::filesystem::path(o.rinex) / std::filesystem::path(o.file).stem()).string() + ".obs";
-  for (const std::string* output : {static_cast<const std::string*>(&o.gpl), &obs}) {
+  const std::string nav = obs.empty() ? std::string() : gps::RinexNavigationName(obs);
+  std::vector<RunOutput> outputs;
+  for (const std::string* output : {static_cast<const std::string*>(&o.gpl), &obs, &nav}) {
     if (output->empty()) continue;
+    if (plat::same_file(*output, o.file)) {
+      err << "qvhost gps replay: " << *output << " is the capture itself: nothing written\n";
+      return 1;
+    }
     const std::string why = why_not_writable(*output);
     if (!why.empty()) {
       err << "qvhost gps replay: cannot write " << *output << ": " << why << "\n";
       return 1;
     }
+    outputs.push_back(RunOutput(*output));
   }
-  const bool gplThere = !o.gpl.empty() && std::filesystem::exists(o.gpl, ec);
   ReplayCounts counts;
-  if (!Replay(o, [&](const std::string& l) { out << l << "\n"; }, &counts, err)) {
-    if (!o.gpl.empty() && !gplThere) std::filesystem::remove(o.gpl, ec);
+  // Each line is flushed: a capture that comes live (a FIFO, a device) is followed as it comes.
+  if (!Replay(o, [&](const std::string& l) { out << l << "\n" << std::flush; }, &counts, err)) {
+    // A file the run wrote into is removed whether or not it was there (its old bytes are gone).
+    for (RunOutput& output : outputs)
+      output.RemoveIfMade(output.path() == o.gpl ? counts.gplOpened : counts.rinexOpened);
     return 1;
   }
   if (!o.json)
@@ -467,7 +544,14 @@ int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std:
       out << "rinex: the capture carries no raw measurements; nothing written\n";
     else
       out << "rinex: " << counts.rinexEpochs << " epochs in " << counts.rinexObs << ", " << counts.rinexNavigation
-          << " navigation records in " << gps::RinexNavigationName(counts.rinexObs) << "\n";
+          << " navigation records in " << nav << "\n";
+  }
+  if (counts.interrupted) {
+    err << "qvhost gps replay: interrupted: the replay of " << o.file << " ended early";
+    if (!o.gpl.empty()) err << "; the track log " << o.gpl << " is partial";
+    if (!counts.rinexObs.empty()) err << "; the RINEX files " << obs << " and " << nav << " are partial";
+    err << "\n";
+    return kExitInterrupted;
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 // `qvhost gps replay FILE --component`: a capture written into a pseudo-terminal that is the receiver's
 // COM port, with the GPS component run by the host as `gps watch` runs it, and the demo step.
+#include "capture_stream.h"
 #include "gps_replay.h"
 #include "gps_makes.h"
 #include "gps_watch.h"
@@ -112,15 +113,13 @@ int Run(const ComponentReplayOptions& o, const std::function<void(const std::str
   if (o.make)
     if (int rc = ResolveGpsMake(*o.make, o.protocol->protocol, o.protocol->name, kCommand, &make, err)) return rc;
   if (int rc = CheckGpsComponentRun(&run, make, o.protocol->name, err)) return rc;
-  std::ifstream in(o.file, std::ios::binary);
-  std::error_code ec;
-  std::ostringstream raw;
-  if (in && !std::filesystem::is_directory(o.file, ec)) raw << in.rdbuf();
-  if (!in || in.bad() || std::filesystem::is_directory(o.file, ec)) {
-    err << kCommand << ": cannot read " << o.file << "\n";
+  // The capture is read as it is due, a block at a time: a capture of any size, or an endless one.
+  CaptureFeed feed(o.protocol->text);
+  std::string why;
+  if (!feed.Open(o.file, &why)) {
+    err << kCommand << ": cannot read " << o.file << ": " << why << "\n";
     return 1;
   }
-  const std::string bytes = GpsFeedBytes(raw.str(), o.protocol->text);
   plat::PseudoTerminal pty;
   if (!pty.ok()) {
     err << kCommand << ": no pseudo-terminal can be opened\n";
@@ -131,9 +130,12 @@ int Run(const ComponentReplayOptions& o, const std::function<void(const std::str
   run.where = o.file + " through COM" + std::to_string(kReplayCom);
   if (!o.rinex.empty())
     run.rinex = (std::filesystem::path(o.rinex) / std::filesystem::path(o.file).stem()).string() + ".obs";
-  size_t written = 0;
+  run.input = o.file;
+  run.interruptCutsShort = true;
   run.feed = [&](uint64_t elapsedMs, unsigned baud) {
-    return WriteCaptureDue(pty, bytes, baud / 10.0 * o.speed, elapsedMs, &written);
+    const int due = feed.WriteDue(pty, baud / 10.0 * o.speed, elapsedMs);
+    if (due < 0 && !feed.read_error().empty()) err << kCommand << ": reading " << o.file << " failed: " << feed.read_error() << "\n";
+    return due;
   };
   const int rc = RunGpsComponent(run, line, err, counts);
   plat::set_com_map_override(std::nullopt);

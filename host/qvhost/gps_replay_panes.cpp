@@ -8,7 +8,9 @@
 // printed, and back. The run ends after S seconds, a little after the last byte of the capture is
 // written, or at Ctrl-C; each ends the same way (the Satellite Info view, then the host's shutdown).
 #include "commands.h"
+#include "capture_stream.h"
 #include "gps_replay.h"
+#include "interrupt_scope.h"
 
 #include <host/cli.h>
 #include <host/framework.h>
@@ -29,9 +31,7 @@
 #include <typelibs/gps/gps_component.h>
 #include <typelibs/gps/gps_status.h>
 
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -101,30 +101,6 @@ constexpr int kPdop = 267, kSatellites = 271, kChannels = 273;
 // After the last byte is written, the run goes on this long: the receiver reads it and the Status pane
 // shows the last epoch at one more refresh.
 constexpr auto kAfterTheCapture = std::chrono::milliseconds(1500);
-
-// Ctrl-C during the feed ends the run as its end does; the handler only raises the flags (its own and
-// the demo's, which then starts no further step).
-std::atomic<bool> g_interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-extern "C" void OnPanesInterrupt(int) {
-  g_interrupted.store(true);
-  g_interrupt_requested.store(true);  // the demo starts no further step
-}
-
-// The handler for its scope; the one before (qvhost's own) is put back.
-class InterruptScope {
- public:
-  InterruptScope() {
-    g_interrupted.store(false);
-    previous_ = std::signal(SIGINT, OnPanesInterrupt);
-  }
-  ~InterruptScope() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
-  InterruptScope(const InterruptScope&) = delete;
-  InterruptScope& operator=(const InterruptScope&) = delete;
-
- private:
-  void (*previous_)(int) = SIG_DFL;
-};
 
 struct PanesOptions {
   std::string file;
@@ -349,25 +325,27 @@ int ActOnThePane(HWND control, const PanesOptions& o, std::ostream& out, std::os
 // Writes the capture to the pseudo-terminal at the port's byte rate for at most `seconds`, printing each
 // new position the object reports and, once a second, what the Status pane of `control` shows; answers
 // the number of positions printed.
-int Feed(const std::string& bytes, long baud, int seconds, plat::PseudoTerminal& pty, IQuorvel_GPS_Status* status,
+int Feed(CaptureFeed& capture, long baud, int seconds, plat::PseudoTerminal& pty, IQuorvel_GPS_Status* status,
          HWND control, bool* fix_shown, std::ostream& out) {
   using clock = std::chrono::steady_clock;
   const auto start = clock::now();
   const auto end = start + std::chrono::seconds(seconds);
   auto next = start;
-  size_t written = 0;
   int printed = 0;
   std::string last;
   auto next_status = start + std::chrono::seconds(1);
   std::optional<clock::time_point> all_written;
-  while (clock::now() < end && !g_interrupted.load()) {
+  while (clock::now() < end && !RunInterrupted()) {
     if (all_written && clock::now() >= *all_written + kAfterTheCapture) break;
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(clock::now() - start).count();
-    const int due = WriteCaptureDue(pty, bytes, static_cast<double>(baud) / 10.0, static_cast<uint64_t>(elapsed), &written);
-    if (due < 0) break;
+    const int due = capture.WriteDue(pty, static_cast<double>(baud) / 10.0, static_cast<uint64_t>(elapsed));
+    if (due < 0) {
+      if (!capture.read_error().empty()) out << "reading the capture failed: " << capture.read_error() << "\n";
+      break;
+    }
     if (due == 0 && !all_written) all_written = clock::now();
     next += std::chrono::milliseconds(100);
-    while (clock::now() < next && !g_interrupted.load()) {
+    while (clock::now() < next && !RunInterrupted()) {
       Pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -439,14 +417,13 @@ namespace {
 int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool* fix_shown) {
   PanesOptions o;
   if (int rc = Parse(args, &o, err)) return rc;
-  std::ifstream in(o.file, std::ios::binary);
-  if (!in) {
-    err << "qvhost gps replay: " << o.file << " cannot be read\n";
+  // The capture is read as it is due, a block at a time: a capture of any size, or an endless one.
+  CaptureFeed capture(o.protocol->text);
+  std::string why;
+  if (!capture.Open(o.file, &why)) {
+    err << "qvhost gps replay: " << o.file << " cannot be read: " << why << "\n";
     return 1;
   }
-  std::ostringstream raw;
-  raw << in.rdbuf();
-  const std::string bytes = GpsFeedBytes(raw.str(), o.protocol->text);
   CLSID clsid;
   if (FAILED(CLSIDFromProgIDA(kGpsProgId, &clsid))) {
     err << "qvhost gps replay: " << not_registered_text(kGpsProgId) << "\n";
@@ -459,7 +436,7 @@ int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostre
   }
   plat::set_com_map_override(std::map<uint32_t, std::string>{{kReplayCom, pty.slave_path()}});
   int rc = 0;
-  std::optional<InterruptScope> interrupt;  // left after the host's shutdown
+  std::optional<RunInterruptScope> interrupt;  // left after the host's shutdown
   {
     HostConfig config;
     config.events_component = true;
@@ -492,8 +469,8 @@ int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostre
       // From here on Ctrl-C ends the feed; during the end (the Satellite Info view, the shutdown) it is
       // only noted, so that the run always ends cleanly.
       interrupt.emplace();
-      const int fixes = Feed(bytes, baud, o.seconds, pty, status.get(), control, fix_shown, out);
-      if (g_interrupted.load()) out << "interrupted: ending the run\n";
+      const int fixes = Feed(capture, baud, o.seconds, pty, status.get(), control, fix_shown, out);
+      if (RunInterrupted()) out << "interrupted: ending the run\n";
       if (!PrintSatelliteInfo(control, out)) out << "satellite info: the Status pane is not shown\n";
       out << "replayed " << o.file << " through the Settings pane: " << fixes << " fix lines\n";
     }
@@ -501,7 +478,7 @@ int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostre
     host.shutdown();
     interrupt.reset();
     if (rc == 0) out << "stopped: the GPS component shut down\n" << std::flush;
-    if (rc == 0 && g_interrupted.load()) rc = kExitInterrupted;
+    if (rc == 0 && RunInterrupted()) rc = kExitInterrupted;
   }
   plat::set_com_map_override(std::nullopt);
   return rc;

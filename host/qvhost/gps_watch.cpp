@@ -178,6 +178,7 @@ int Watch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     }
   } map_reset{!o.device.empty()};
   run.where = o.device.empty() ? "COM" + std::to_string(run.com) : o.device;
+  run.input = o.device.empty() ? plat::com_port_path(run.com).value_or(std::string()) : o.device;
   GpsComponentCounts counts;
   const int rc = RunGpsComponent(run, [&](const std::string& l) { out << l << "\n" << std::flush; }, err, &counts);
   if (rc != 0) return rc;

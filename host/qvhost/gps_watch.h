@@ -47,6 +47,10 @@ struct GpsComponentRun {
   std::string gpl;         // RecordLog into this file; "" none
   std::string rinex;       // StartRinexLog into this file; "" none
   std::string saveLog;     // the answer to "Save GPS Log File As"; "" cancel
+  std::string input;       // the file or device the run reads (the capture, the port's device); no output may be it
+  // Ctrl-C cuts the run short (a replay): the outputs are then said to be partial. For a watch Ctrl-C is
+  // the normal end of a recording.
+  bool interruptCutsShort = false;
   // A replay's writer: called once the start has returned and on every pass with the milliseconds since
   // then and the baud rate of the settings text the receiver was started with; answers 1 while bytes
   // remain, 0 when all are written, −1 on a failure. Null for a watch.
@@ -65,9 +69,11 @@ struct GpsComponentCounts {
 // protocol in it.
 int CheckGpsComponentRun(GpsComponentRun* run, int16_t make, const char* named, std::ostream& err);
 
-// 0 ran; 1 not registered, an output that cannot be written (checked before any is made; a track log
-// the failed run made is removed), not started, the feed failed, or the automatic log not saved where
-// --save-log said (a sentence on err); 130 ended by Ctrl-C. `line` receives every output line (no line
+// 0 ran; 1 not registered, an output that cannot be written or that is the input (checked before any is
+// made), a track log, RINEX or automatic log write that failed (the file and the system's reason; the
+// files the failed run wrote are removed), not started, the feed failed, or the automatic log not saved
+// where --save-log said (a sentence on err); 130 ended by Ctrl-C (with interruptCutsShort, a sentence
+// saying which outputs are partial). `line` receives every output line (no line
 // end).
 int RunGpsComponent(const GpsComponentRun& run, const std::function<void(const std::string&)>& line,
                     std::ostream& err, GpsComponentCounts* counts);

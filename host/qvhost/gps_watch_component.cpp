@@ -4,6 +4,7 @@
 #include "components.h"
 #include "gps_replay.h"
 #include "gps_watch.h"
+#include "run_output.h"
 #include "save_dialogs.h"
 
 #include <host/cli.h>
@@ -11,6 +12,7 @@
 #include <host/framework.h>
 #include <host/map/map_model.h>
 
+#include <gps/engine/rinex.h>
 #include <gps/engine/types.h>
 #include <lumera/packed_points.h>
 
@@ -18,6 +20,7 @@
 #include <plat/com/classreg.h>
 #include <plat/com/connpoint.h>
 #include <plat/sys/clock.h>
+#include <plat/sys/file_identity.h>
 #include <plat/sys/serial.h>
 #include <plat/win/responders.h>
 #include <typelibs/gps/gps_component.h>
@@ -30,6 +33,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -276,6 +282,44 @@ struct SaveLogAnswer {
   }
 };
 
+// Why a write into `path` fails, as the system says it: what the component cannot tell through its
+// interfaces, found by writing where it wrote (the file is removed afterwards, or is a device).
+std::string WriteFailure(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  const char probe[512] = {};
+  errno = 0;
+  const bool wrote = ::write(fd, probe, sizeof probe) == static_cast<ssize_t>(sizeof probe) && ::fsync(fd) == 0;
+  const int why = errno;
+  ::close(fd);
+  return wrote || why == 0 ? "a write failed" : std::strerror(why);
+}
+
+// True while the logs the run asked for are still written; false, with a sentence on err naming the file
+// and the reason, once a failed write has ended one.
+bool StillLogging(const GpsComponentRun& run, GpsFaces& f, std::ostream& err) {
+  LONG on = 0;
+  if ((!run.gpl.empty() || run.autoLog) && SUCCEEDED(f.logging->IsRecording(0, &on)) && on != 1) {
+    if (!run.gpl.empty())
+      err << run.command << ": cannot write " << run.gpl << ": " << WriteFailure(run.gpl) << "\n";
+    else
+      err << run.command << ": writing the automatic log failed\n";
+    return false;
+  }
+  if (!run.rinex.empty() && SUCCEEDED(f.rinex->IsRinexLogging(0, &on)) && on != 1) {
+    // The observation file or the navigation file beside it: the one that refuses a write is named.
+    const std::string nav = gps::RinexNavigationName(run.rinex);
+    std::string file = run.rinex, why = WriteFailure(run.rinex);
+    if (why == "a write failed" && WriteFailure(nav) != why) {
+      file = nav;
+      why = WriteFailure(nav);
+    }
+    err << run.command << ": cannot write " << file << ": " << why << "\n";
+    return false;
+  }
+  return true;
+}
+
 // The loop of a started receiver: lines, feed, end.
 void Follow(const GpsComponentRun& run, unsigned baud, GpsFaces& f, Host& host, UpdateSink& sink,
             const std::function<void(const std::string&)>& line, GpsComponentCounts* counts, bool* feedFailed) {
@@ -409,16 +453,22 @@ int RunGpsComponent(const GpsComponentRun& run, const std::function<void(const s
     return 1;
   }
   // Every output is checked before any is made: a run that cannot write one writes none.
-  for (const std::string* output : {&run.gpl, &run.rinex, &run.saveLog}) {
+  const std::string rinexNav = run.rinex.empty() ? std::string() : gps::RinexNavigationName(run.rinex);
+  std::vector<RunOutput> outputs;
+  for (const std::string* output : {&run.gpl, &run.rinex, &rinexNav, &run.saveLog}) {
     if (output->empty()) continue;
+    if (!run.input.empty() && plat::same_file(*output, run.input)) {
+      err << run.command << ": " << *output << " is " << run.input << ", which the run reads: nothing written\n";
+      return 1;
+    }
     const std::string why = why_not_writable(*output);
     if (!why.empty()) {
       err << run.command << ": cannot write " << *output << ": " << why << "\n";
       return 1;
     }
+    if (output != &run.saveLog) outputs.push_back(RunOutput(*output));
   }
   std::error_code ec;
-  const bool gplThere = !run.gpl.empty() && std::filesystem::exists(run.gpl, ec);
   SaveLogAnswer saveLog(run.saveLog, err);
   int rc = 0;
   HostConfig config;
@@ -459,7 +509,7 @@ int RunGpsComponent(const GpsComponentRun& run, const std::function<void(const s
   const double none = std::numeric_limits<double>::quiet_NaN();
   f.system2->StartEx2(kReceiver, 0, run.protocol < 0 ? 0 : run.protocol, run.make, static_cast<INT>(run.com),
                       Bstr(settings), none, none, none, run.autoLog ? 0 : eNO_AUTO_LOG, &started);
-  bool feedFailed = false;
+  bool feedFailed = false, recordStarted = false;
   if (started != 1) {
     INT code = 0;
     f.system->GetLastError(kReceiver, &code);
@@ -469,8 +519,15 @@ int RunGpsComponent(const GpsComponentRun& run, const std::function<void(const s
   } else {
     f.display->SetDisplayPosition(kReceiver, 1);
     LONG ok = 1;
+    recordStarted = !run.gpl.empty() || !run.rinex.empty();
     if (!run.gpl.empty() && (FAILED(f.logging->RecordLog(0, Bstr(run.gpl), 0, &ok)) || ok != 1)) {
-      err << run.command << ": cannot write " << run.gpl << "\n";
+      err << run.command << ": cannot write " << run.gpl << ": " << WriteFailure(run.gpl) << "\n";
+      rc = 1;
+    }
+    LONG recording = 0;
+    if (rc == 0 && run.autoLog && (FAILED(f.logging->IsRecording(0, &recording)) || recording != 1)) {
+      err << run.command << ": the automatic log cannot be written: the component started none (its GPS log folder "
+             "in the documents folder cannot be made or written, or its Auto Logging setting is off)\n";
       rc = 1;
     }
     if (rc == 0 && !run.rinex.empty() && (FAILED(f.rinex->StartRinexLog(Bstr(run.rinex), 1, &ok)) || ok != 1)) {
@@ -488,11 +545,23 @@ int RunGpsComponent(const GpsComponentRun& run, const std::function<void(const s
       std::signal(SIGINT, previous);
       if (g_interrupted.load()) rc = kExitInterrupted;
     }
+    // A failed write ends the component's recording (and its RINEX log): still recording is still well.
+    bool writeFailed = false;
+    if (rc != 1) writeFailed = !StillLogging(run, f, err);
     if (!run.rinex.empty()) f.rinex->StopRinexLog();
     if (!run.gpl.empty()) f.logging->StopLog(0);
     f.system->StopEx(kReceiver);
     DeliverDue();
-    if (rc == 1 && !run.gpl.empty() && !gplThere) std::filesystem::remove(run.gpl, ec);  // no half of the outputs
+    if (writeFailed) rc = 1;
+    if (rc == 1)
+      for (RunOutput& output : outputs) output.RemoveIfMade(writeFailed || recordStarted);  // no half of the outputs
+    if (rc == kExitInterrupted && run.interruptCutsShort) {
+      err << run.command << ": interrupted: the run ended before the end of " << run.where;
+      for (const std::string* output : {&run.gpl, &run.rinex})
+        if (!output->empty()) err << "; " << *output << " is partial";
+      if (run.autoLog) err << "; the automatic log is partial";
+      err << "\n";
+    }
   }
   if (feedFailed) {
     err << run.command << ": writing into the receiver's port failed\n";

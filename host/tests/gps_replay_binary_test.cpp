@@ -1,5 +1,6 @@
 // `qvhost gps replay` with the binary protocols: RINEX files from a SiRF capture with raw measurements,
 // none from one without, and the refusal of a folder that cannot take them.
+#include "full_device.h"
 #include "qvhost_run.h"
 
 #include <gps/engine/sirf.h>
@@ -100,6 +101,34 @@ TEST(GpsReplayRinex, AFolderThatCannotTakeTheFiles) {
   // Every output is checked before any is made: the folder is named, and nothing is left behind.
   EXPECT_NE(r.err.find("the folder " + (dir / "missing").string() + " does not exist"), std::string::npos) << r.err;
   EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
+}
+
+// RINEX files that cannot be written (a full device made where one of them goes): the replay fails
+// naming the file and the system's reason, removes the file it made, and leaves the device as it is.
+TEST(GpsReplayRinex, AFileOnAFullDeviceFails) {
+  const struct {
+    const char* name;
+    const char* device;  // the file made a full device
+    const char* made;    // the file the run makes, removed again
+  } kCases[] = {
+      {"the observation file", "drive.obs", "drive.sat"},
+      {"the navigation file", "drive.sat", "drive.obs"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    plat::testing::ScratchDir dir;
+    const auto capture = dir.write_file("drive.log", SirfCapture(5, true));
+    std::filesystem::create_directory(dir / "rinex");
+    if (!qvhost_testing::MakeFullDevice(dir / "rinex" / c.device)) GTEST_SKIP() << "no device node can be made here";
+    Result r = RunQvhost({"gps", "replay", capture, "--protocol", "sirf", "--rinex", (dir / "rinex").string()});
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.err.find("cannot write " + (dir / "rinex" / c.device).string() + ": No space left on device"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out.find("rinex: "), std::string::npos) << r.out;
+    EXPECT_TRUE(qvhost_testing::IsCharDevice(dir / "rinex" / c.device));
+    EXPECT_FALSE(std::filesystem::exists(dir / "rinex" / c.made));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // `qvhost gps replay FILE --component`: a capture through the GPS component (libgps.so registered into
 // the process's registry file) written into a pseudo-terminal, its lines, its track log, the refusals;
 // and the capture writer on its own.
+#include "full_device.h"
 #include "gps_json_lines.h"
 #include "qvhost_child.h"
 #include "qvhost_run.h"
@@ -118,10 +119,12 @@ TEST_F(ComponentReplay, TextLinesEndWithTheCounts) {
 TEST_F(ComponentReplay, Refusals) {
   const std::string path = dir_.write_file("moving.log", MovingCapture()).string();
   const std::string missing = (dir_ / "missing.log").string();
+  std::filesystem::create_directory(dir_ / "rinex");
+  std::filesystem::create_hard_link(path, dir_ / "rinex" / "moving.obs");
   const struct {
     std::vector<std::string> args;
     int rc;
-    const char* says;
+    std::string says;
   } kCases[] = {
       {{"gps", "replay", missing, "--component", "--protocol", "nmea"}, 1, "cannot read"},
       {{"gps", "replay", path, "--component", "--protocol", "morse"}, 2, "unknown protocol"},
@@ -140,6 +143,18 @@ TEST_F(ComponentReplay, Refusals) {
        1, "saved.gpl: the folder "},
       {{"gps", "replay", path, "--component", "--protocol", "nmea", "--auto-log", "--save-log", dir_.path().string()},
        1, "it is a folder"},
+      // An output that is the capture, by any name, is refused before anything is written.
+      {{"gps", "replay", path, "--component", "--protocol", "nmea", "--gpl", path}, 1, " is " + path + ", which the run reads"},
+      {{"gps", "replay", path, "--component", "--protocol", "nmea", "--gpl", (dir_ / "." / "moving.log").string()},
+       1, "which the run reads: nothing written"},
+      {{"gps", "replay", path, "--component", "--protocol", "nmea", "--rinex", (dir_ / "rinex").string()},
+       1, "rinex/moving.obs is " + path},
+      {{"gps", "replay", path, "--component", "--protocol", "nmea", "--auto-log", "--save-log", path},
+       1, "which the run reads"},
+      // Documents that cannot hold the automatic log: said, not passed over.
+      {{"--docs", (dir_ / "moving.log" / "docs").string(), "gps", "replay", path, "--component", "--protocol", "nmea",
+        "--auto-log"},
+       1, "the automatic log cannot be written"},
   };
   for (const auto& c : kCases) {
     Result r = RunQvhost(c.args);
@@ -147,13 +162,43 @@ TEST_F(ComponentReplay, Refusals) {
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out.gpl"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "rinex" / "moving.sat"));
+  EXPECT_EQ(plat::testing::ScratchDir::read_file(path), MovingCapture());
 }
 
-// Ctrl-C while the capture plays: the receiver stops, the component shuts down, and the exit status is
-// 130, as for every command. The program runs as a user starts it.
+// A track log or RINEX file the component cannot write (a full device made in the scratch folder): the
+// replay fails naming the file and the system's reason, removes the file beside it that it made, and
+// leaves the device as it is.
+TEST_F(ComponentReplay, AnOutputOnAFullDeviceFails) {
+  const std::string path = dir_.write_file("moving.log", MovingCapture()).string();
+  std::filesystem::create_directory(dir_ / "rinex");
+  const struct {
+    const char* option;
+    std::filesystem::path value, device, made;
+  } kCases[] = {
+      {"--gpl", dir_ / "full.gpl", dir_ / "full.gpl", {}},
+      {"--rinex", dir_ / "rinex", dir_ / "rinex" / "moving.sat", dir_ / "rinex" / "moving.obs"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.option);
+    if (!qvhost_testing::MakeFullDevice(c.device)) GTEST_SKIP() << "no device node can be made here";
+    Result r = RunQvhost({"gps", "replay", path, "--component", "--protocol", "nmea", "--speed", "20", c.option,
+                          c.value.string()});
+    EXPECT_EQ(r.rc, 1) << r.out;
+    EXPECT_NE(r.err.find("cannot write " + c.device.string() + ": No space left on device"), std::string::npos)
+        << r.err;
+    EXPECT_TRUE(qvhost_testing::IsCharDevice(c.device));
+    if (!c.made.empty()) EXPECT_FALSE(std::filesystem::exists(c.made));
+  }
+}
+
+// Ctrl-C while the capture plays: the receiver stops, the component shuts down, the track log is said to
+// be partial, and the exit status is 130, as for every command. The program runs as a user starts it.
 TEST_F(ComponentReplay, CtrlCExits130) {
   const std::string path = dir_.write_file("moving.log", MovingCapture()).string();
-  qvhost_testing::QvhostChild child({"gps", "replay", path, "--component", "--protocol", "nmea", "--seconds", "60"});
+  const std::string gpl = (dir_ / "out.gpl").string();
+  qvhost_testing::QvhostChild child(
+      {"gps", "replay", path, "--component", "--protocol", "nmea", "--seconds", "60", "--gpl", gpl});
   ASSERT_TRUE(child.ok());
   // A fix line: the receiver runs, its Ctrl-C handler is in place.
   ASSERT_TRUE(child.read_until("\nfix ", std::chrono::seconds(60))) << child.output;
@@ -163,6 +208,11 @@ TEST_F(ComponentReplay, CtrlCExits130) {
   ASSERT_TRUE(WIFEXITED(status)) << out;
   EXPECT_EQ(WEXITSTATUS(status), 130) << out;
   EXPECT_NE(out.find("stopped: receiver 1 stopped, the GPS component shut down"), std::string::npos) << out;
+  // The track log is kept, and said to be cut short.
+  EXPECT_NE(out.find("interrupted: the run ended before the end of " + path + " through COM5; " + gpl + " is partial"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(std::filesystem::exists(gpl));
 }
 
 TEST(ComponentReplayUnregistered, NamesTheComponent) {

@@ -6,6 +6,7 @@
 #include "qvhost_run.h"
 
 #include <plat/sys/registry.h>
+#include <plat/testing/environment.h>
 #include <plat/testing/ports.h>
 #include <plat/testing/registry_sandbox.h>
 
@@ -13,10 +14,12 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,11 +118,32 @@ TEST(GpsWatch, DeviceMapOnAPtyWithoutAProtocolSeesNothing) {
   EXPECT_NE(r.err.find("no receiver data"), std::string::npos) << r.err;
 }
 
+// An output that is the port the watch reads, by any name, is refused before anything is written, and the
+// port stays what it is.
+TEST(GpsWatch, AnOutputThatIsThePortIsRefused) {
+  RegisteredGps gps;
+  plat::testing::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  const std::string slave = pty.slave_path();
+  for (const char* option : {"--gpl", "--save-log"}) {
+    SCOPED_TRACE(option);
+    std::vector<std::string> args = {"gps", "watch", "--device", slave, "--protocol", "nmea", "--seconds", "0.3",
+                                     option, slave};
+    if (std::string(option) == "--save-log") args.push_back("--auto-log");
+    const Result r = RunQvhost(args);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find(slave + " is " + slave + ", which the run reads: nothing written"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("watching"), std::string::npos) << r.out;
+    struct stat st {};
+    EXPECT_TRUE(::stat(slave.c_str(), &st) == 0 && S_ISCHR(st.st_mode));
+  }
+}
+
 using gps_lines::NmeaSentence;
 
 // The qvhost program watching a pty fed with NMEA (GGA and RMC, or RMC only under a Magellan make) prints
 // fix lines of the capture's positions (and map lines with --map) and, at Ctrl-C, stops the receiver,
-// shuts the component down and ends with 0.
+// shuts the component down and ends with 130, its track log (when it records one) kept as it is.
 TEST(GpsWatch, NmeaOnAPtyUntilInterrupted) {
   RegisteredGps gps;
   const struct {
@@ -141,16 +165,19 @@ TEST(GpsWatch, NmeaOnAPtyUntilInterrupted) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     const std::string slave = pty.slave_path();
+    plat::testing::ScratchDir dir;
+    const std::string gpl = (dir / "watch.gpl").string();
     // --seconds only bounds a run that hangs.
     std::vector<const char*> argv = {"qvhost", "gps",     "watch", "--device", slave.c_str(), "--protocol",
                                      "nmea",   "--seconds", "60",  "--json"};
     if (c.make) argv.insert(argv.end(), {"--make", c.make});
-    else argv.push_back("--map");
+    else argv.insert(argv.end(), {"--map", "--gpl", gpl.c_str()});
     argv.push_back(nullptr);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       dup2(out[1], 1);
+      dup2(out[1], 2);
       close(out[0]);
       execv(QVHOST_PATH, const_cast<char* const*>(argv.data()));
       _exit(127);
@@ -207,6 +234,10 @@ TEST(GpsWatch, NmeaOnAPtyUntilInterrupted) {
         arrowNear |= j["mark"] != "none" && std::abs(j["lat"].get<double>() - 52.1) < 0.5 &&
                      std::abs(j["lon"].get<double>() - 5.1) < 0.5;
       EXPECT_TRUE(arrowNear) << text;
+      // Ctrl-C is how a watch's recording ends: its track log stays, and nothing calls it partial.
+      EXPECT_TRUE(std::filesystem::is_regular_file(gpl)) << text;
+      EXPECT_EQ(text.find("partial"), std::string::npos) << text;
+      EXPECT_EQ(text.find("interrupted"), std::string::npos) << text;
     }
     // The last line comes after StopEx(1) and the host's shutdown.
     EXPECT_NE(text.find("stopped: receiver 1 stopped, the GPS component shut down\n"), std::string::npos) << text;

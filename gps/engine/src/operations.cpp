@@ -102,6 +102,14 @@ int CGpsManager::SetPortName(uint32_t id, const char* path) {
   CGpsDevice* d = Find(id);
   if (!d || d->m_port.kind != kPortNamed || !path) return 0;
   std::snprintf(d->m_port.name, sizeof(d->m_port.name), "%s", path);
+  d->m_port.source = false;
+  return 1;
+}
+
+int CGpsManager::SetPortSource(uint32_t id, const char* path) {
+  if (!SetPortName(id, path)) return 0;
+  plat::SingleLock lock(&m_lock, true);
+  if (CGpsDevice* d = Find(id)) d->m_port.source = true;
   return 1;
 }
 

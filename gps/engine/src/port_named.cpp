@@ -3,6 +3,8 @@
 
 #include <plat/sys/path.h>
 
+#include <algorithm>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -19,12 +21,17 @@ int NamedPortOpen(GpsPort& port) {
   port.atEnd = false;
   port.replay = false;
   port.transcript.clear();
+  port.readAt = port.readEnd = 0;
   if (!port.name[0]) return kOpenFailed;
   plat::MappedPath mapped = plat::map_path(port.name);
   if (mapped.error != 0) return kOpenFailed;
   struct stat st {};
   int fd;
-  if (::stat(mapped.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  if (port.source) {
+    // A source the caller feeds: read-only, without waiting on an empty pipe.
+    fd = ::open(mapped.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    port.replay = true;
+  } else if (::stat(mapped.path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     // A capture: replayed read-only, never written.
     fd = ::open(mapped.path.c_str(), O_RDONLY | O_CLOEXEC);
     port.replay = true;
@@ -60,8 +67,30 @@ int NamedPortClose(GpsPort& port) {
   return 0;
 }
 
+namespace {
+
+// A replay source's next byte, read ahead a block at a time.
+int ReplayReadByte(GpsPort& port) {
+  if (port.readAt < port.readEnd) return port.readAhead[port.readAt++];
+  const ssize_t n = ::read(port.fd, port.readAhead.data(), port.readAhead.size());
+  if (n > 0) {
+    port.readAt = 1;
+    port.readEnd = static_cast<uint32_t>(n);
+    return port.readAhead[0];
+  }
+  if (n == 0) {
+    port.atEnd = true;
+    return kNotHandled;
+  }
+  if (errno == EAGAIN || errno == EINTR) return kNotHandled;
+  return kNoData;
+}
+
+}  // namespace
+
 int NamedReadByte(GpsPort& port) {
   if (port.fd < 0) return kNoData;
+  if (port.replay) return ReplayReadByte(port);
   unsigned char b;
   ssize_t n = ::read(port.fd, &b, 1);
   if (n == 1) return b;
@@ -76,7 +105,8 @@ int NamedReadByte(GpsPort& port) {
 int NamedWrite(GpsPort& port, const uint8_t* bytes, uint32_t count) {
   if (port.fd < 0) return kWriteFailed;
   if (port.replay) {
-    port.transcript.append(reinterpret_cast<const char*>(bytes), count);
+    const size_t room = kPortTranscriptBytes - std::min(kPortTranscriptBytes, port.transcript.size());
+    port.transcript.append(reinterpret_cast<const char*>(bytes), std::min<size_t>(room, count));
     return 0;
   }
   uint32_t done = 0;

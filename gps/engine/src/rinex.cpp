@@ -7,6 +7,8 @@
 #include <plat/sys/clock.h>
 #include <plat/sys/path.h>
 
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <cstdarg>
 #include <ctime>
@@ -201,16 +203,25 @@ bool RinexFile::Open(const std::string& name) {
   m_file = mapped.error == 0 ? std::fopen(mapped.path.c_str(), "w") : nullptr;
   m_failed = m_file == nullptr;
   m_error = m_failed ? "Could Not get file: " + name : std::string();
+  m_name = name;
+  m_writeError.clear();
   return !m_failed;
+}
+
+void RinexFile::NoteWriteError() {
+  m_failed = true;
+  if (m_writeError.empty()) m_writeError = m_name + ": " + std::strerror(errno != 0 ? errno : EIO);
 }
 
 void RinexFile::Write(const std::string& text) {
   if (!m_file) return;
-  if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() || std::fflush(m_file) != 0) m_failed = true;
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() || std::fflush(m_file) != 0) NoteWriteError();
 }
 
 void RinexFile::Close() {
-  if (m_file) std::fclose(m_file);
+  errno = 0;
+  if (m_file && std::fclose(m_file) != 0) NoteWriteError();
   m_file = nullptr;
 }
 
@@ -250,6 +261,7 @@ int CRinexLogControl::Start(const std::string& name, double intervalSeconds, dou
     return 0;
   }
   m_nav.Write(RinexNavigationHeader(m_runDate));
+  if (!WriteError().empty()) m_logging = false;
   return 1;
 }
 
@@ -329,6 +341,8 @@ void CRinexLogControl::WriteEpoch() {
     m_nav.Write(RinexNavigationRecord(e));
     ++m_navRecords;
   }
+  // A failed write ends the logging (WriteError says which file and why); the files stay open until Stop.
+  if (!WriteError().empty()) m_logging = false;
 }
 
 }  // namespace gps

@@ -9,6 +9,7 @@
 #include <plat/sys/debug_output.h>
 #include <plat/sys/path.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -189,10 +190,14 @@ int CGpsLogFile::Record(const char* path, int append) {
   std::string p = MapLogPath(path);
   if (p.empty()) return 0;
   std::FILE* f = std::fopen(p.c_str(), append ? "a+b" : "wb");
-  if (!f) return 0;
+  if (!f) {
+    m_nWriteError = errno;
+    return 0;
+  }
   if (m_file) std::fclose(m_file);
   m_file = f;
   m_path = p;
+  m_nWriteError = 0;
   m_last = GpsLogRecord{};
   m_nIndex = 0;
   m_bRecording = true;
@@ -208,6 +213,7 @@ uint32_t CGpsLogFile::WriteRecord(const GpsLogRecord& r) {
   if (std::memcmp(now, last, 48) == 0) return m_nIndex > 0 ? static_cast<uint32_t>(m_nIndex) : 1;
   // Written through and checked: a full disk shows only at the flush.
   if (std::fwrite(now, 1, sizeof(now), m_file) != sizeof(now) || std::fflush(m_file) != 0 || std::ferror(m_file)) {
+    m_nWriteError = errno != 0 ? errno : EIO;
     StopRecording();
     return 0;
   }
@@ -218,7 +224,7 @@ uint32_t CGpsLogFile::WriteRecord(const GpsLogRecord& r) {
 
 void CGpsLogFile::StopRecording() {
   if (m_bRecording && m_file) {
-    std::fclose(m_file);
+    if (std::fclose(m_file) != 0 && m_nWriteError == 0) m_nWriteError = errno != 0 ? errno : EIO;
     m_file = nullptr;
   }
   m_bRecording = false;

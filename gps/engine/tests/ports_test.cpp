@@ -289,6 +289,35 @@ TEST(NamedPort, FifoIsReadWriteAndNeverAtEnd) {
   ClosePort(*port);
 }
 
+// A port named as a source: a pipe the caller feeds is read without waiting (−1 while it is empty, never
+// at its end while a writer holds it), ends once its last writer closes it, and is never written; its
+// transcript keeps only its first kPortTranscriptBytes.
+TEST(NamedPort, PipeNamedAsASourceEndsWhenItsWriterCloses) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  auto port = NamedRecord("/dev/fd/" + std::to_string(fds[0]));
+  port->source = true;
+  ASSERT_EQ(OpenPort(*port), 0);
+  ::close(fds[0]);
+  EXPECT_EQ(PortReadByte(*port), -1);  // empty: no byte now, and no end
+  EXPECT_FALSE(PortAtEnd(*port));
+  ASSERT_EQ(write(fds[1], "ab", 2), 2);
+  EXPECT_EQ(PortReadByte(*port), 'a');
+  EXPECT_EQ(PortReadByte(*port), 'b');
+  EXPECT_EQ(PortReadByte(*port), -1);
+  EXPECT_FALSE(PortAtEnd(*port));
+  const std::string answer(kPortTranscriptBytes + 10, 'w');
+  EXPECT_EQ(PortWrite(*port, reinterpret_cast<const uint8_t*>(answer.data()), static_cast<uint32_t>(answer.size())), 0);
+  EXPECT_EQ(PortWrite(*port, reinterpret_cast<const uint8_t*>("x"), 1), 0);
+  EXPECT_EQ(PortTranscript(*port), answer.substr(0, kPortTranscriptBytes));
+  ASSERT_EQ(write(fds[1], "c", 1), 1);
+  ::close(fds[1]);
+  EXPECT_EQ(PortReadByte(*port), 'c');
+  EXPECT_EQ(PortReadByte(*port), -1);
+  EXPECT_TRUE(PortAtEnd(*port));
+  EXPECT_EQ(ClosePort(*port), 0);
+}
+
 TEST(NamedPort, CloseWithoutHandleAndBadPaths) {
   auto port = NamedRecord("");
   EXPECT_EQ(ClosePort(*port), 0);  // never opened: nothing closed

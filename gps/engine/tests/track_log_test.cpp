@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #ifndef GPS_ENGINE_TEST_DATA
 #error GPS_ENGINE_TEST_DATA must name the folder of the test fixtures
@@ -357,11 +361,16 @@ TEST_F(PlaybackTest, PlayWhileARecordingIsPausedPlaysTheFile) {
   log.Stop();
 }
 
+// A full device made in the test's own folder (never the machine's: a writer that renamed over it would
+// replace it): the write fails, the recording stops, and the reason is kept.
 TEST_F(PlaybackTest, RecordingToAFullDeviceFailsAndStops) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "/dev/full is not available";
-  ASSERT_EQ(log.Record("/dev/full", 0), 1);
+  const auto full = dir / "full.gpl";
+  if (mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) GTEST_SKIP() << "no device node can be made here";
+  ASSERT_EQ(log.Record(full.c_str(), 0), 1);
+  EXPECT_EQ(log.WriteError(), 0);
   EXPECT_EQ(log.WriteRecord(Fix(1, 1)), 0u);
   EXPECT_FALSE(log.IsRecording());
+  EXPECT_EQ(log.WriteError(), ENOSPC);
 }
 
 TEST(ElapsedMs, MonotonicAcrossAMonthAndAWallClockStep) {

@@ -44,6 +44,9 @@ class CGpsManager {
   int32_t GetAutoDetect() const { return m_bAutoDetect.load(); }
   // The name of a kind-2 port (a Windows-form path is mapped); 1, or 0 when absent or not kind 2.
   int SetPortName(uint32_t id, const char* path);
+  // As SetPortName, for a replay source that ends whatever the path is (a pipe the caller feeds and
+  // closes at its end); see <gps/engine/port.h>.
+  int SetPortSource(uint32_t id, const char* path);
 
   // ---- Commands ----
   int SetUpdateRate(uint32_t id, int32_t rate, int16_t type);

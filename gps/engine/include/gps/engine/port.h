@@ -5,9 +5,12 @@
 // refused. Result codes: see <gps/engine/types.h>.
 //
 // Kind 2: an existing regular file is a replay source, opened read-only: its bytes come back one by one,
-// −1 at its end with the end flag set (PortAtEnd), and writes are kept in an in-memory transcript, never
-// written into the file. Any other path (FIFO, character device, pty slave, a missing file, which is
-// created) is opened read-write. DTR and purge do nothing on a non-tty.
+// −1 at its end with the end flag set (PortAtEnd), and writes are kept in an in-memory transcript (its
+// first kPortTranscriptBytes), never written into the file. A port named as a source (`source`, set by
+// CGpsManager::SetPortSource) is a replay source whatever the path is: a pipe or FIFO a host feeds is
+// opened read-only and without blocking, gives −1 while it is empty and ends when its last writer closes
+// it. Any other path (FIFO, character device, pty slave, a missing file, which is created) is opened
+// read-write. DTR and purge do nothing on a non-tty.
 //
 // Each port serialises its own I/O with a private mutex, held for one PortReadByte, one PortReadLine
 // run (at most kPortRunBytes bytes) and one whole PortWrite.
@@ -55,8 +58,12 @@ struct GpsPort {
   char name[260] = {};
   bool atEnd = false;
   bool replay = false;
+  bool source = false;  // the name is a replay source whatever it is
   int fd = -1;
   std::string transcript;  // writes to a replay source
+  // A replay source is read ahead: bytes [readAt, readEnd) of readAhead are still to come.
+  std::array<uint8_t, 4096> readAhead{};
+  uint32_t readAt = 0, readEnd = 0;
 
   std::unique_ptr<plat::SerialPort> serial;
   std::unique_ptr<plat::HidDevice> hid;
@@ -67,6 +74,8 @@ int OpenPort(GpsPort& port);
 int ClosePort(GpsPort& port);
 // 0..255 a byte; −1 no byte now; −2 the read failed (or a kind outside the table).
 int PortReadByte(GpsPort& port);
+// The most bytes of writes a replay source's transcript keeps (an endless source is answered without end).
+inline constexpr size_t kPortTranscriptBytes = 64 * 1024;
 // The most bytes one PortReadLine takes under one hold of the port's lock.
 inline constexpr uint32_t kPortRunBytes = 128;
 // Bytes as PortReadByte gives them, one after the other under one hold of the lock, into out: stops

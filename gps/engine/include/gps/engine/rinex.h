@@ -73,9 +73,15 @@ class RinexFile {
   bool IsOpen() const { return m_file != nullptr; }
   bool Failed() const { return m_failed; }
   const std::string& Error() const { return m_error; }
+  // "NAME: the system's reason" of the first failed write, flush or close; empty while none failed.
+  const std::string& WriteError() const { return m_writeError; }
 
  private:
+  void NoteWriteError();
+
   std::FILE* m_file = nullptr;
+  std::string m_name;
+  std::string m_writeError;
   bool m_failed = false;
   std::string m_error;
 };
@@ -92,9 +98,12 @@ class CRinexLogControl {
   // The interval, at least one second.
   void SetInterval(double seconds);
   void Tick(double elapsedMs);
-  // Writes the published measurement set as an epoch, and the ephemerides decoded since the last one.
+  // Writes the published measurement set as an epoch, and the ephemerides decoded since the last one; a
+  // failed write ends the logging (IsLogging false, WriteError the file and the reason).
   void WriteEpoch();
   const std::string& Error() const { return m_error; }
+  // The first failed write of the observation or navigation file ("NAME: reason"); empty while none.
+  const std::string& WriteError() const { return m_obs.WriteError().empty() ? m_nav.WriteError() : m_obs.WriteError(); }
   int32_t EpochsWritten() const { return m_epochs; }
   int32_t NavigationRecordsWritten() const { return m_navRecords; }
   const std::string& NavigationName() const { return m_navName; }

@@ -71,6 +71,9 @@ class CGpsLogFile {
   int32_t GetRecordIndex() const { return m_nIndex; }
   bool IsPlaying() const { return m_bPlaying; }
   bool IsRecording() const { return m_bRecording; }
+  // The errno of the last recording's failed open, write, flush or close; 0 while none failed. A failed
+  // write ends the recording.
+  int WriteError() const { return m_nWriteError; }
   bool IsPaused() const { return m_bPaused; }
   int GetRate() const { return m_nRate; }
   int GetDirection() const { return m_nDirection; }
@@ -110,6 +113,7 @@ class CGpsLogFile {
   std::FILE* m_file = nullptr;
   std::string m_path;
   int32_t m_nIndex = 0;
+  int m_nWriteError = 0;
   int m_nRate = 0;
   int m_nDirection = 1;
   double m_dClock = 0;
