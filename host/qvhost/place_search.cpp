@@ -86,6 +86,11 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
         << " (two letters, such as US)\ntry qvhost --help\n";
     return kExitUsage;
   }
+  if (!r.state.empty() && !r.country.empty() && !mgr.bValidStateCode(from_terminal(r.state), from_terminal(r.country))) {
+    err << "qvhost: place: --state " << r.state << " is no state code of " << r.country << " in the reference data in "
+        << ref << " (such as ME)\ntry qvhost --help\n";
+    return kExitUsage;
+  }
   CString error;
   const CString folder = from_terminal(locators);
   if (!mgr.SetSources(folder, folder, folder, error)) {

@@ -117,6 +117,21 @@ int open_database(CQVLMgr& mgr, const Options& o, std::ostream& err) {
   return kExitOk;
 }
 
+// Why the database cannot hold NAME as it is given ("" when it can): a record's name is at most 255
+// Windows-1252 characters on one line.
+std::string unstorable_name(const std::string& name) {
+  const std::u16string wide = plat::utf8_to_utf16(name);
+  size_t length = 0;
+  for (char16_t c : wide) {
+    if (plat::unicode_to_cp1252(c) < 0) return "holds a character Windows-1252 lacks";
+    if (c < 0x20 || c == 0x7F) return "cannot hold a line break, a tab or another control character";
+    ++length;
+  }
+  if (length == 0) return "takes a text, not an empty value";
+  if (length > 255) return "takes at most 255 characters, not " + std::to_string(length);
+  return {};
+}
+
 int run_set(const Options& o, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const std::function<int(const std::string&)>& usage) {
   uint32_t id = 0, fc = 0, changes = 0, minMag = 0xFFFF, maxMag = 0xFFFF;
@@ -162,6 +177,7 @@ int run_set(const Options& o, const std::vector<std::string>& args, std::ostream
   if (!haveName) return usage("set needs --name");
   if (!haveAt) return usage("set needs --at");
   if (!haveFC) return usage("set needs --fc");
+  if (const std::string why = unstorable_name(name); !why.empty()) return usage("--name " + why);
   CQVLMgr mgr;
   if (int rc = open_database(mgr, o, err)) return rc;
   const CString text = from_terminal(name);
