@@ -1,4 +1,5 @@
 #include "place_search.h"
+#include "terminal_text.h"
 
 #include <host/cli.h>
 #include <ambrel/qvl_mgr.h>
@@ -75,7 +76,7 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
   const std::string locators = r.locators.empty() ? data_dir + "/reference" : r.locators;
   CQVLMgr mgr;
   CString errors;
-  const CQVLMgr::RefDirError loaded = mgr.SetRefDir(from_terminal(ref), errors);
+  const CQVLMgr::RefDirError loaded = mgr.SetRefDir(CString(module_path(ref)), errors);
   if (loaded == CQVLMgr::kRefDirErrors) {
     err << "qvhost: place: the reference data in " << ref << " was refused:\n" << printable_paths(to_terminal(errors)) << "\n";
     return kExitFailed;
@@ -92,7 +93,7 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
     return kExitUsage;
   }
   CString error;
-  const CString folder = from_terminal(locators);
+  const CString folder(module_path(locators));
   if (!mgr.SetSources(folder, folder, folder, error)) {
     err << "qvhost: place: the locator files in " << locators << " were refused: " << printable_paths(to_terminal(error)) << "\n";
     return kExitFailed;

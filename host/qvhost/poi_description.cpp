@@ -1,4 +1,5 @@
 #include "poi_description.h"
+#include "terminal_text.h"
 
 #include <host/cli.h>
 #include <halvic/halvic_mgr.h>
@@ -67,8 +68,8 @@ int look_up(const std::string& data_dir, const Request& r, std::ostream& out, st
     std::string file = r.db.empty() ? data_dir + "/poi/POIDescriptions.db" : r.db;
     a = "DRIVER={SQLite3};";
     c = "Database=";
-    b = from_terminal(file);
-    bt = r.trucks.empty() ? b : from_terminal(r.trucks);
+    b = CString(module_path(file));
+    bt = r.trucks.empty() ? b : CString(module_path(r.trucks));
   }
   CString password = from_terminal(r.password);
   CString error;

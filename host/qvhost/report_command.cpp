@@ -360,7 +360,7 @@ int ShowThroughControl(const std::string& data_dir, const ReportRequest& request
 }  // namespace
 
 int run_report(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Options options("qvhost report", kReportHelp);
+  Options options("qvhost: report", kReportHelp);
   auto usage = [&](const std::string& why) { return options.usage_error(err, why); };
   ReportRequest request;
   int64_t mode = request.mode, units = request.units, llf = request.llf, leg = request.leg;

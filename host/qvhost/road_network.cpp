@@ -105,7 +105,7 @@ bool PrintDemoRoute(RouterSession& session, const RouteRequest& request, std::os
 }  // namespace
 
 int run_route(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  Options options("qvhost route", kRouteHelp);
+  Options options("qvhost: route", kRouteHelp);
   auto usage = [&](const std::string& why) { return options.usage_error(err, why); };
   RouteRequest request;
   const char* unitLabel = "km";

@@ -1,4 +1,5 @@
 #include "user_edits_command.h"
+#include "terminal_text.h"
 
 #include <host/cli.h>
 #include <ambrel/qvl_mgr.h>
@@ -108,7 +109,7 @@ struct Options {
 
 int open_database(CQVLMgr& mgr, const Options& o, std::ostream& err) {
   CString message;
-  if (!mgr.SetExceptionDatabase(0, from_terminal(o.templ), from_terminal(o.db), 0, 1, message)) {
+  if (!mgr.SetExceptionDatabase(0, CString(module_path(o.templ)), CString(module_path(o.db)), 0, 1, message)) {
     err << "qvhost: user-edits: " << (message.IsEmpty() ? "the user-edit database " + o.db + " was refused"
                                                          : printable_paths(to_terminal(message)))
         << "\n";
@@ -120,15 +121,12 @@ int open_database(CQVLMgr& mgr, const Options& o, std::ostream& err) {
 // Why the database cannot hold NAME as it is given ("" when it can): a record's name is at most 255
 // Windows-1252 characters on one line.
 std::string unstorable_name(const std::string& name) {
-  const std::u16string wide = plat::utf8_to_utf16(name);
-  size_t length = 0;
-  for (char16_t c : wide) {
-    if (plat::unicode_to_cp1252(c) < 0) return "holds a character Windows-1252 lacks";
+  const std::optional<std::string> text = exact_cp1252(name);
+  if (!text) return "holds a character Windows-1252 lacks";
+  for (unsigned char c : *text)
     if (c < 0x20 || c == 0x7F) return "cannot hold a line break, a tab or another control character";
-    ++length;
-  }
-  if (length == 0) return "takes a text, not an empty value";
-  if (length > 255) return "takes at most 255 characters, not " + std::to_string(length);
+  if (text->empty()) return "takes a text, not an empty value";
+  if (text->size() > 255) return "takes at most 255 characters, not " + std::to_string(text->size());
   return {};
 }
 
@@ -201,12 +199,12 @@ int load_reference(CQVLMgr& mgr, const std::string& data_dir, std::ostream& err)
     return kExitFailed;
   }
   CString errors;
-  if (mgr.SetRefDir(from_terminal(ref), errors) == CQVLMgr::kRefDirErrors) {
+  if (mgr.SetRefDir(CString(module_path(ref)), errors) == CQVLMgr::kRefDirErrors) {
     err << "qvhost: user-edits: the reference data in " << ref << " was refused:\n" << printable_paths(to_terminal(errors)) << "\n";
     return kExitFailed;
   }
   CString error;
-  const CString folder = from_terminal(ref);
+  const CString folder(module_path(ref));
   if (!mgr.SetSources(folder, folder, folder, error)) {
     err << "qvhost: user-edits: the locator files in " << ref << " were refused: " << printable_paths(to_terminal(error)) << "\n";
     return kExitFailed;
