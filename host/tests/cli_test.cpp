@@ -1,5 +1,6 @@
 #include <host/cli.h>
 
+#include "../qvhost/gps_watch.h"
 #include "qvhost_run.h"
 
 #include <sys/stat.h>
@@ -153,6 +154,11 @@ TEST(QvhostOptions, AFolderWhereAFileBelongsIsRefused) {
       {{"gps", "watch", "--device", null_device}, 1, "qvhost gps watch: --device " + null_device + " is not a serial device"},
   };
   expect_cases(cases);
+  // The demo's track log, a folder here, is named as one (not "missing or empty").
+  std::filesystem::create_directories(dir / "gps" / "sample.gpl");
+  std::ostringstream step;
+  EXPECT_FALSE(host::demo_gps_track_log(d, step));
+  EXPECT_NE(step.str().find("error: the track log " + d + "/gps/sample.gpl is a folder\n"), std::string::npos) << step.str();
 }
 
 // A point's name the database cannot hold as given is refused before the database is opened.
