@@ -100,7 +100,7 @@ int ParseWatch(const std::vector<std::string>& args, WatchOptions* o, std::ostre
   std::string makeText;
   options.value("--port", int_value(&port, 1, 255, "a COM number"))
       .value("--device", path_value(&o->device, "a device path"))
-      .value("--protocol", choice_value(&protocol, {std::begin(kProtocolNames), std::end(kProtocolNames)}))
+      .value("--protocol", noted(choice_value(&protocol, {std::begin(kProtocolNames), std::end(kProtocolNames)}), &protocolGiven))
       .flag("--auto", &autoGiven)
       .value("--baud", int_value(&baud, 1, 4000000, "a baud rate"))
       .value("--seconds", number_value(&o->run.seconds, 0.001, 1e7))
@@ -110,8 +110,6 @@ int ParseWatch(const std::vector<std::string>& args, WatchOptions* o, std::ostre
       .flag("--json", &o->run.json)
       .flag("--map", &o->run.map)
       .flag("--auto-log", &o->run.autoLog);
-  for (const std::string& a : args)
-    if (a == "--protocol") protocolGiven = true;
   if (std::optional<int> rc = options.parse(args, out, err, 1)) return *rc == 0 ? -1 : *rc;
   if (protocolGiven && autoGiven) return options.usage_error(err, "--protocol and --auto exclude each other");
   if (protocolGiven) o->run.protocol = protocol;

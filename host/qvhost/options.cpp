@@ -81,6 +81,14 @@ OptionValue choice_value(int* index, std::vector<std::string> names) {
           }};
 }
 
+OptionValue noted(OptionValue v, bool* given) {
+  return {v.what, [take = std::move(v.take), given](const std::string& value) {
+            if (!take(value)) return false;
+            *given = true;
+            return true;
+          }};
+}
+
 Options::Options(std::string who, std::string usage) : who_(std::move(who)), usage_(std::move(usage)) {}
 
 Options& Options::flag(const std::string& name, bool* set) {

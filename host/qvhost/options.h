@@ -34,6 +34,9 @@ OptionValue number_value(double* into, double lo, double hi, std::string what = 
 // One of the names; *index its place in the list.
 OptionValue choice_value(int* index, std::vector<std::string> names);
 
+// The same value, with *given set once it is taken.
+OptionValue noted(OptionValue v, bool* given);
+
 class Options {
  public:
   // who: the start of each message ("qvhost route"); usage: the command's lines of the full help.
