@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -146,7 +147,8 @@ std::optional<int> Options::parse(const std::vector<std::string>& args, std::ost
       out << usage_;
       return 0;
     }
-    if (a.size() < 2 || a[0] != '-') {
+    // A word: anything not starting with "-", "-" itself, and a negative number.
+    if (a.size() < 2 || a[0] != '-' || std::isdigit(static_cast<unsigned char>(a[1]))) {
       if (rest) {
         *rest = i;
         return std::nullopt;
