@@ -361,6 +361,7 @@ int ShowThroughControl(const std::string& data_dir, const ReportRequest& request
 
 int run_report(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options options("qvhost: report", kReportHelp);
+  options.hint("try qvhost --help");
   auto usage = [&](const std::string& why) { return options.usage_error(err, why); };
   ReportRequest request;
   int64_t mode = request.mode, units = request.units, llf = request.llf, leg = request.leg;

@@ -106,6 +106,7 @@ bool PrintDemoRoute(RouterSession& session, const RouteRequest& request, std::os
 
 int run_route(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options options("qvhost: route", kRouteHelp);
+  options.hint("try qvhost --help");
   auto usage = [&](const std::string& why) { return options.usage_error(err, why); };
   RouteRequest request;
   const char* unitLabel = "km";
