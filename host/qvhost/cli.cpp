@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <ostream>
 
 #include "commands.h"
+#include "options.h"
 #include "save_dialogs.h"
 
 namespace host {
@@ -82,44 +84,43 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
 
   std::string data_dir, registry_file, docs_dir, product, poi_file, search_script;
-  std::vector<std::string> words;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (!words.empty()) {
-      words.push_back(a);  // everything after the command belongs to it
-    } else if (a == "--help" || a == "-h") {
-      out << qvhost_help();
-      return kExitOk;
-    } else if (a == "--version") {
-      out << kVersion << "\n";
-      return kExitOk;
-    } else if (a == "--data" || a == "--registry" || a == "--docs" || a == "--product" || a == "--poi-file" ||
-               a == "--search-script") {
-      if (i + 1 >= args.size()) {
-        err << "qvhost: " << a << " needs a value\ntry qvhost --help\n";
-        return kExitUsage;
-      }
-      (a == "--data"       ? data_dir
-       : a == "--registry" ? registry_file
-       : a == "--docs"     ? docs_dir
-       : a == "--product"  ? product
-       : a == "--poi-file" ? poi_file
-                           : search_script) = args[++i];
-    } else if (a.rfind("--", 0) == 0) {
-      err << "qvhost: unknown option " << a << "\ntry qvhost --help\n";
-      return kExitUsage;
-    } else {
-      words.push_back(a);
-    }
+  bool version = false;
+  Options globals("qvhost", qvhost_help());
+  globals.hint("try qvhost --help")
+      .value("--data", path_value(&data_dir, "a folder name"))
+      .value("--registry", path_value(&registry_file))
+      .value("--docs", path_value(&docs_dir, "a folder name"))
+      .value("--product", text_value(&product, "a product code"))
+      .value("--poi-file", path_value(&poi_file))
+      .value("--search-script", path_value(&search_script))
+      .flag("--version", &version);
+  size_t at = 0;
+  if (std::optional<int> rc = globals.parse(args, out, err, 0, &at)) return *rc;
+  if (version) {
+    out << kVersion << "\n";
+    return kExitOk;
   }
-  if (words.empty()) {
+  if (at == args.size()) {
     err << "qvhost: a command is needed\n" << qvhost_help();
     return kExitUsage;
   }
-  const Command* cmd = find_command(words.front());
+  const Command* cmd = find_command(args[at]);
   if (!cmd) {
-    err << "qvhost: unknown command " << words.front() << "\ntry qvhost --help\n";
+    err << "qvhost: unknown command " << args[at] << "\ntry qvhost --help\n";
     return kExitUsage;
+  }
+  const std::vector<std::string> words(args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
+  // Every command answers --help with its own part of the help, before it looks at anything else.
+  if (asks_for_help(words)) {
+    out << help_part(cmd->help, words.empty() || words.front().rfind("-", 0) == 0 ? "" : words.front());
+    return kExitOk;
+  }
+  for (const auto& [option, file] : {std::pair{"--poi-file", &poi_file}, std::pair{"--search-script", &search_script}}) {
+    std::error_code ec;
+    if (!file->empty() && std::filesystem::is_directory(*file, ec)) {
+      err << "qvhost: " << option << " " << *file << " is a folder\n";
+      return kExitFailed;
+    }
   }
   if (registry_file.empty()) {
     const char* env = std::getenv("QUORVEL_REGISTRY");
@@ -135,26 +136,26 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
         << (std::filesystem::exists(data_dir, ec) ? " is not a folder" : " does not exist") << "\n";
     return kExitFailed;
   }
-  CommandContext ctx{data_dir, {words.begin() + 1, words.end()}, out, err, product, poi_file};
+  CommandContext ctx{data_dir, words, out, err, product, poi_file};
   plat::win::SetSaveDialogResponder(QvhostSaveDialogResponder(err));
   int rc = kExitFailed;
   // Whatever a command throws ends it with a sentence naming what failed, never an abort.
   try {
     rc = cmd->run(ctx);
   } catch (const std::filesystem::filesystem_error& e) {
-    err << "qvhost: " << words.front() << ": " << (e.path1().empty() ? std::string() : e.path1().string() + ": ")
+    err << "qvhost: " << cmd->name << ": " << (e.path1().empty() ? std::string() : e.path1().string() + ": ")
         << e.code().message() << "\n";
   } catch (const std::bad_alloc&) {
-    err << "qvhost: " << words.front() << ": out of memory\n";
+    err << "qvhost: " << cmd->name << ": out of memory\n";
   } catch (const std::exception& e) {
-    err << "qvhost: " << words.front() << ": " << e.what() << "\n";
+    err << "qvhost: " << cmd->name << ": " << e.what() << "\n";
   } catch (CException* e) {
     plat::ExceptionOwner owner(e);
     char text[512] = "";
     if (!e->GetErrorMessage(text, sizeof text)) std::strcpy(text, "an unexpected error");
-    err << "qvhost: " << words.front() << ": " << text << "\n";
+    err << "qvhost: " << cmd->name << ": " << text << "\n";
   } catch (...) {
-    err << "qvhost: " << words.front() << ": an unexpected error\n";
+    err << "qvhost: " << cmd->name << ": an unexpected error\n";
   }
   plat::win::SetSaveDialogResponder(nullptr);
   return rc;

@@ -1,4 +1,5 @@
 #include "components.h"
+#include "options.h"
 
 #include <host/cli.h>
 #include <host/user_messages.h>
@@ -168,6 +169,12 @@ namespace {
 
 int run_registration(const CommandContext& ctx, bool registering) {
   const char* command = registering ? "register" : "unregister";
+  // Libraries only: a word such as --bogus is not taken as a library's name.
+  const auto take_any = [](const std::string&) { return true; };
+  if (std::optional<int> rc = Options(std::string("qvhost ") + command, registering ? kRegisterHelp : kUnregisterHelp)
+                                  .words(take_any)
+                                  .parse(ctx.args, ctx.out, ctx.err))
+    return *rc;
   if (ctx.args.empty()) {
     ctx.err << "qvhost: " << command << " needs at least one LIBRARY\n";
     return kExitUsage;
@@ -216,6 +223,10 @@ std::vector<WatchedDriver> watched_drivers(Host& host) {
 }  // namespace
 
 int run_check(const CommandContext& ctx) {
+  if (std::optional<int> rc = Options("qvhost check", kCheckHelp)
+                                  .words([](const std::string&) { return true; })
+                                  .parse(ctx.args, ctx.out, ctx.err))
+    return *rc;
   if (ctx.args.empty()) {
     ctx.err << "qvhost: check needs at least one PROGID\n";
     return kExitUsage;

@@ -14,11 +14,13 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "commands.h"
+#include "options.h"
 
 namespace host {
 
@@ -174,6 +176,8 @@ class LineOutBuffer : public std::streambuf {
 }  // namespace
 
 int run_demo(const CommandContext& ctx) {
+  // The demo takes no words of its own (qvhost answers its --help before it runs).
+  if (std::optional<int> rc = Options("qvhost demo", "").parse(ctx.args, ctx.out, ctx.err)) return *rc;
   InterruptScope interrupt;
   LineOutBuffer line_out(ctx.out);
   const auto demo_start = std::chrono::steady_clock::now();

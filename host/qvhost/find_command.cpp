@@ -353,7 +353,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   } responderReset;
 
   // A choice list prints its prompt and rows and takes row --choose; without it the list is cancelled.
-  bool choiceMissed = false;
+  bool choiceMissed = false, chooseBeyond = false;
   plat::ComObject<search::ItemListService>* list = nullptr;
   plat::CreateObject(&list);
   plat::ComPtr<IUnknown> listHeld;
@@ -369,7 +369,10 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
       err << "Find: row " << choose << " chosen\n";
       choose = 0;  // one answer: a later list is not answered with it
     } else {
-      if (choose != 0) err << "Find: the list has no row " << choose << "\n";
+      if (choose != 0) {
+        err << "qvhost find: --choose " << choose << " is beyond the list of " << shown.rows.size() << " rows\n";
+        chooseBeyond = true;
+      }
       choiceMissed = true;
     }
     return a;
@@ -435,6 +438,8 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   } else if (!understood) {
     err << "Find: " << plat::cp1252_to_utf8(WithoutTags(displayText)) << "\n";
     rc = kExitNotUnderstood;
+  } else if (chooseBeyond) {
+    rc = kExitUsage;
   } else if (choiceMissed) {
     rc = kExitChoiceNeeded;
   } else if (count <= 0 || !state->pCurResults) {

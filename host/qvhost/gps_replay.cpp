@@ -1,6 +1,7 @@
 // `qvhost gps replay`: a capture file fed through the GPS receiver engine, and the fix and sky lines.
 #include "gps_replay.h"
 #include "capture_stream.h"
+#include "gps_watch.h"
 #include "components.h"
 #include "interrupt_scope.h"
 #include "run_output.h"
@@ -139,45 +140,23 @@ struct ReplayOptions {
   int16_t make = -1;  // −1: the protocol row's make
 };
 
-int ParseReplay(const std::vector<std::string>& args, ReplayOptions* o, std::ostream& err) {
+// 0 parsed; 2 a usage error; -1 the usage was printed (--help).
+int ParseReplay(const std::vector<std::string>& args, ReplayOptions* o, std::ostream& out, std::ostream& err) {
   std::optional<std::string> make;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--protocol" || a == "--gpl" || a == "--rinex" || a == "--make") {
-      if (i + 1 >= args.size()) {
-        err << "qvhost gps replay: " << a << " needs a value\n";
-        return 2;
-      }
-      const std::string& v = args[++i];
-      if (a == "--gpl") {
-        o->gpl = v;
-        continue;
-      }
-      if (a == "--rinex") {
-        o->rinex = v;
-        continue;
-      }
-      if (a == "--make") {
-        make = v;
-        continue;
-      }
-      o->protocol = FindGpsProtocol(v);
-      if (!o->protocol) {
-        err << "qvhost gps replay: unknown protocol \"" << v << "\" (" << GpsProtocolNames() << ")\n";
-        return 2;
-      }
-    } else if (a == "--json") {
-      o->json = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      err << "qvhost gps replay: unknown option " << a << "\n";
-      return 2;
-    } else if (o->file.empty()) {
-      o->file = a;
-    } else {
-      err << "qvhost gps replay: one capture file at a time\n";
-      return 2;
-    }
-  }
+  std::string makeText;
+  Options options("qvhost gps replay", help_part(kGpsHelp, "replay"));
+  options.value("--protocol", GpsProtocolValue(&o->protocol))
+      .value("--gpl", path_value(&o->gpl))
+      .value("--rinex", path_value(&o->rinex, "a folder name"))
+      .value("--make", text_value(&makeText, "a make"))
+      .flag("--json", &o->json)
+      .words([o](const std::string& word) {
+        if (!o->file.empty()) return false;
+        o->file = word;
+        return true;
+      });
+  if (std::optional<int> rc = options.parse(args, out, err, 1)) return *rc == 0 ? -1 : *rc;
+  if (!makeText.empty()) make = makeText;
   if (o->file.empty() || !o->protocol) {
     err << "usage: qvhost gps replay FILE --protocol NAME [--make MAKE] [--json] [--gpl OUT.gpl] [--rinex DIR]\n";
     return 2;
@@ -412,6 +391,13 @@ bool Replay(const ReplayOptions& o, const std::function<void(const std::string&)
 
 }  // namespace
 
+OptionValue GpsProtocolValue(const GpsProtocolInfo** into) {
+  return {GpsProtocolNames(), [into](const std::string& name) {
+            *into = FindGpsProtocol(name);
+            return *into != nullptr;
+          }};
+}
+
 const GpsProtocolInfo* FindGpsProtocol(const std::string& name) {
   for (const auto& p : kProtocols)
     if (name == p.name) return &p;
@@ -506,7 +492,7 @@ int run_gps_replay(const std::vector<std::string>& args, std::ostream& out, std:
   if (std::find(args.begin(), args.end(), "--panes") != args.end()) return run_gps_replay_panes(args, out, err);
   if (std::find(args.begin(), args.end(), "--component") != args.end()) return run_gps_replay_component(args, out, err);
   ReplayOptions o;
-  if (int rc = ParseReplay(args, &o, err)) return rc;
+  if (int rc = ParseReplay(args, &o, out, err)) return rc < 0 ? 0 : rc;
   // Every output is checked before any is made; the outputs of a run that fails later are removed.
   const std::string obs =
       o.rinex.empty() ? std::string()

@@ -4,6 +4,8 @@
 
 #include <plat/win/winuser.h>
 
+#include "options.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <string>
@@ -45,6 +47,8 @@ const GpsProtocolInfo* FindGpsProtocol(const std::string& name);
 const GpsProtocolInfo* FindGpsProtocol(int protocol);
 // The names a replay accepts, for messages ("nmea, taip, ...").
 std::string GpsProtocolNames();
+// The --protocol value of the gps commands: one of GpsProtocolNames().
+OptionValue GpsProtocolValue(const GpsProtocolInfo** into);
 
 // The date and time a line shows; year 0 while the receiver has no date.
 struct GpsTimeValues {

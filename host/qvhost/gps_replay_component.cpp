@@ -40,61 +40,32 @@ struct ComponentReplayOptions {
   GpsComponentRun run;  // the options the run takes as they are
 };
 
-// A positive number no larger than `max`; false when the text is not one.
-bool PositiveNumber(const std::string& text, double max, double* out) {
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || !(v > 0) || v > max) return false;
-  *out = v;
-  return true;
-}
-
-int Parse(const std::vector<std::string>& args, ComponentReplayOptions* o, std::ostream& err) {
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--component") continue;
-    if (a == "--json" || a == "--map" || a == "--auto-log") {
-      (a == "--json" ? o->run.json : a == "--map" ? o->run.map : o->run.autoLog) = true;
-      continue;
-    }
-    if (a == "--protocol" || a == "--make" || a == "--speed" || a == "--baud" || a == "--seconds" || a == "--gpl" ||
-        a == "--rinex" || a == "--save-log") {
-      if (i + 1 >= args.size()) {
-        err << kCommand << ": " << a << " needs a value\n";
-        return 2;
-      }
-      const std::string& v = args[++i];
-      double n = 0;
-      if (a == "--protocol") {
-        o->protocol = FindGpsProtocol(v);
-        if (!o->protocol) {
-          err << kCommand << ": unknown protocol \"" << v << "\" (" << GpsProtocolNames() << ")\n";
-          return 2;
-        }
-      } else if (a == "--make") {
-        o->make = v;
-      } else if (a == "--gpl" || a == "--rinex" || a == "--save-log") {
-        (a == "--gpl" ? o->run.gpl : a == "--rinex" ? o->rinex : o->run.saveLog) = v;
-      } else if (!PositiveNumber(v, a == "--baud" ? 4000000 : a == "--speed" ? 1000 : 1e7, &n) ||
-                 (a == "--baud" && n != std::floor(n))) {
-        err << kCommand << ": " << a << " takes a positive number\n";
-        return 2;
-      } else {
-        (a == "--speed" ? o->speed : o->run.seconds) = n;
-        if (a == "--baud") o->run.baud = static_cast<unsigned>(n);
-      }
-      continue;
-    }
-    if (a.size() > 1 && a[0] == '-') {
-      err << kCommand << ": --component does not take " << a << "\n";
-      return 2;
-    }
-    if (!o->file.empty()) {
-      err << kCommand << ": one capture file at a time\n";
-      return 2;
-    }
-    o->file = a;
-  }
+// 0 parsed; 2 a usage error; -1 the usage was printed (--help).
+int Parse(const std::vector<std::string>& args, ComponentReplayOptions* o, std::ostream& out, std::ostream& err) {
+  Options options(kCommand, help_part(kGpsHelp, "--component"));
+  int64_t baud = 0;
+  std::string make;
+  options.flag("--component", [] {})
+      .flag("--json", &o->run.json)
+      .flag("--map", &o->run.map)
+      .flag("--auto-log", &o->run.autoLog)
+      .value("--protocol", GpsProtocolValue(&o->protocol))
+      .value("--make", text_value(&make, "a make"))
+      .value("--speed", number_value(&o->speed, 0.001, 1000))
+      .value("--baud", int_value(&baud, 1, 4000000, "a baud rate"))
+      .value("--seconds", number_value(&o->run.seconds, 0.001, 1e7))
+      .value("--gpl", path_value(&o->run.gpl))
+      .value("--rinex", path_value(&o->rinex, "a folder name"))
+      .value("--save-log", path_value(&o->run.saveLog))
+      .words([o](const std::string& word) {
+        if (!o->file.empty()) return false;
+        o->file = word;
+        return true;
+      });
+  if (std::optional<int> rc = options.parse(args, out, err, 1)) return *rc == 0 ? -1 : *rc;
+  if (!make.empty()) o->make = make;
+  if (baud) o->run.baud = static_cast<unsigned>(baud);
+  if (!o->run.saveLog.empty() && !o->run.autoLog) return options.usage_error(err, "--save-log needs --auto-log");
   if (o->file.empty() || !o->protocol) {
     err << kUsage;
     return 2;
@@ -169,7 +140,7 @@ int WriteCaptureSettled(plat::PseudoTerminal& port, const std::string& capture, 
 
 int run_gps_replay_component(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ComponentReplayOptions o;
-  if (int rc = Parse(args, &o, err)) return rc;
+  if (int rc = Parse(args, &o, out, err)) return rc < 0 ? 0 : rc;
   GpsComponentCounts counts;
   const int rc = Run(o, [&](const std::string& l) { out << l << "\n" << std::flush; }, err, &counts);
   if ((rc == 0 || rc == kExitInterrupted) && !o.run.json)

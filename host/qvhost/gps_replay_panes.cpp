@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "capture_stream.h"
 #include "gps_replay.h"
+#include "gps_watch.h"
 #include "interrupt_scope.h"
 
 #include <host/cli.h>
@@ -112,50 +113,24 @@ struct PanesOptions {
 const char kUsage[] =
     "usage: qvhost gps replay FILE --component --panes --protocol NAME [--baud N] [--seconds S]\n";
 
-int Parse(const std::vector<std::string>& args, PanesOptions* o, std::ostream& err) {
+// 0 parsed; 2 a usage error; -1 the usage was printed (--help).
+int Parse(const std::vector<std::string>& args, PanesOptions* o, std::ostream& out, std::ostream& err) {
   bool component = false;
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--component" || a == "--panes") {
-      component |= a == "--component";
-      continue;
-    }
-    if (a == "--protocol" || a == "--baud" || a == "--seconds") {
-      if (i + 1 >= args.size()) {
-        err << "qvhost gps replay: " << a << " needs a value\n";
-        return 2;
-      }
-      const std::string& v = args[++i];
-      if (a == "--protocol") {
-        o->protocol = FindGpsProtocol(v);
-        if (!o->protocol) {
-          err << "qvhost gps replay: unknown protocol \"" << v << "\" (" << GpsProtocolNames() << ")\n";
-          return 2;
-        }
-        continue;
-      }
-      char* end = nullptr;
-      const long n = std::strtol(v.c_str(), &end, 10);
-      if (end == v.c_str() || *end != '\0' || n <= 0 || n > (a == "--baud" ? 1000000L : 86400L)) {
-        err << "qvhost gps replay: " << a << " takes a positive number\n";
-        return 2;
-      }
-      if (a == "--baud")
-        o->baud = n;
-      else
-        o->seconds = static_cast<int>(n);
-      continue;
-    }
-    if (a.size() > 1 && a[0] == '-') {
-      err << "qvhost gps replay: --panes does not take " << a << "\n";
-      return 2;
-    }
-    if (!o->file.empty()) {
-      err << "qvhost gps replay: one capture file at a time\n";
-      return 2;
-    }
-    o->file = a;
-  }
+  int64_t baud = 0, seconds = o->seconds;
+  Options options("qvhost gps replay", help_part(kGpsHelp, "--panes"));
+  options.flag("--component", &component)
+      .flag("--panes", [] {})
+      .value("--protocol", GpsProtocolValue(&o->protocol))
+      .value("--baud", int_value(&baud, 1, 1000000, "a baud rate"))
+      .value("--seconds", int_value(&seconds, 1, 86400, "a whole number of seconds"))
+      .words([o](const std::string& word) {
+        if (!o->file.empty()) return false;
+        o->file = word;
+        return true;
+      });
+  if (std::optional<int> rc = options.parse(args, out, err, 1)) return *rc == 0 ? -1 : *rc;
+  if (baud) o->baud = static_cast<long>(baud);
+  o->seconds = static_cast<int>(seconds);
   if (o->file.empty() || !o->protocol || !component) {
     err << kUsage;
     return 2;
@@ -416,7 +391,7 @@ namespace {
 // The replay; *fix_shown tells whether the Status pane showed a fix (2-D or 3-D) at one of its lines.
 int RunPanes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool* fix_shown) {
   PanesOptions o;
-  if (int rc = Parse(args, &o, err)) return rc;
+  if (int rc = Parse(args, &o, out, err)) return rc < 0 ? 0 : rc;
   // The capture is read as it is due, a block at a time: a capture of any size, or an endless one.
   CaptureFeed capture(o.protocol->text);
   std::string why;

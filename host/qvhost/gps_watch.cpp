@@ -3,14 +3,23 @@
 
 #include "gps_makes.h"
 #include "gps_replay.h"
+#include "options.h"
 
 #include <gps/engine/track_log.h>
 
 #include <plat/sys/clock.h>
 #include <plat/sys/serial.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -82,75 +91,32 @@ struct WatchOptions {
   GpsComponentRun run;              // its protocol −1 (auto-detect) and its seconds 0 (until Ctrl-C) at first
 };
 
-// 0 parsed; 2 a usage error (message on err).
-int ParseWatch(const std::vector<std::string>& args, WatchOptions* o, std::ostream& err) {
-  auto need = [&](size_t i) {
-    if (i + 1 >= args.size()) {
-      err << "qvhost gps watch: " << args[i] << " needs a value\n";
-      return false;
-    }
-    return true;
-  };
-  for (size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    char* end = nullptr;
-    if (a == "--port") {
-      if (!need(i)) return 2;
-      long v = std::strtol(args[++i].c_str(), &end, 10);
-      if (*end || v < 1 || v > 255) {
-        err << "qvhost gps watch: --port takes a COM number from 1 to 255\n";
-        return 2;
-      }
-      o->port = static_cast<int>(v);
-    } else if (a == "--device") {
-      if (!need(i)) return 2;
-      o->device = args[++i];
-    } else if (a == "--protocol") {
-      if (!need(i)) return 2;
-      const std::string name = args[++i];
-      o->run.protocol = -2;
-      for (int p = 0; p < 9; ++p)
-        if (name == kProtocolNames[p]) o->run.protocol = p;
-      if (o->run.protocol == -2) {
-        err << "qvhost gps watch: unknown protocol \"" << name
-            << "\" (nmea, garmin, zodiac, navcore, lsi100, taip, npp, sirf, p8)\n";
-        return 2;
-      }
-    } else if (a == "--auto") {
-      o->run.protocol = -1;
-    } else if (a == "--baud") {
-      if (!need(i)) return 2;
-      unsigned long v = std::strtoul(args[++i].c_str(), &end, 10);
-      if (*end || v == 0 || v > 4000000) {
-        err << "qvhost gps watch: --baud takes a baud rate\n";
-        return 2;
-      }
-      o->run.baud = static_cast<unsigned>(v);
-    } else if (a == "--seconds") {
-      if (!need(i)) return 2;
-      double v = std::strtod(args[++i].c_str(), &end);
-      if (*end || !(v > 0) || v > 1e7) {
-        err << "qvhost gps watch: --seconds takes a positive number\n";
-        return 2;
-      }
-      o->run.seconds = v;
-    } else if (a == "--make") {
-      if (!need(i)) return 2;
-      o->make = args[++i];
-    } else if (a == "--gpl" || a == "--save-log") {
-      if (!need(i)) return 2;
-      (a == "--gpl" ? o->run.gpl : o->run.saveLog) = args[++i];
-    } else if (a == "--json") {
-      o->run.json = true;
-    } else if (a == "--map") {
-      o->run.map = true;
-    } else if (a == "--auto-log") {
-      o->run.autoLog = true;
-    } else {
-      err << "qvhost gps watch: unknown option " << a << "\n";
-      return 2;
-    }
-  }
+// 0 parsed; 2 a usage error (message on err); -1 the usage was printed (--help).
+int ParseWatch(const std::vector<std::string>& args, WatchOptions* o, std::ostream& out, std::ostream& err) {
+  Options options("qvhost gps watch", help_part(kGpsHelp, "watch"));
+  int64_t port = 0, baud = 0;
+  int protocol = -1;
+  bool protocolGiven = false, autoGiven = false;
+  std::string makeText;
+  options.value("--port", int_value(&port, 1, 255, "a COM number"))
+      .value("--device", path_value(&o->device, "a device path"))
+      .value("--protocol", noted(choice_value(&protocol, {std::begin(kProtocolNames), std::end(kProtocolNames)}), &protocolGiven))
+      .flag("--auto", &autoGiven)
+      .value("--baud", int_value(&baud, 1, 4000000, "a baud rate"))
+      .value("--seconds", number_value(&o->run.seconds, 0.001, 1e7))
+      .value("--make", text_value(&makeText, "a make"))
+      .value("--gpl", path_value(&o->run.gpl))
+      .value("--save-log", path_value(&o->run.saveLog))
+      .flag("--json", &o->run.json)
+      .flag("--map", &o->run.map)
+      .flag("--auto-log", &o->run.autoLog);
+  if (std::optional<int> rc = options.parse(args, out, err, 1)) return *rc == 0 ? -1 : *rc;
+  if (protocolGiven && autoGiven) return options.usage_error(err, "--protocol and --auto exclude each other");
+  if (protocolGiven) o->run.protocol = protocol;
+  o->port = static_cast<int>(port);
+  if (baud) o->run.baud = static_cast<unsigned>(baud);
+  if (!makeText.empty()) o->make = makeText;
+  if (!o->run.saveLog.empty() && !o->run.autoLog) return options.usage_error(err, "--save-log needs --auto-log");
   if ((o->port == 0) == o->device.empty()) {
     err << "qvhost gps watch: give either --port N or --device PATH\n";
     return 2;
@@ -161,6 +127,18 @@ int ParseWatch(const std::vector<std::string>& args, WatchOptions* o, std::ostre
   if (o->make)
     if (int rc = ResolveGpsMake(*o->make, o->run.protocol, named, "qvhost gps watch", &make, err)) return rc;
   return CheckGpsComponentRun(&o->run, make, named, err);
+}
+
+// Why PATH cannot be a receiver's port ("does not exist", "is a folder", "is not a serial device"), or "".
+std::string NotASerialDevice(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno == ENOENT ? "does not exist" : std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "is a folder";
+  const int fd = S_ISCHR(st.st_mode) ? ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK) : -1;
+  termios settings {};
+  const bool serial = fd >= 0 && ::tcgetattr(fd, &settings) == 0;
+  if (fd >= 0) ::close(fd);
+  return serial ? "" : "is not a serial device";
 }
 
 int Watch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
@@ -200,12 +178,22 @@ int run_gps(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     return 2;
   }
   WatchOptions o;
-  if (int rc = ParseWatch(args, &o, err)) return rc;
+  if (int rc = ParseWatch(args, &o, out, err)) return rc < 0 ? 0 : rc;
+  if (!o.device.empty())
+    if (const std::string why = NotASerialDevice(o.device); !why.empty()) {
+      err << "qvhost gps watch: --device " << o.device << " " << why << "\n";
+      return 1;
+    }
   return Watch(o, out, err);
 }
 
 bool demo_gps_track_log(const std::string& data_dir, std::ostream& out) {
   const std::string path = data_dir + "/gps/sample.gpl";
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    out << "error: the track log " << path << " is a folder\n";
+    return false;
+  }
   const uint32_t count = gps::CountGpsLogRecords(path.c_str());
   out << "track log: " << path << "\nrecords: " << count << "\n";
   if (count == 0) {

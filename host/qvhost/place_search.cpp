@@ -1,4 +1,6 @@
 #include "place_search.h"
+#include "options.h"
+#include "terminal_text.h"
 
 #include <host/cli.h>
 #include <ambrel/qvl_mgr.h>
@@ -41,16 +43,6 @@ struct Request {
   std::string name;
 };
 
-bool parse_int(const std::string& text, int32_t& value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  const long long v = std::strtoll(text.c_str(), &end, 10);
-  if (errno != 0 || !end || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
-  value = static_cast<int32_t>(v);
-  return true;
-}
-
 CString from_terminal(const std::string& utf8) { return CString(plat::utf8_to_cp1252(utf8)); }
 std::string to_terminal(const CString& text) { return plat::cp1252_to_utf8(text.view()); }
 
@@ -75,7 +67,7 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
   const std::string locators = r.locators.empty() ? data_dir + "/reference" : r.locators;
   CQVLMgr mgr;
   CString errors;
-  const CQVLMgr::RefDirError loaded = mgr.SetRefDir(from_terminal(ref), errors);
+  const CQVLMgr::RefDirError loaded = mgr.SetRefDir(CString(module_path(ref)), errors);
   if (loaded == CQVLMgr::kRefDirErrors) {
     err << "qvhost: place: the reference data in " << ref << " was refused:\n" << printable_paths(to_terminal(errors)) << "\n";
     return kExitFailed;
@@ -86,8 +78,13 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
         << " (two letters, such as US)\ntry qvhost --help\n";
     return kExitUsage;
   }
+  if (!r.state.empty() && !r.country.empty() && !mgr.bValidStateCode(from_terminal(r.state), from_terminal(r.country))) {
+    err << "qvhost: place: --state " << r.state << " is no state code of " << r.country << " in the reference data in "
+        << ref << " (such as ME)\ntry qvhost --help\n";
+    return kExitUsage;
+  }
   CString error;
-  const CString folder = from_terminal(locators);
+  const CString folder(module_path(locators));
   if (!mgr.SetSources(folder, folder, folder, error)) {
     err << "qvhost: place: the locator files in " << locators << " were refused: " << printable_paths(to_terminal(error)) << "\n";
     return kExitFailed;
@@ -143,45 +140,38 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
 
 int run_place(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out,
               std::ostream& err) {
-  auto usage = [&](const std::string& why) {
-    err << "qvhost: place: " << why << "\ntry qvhost --help\n";
-    return kExitUsage;
-  };
+  Options options("qvhost: place", kPlaceHelp);
+  options.hint("try qvhost --help");
+  auto usage = [&](const std::string& why) { return options.usage_error(err, why); };
   Request r;
-  bool have_name = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--ref" || a == "--locators" || a == "--country" || a == "--state" || a == "--types") {
-      if (!value(v)) return usage(a + " needs a value");
-      (a == "--ref" ? r.ref : a == "--locators" ? r.locators : a == "--country" ? r.country : a == "--state" ? r.state : r.types) = v;
-      if (a == "--types" && v != "city" && v != "zip" && v != "point" && v != "phone")
-        return usage("--types takes city, zip, point or phone");
-    } else if (a == "--before" || a == "--after" || a == "--max" || a == "--shift") {
-      int32_t n = 0;
-      if (!value(v) || !parse_int(v, n)) return usage(a + " needs a whole number");
-      if ((a == "--before" || a == "--after") && (n < 0 || n > 10000)) return usage(a + " takes 0 to 10000");
-      if (a == "--max" && (n < 1 || n > 20001)) return usage("--max takes 1 to 20001");
-      if (a == "--before") r.before = n;
-      if (a == "--after") r.after = n;
-      if (a == "--max") r.has_max = true, r.max = n;
-      if (a == "--shift") r.has_shift = true, r.shift = n;
-    } else if (a == "--unambiguous") {
-      r.unambiguous = true;
-    } else if (a.rfind("--", 0) == 0) {
-      return usage("unknown option " + a);
-    } else if (!have_name) {
-      r.name = a;
-      have_name = true;
-    } else {
-      return usage("one name only");
-    }
-  }
+  bool have_name = false, one_name = true;
+  int64_t before = r.before, after = r.after, max = 0, shift = 0;
+  int type = 0;
+  bool have_types = false;
+  const std::vector<std::string> kTypes = {"city", "zip", "point", "phone"};
+  options.value("--ref", path_value(&r.ref, "a folder name"))
+      .value("--locators", path_value(&r.locators, "a folder name"))
+      .value("--country", text_value(&r.country, "a country code"))
+      .value("--state", text_value(&r.state, "a state code"))
+      .value("--types", noted(choice_value(&type, kTypes), &have_types))
+      .value("--before", int_value(&before, 0, 10000))
+      .value("--after", int_value(&after, 0, 10000))
+      .value("--max", noted(int_value(&max, 1, 20001), &r.has_max))
+      .value("--shift", noted(int_value(&shift, INT32_MIN, INT32_MAX), &r.has_shift))
+      .flag("--unambiguous", &r.unambiguous)
+      .words([&](const std::string& word) {
+        if (have_name) one_name = false;
+        r.name = word;
+        have_name = true;
+        return true;
+      });
+  if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
+  if (!one_name) return usage("one name only");
+  if (have_types) r.types = kTypes[type];
+  r.before = static_cast<int32_t>(before);
+  r.after = static_cast<int32_t>(after);
+  r.max = static_cast<int32_t>(max);
+  r.shift = static_cast<int32_t>(shift);
   if (!have_name) return usage("a place name is needed");
   return run_query(data_dir, r, out, err);
 }

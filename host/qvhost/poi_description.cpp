@@ -1,4 +1,6 @@
 #include "poi_description.h"
+#include "options.h"
+#include "terminal_text.h"
 
 #include <host/cli.h>
 #include <halvic/halvic_mgr.h>
@@ -67,8 +69,8 @@ int look_up(const std::string& data_dir, const Request& r, std::ostream& out, st
     std::string file = r.db.empty() ? data_dir + "/poi/POIDescriptions.db" : r.db;
     a = "DRIVER={SQLite3};";
     c = "Database=";
-    b = from_terminal(file);
-    bt = r.trucks.empty() ? b : from_terminal(r.trucks);
+    b = CString(module_path(file));
+    bt = r.trucks.empty() ? b : CString(module_path(r.trucks));
   }
   CString password = from_terminal(r.password);
   CString error;
@@ -100,47 +102,41 @@ int look_up(const std::string& data_dir, const Request& r, std::ostream& out, st
 
 int run_poi_description(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out,
                         std::ostream& err) {
-  auto usage = [&](const std::string& why) {
-    err << "qvhost: poi-description: " << why << "\ntry qvhost --help\n";
-    return kExitUsage;
-  };
+  Options options("qvhost: poi-description", kPoiDescriptionHelp);
+  options.hint("try qvhost --help");
+  auto usage = [&](const std::string& why) { return options.usage_error(err, why); };
   Request r;
-  bool have_id = false, have_fc = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    std::string v;
-    long long n = 0;
-    if (a == "--db" || a == "--connect" || a == "--trucks" || a == "--password") {
-      if (!value(v)) return usage(a + " needs a value");
-      (a == "--db" ? r.db : a == "--connect" ? r.connect : a == "--trucks" ? r.trucks : r.password) = v;
-    } else if (a == "--columns") {
-      if (!value(v) || !parse_number(v, 3, 12, n)) return usage("--columns takes a number of description columns, 3 to 12");
-      r.has_columns = true;
-      r.columns = static_cast<int32_t>(n);
-    } else if (a == "--fc") {
-      if (have_fc) return usage("give one of --fc and --truck-stop");
-      if (!value(v) || !parse_number(v, 0, UINT32_MAX, n)) return usage("--fc needs a feature code (decimal or 0x hex)");
-      r.fc = static_cast<uint32_t>(n);
-      have_fc = true;
-    } else if (a == "--truck-stop") {
-      if (have_fc) return usage("give one of --fc and --truck-stop");
-      r.fc = HalvicMgr::kTruckStopFeatureCode;
-      have_fc = true;
-    } else if (a.rfind("--", 0) == 0) {
-      return usage("unknown option " + a);
-    } else if (!have_id) {
-      if (!parse_number(a, INT32_MIN, INT32_MAX, n)) return usage("the ID must be a whole number: " + a);
-      r.id = static_cast<int32_t>(n);
-      have_id = true;
-    } else {
-      return usage("one ID only");
-    }
-  }
+  bool have_id = false, have_fc = false, truck_stop = false, one_id = true, id_ok = true;
+  int64_t columns = r.columns;
+  std::string id_text;
+  options.value("--db", path_value(&r.db))
+      .value("--connect", text_value(&r.connect, "a connect string"))
+      .value("--trucks", path_value(&r.trucks))
+      .value("--password", text_value(&r.password, "a password"))
+      .value("--columns", noted(int_value(&columns, 3, 12, "a number of description columns"), &r.has_columns))
+      .value("--fc", noted(OptionValue{"a feature code (decimal or 0x hex)",
+                                       [&r](const std::string& v) {
+                                         long long n = 0;
+                                         if (!parse_number(v, 0, UINT32_MAX, n)) return false;
+                                         r.fc = static_cast<uint32_t>(n);
+                                         return true;
+                                       }},
+                           &have_fc))
+      .flag("--truck-stop", &truck_stop)
+      .words([&](const std::string& word) {
+        long long n = 0;
+        if (have_id) one_id = false;
+        if (!parse_number(word, INT32_MIN, INT32_MAX, n)) id_ok = false, id_text = word;
+        r.id = static_cast<int32_t>(n);
+        have_id = true;
+        return true;
+      });
+  if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
+  if (!id_ok) return usage("the ID must be a whole number: " + id_text);
+  if (!one_id) return usage("one ID only");
+  if (have_fc && truck_stop) return usage("give one of --fc and --truck-stop");
+  if (truck_stop) r.fc = HalvicMgr::kTruckStopFeatureCode;
+  r.columns = static_cast<int32_t>(columns);
   if (!have_id) return usage("an ID is needed");
   if (!r.db.empty() && !r.connect.empty()) return usage("give one of --db and --connect");
   if (!r.trucks.empty() && !r.connect.empty()) return usage("--trucks goes with a SQLite file, not --connect");

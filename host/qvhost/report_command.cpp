@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "options.h"
 #include "router_route.h"
 
 namespace host {
@@ -359,63 +360,53 @@ int ShowThroughControl(const std::string& data_dir, const ReportRequest& request
 }  // namespace
 
 int run_report(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  auto usage = [&](const std::string& why) {
-    err << "qvhost: report: " << why << "\ntry qvhost --help\n";
-    return kExitUsage;
-  };
+  Options options("qvhost: report", kReportHelp);
+  options.hint("try qvhost --help");
+  auto usage = [&](const std::string& why) { return options.usage_error(err, why); };
   ReportRequest request;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--waypoints") {
-      request.waypoints = true;
-      continue;
-    }
-    if (a == "--turns") {
-      request.turns = true;
-      continue;
-    }
-    if (a == "--properties") {
-      request.properties = true;
-      continue;
-    }
-    if (a != "--stop" && a != "--pass" && a != "--mode" && a != "--fail" && a != "--units" && a != "--bearing" &&
-        a != "--llf" && a != "--leg" && a != "--gps")
-      return usage("unknown argument \"" + a + "\"");
-    if (i + 1 >= args.size()) return usage(a + " needs a value");
-    const std::string& v = args[++i];
-    if (a == "--mode") {
-      if (v.size() != 1 || v[0] < '0' || v[0] > '3') return usage("--mode must be 0, 1, 2 or 3");
-      request.mode = v[0] - '0';
-    } else if (a == "--units") {
-      if (v.size() != 1 || v[0] < '0' || v[0] > '3') return usage("--units must be 0, 1, 2 or 3");
-      request.units = static_cast<SHORT>(v[0] - '0');
-    } else if (a == "--bearing") {
-      if (v != "true" && v != "magnetic") return usage("--bearing must be true or magnetic");
-      request.bearing = v == "true" ? 10041 : 10042;
-    } else if (a == "--llf" || a == "--leg") {
-      LONG n = 0;
-      if (!ParseLong(v, &n) || n < (a == "--leg" ? 1 : 0) || n > 32767)
-        return usage(a + (a == "--leg" ? " takes a leg number from 1" : " takes a number from 0"));
-      if (a == "--leg")
-        request.leg = static_cast<int>(n);
-      else
-        request.llf = static_cast<SHORT>(n);
-    } else if (a == "--gps") {
-      RouteStop at;
-      if (!ParseStop(v, &at) || v.find('@') != std::string::npos) return usage("--gps takes LAT,LON in degrees");
-      request.gps = at;
-    } else if (a == "--fail") {
-      report::ReportRule rule;
-      if (std::string why = ParseFail(v, &rule); !why.empty()) return usage(why);
-      request.rules.push_back(rule);
-    } else {
-      RouteStop stop;
-      if (!ParseStop(v, &stop) || (a == "--pass" && !stop.name.empty()))
-        return usage(a + (a == "--pass" ? " takes LAT,LON" : " takes [NAME@]LAT,LON") + " in degrees, not \"" + v + "\"");
-      stop.pass = a == "--pass";
-      request.stops.push_back(stop);
-    }
-  }
+  int64_t mode = request.mode, units = request.units, llf = request.llf, leg = request.leg;
+  int bearing = 0;
+  auto stop = [&](bool pass) {
+    return OptionValue{pass ? "LAT,LON in degrees" : "[NAME@]LAT,LON in degrees", [&request, pass](const std::string& v) {
+                         RouteStop at;
+                         if (!ParseStop(v, &at) || (pass && !at.name.empty())) return false;
+                         at.pass = pass;
+                         request.stops.push_back(at);
+                         return true;
+                       }};
+  };
+  std::string failWhy;
+  options.flag("--waypoints", &request.waypoints)
+      .flag("--turns", &request.turns)
+      .flag("--properties", &request.properties)
+      .repeated("--stop", stop(false))
+      .repeated("--pass", stop(true))
+      .value("--mode", int_value(&mode, 0, 3))
+      .value("--units", int_value(&units, 0, 3))
+      .value("--bearing", choice_value(&bearing, {"true", "magnetic"}))
+      .value("--llf", int_value(&llf, 0, 32767))
+      .value("--leg", int_value(&leg, 1, 32767, "a leg number"))
+      .value("--gps", OptionValue{"LAT,LON in degrees",
+                                  [&request](const std::string& v) {
+                                    RouteStop at;
+                                    if (!ParseStop(v, &at) || v.find('@') != std::string::npos) return false;
+                                    request.gps = at;
+                                    return true;
+                                  }})
+      .repeated("--fail", OptionValue{"a rule", [&request, &failWhy](const std::string& v) {
+                                        report::ReportRule rule;
+                                        const std::string why = ParseFail(v, &rule);
+                                        if (why.empty()) request.rules.push_back(rule);
+                                        if (failWhy.empty()) failWhy = why;
+                                        return true;
+                                      }});
+  if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
+  if (!failWhy.empty()) return usage(failWhy);
+  request.mode = static_cast<LONG>(mode);
+  request.units = static_cast<SHORT>(units);
+  request.bearing = bearing == 0 ? 10041 : 10042;
+  request.llf = static_cast<SHORT>(llf);
+  request.leg = static_cast<int>(leg);
   if (request.stops.size() < 2) return usage("at least two stops are needed");
   if (request.stops.front().pass || request.stops.back().pass) return usage("the first and the last stop must be --stop");
   if (request.stops.size() > static_cast<size_t>(kelvarn::kMaxStops)) return usage("at most 100 stops");

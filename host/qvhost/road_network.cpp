@@ -1,5 +1,7 @@
 #include "road_network.h"
 
+#include "options.h"
+
 #include <cstdio>
 #include <fstream>
 
@@ -103,49 +105,39 @@ bool PrintDemoRoute(RouterSession& session, const RouteRequest& request, std::os
 }  // namespace
 
 int run_route(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  auto usage = [&](const std::string& why) {
-    err << "qvhost: route: " << why << "\ntry qvhost --help\n";
-    return kExitUsage;
-  };
+  Options options("qvhost: route", kRouteHelp);
+  options.hint("try qvhost --help");
+  auto usage = [&](const std::string& why) { return options.usage_error(err, why); };
   RouteRequest request;
   const char* unitLabel = "km";
   bool json = false, progress = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--json") {
-      json = true;
-    } else if (a == "--progress") {
-      progress = true;
-    } else if (a == "--stop" || a == "--pass" || a == "--mode" || a == "--unit") {
-      if (i + 1 >= args.size()) return usage(a + " needs a value");
-      const std::string& v = args[++i];
-      if (a == "--mode") {
-        if (v.size() != 1 || v[0] < '0' || v[0] > '3') return usage("--mode must be 0, 1, 2 or 3");
-        request.mode = v[0] - '0';
-        continue;
-      }
-      if (a == "--unit") {
-        const UnitName* found = nullptr;
-        for (const UnitName& u : kUnits)
-          if (v == u.name) found = &u;
-        if (found == nullptr) return usage("--unit must be km, mi, nm or m, not \"" + v + "\"");
-        request.unit = found->unit;
-        unitLabel = found->name;
-        continue;
-      }
-      double lat = 0, lon = 0;
-      char extra = 0;
-      if (std::sscanf(v.c_str(), "%lf,%lf%c", &lat, &lon, &extra) != 2 || !(lat >= -90 && lat <= 90) ||
-          !(lon >= -180 && lon <= 180)) {
-        return usage(a + " takes LAT,LON in degrees, not \"" + v + "\"");
-      }
-      lumera::PackedPoint p = lumera::PackDegrees({lon, lat});
-      request.stops.push_back({p.x, p.y});
-      request.pass.push_back(a == "--pass");
-    } else {
-      return usage("unknown argument \"" + a + "\"");
-    }
-  }
+  int64_t mode = request.mode;
+  int unit = 0;
+  auto stop = [&](bool pass) {
+    return OptionValue{"LAT,LON in degrees", [&request, pass](const std::string& v) {
+                         double lat = 0, lon = 0;
+                         char extra = 0;
+                         if (std::sscanf(v.c_str(), "%lf,%lf%c", &lat, &lon, &extra) != 2 || !(lat >= -90 && lat <= 90) ||
+                             !(lon >= -180 && lon <= 180))
+                           return false;
+                         lumera::PackedPoint p = lumera::PackDegrees({lon, lat});
+                         request.stops.push_back({p.x, p.y});
+                         request.pass.push_back(pass);
+                         return true;
+                       }};
+  };
+  std::vector<std::string> unitNames;
+  for (const UnitName& u : kUnits) unitNames.push_back(u.name);
+  options.flag("--json", &json)
+      .flag("--progress", &progress)
+      .repeated("--stop", stop(false))
+      .repeated("--pass", stop(true))
+      .value("--mode", int_value(&mode, 0, 3))
+      .value("--unit", choice_value(&unit, unitNames));
+  if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
+  request.mode = static_cast<int>(mode);
+  request.unit = kUnits[unit].unit;
+  unitLabel = kUnits[unit].name;
   if (request.stops.size() < 2) return usage("at least two stops are needed");
   if (request.pass.front() || request.pass.back()) return usage("the first and the last stop must be --stop");
   if (request.stops.size() > static_cast<size_t>(kelvarn::kMaxStops)) return usage("at most 100 stops");

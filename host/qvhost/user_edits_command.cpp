@@ -1,4 +1,5 @@
 #include "user_edits_command.h"
+#include "terminal_text.h"
 
 #include <host/cli.h>
 #include <ambrel/qvl_mgr.h>
@@ -108,13 +109,25 @@ struct Options {
 
 int open_database(CQVLMgr& mgr, const Options& o, std::ostream& err) {
   CString message;
-  if (!mgr.SetExceptionDatabase(0, from_terminal(o.templ), from_terminal(o.db), 0, 1, message)) {
+  if (!mgr.SetExceptionDatabase(0, CString(module_path(o.templ)), CString(module_path(o.db)), 0, 1, message)) {
     err << "qvhost: user-edits: " << (message.IsEmpty() ? "the user-edit database " + o.db + " was refused"
                                                          : printable_paths(to_terminal(message)))
         << "\n";
     return kExitFailed;
   }
   return kExitOk;
+}
+
+// Why the database cannot hold NAME as it is given ("" when it can): a record's name is at most 255
+// Windows-1252 characters on one line.
+std::string unstorable_name(const std::string& name) {
+  const std::optional<std::string> text = exact_cp1252(name);
+  if (!text) return "holds a character Windows-1252 lacks";
+  for (unsigned char c : *text)
+    if (c < 0x20 || c == 0x7F) return "cannot hold a line break, a tab or another control character";
+  if (text->empty()) return "takes a text, not an empty value";
+  if (text->size() > 255) return "takes at most 255 characters, not " + std::to_string(text->size());
+  return {};
 }
 
 int run_set(const Options& o, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -162,6 +175,7 @@ int run_set(const Options& o, const std::vector<std::string>& args, std::ostream
   if (!haveName) return usage("set needs --name");
   if (!haveAt) return usage("set needs --at");
   if (!haveFC) return usage("set needs --fc");
+  if (const std::string why = unstorable_name(name); !why.empty()) return usage("--name " + why);
   CQVLMgr mgr;
   if (int rc = open_database(mgr, o, err)) return rc;
   const CString text = from_terminal(name);
@@ -185,12 +199,12 @@ int load_reference(CQVLMgr& mgr, const std::string& data_dir, std::ostream& err)
     return kExitFailed;
   }
   CString errors;
-  if (mgr.SetRefDir(from_terminal(ref), errors) == CQVLMgr::kRefDirErrors) {
+  if (mgr.SetRefDir(CString(module_path(ref)), errors) == CQVLMgr::kRefDirErrors) {
     err << "qvhost: user-edits: the reference data in " << ref << " was refused:\n" << printable_paths(to_terminal(errors)) << "\n";
     return kExitFailed;
   }
   CString error;
-  const CString folder = from_terminal(ref);
+  const CString folder(module_path(ref));
   if (!mgr.SetSources(folder, folder, folder, error)) {
     err << "qvhost: user-edits: the locator files in " << ref << " were refused: " << printable_paths(to_terminal(error)) << "\n";
     return kExitFailed;

@@ -1,10 +1,14 @@
 #include <host/cli.h>
 
+#include "../qvhost/gps_watch.h"
 #include "qvhost_run.h"
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -53,6 +57,126 @@ TEST(Qvhost, DemoOnAnEmptyFolderPrintsEachStepAndFails) {
   EXPECT_NE(r.out.find("== 1. Environment\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("data folder: " + dir.path().string() + " (exists)"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("registry file: "), std::string::npos);
+}
+
+// Each command line with the exit status and the first line it prints (on standard output for --help,
+// on standard error otherwise). DIR is an empty scratch folder that serves as the data folder.
+struct CliCase {
+  std::vector<std::string> args;
+  int rc;
+  std::string first_line;
+};
+
+std::string first_line_of(const CliResult& r) {
+  const std::string& text = r.rc == host::kExitOk ? r.out : r.err;
+  return text.substr(0, text.find('\n'));
+}
+
+void expect_cases(const std::vector<CliCase>& cases) {
+  for (const CliCase& c : cases) {
+    std::string legend;
+    for (const std::string& a : c.args) legend += "[" + a + "] ";
+    const CliResult r = run_cli(c.args);
+    EXPECT_EQ(r.rc, c.rc) << legend << "\n" << r.err;
+    EXPECT_EQ(first_line_of(r), c.first_line) << legend;
+  }
+}
+
+// --help and -h on every command and subcommand print its own usage and do nothing else: the demo runs
+// no step, register and check take no library or ProgID called "--help".
+TEST(QvhostOptions, HelpOnEveryCommandPrintsItsUsage) {
+  plat::testing::ScratchDir dir;
+  const std::string d = dir.path().string();
+  const std::vector<CliCase> cases = {
+      {{"--data", d, "demo", "--help"}, 0, "  demo             the trip on the sample data (find, route, directions, a stop along the way, a GPS"},
+      {{"register", "--help"}, 0, "  register LIBRARY..."},
+      {{"unregister", "-h"}, 0, "  unregister LIBRARY..."},
+      {{"check", "--help"}, 0, "  check PROGID...  start the components together, print every call the host makes and its"},
+      {{"--data", d, "route", "--stop", "1,1", "--help"}, 0,
+       "  route --stop LAT,LON [--stop|--pass LAT,LON ...] --stop LAT,LON [--mode 0-3] [--unit km|mi|nm|m]"},
+      {{"gps", "replay", "--help"}, 0, "  gps replay FILE --protocol NAME [--make MAKE] [--json] [--gpl OUT.gpl] [--rinex DIR]"},
+      {{"gps", "watch", "-h"}, 0,
+       "  gps watch (--port N | --device PATH) [--protocol NAME | --auto] [--make MAKE] [--baud N] [--seconds S]"},
+      {{"--data", d, "user-edits", "set", "--help"}, 0,
+       "  user-edits [--db FILE] [--template FILE] set ID --name TEXT --at LAT,LON --fc CODE [--mag MIN-MAX]"},
+  };
+  expect_cases(cases);
+  for (const char* command : {"poi-description", "find", "place", "report", "radar", "menu", "gps"}) {
+    const CliResult r = run_cli({"--data", d, command, "--help"});
+    EXPECT_EQ(r.rc, host::kExitOk) << command;
+    EXPECT_EQ(r.out.rfind(std::string("  ") + command, 0), 0u) << command << ": " << r.out;
+    EXPECT_NE(host::qvhost_help().find(r.out), std::string::npos) << command;
+  }
+}
+
+// Option values are checked one way: an empty value, a one-value option given twice, and a number out
+// of its range are usage errors naming the option and what it takes.
+TEST(QvhostOptions, BadValuesAreUsageErrorsNamingTheOption) {
+  plat::testing::ScratchDir dir;
+  const std::string d = dir.path().string();
+  const std::vector<CliCase> cases = {
+      {{"--data", "", "route"}, 2, "qvhost: --data takes a folder name, not an empty value"},
+      {{"--registry", "", "check", "X"}, 2, "qvhost: --registry takes a file name, not an empty value"},
+      {{"--poi-file", "", "route"}, 2, "qvhost: --poi-file takes a file name, not an empty value"},
+      {{"--data", d, "--data", d, "route"}, 2, "qvhost: --data is given twice"},
+      {{"--data", d, "demo", "--bogus"}, 2, "qvhost demo: unknown option --bogus"},
+      {{"register", "--bogus"}, 2, "qvhost register: unknown option --bogus"},
+      {{"--data", d, "route", "--mode", "9"}, 2, "qvhost: route: --mode takes a whole number from 0 to 3, not \"9\""},
+      {{"--data", d, "route", "--mode", "1", "--mode", "2"}, 2, "qvhost: route: --mode is given twice"},
+      {{"--data", d, "report", "--llf", "99999"}, 2, "qvhost: report: --llf takes a whole number from 0 to 32767, not \"99999\""},
+      {{"gps", "watch", "--port", "1", "--baud", "4294967296"}, 2,
+       "qvhost gps watch: --baud takes a baud rate from 1 to 4000000, not \"4294967296\""},
+      {{"gps", "watch", "--port", "1", "--protocol", "nmea", "--protocol", "sirf"}, 2, "qvhost gps watch: --protocol is given twice"},
+      {{"gps", "watch", "--port", "1", "--save-log", "x.log"}, 2, "qvhost gps watch: --save-log needs --auto-log"},
+      {{"gps", "watch", "--port", "1", "--auto-log", "--save-log", ""}, 2,
+       "qvhost gps watch: --save-log takes a file name, not an empty value"},
+      {{"gps", "replay", "c.log", "--protocol", "nmea", "--gpl", ""}, 2,
+       "qvhost gps replay: --gpl takes a file name, not an empty value"},
+      {{"gps", "replay", "c.log", "--protocol", "nmea", "--rinex", ""}, 2,
+       "qvhost gps replay: --rinex takes a folder name, not an empty value"},
+      {{"gps", "replay", "c.log", "--component", "--protocol", "nmea", "--speed", "1e9"}, 2,
+       "qvhost gps replay: --speed takes a number from 0.001 to 1000, not \"1e9\""},
+  };
+  expect_cases(cases);
+}
+
+// A folder where a file belongs, or a path that is no serial port, is refused by name.
+TEST(QvhostOptions, AFolderWhereAFileBelongsIsRefused) {
+  plat::testing::ScratchDir dir;
+  const std::string d = dir.path().string();
+  const std::string null_device = (dir / "null").string();
+  ASSERT_EQ(::mknod(null_device.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);  // a character device, no tty
+  const std::vector<CliCase> cases = {
+      {{"--data", d, "--poi-file", d, "route"}, 1, "qvhost: --poi-file " + d + " is a folder"},
+      {{"--data", d, "--search-script", d, "find", "Main"}, 1, "qvhost: --search-script " + d + " is a folder"},
+      {{"gps", "watch", "--device", d}, 1, "qvhost gps watch: --device " + d + " is a folder"},
+      {{"gps", "watch", "--device", d + "/nowhere"}, 1, "qvhost gps watch: --device " + d + "/nowhere does not exist"},
+      {{"gps", "watch", "--device", null_device}, 1, "qvhost gps watch: --device " + null_device + " is not a serial device"},
+  };
+  expect_cases(cases);
+  // The demo's track log, a folder here, is named as one (not "missing or empty").
+  std::filesystem::create_directories(dir / "gps" / "sample.gpl");
+  std::ostringstream step;
+  EXPECT_FALSE(host::demo_gps_track_log(d, step));
+  EXPECT_NE(step.str().find("error: the track log " + d + "/gps/sample.gpl is a folder\n"), std::string::npos) << step.str();
+}
+
+// A point's name the database cannot hold as given is refused before the database is opened.
+TEST(QvhostOptions, UserEditsRefusesANameTheDatabaseCannotHold) {
+  plat::testing::ScratchDir dir;
+  const std::string d = dir.path().string();
+  auto set = [&](const std::string& name) {
+    return std::vector<std::string>{"--data", d,    "user-edits", "--db", d + "/u.db", "set",          "5", "--name",
+                                    name,     "--at", "43.7,-70.25", "--fc", "0x08815000"};
+  };
+  const std::vector<CliCase> cases = {
+      {set(std::string(256, 'a')), 2, "qvhost: user-edits: --name takes at most 255 characters, not 256"},
+      {set(std::string(255, 'a') + "\xC3\xA9"), 2, "qvhost: user-edits: --name takes at most 255 characters, not 256"},
+      {set("\xE6\x9D\xB1\xE4\xBA\xAC"), 2, "qvhost: user-edits: --name holds a character Windows-1252 lacks"},
+      {set("Harbour\nPier"), 2, "qvhost: user-edits: --name cannot hold a line break, a tab or another control character"},
+      {set("Harbour\tPier"), 2, "qvhost: user-edits: --name cannot hold a line break, a tab or another control character"},
+  };
+  expect_cases(cases);
 }
 
 TEST(Qvhost, TheProgramExitsWithTheCommandsStatus) {

@@ -99,11 +99,11 @@ TEST_F(ComponentReplay, TheAutomaticLogIsSavedWhereSaveLogSays) {
   ASSERT_EQ(r.rc, 0) << r.err;
   EXPECT_NE(r.err.find("save dialog \"Save GPS Log File As\": saved as " + saved), std::string::npos) << r.err;
   EXPECT_GE(gps::CountGpsLogRecords(saved.c_str()), 1u);
-  // Without --auto-log nothing is recorded and no dialog shows.
+  // Without --auto-log there is no log to save: refused before the replay starts.
   r = RunQvhost({"gps", "replay", path, "--component", "--protocol", "nmea", "--speed", "20", "--save-log",
                  (dir_ / "none.gpl").string()});
-  ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_EQ(r.err.find("save dialog"), std::string::npos) << r.err;
+  ASSERT_EQ(r.rc, 2) << r.err;
+  EXPECT_EQ(r.err, "qvhost gps replay: --save-log needs --auto-log\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "none.gpl"));
 }
 
@@ -127,7 +127,7 @@ TEST_F(ComponentReplay, Refusals) {
     std::string says;
   } kCases[] = {
       {{"gps", "replay", missing, "--component", "--protocol", "nmea"}, 1, "cannot read"},
-      {{"gps", "replay", path, "--component", "--protocol", "morse"}, 2, "unknown protocol"},
+      {{"gps", "replay", path, "--component", "--protocol", "morse"}, 2, "--protocol takes nmea, taip, npp, lsi100, garmin, zodiac, navcore, sirf, voskarn, not \"morse\""},
       {{"gps", "replay", path, "--component", "--protocol", "lsi100"}, 2, "starts no receiver that speaks lsi100"},
       {{"gps", "replay", path, "--component", "--protocol", "voskarn"}, 2, "starts no receiver that speaks"},
       {{"gps", "replay", path, "--component", "--protocol", "nmea", "--make", "garmin"}, 2, "no garmin receiver"},

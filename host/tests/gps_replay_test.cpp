@@ -162,7 +162,7 @@ TEST(GpsReplay, UnknownMakesAndMakesTheProtocolNeverCarriesAreRefused) {
       {"nmea", "sextant", "unknown make \"sextant\" (vandrell (0), zodiac (1), nmea (2)"},
       {"nmea", "12", "unknown make \"12\""},
       {"nmea", "-1", "unknown make"},
-      {"nmea", "", "unknown make"},
+      {"nmea", "", "--make takes a make, not an empty value"},
       {"nmea", "MAGELLAN", "unknown make"},
       {"nmea", "garmin", "no garmin receiver speaks nmea (it takes vandrell (0), nmea (2)"},
       {"garmin", "magellan", "no magellan receiver speaks garmin (it takes garmin (5))"},

@@ -77,7 +77,7 @@ TEST(GpsWatch, UsageErrors) {
     EXPECT_EQ(r.rc, 2) << args.back();
     EXPECT_FALSE(r.err.empty());
   }
-  EXPECT_NE(RunQvhost({"gps", "watch", "--port", "1", "--protocol", "morse"}).err.find("unknown protocol"), std::string::npos);
+  EXPECT_NE(RunQvhost({"gps", "watch", "--port", "1", "--protocol", "morse"}).err.find("--protocol takes nmea, garmin, zodiac, navcore, lsi100, taip, npp, sirf or p8, not \"morse\""), std::string::npos);
   EXPECT_NE(RunQvhost({"gps", "watch", "--port", "1", "--protocol", "lsi100"}).err.find("starts no receiver that speaks lsi100"),
             std::string::npos);
 }
@@ -98,8 +98,7 @@ TEST(GpsWatch, PortThatCannotBeOpened) {
     if (std::string(mode) == "--protocol") args.push_back("nmea");
     Result r = RunQvhost(args);
     EXPECT_EQ(r.rc, 1);
-    EXPECT_NE(r.err.find("cannot open the receiver port /nonexistent/tty: the device cannot be opened"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("--device /nonexistent/tty does not exist"), std::string::npos) << r.err;
   }
   // --port goes through the COM map: an unmapped number does not open.
   plat::testing::ScopedComMap map;

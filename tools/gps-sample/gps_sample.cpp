@@ -161,10 +161,12 @@ int Along(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   plat::guard_standard_output("gps-sample");
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf("%s%s", kUsage, kHelp);
-    return 0;
-  }
+  // --help anywhere among the arguments prints the help and does nothing else.
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf("%s%s", kUsage, kHelp);
+      return 0;
+    }
   if (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) return Along(argc, argv);
   if (argc != 2) return Usage("one folder, or --along ROUTE.json --out FILE");
   const std::string folder = argv[1];

@@ -19,6 +19,7 @@
 #include <map>
 #include <sstream>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@
 namespace {
 
 constexpr const char* kVersion = "qvloc 1.2";
+// The most records synth makes: enough for any test region, and its memory stays small.
+constexpr uint32_t kMaxSynthCount = 1000000;
 constexpr const char* kIsoCodesJson = "/usr/share/iso-codes/json";
 
 const char* kUsage =
@@ -174,16 +177,21 @@ int Run(const std::string& command, int argc, char** argv) {
                  stdout);
       return 0;
     }
-    auto value = [&](uint32_t& v) {
+    // A whole number in [lo, hi], digits only.
+    auto value = [&](uint32_t& v, uint32_t lo, uint32_t hi) {
       if (k + 1 >= argc) return false;
-      char* end = nullptr;
-      const unsigned long n = std::strtoul(argv[++k], &end, 10);
-      if (!end || *end || n > 0xFFFFFFFFul) return false;
-      v = static_cast<uint32_t>(n);
+      const std::string text = argv[++k];
+      uint32_t n = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+      if (text.empty() || text[0] < '0' || text[0] > '9' || ec != std::errc() || end != text.data() + text.size() ||
+          n < lo || n > hi)
+        return false;
+      v = n;
       return true;
     };
     if (a == "--out" && k + 1 < argc) {
       out = argv[++k];
+      if (out.empty()) return Usage("--out takes a folder, not an empty value");
     } else if (command != "osm" && a == "--zips") {
       if (k + 1 >= argc) return Usage("--zips needs a file");
       zips = argv[++k];
@@ -193,9 +201,9 @@ int Run(const std::string& command, int argc, char** argv) {
       if (k + 1 >= argc) return Usage("--cities needs a file");
       cities = argv[++k];
     } else if (command == "synth" && a == "--count") {
-      if (!value(count)) return Usage("--count needs a number");
+      if (!value(count, 1, kMaxSynthCount)) return Usage("--count takes a whole number from 1 to 1000000");
     } else if (command == "synth" && a == "--seed") {
-      if (!value(seed)) return Usage("--seed needs a number");
+      if (!value(seed, 0, 0xFFFFFFFFu)) return Usage("--seed takes a whole number from 0 to 4294967295");
     } else if (!a.empty() && a[0] == '-') {
       return Usage("unknown option " + a);
     } else {

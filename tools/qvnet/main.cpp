@@ -6,6 +6,7 @@
 // Exit codes: 0 success; 1 bad input or data, or an I/O error (one line naming the file and the
 // problem); 2 usage error (an unknown option, a missing or bad option value); 130 interrupted (Ctrl-C:
 // nothing of the run is left behind).
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,9 +165,10 @@ int Synth(int argc, char** argv) {
       haveNodes = true;
     } else if (a == "--seed") {
       if (!value(&v)) return Usage("--seed needs a value", kSynthHelp);
-      char* end = nullptr;
-      o.seed = std::strtoull(v.c_str(), &end, 10);
-      if (*end != 0 || v.empty()) return Usage("--seed: not a number", kSynthHelp);
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), o.seed);
+      if (v.empty() || v[0] < '0' || v[0] > '9' || ec != std::errc() || end != v.data() + v.size())
+        return Usage(("--seed takes a whole number from 0 to 18446744073709551615, not \"" + v + "\"").c_str(),
+                     kSynthHelp);
       haveSeed = true;
     } else if (a == "--origin") {
       if (!value(&v)) return Usage("--origin needs LAT,LON", kSynthHelp);
@@ -177,6 +179,7 @@ int Synth(int argc, char** argv) {
       o.edits = true;
     } else if (a == "--out") {
       if (!value(&out)) return Usage("--out needs a folder", kSynthHelp);
+      if (out.empty()) return Usage("--out takes a folder, not an empty value", kSynthHelp);
     } else {
       return Usage(("unknown option " + a).c_str(), kSynthHelp);
     }
@@ -256,6 +259,11 @@ int OneFolder(int argc, char** argv, const char* help, std::string* dir) {
     *dir = argv[i];
   }
   if (dir->empty()) return Usage("a folder is needed", help);
+  std::error_code ec;
+  if (std::filesystem::exists(*dir, ec) && !std::filesystem::is_directory(*dir, ec)) {
+    std::fprintf(stderr, "qvnet: %s is not a folder\n", dir->c_str());
+    return kBadInput;
+  }
   return kOk;
 }
 

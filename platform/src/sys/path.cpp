@@ -35,6 +35,21 @@ std::string join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
+// `name` when it is UTF-8 with at least one character beyond ASCII, else "".
+std::string_view exact_utf8(std::string_view name) {
+  bool beyond_ascii = false;
+  for (size_t i = 0; i < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > name.size()) return {};
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(name[i + k]) & 0xC0) != 0x80) return {};
+    beyond_ascii |= length > 1;
+    i += length;
+  }
+  return beyond_ascii ? name : std::string_view();
+}
+
 // The entry of `folder` that `name` (Windows-1252) names: the exact name when it exists, else the first
 // entry in byte order whose 1252 spelling matches without regard to case. Empty when none does.
 std::string find_entry(const std::string& folder, std::string_view name) {
@@ -54,6 +69,11 @@ std::string find_entry(const std::string& folder, std::string_view name) {
     if (best.empty() || os_name < std::string_view(best)) best = std::string(os_name);
   }
   ::closedir(dir);
+  if (best.empty() && !exact_utf8(name).empty()) {
+    // A name given in UTF-8 (a folder the user named with letters Windows-1252 lacks, passed on as it
+    // is): the entry of exactly those bytes.
+    if (::lstat(join(folder, std::string(name)).c_str(), &st) == 0) return std::string(name);
+  }
   return best;
 }
 
@@ -126,8 +146,9 @@ MappedPath map_path(std::string_view windows_path) {
     } else {
       name = find_entry(current, parts[k]);
       if (name.empty()) {
-        // Missing under every spelling: a new name for the last component; a missing folder otherwise.
-        name = fsdetail::utf8_from_1252(parts[k]);
+        // Missing under every spelling: a new name for the last component (UTF-8 kept as it is); a
+        // missing folder otherwise.
+        name = exact_utf8(parts[k]).empty() ? fsdetail::utf8_from_1252(parts[k]) : std::string(parts[k]);
         if (!last) result.error = ERROR_PATH_NOT_FOUND;
       }
     }

@@ -48,6 +48,7 @@ class PathMapping : public ::testing::Test {
     dir_.write_file("Data/Edges.dat", "E");
     dir_.write_file("Data/Sub/ConnVer.dat", "C");
     dir_.write_file("Data/\xC3\x89t\xC3\xA9.txt", "accent");  // "Été.txt"
+    dir_.write_file("\xE6\x9D\xB1\xE4\xBA\xAC M\xC3\xBCller/x.txt", "cjk");  // "東京 Müller/x.txt"
   }
   std::string win(const std::string& rel) const { return root_ + "\\" + rel; }
 
@@ -74,6 +75,10 @@ TEST_F(PathMapping, NamesFoundAsWindowsWould) {
       {"1252 name to UTF-8", "data\\\xC9T\xC9.TXT", "/Data/\xC3\x89t\xC3\xA9.txt"},
       {"new file keeps the name given", "DATA\\Sub\\New.TXT", "/Data/Sub/New.TXT"},
       {"new 1252 name goes as UTF-8", "Data\\\xE9.txt", "/Data/\xC3\xA9.txt"},
+      {"a UTF-8 folder with letters 1252 lacks, as it is", "\xE6\x9D\xB1\xE4\xBA\xAC M\xC3\xBCller\\x.txt",
+       "/\xE6\x9D\xB1\xE4\xBA\xAC M\xC3\xBCller/x.txt"},
+      {"a UTF-8 name with a 1252 letter", "Data\\\xC3\x89t\xC3\xA9.txt", "/Data/\xC3\x89t\xC3\xA9.txt"},
+      {"a new UTF-8 name goes as it is", "Data\\\xE6\x9D\xB1.txt", "/Data/\xE6\x9D\xB1.txt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);

@@ -111,6 +111,14 @@ TEST(GpsSampleCommand, HelpDescribesBothForms) {
   for (const char* text : {"gps-sample DIR", "gps-sample --along ROUTE.json [--stop LAT,LON,SECONDS] --out FILE",
                            "2002-03-04 05:06:07 UTC", "20 km/h", "GSV every"})
     EXPECT_NE(r.out.find(text), std::string::npos) << text;
+  // After other arguments too, and it writes nothing.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--along", "r.json", "--help"},
+                                               std::vector<std::string>{(dir / "out").string(), "-h"}}) {
+    const Result after = GpsSample(dir, args);
+    EXPECT_EQ(after.rc, 0) << args.back();
+    EXPECT_EQ(after.out, r.out) << args.back();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
 
 TEST(GpsSampleCommand, TheSampleFolderKeepsItsFiles) {

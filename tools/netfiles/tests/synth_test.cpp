@@ -1,5 +1,6 @@
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -168,12 +169,17 @@ TEST(Qvnet, ExitCodesAndHelp) {
   EXPECT_EQ(run("synth --nodes 100 --seed 1 --bogus --out x"), 2);
   EXPECT_EQ(run("synth --nodes 100"), 2);
   // Every bad option value is a usage error, out of range or not a number alike; nothing is written.
-  for (const char* bad : {"--nodes 0", "--nodes 99", "--nodes -5", "--nodes 100 --origin 91,0", "--nodes 100 --origin 0,180"})
+  for (const char* bad : {"--nodes 0", "--nodes 99", "--nodes -5", "--nodes 100 --origin 91,0", "--nodes 100 --origin 0,180",
+                          "--nodes 100 --seed -1", "--nodes 100 --seed 18446744073709551616", "--nodes 100 --seed ''"})
     EXPECT_EQ(run(std::string("synth ") + bad + " --seed 1 --out " + (s / "bad").string()), 2) << bad;
   EXPECT_FALSE(fs::exists(s / "bad"));
   EXPECT_EQ(run("check"), 2);
   EXPECT_EQ(run("check " + (s / "missing").string()), 1);
   EXPECT_EQ(run("info " + (s / "missing").string()), 1);
+  // A file where the folder belongs is refused as one.
+  std::ofstream(s / "file.txt") << "x";
+  EXPECT_EQ(run("info " + (s / "file.txt").string()), 1);
+  EXPECT_EQ(run("check " + (s / "file.txt").string()), 1);
   EXPECT_EQ(run("import " + (s / "missing.osm.pbf").string() + " --out " + (s / "o").string()), 1);
   EXPECT_FALSE(fs::exists(s / "o"));
   EXPECT_EQ(run("synth --nodes 1000 --seed 3 --out " + (s / "r").string()), 0);

@@ -137,6 +137,11 @@ TEST(QvlocZips, ProgramExitCodes) {
        "qvloc: " + zips.string() + ":2: expected 12 tab-separated fields, found 2\n"},
       {"build --out '" + out + "' --zips", 2, "qvloc: --zips needs a file\n"},
       {"osm x.osm.pbf --out '" + out + "' --zips y", 2, "qvloc: unknown option --zips\n"},
+      // A count past what synth makes, or a seed past 32 bits, says the range it takes.
+      {"synth --out '" + out + "' --count 1000000000000", 2, "qvloc: --count takes a whole number from 1 to 1000000\n"},
+      {"synth --out '" + out + "' --count 0", 2, "qvloc: --count takes a whole number from 1 to 1000000\n"},
+      {"synth --out '" + out + "' --seed -1", 2, "qvloc: --seed takes a whole number from 0 to 4294967295\n"},
+      {"synth --out ''", 2, "qvloc: --out takes a folder, not an empty value\n"},
   };
   for (const Case& c : cases) {
     const std::string cmd = std::string("'") + QVLOC_PATH + "' " + c.args + " >/dev/null 2>'" + err + "'";

@@ -11,7 +11,10 @@
 //   - each component that does not exist under its exact name is looked up in its folder without regard
 //     to case (Windows-1252 case folding of the names listed there), preferring the exact-case name,
 //     else the first match in byte order;
-//   - names are Windows-1252 bytes and go to the OS as UTF-8.
+//   - names are Windows-1252 bytes and go to the OS as UTF-8; a component whose bytes are UTF-8 with a
+//     character beyond ASCII (a name from the command line, which may hold letters Windows-1252 lacks)
+//     names, when no entry matches its Windows-1252 spelling, the entry of exactly those bytes, and a
+//     new file or folder of those bytes.
 // A component that exists under no spelling keeps the name given, so a new file or folder is created
 // under that name in its parent found as above. A path with no drive and no leading separator stays
 // relative to the current folder.
