@@ -17,6 +17,10 @@ std::string shown_path(const char* path) {
   return shown;
 }
 
+std::string counted(long long count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 void note_damage(const char* path, const std::string& text) {
   OutputDebugStringA(("ambrel: " + shown_path(path) + ": " + text).c_str());
 }

@@ -13,6 +13,9 @@ namespace ambrel::detail {
 
 // The path as the file layer maps it, or with its "\" separators as "/" when it cannot be mapped.
 std::string shown_path(const char* path);
+// "1 tile", "2 tiles": a count with its noun in the number the count needs.
+std::string counted(long long count, const char* one, const char* many);
+
 // Writes "ambrel: FILE: TEXT" on the diagnostics stream.
 void note_damage(const char* path, const std::string& text);
 // A line of a text file as a message quotes it: printable ASCII and tabs as they are, every other byte

@@ -5,7 +5,6 @@
 #include "damage_note.h"
 
 #include <ambrel/qvl_exception.h>
-#include <plat/sys/debug_output.h>
 #include <plat/text/ansi.h>
 
 #include <algorithm>
@@ -140,10 +139,10 @@ int32_t CQVLPlace::OnSourceOpened(int16_t i, CString& error) {
   // The block table stays as read; a table that ends before the header's count of blocks is a file cut or
   // damaged, whose later names no search finds: that is said.
   if (blocks.size() < h.blockCount)
-    OutputDebugStringA(("warning: the place index " + std::string(SourcePath(i, "", ".idx").str()) + " holds " +
-                        std::to_string(blocks.size()) + " of the " + std::to_string(h.blockCount) +
-                        " name blocks its header gives: the file is cut or damaged")
-                           .c_str());
+    ambrel::detail::note_damage(SourcePath(i, "", ".idx"),
+                                "the place index holds " + std::to_string(blocks.size()) + " of the " +
+                                    std::to_string(h.blockCount) +
+                                    " name blocks its header gives: the file is cut or damaged");
   return static_cast<int32_t>(blocks.size());
 }
 

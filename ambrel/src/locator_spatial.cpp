@@ -108,9 +108,9 @@ void CQVLSpatial::AddSource(const char* folder, CString& error) {
     EnsureSourceOpen(i, error);
     if (error.IsEmpty() && IsSourceUsable(i) && f.size == 0 && EntryCount(i) > 0) {
       m_sources.back()->state = QVL_SOURCE_FAILED;
-      error = plat::format("The spatial data file %s is empty, but its index %s lists %lld tiles: its records are "
-                           "missing.",
-                           SourcePath(i, "", ".dat"), SourcePath(i, "", ".idx"), static_cast<long long>(EntryCount(i)))
+      error = plat::format("The spatial data file %s is empty, but its index %s lists %s: its records are missing.",
+                           SourcePath(i, "", ".dat"), SourcePath(i, "", ".idx"),
+                           ambrel::detail::counted(EntryCount(i), "tile", "tiles"))
                   .c_str();
     }
   }
@@ -378,8 +378,9 @@ bool CQVLSpatial::DataOffsetPastEnd(int16_t i, uint32_t offset, const char* suff
   if (offset < length) return false;
   m_sources[static_cast<size_t>(i)]->state = QVL_SOURCE_FAILED;
   error = plat::format("The spatial index %s is damaged or belongs to other data: %s gives the data offset %lu, "
-                       "past the end of %s (%lu bytes).",
-                       SourcePath(i, suffix, ".idx"), entry, offset, SourcePath(i, "", ".dat"), length)
+                       "past the end of %s (%s).",
+                       SourcePath(i, suffix, ".idx"), entry, offset, SourcePath(i, "", ".dat"),
+                       ambrel::detail::counted(length, "byte", "bytes"))
               .c_str();
   return true;
 }

@@ -60,8 +60,8 @@ class TypesFileDamage {
                              lines, first));
     } else if (m_skipped) {
       ambrel::detail::note_damage(
-          path, plat::format("%d of its lines give no type (the first: %s): those types are unknown", m_skipped,
-                             m_first));
+          path, plat::format("%d of its lines %s no type (the first: %s): those types are unknown", m_skipped,
+                             m_skipped == 1 ? "gives" : "give", m_first));
     }
   }
 

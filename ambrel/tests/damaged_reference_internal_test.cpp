@@ -57,10 +57,10 @@ TEST(DamagedTypesFile, EachDamageKeepsTheLoadAndIsNamedOnce) {
        "no type row (lines read: 2, the first skipped: line 1 has 1 of the 13 fields a row needs): no category is "
        "loaded, so no result has a type name"},
       {"cut inside the last row", good.substr(0, good.find("Run-time") + 3), goodTypes - 1,
-       "1 of its lines give no type (the first: line 25 has 2 of the 26 fields a row needs): those types are "
+       "1 of its lines gives no type (the first: line 25 has 2 of the 26 fields a row needs): those types are "
        "unknown"},
       {"a group that is no number", good + badCode + "\n", goodTypes,
-       "1 of its lines give no type (the first: line 26 has a code that is no number): those types are unknown"},
+       "1 of its lines gives no type (the first: line 26 has a code that is no number): those types are unknown"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
@@ -192,12 +192,21 @@ TEST(DamagedSpatialFiles, IndexesWithoutTheirRecordsAreRefused) {
        "The spatial index %dSpLoc1ID.idx has no data file SpLoc1.dat beside it: its records cannot be read.", "", "",
        0, ""},
       {"SpLoc1.dat emptied", [](const ScratchDir& d) { d.write_file("SpLoc1.dat", ""); },
-       "The spatial data file %dSpLoc1.dat is empty, but its index %dSpLoc1.idx lists 1 tiles: its records are "
+       "The spatial data file %dSpLoc1.dat is empty, but its index %dSpLoc1.idx lists 1 tile: its records are "
        "missing.",
        "", "", 0, ""},
       {"tile offset past the end", [](const ScratchDir& d) { PatchU32(d, "SpLoc1.idx", 516, 5000); }, "",
        "The spatial index %dSpLoc1.idx is damaged or belongs to other data: the entry of tile 28800 gives the data "
        "offset 5000, past the end of %dSpLoc1.dat (27 bytes).",
+       "", 0, ""},
+      {"tile offset past the end of a 1-byte data file",
+       [](const ScratchDir& d) {
+         PatchU32(d, "SpLoc1.idx", 516, 5000);
+         std::filesystem::resize_file(d / "SpLoc1.dat", 1);
+       },
+       "",
+       "The spatial index %dSpLoc1.idx is damaged or belongs to other data: the entry of tile 28800 gives the data "
+       "offset 5000, past the end of %dSpLoc1.dat (1 byte).",
        "", 0, ""},
       {"ID offset past the end", [](const ScratchDir& d) { PatchU32(d, "SpLoc1ID.idx", 12, 4096); }, "", "",
        "The spatial index %dSpLoc1ID.idx is damaged or belongs to other data: the entry of record 12 gives the data "

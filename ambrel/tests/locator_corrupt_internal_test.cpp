@@ -299,5 +299,9 @@ TEST(LocatorCorrupt, CutIndexesAreRefusedOrSaid) {
   EXPECT_EQ(PlaceNames(dir, names, error), 1);
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(error, "");
-  EXPECT_NE(said.find(SourcePath(dir, "Place.idx") + " holds 1 of the 2 name blocks"), std::string::npos) << said;
+  // Named as the other damage notes name their file, with "/".
+  EXPECT_NE(said.find("ambrel: " + (dir.path() / "Place.idx").string() +
+                      ": the place index holds 1 of the 2 name blocks its header gives"),
+            std::string::npos)
+      << said;
 }

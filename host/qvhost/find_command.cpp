@@ -172,12 +172,22 @@ void PrintMapTags(map::MapModel& model, std::ostream& out) {
     }
 }
 
+// Whether the search services could not read the place names, said naming the file: a failure of the
+// data, not an empty answer.
+bool PlaceNamesFailed(const search::SearchServices& services, std::ostream& err) {
+  if (services.failure().empty()) return false;
+  err << "qvhost find: the place names could not be read: "
+      << printable_paths(plat::cp1252_to_utf8(services.failure())) << "\n";
+  return true;
+}
+
 // The host's find request for the text (kind 2) with the option (0: QuickSearch): the component hands it
 // to its control, whose QuickSearch pane submits it, or whose Advanced pane fills its boxes from it and
 // searches. Prints the pane shown then as the window dump shows it (the list's rows up to `limit`), the
-// list's column titles and the answer block's rectangle in degrees.
-int RunPane(IQuorvel_Lumera_Component* component, HWND top, const std::string& input, int32_t advancedOption,
-            int limit, std::ostream& out, std::ostream& err) {
+// list's column titles and the answer block's rectangle in degrees. Place names the search services could
+// not read fail the command, naming the file, rather than showing an empty list as the answer.
+int RunPane(IQuorvel_Lumera_Component* component, const search::SearchServices& services, HWND top,
+            const std::string& input, int32_t advancedOption, int limit, std::ostream& out, std::ostream& err) {
   plat::ComPtr<IQuorvelFramework_FindTextSink> finder;
   if (!component || FAILED(component->QueryInterface(IID_IQuorvelFramework_FindTextSink, finder.put_void())) ||
       !finder) {
@@ -250,6 +260,7 @@ int RunPane(IQuorvel_Lumera_Component* component, HWND top, const std::string& i
     out << "rectangle: none\n";
   else
     out << plat::format("rectangle: %.6f %.6f %.6f %.6f\n", a.lat, a.lon, b.lat, b.lon);
+  if (PlaceNamesFailed(services, err)) return kExitFailed;
   return rows > 0 ? kExitOk : kExitNothingFound;
 }
 
@@ -399,7 +410,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
     if (e.component && e.prog_id == kFindProgId)
       e.component->QueryInterface(IID_IQuorvel_Lumera_Component, component.put_void());
   if (pane) {
-    const int rc = RunPane(component.get(), host.top_window(), input, option, limit, out, err);
+    const int rc = RunPane(component.get(), *services, host.top_window(), input, option, limit, out, err);
     host.shutdown();
     return rc;
   }
@@ -430,10 +441,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   out << "QuickSearch \"" << text << "\": hint " << hint << " (" << search::HintName(hint) << "), parse code "
       << state->m_CurParseResultCode << ", " << (understood ? count : 0) << " results\n";
   int rc = kExitOk;
-  if (!services->failure().empty()) {
-    // The place names could not be read: a failure of the data, not an empty answer.
-    err << "qvhost find: the place names could not be read: "
-        << printable_paths(plat::cp1252_to_utf8(services->failure())) << "\n";
+  if (PlaceNamesFailed(*services, err)) {
     rc = kExitFailed;
   } else if (!understood) {
     err << "Find: " << plat::cp1252_to_utf8(WithoutTags(displayText)) << "\n";

@@ -32,6 +32,11 @@ int RunDamaged(const std::string& args, std::string* output) {
 
 void Resize(const fs::path& file, uintmax_t size) { fs::resize_file(file, size); }
 
+void EmptyPlaceFile(const fs::path& reference) { Resize(reference / "Place.dat", 0); }
+
+// Place.dat cut after its first name blocks: it opens, and the search for a later name fails.
+void CutPlaceFileAfterItsFirstBlocks(const fs::path& reference) { Resize(reference / "Place.dat", 300000); }
+
 }  // namespace
 
 TEST(DamagedPlaces, QvhostNamesTheFile) {
@@ -48,14 +53,20 @@ TEST(DamagedPlaces, QvhostNamesTheFile) {
        "/reference/Place.dat name block "},
       {"Place.dat cut to its first 100 bytes", [](const fs::path& r) { Resize(r / "Place.dat", 100); },
        "place Portland", 1, "/reference/Place.dat name block "},
-      {"Place.dat emptied, under find", [](const fs::path& r) { Resize(r / "Place.dat", 0); }, "find 'Portland, ME'",
-       1, "/reference/Place.dat name block "},
+      {"Place.dat emptied, under find", EmptyPlaceFile, "find 'Portland, ME'", 1, "/reference/Place.dat name block "},
       {"Place.dat unreadable (a folder), under find",
        [](const fs::path& r) {
          fs::remove(r / "Place.dat");
          fs::create_directory(r / "Place.dat");
        },
        "find 'Portland, ME'", 1, "/reference/Place.dat was denied"},
+      {"Place.dat cut after its first blocks, under find", CutPlaceFileAfterItsFirstBlocks, "find 'Portland, ME'", 1,
+       "/reference/Place.dat name block "},
+      // The find component's own pane, given the text by the host's find request.
+      {"Place.dat emptied, under find --pane", EmptyPlaceFile, "find --pane 'Portland, ME'", 1,
+       "/reference/Place.dat name block "},
+      {"Place.dat cut after its first blocks, under find --pane", CutPlaceFileAfterItsFirstBlocks,
+       "find --pane 'Portland, ME'", 1, "/reference/Place.dat name block "},
       // Portland is found in the spatial file too: the answer stands, the damage is said.
       {"PlaceID.idx emptied", [](const fs::path& r) { Resize(r / "PlaceID.idx", 0); }, "user-edits show 200000", 0,
        "/reference/PlaceID.idx: the ID index is empty"},

@@ -7,6 +7,10 @@
 // one-way road that only the extract's edge leads into, which the pruning takes the access off so that
 // routino places the stop on the nearest carriageway of the other direction instead. The peer judges
 // it, never our own search over our own import, so an importer fault that cuts a stop off still fails.
+// Only routino's own "no route" excuses: routino-router ends with status 1 and says on its standard error
+// that it cannot find a route (section) compatible with the profile. Any other end of the unpruned run (a
+// crash, a signal, a missing file, a stop it cannot place although the pruned run placed it) fails the
+// query, and so does a crash of the pruned run; a stop the pruned run cannot place is a refusal.
 // Each lost query is printed with both verdicts, and a query routino refuses is counted.
 // Lengths differ for known reasons (routino snaps to its own nodes, obeys turn restrictions the
 // importer does not read, applies its own OSM rules, and its quickest route weighs its own speeds), so
@@ -17,6 +21,7 @@
 #include <sstream>
 
 #include <lumera/packed_points.h>
+#include <plat/testing/environment.h>
 
 #include "import_pairs.h"
 
@@ -36,43 +41,82 @@ std::string RoutinoCommand(const std::string& dir, const geoPoint& a, const geoP
                 "--highway-primary=100 --highway-secondary=100 --highway-tertiary=100 --highway-unclassified=100 "
                 "--highway-residential=100 --highway-service=100 --highway-ferry=100 --property-paved=50 "
                 "--property-multilane=50 --property-bridge=50 --property-tunnel=50 --property-footroute=50 "
-                "--property-bicycleroute=50 2>/dev/null",
+                "--property-bicycleroute=50",
                 dir.c_str(), quickest ? "quickest" : "shortest", da.lat, da.lon, db.lat, db.lon);
   return cmd;
 }
 
-// A route's metres from routino's text output (the sum of the segment distances), or -1 when the
-// process failed (no route).
-double RoutinoMetres(FILE* p) {
-  std::string text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-  int rc = pclose(p);
-  if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) return -1;
-  std::istringstream in(text);
-  std::string line;
-  double km = 0;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    std::string f;
-    for (int i = 0; i < 5 && std::getline(fields, f, '\t'); ++i) {
-      if (i == 4) km += std::atof(f.c_str());
+// How a routino-router run ended.
+enum class RoutinoEnd {
+  kRouted,   // status 0: the route's metres
+  kNoRoute,  // status 1, saying no route compatible with the profile was found
+  kNoStop,   // status 1, saying a stop is not close to any node
+  kFailed,   // anything else: a crash, a signal, a missing file, an error it does not name as these
+};
+
+struct RoutinoRun {
+  RoutinoEnd end = RoutinoEnd::kFailed;
+  double metres = -1;  // kRouted: the sum of the segment distances of the text output
+  std::string why;     // otherwise: the status and routino's standard error, for the failure message
+};
+
+// The run's end from its wait status, its standard output and its standard error.
+RoutinoRun JudgeRoutino(int status, const std::string& text, const std::string& errors) {
+  RoutinoRun run;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+    std::istringstream in(text);
+    std::string line;
+    double km = 0;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream fields(line);
+      std::string f;
+      for (int i = 0; i < 5 && std::getline(fields, f, '\t'); ++i) {
+        if (i == 4) km += std::atof(f.c_str());
+      }
     }
+    run.end = RoutinoEnd::kRouted;
+    run.metres = km * 1000.0;
+    return run;
   }
-  return km * 1000.0;
+  run.why = WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                              : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status)) : "no status";
+  run.why += ", \"" + errors.substr(0, errors.find_last_not_of('\n') + 1) + "\"";
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 1) return run;
+  // Its "no route" errors: no initial, middle (super-route) or final section compatible with the profile.
+  const bool onlyLine = errors.find('\n') == errors.size() - 1;
+  if (onlyLine && errors.rfind("Error: Cannot find ", 0) == 0 &&
+      errors.find("route compatible with profile.\n") != std::string::npos)
+    run.end = RoutinoEnd::kNoRoute;
+  else if (onlyLine && errors.rfind("Error: Cannot find node close to specified point ", 0) == 0)
+    run.end = RoutinoEnd::kNoStop;
+  return run;
 }
 
-// Runs the commands, kRoutinoJobs at a time; each one's metres, -1 for no route.
-std::vector<double> RunRoutino(const std::vector<std::string>& commands) {
-  std::vector<double> out(commands.size(), -1);
+// Runs the commands, kRoutinoJobs at a time, each one's standard error kept apart; how each ended.
+std::vector<RoutinoRun> RunRoutino(const std::vector<std::string>& commands) {
+  plat::testing::ScratchDir scratch;
+  std::vector<RoutinoRun> out(commands.size());
   for (size_t first = 0; first < commands.size(); first += kRoutinoJobs) {
     size_t end = std::min(commands.size(), first + kRoutinoJobs);
     std::vector<FILE*> running;
-    for (size_t i = first; i < end; ++i) running.push_back(popen(commands[i].c_str(), "r"));
     for (size_t i = first; i < end; ++i) {
-      if (FILE* p = running[i - first]) out[i] = RoutinoMetres(p);
+      const std::string errors = (scratch / ("stderr_" + std::to_string(i))).string();
+      running.push_back(popen((commands[i] + " 2>'" + errors + "'").c_str(), "r"));
+    }
+    for (size_t i = first; i < end; ++i) {
+      FILE* p = running[i - first];
+      if (!p) {
+        out[i].why = "not started";
+        continue;
+      }
+      std::string text;
+      char buf[4096];
+      size_t n;
+      while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+      const int status = pclose(p);
+      const std::string errors = plat::testing::ScratchDir::read_file(scratch / ("stderr_" + std::to_string(i)));
+      out[i] = JudgeRoutino(status, text, errors);
     }
   }
   return out;
@@ -91,6 +135,16 @@ TEST_P(RoutinoRoutes, EveryPairRoutinoRoutesIsRouted) {
   // Without the unpruned files every lost query would look excused.
   for (const std::string& d : {dir, unpruned})
     ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(d) / "nodes.mem")) << "routino has not prepared " << d;
+  // The judge itself: a stop far from every road is no "no route", and neither is a folder routino has not
+  // prepared (its files are missing).
+  {
+    plat::testing::ScratchDir empty;
+    const geoPoint sea{0, 0};
+    const std::vector<RoutinoRun> ends =
+        RunRoutino({RoutinoCommand(unpruned, sea, sea, false), RoutinoCommand(empty.path().string(), sea, sea, false)});
+    EXPECT_EQ(ends[0].end, RoutinoEnd::kNoStop) << ends[0].why;
+    EXPECT_EQ(ends[1].end, RoutinoEnd::kFailed) << ends[1].why;
+  }
   r.engine.state().values().connectivitySearch = true;  // the searches as the host has them
   std::vector<geoPoint> points = MainRoadPoints(*r.whole);
   ASSERT_GE(points.size(), 2u);
@@ -112,17 +166,24 @@ TEST_P(RoutinoRoutes, EveryPairRoutinoRoutesIsRouted) {
     const char* mode = quickest ? "quickest" : "shortest";
     std::vector<std::string> commands;
     for (const auto& q : queries) commands.push_back(RoutinoCommand(dir, q.first, q.second, quickest));
-    std::vector<double> theirs = RunRoutino(commands);
+    const std::vector<RoutinoRun> runs = RunRoutino(commands);
+    std::vector<double> theirs(runs.size(), -1);
     int both = 0, lostOurs = 0, lostRoutino = 0, excused = 0;
     std::vector<double> ratios;
     std::vector<size_t> lost;  // queries routino routes and ours does not
     for (size_t i = 0; i < queries.size(); ++i) {
       const geoPoint a = queries[i].first, b = queries[i].second;
       bool ours = r.Route(a, b, quickest ? 1 : 0);
-      if (theirs[i] < 0) {
+      if (runs[i].end == RoutinoEnd::kFailed) {
+        // Not routino's refusal: its run broke, and the query is not compared.
+        ADD_FAILURE() << GetParam() << " " << mode << " query " << i << ": routino failed (" << runs[i].why << ")";
+        continue;
+      }
+      if (runs[i].end != RoutinoEnd::kRouted) {
         ++lostRoutino;
         continue;
       }
+      theirs[i] = runs[i].metres;
       if (!ours) {
         lost.push_back(i);
         std::printf("%s %s query %zu: routino routes it (%.0f m), ours fails with status %u\n", GetParam(), mode,
@@ -135,21 +196,27 @@ TEST_P(RoutinoRoutes, EveryPairRoutinoRoutesIsRouted) {
     // The lost queries again, over routino's unpruned files.
     std::vector<std::string> again;
     for (size_t i : lost) again.push_back(RoutinoCommand(unpruned, queries[i].first, queries[i].second, quickest));
-    std::vector<double> unprunedMetres = RunRoutino(again);
+    const std::vector<RoutinoRun> unprunedRuns = RunRoutino(again);
     for (size_t k = 0; k < lost.size(); ++k) {
       const size_t i = lost[k];
       const geoPoint a = queries[i].first, b = queries[i].second;
-      if (unprunedMetres[k] < 0) {
+      const RoutinoRun& judge = unprunedRuns[k];
+      if (judge.end == RoutinoEnd::kNoRoute) {
         ++excused;
         std::printf("%s %s query %zu: routino over its unpruned files finds no route either (a stop the "
-                    "extract cuts off)\n",
-                    GetParam(), mode, i);
+                    "extract cuts off): %s\n",
+                    GetParam(), mode, i, judge.why.c_str());
         continue;
       }
       ++lostOurs;
+      // Routed unpruned, or a run that gives no verdict (a stop the pruned run placed is placed over a
+      // superset of its roads): the loss is not excused.
+      const std::string unprunedSays = judge.end == RoutinoEnd::kRouted
+                                           ? std::to_string(static_cast<long long>(judge.metres)) + " m unpruned"
+                                           : "unpruned: no verdict, " + judge.why;
       ADD_FAILURE() << GetParam() << " " << mode << " query " << i << " (" << a.x << "," << a.y << ") -> (" << b.x
-                    << "," << b.y << "): routino routes it (" << theirs[i] << " m pruned, " << unprunedMetres[k]
-                    << " m unpruned) and ours does not";
+                    << "," << b.y << "): routino routes it (" << theirs[i] << " m pruned, " << unprunedSays
+                    << ") and ours does not";
     }
     std::sort(ratios.begin(), ratios.end());
     double median = ratios.empty() ? 0 : ratios[ratios.size() / 2];
