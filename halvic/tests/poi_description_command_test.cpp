@@ -94,6 +94,15 @@ TEST(PoiDescriptionCommand, ExitCodes) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+// A --db that is a folder is named as one, not as a missing file.
+TEST(PoiDescriptionCommand, ADatabaseThatIsAFolder) {
+  plat::testing::ScratchDir dir;
+  fs::create_directories(dir / "descriptions.db");
+  const CommandRun r = qvhost("poi-description --db '" + (dir / "descriptions.db").string() + "' 1001", true);
+  EXPECT_EQ(r.rc, 1) << r.out;
+  EXPECT_NE(r.out.find("is a folder: " + (dir / "descriptions.db").string()), std::string::npos) << r.out;
+}
+
 TEST(PoiDescriptionCommand, HelpListsTheCommandAndTheDemoStep) {
   CommandRun r = qvhost("--help");
   EXPECT_EQ(r.rc, 0);

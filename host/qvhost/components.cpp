@@ -111,6 +111,14 @@ int call_registration(const std::string& file, const char* export_name, bool reg
   }
   std::string path = plat::module_file_path(m);
   std::vector<std::string> before = registering ? std::vector<std::string>{} : classes_served_by(path);
+  if (!registering && before.empty()) {
+    // Nothing of it to remove: said, and the registry left as it is.
+    const std::string registry = plat::registry_file_in_use();
+    std::error_code ec;
+    err << "qvhost: " << path << " is not registered in " << registry
+        << (std::filesystem::exists(registry, ec) ? "" : " (the file does not exist)") << "\n";
+    return kExitNothingFound;
+  }
   const uint64_t failed_writes = plat::registry_write_failures().count;
   HRESULT hr = reinterpret_cast<RegisterFn>(reinterpret_cast<void (*)()>(proc))();
   const std::string registry = plat::registry_file_in_use();

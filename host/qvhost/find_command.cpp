@@ -450,6 +450,10 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
     rc = kExitUsage;
   } else if (choiceMissed) {
     rc = kExitChoiceNeeded;
+  } else if ((count <= 0 || !state->pCurResults) && services->LastSearchFailed()) {
+    // The search itself failed: a failure, not "nothing found".
+    err << "Find: the search failed: " << plat::cp1252_to_utf8(services->LastFailureText()) << "\n";
+    rc = kExitFailed;
   } else if (count <= 0 || !state->pCurResults) {
     rc = kExitNothingFound;
   } else {

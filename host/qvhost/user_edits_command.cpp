@@ -279,7 +279,19 @@ int run_show_or_box(const std::string& data_dir, const Options& o, bool box, con
     err << "qvhost: user-edits: " << printable_paths(to_terminal(error)) << "\n";
     return kExitFailed;
   }
-  return print_results(box ? mgr.GetSpatialResults() : mgr.GetIDResults(), out);
+  if (box) return print_results(mgr.GetSpatialResults(), out);
+  CQVLResultArray& results = mgr.GetIDResults();
+  const int rc = print_results(results, out);
+  // Each ID asked for that no row answers is named.
+  bool missing = false;
+  for (uint32_t id : ids) {
+    bool found = false;
+    for (int32_t i = 0; i < results.GetSize() && !found; ++i) found = results[i] && results[i]->m_nID == id;
+    if (found) continue;
+    err << "qvhost: user-edits: ID " << id << " is not there (" << (edits ? "neither in the reference data nor in the user edits" : "not in the reference data") << ")\n";
+    missing = true;
+  }
+  return missing ? kExitNotFound : rc;
 }
 
 }  // namespace

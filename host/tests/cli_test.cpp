@@ -1,4 +1,5 @@
 #include <host/cli.h>
+#include <host/user_messages.h>
 
 #include "../qvhost/gps_watch.h"
 #include "qvhost_run.h"
@@ -177,6 +178,29 @@ TEST(QvhostOptions, UserEditsRefusesANameTheDatabaseCannotHold) {
       {set("Harbour\tPier"), 2, "qvhost: user-edits: --name cannot hold a line break, a tab or another control character"},
   };
   expect_cases(cases);
+}
+
+// The file layer's path messages as a user reads them: "/" for "\\", and the reason the disk gives where
+// the layer says only "contains an invalid path" or "Access to ... was denied".
+TEST(Qvhost, PrintablePathsSayWhatReallyFails) {
+  plat::testing::ScratchDir dir;
+  const std::string d = dir.path().string();
+  dir.write_file("plain", "x");
+  dir.write_file("file.db", "x");
+  std::filesystem::create_directories(dir / "folder");
+  struct Case {
+    std::string message, shown;
+  } cases[] = {
+      {d + "\\missing\\Speed.tbl contains an invalid path.", d + "/missing/Speed.tbl does not exist."},
+      {d + "\\plain\\Speed.tbl contains an invalid path.", d + "/plain/Speed.tbl: " + d + "/plain is not a folder."},
+      {"the road network could not be opened: " + d + "\\plain\\net\\ConnVer.dat contains an invalid path.",
+       "the road network could not be opened: " + d + "/plain/net/ConnVer.dat: " + d + "/plain is not a folder."},
+      {"cannot open (" + d + "\\missing\\x.dat contains an invalid path.)", "cannot open (" + d + "/missing/x.dat does not exist.)"},
+      {"Access to " + d + "\\folder was denied.", d + "/folder is a folder."},
+      {"Access to " + d + "\\file.db was denied.", d + "/file.db: permission denied."},
+      {"routing\\Speed.tbl: line 2", "routing/Speed.tbl: line 2"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(host::printable_paths(c.message), c.shown) << c.message;
 }
 
 TEST(Qvhost, TheProgramExitsWithTheCommandsStatus) {

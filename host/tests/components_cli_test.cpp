@@ -2,15 +2,21 @@
 // of its own.
 #include <host/cli.h>
 
+#include "qvhost_run.h"
+
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 #include <plat/com/classreg.h>
+#include <plat/sys/fs_fault.h>
 #include <plat/testing/environment.h>
+#include <plat/testing/registry_sandbox.h>
 
 namespace {
 
@@ -93,6 +99,45 @@ TEST(QvhostComponents, RegisterCheckUnregister) {
   // Nothing of the registration remains (the component's own settings below HKEY_LOCAL_MACHINE do).
   EXPECT_EQ(text.find("HKEY_CLASSES_ROOT\\Quorvel.Test"), std::string::npos) << text;
   EXPECT_EQ(text.find("CF5336F2"), std::string::npos) << text;
+}
+
+// Registering onto a full disk says so, not the library's registration code.
+TEST(QvhostComponents, RegisterOnAFullDiskSaysWhy) {
+  plat::testing::ScratchDir dir;
+  plat::testing::RegistryFile registry((dir / "registry.txt").string());
+  plat::ScopedFsFault full([](plat::FsOp op, const std::string&) { return op == plat::FsOp::Write ? ENOSPC : 0; });
+  const qvhost_testing::Result r = qvhost_testing::RunQvhost({"register", QV_TEST_COMPONENT_PATH});
+  EXPECT_EQ(r.rc, 1) << r.err;
+  EXPECT_NE(r.err.find("registry.txt: No space left on device"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("Interface-specific"), std::string::npos) << r.err;
+}
+
+// Unregistering what is not registered says so, exits 3 (nothing found) and leaves the registry alone.
+TEST(QvhostComponents, UnregisterOfWhatIsNotRegistered) {
+  plat::testing::ScratchDir dir;
+  const std::string reg = (dir / "registry.txt").string();
+  const std::string lib = QV_TEST_COMPONENT_PATH;
+  struct Case {
+    const char* what;
+    const char* registry_text;  // null: no registry file
+    const char* said;
+  } cases[] = {
+      {"no registry file", nullptr, " (the file does not exist)"},
+      {"another library's registry", "Quorvel registry, format 1, generation 1\n\n[HKEY_CLASSES_ROOT\\Other.Thing]\n", "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(reg);
+    if (c.registry_text) std::ofstream(reg) << c.registry_text;
+    const CliRun r = qvhost(reg, "unregister " + lib);
+    EXPECT_EQ(r.rc, 3) << r.out;
+    EXPECT_EQ(r.out.rfind("qvhost: ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(std::filesystem::path(lib).filename().string() + " is not registered in " + reg + c.said),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("unregistered"), std::string::npos) << r.out;
+    EXPECT_EQ(std::filesystem::exists(reg), c.registry_text != nullptr);
+  }
 }
 
 TEST(QvhostComponents, LibrariesThatDoNotLoadOrRegister) {

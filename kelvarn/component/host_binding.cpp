@@ -131,7 +131,7 @@ void CRoadRouter::LoadSpeedTableOf(const std::string& folder) {
   const std::string file = folder + "\\Speed.tbl";
   engine_->LoadSpeedTable(file);
   const plat::MappedPath mapped = plat::map_path(file);
-  speedTableShown_ = mapped.error == 0 ? mapped.path : file;
+  speedTableShown_ = mapped.path.empty() ? file : mapped.path;
   missingRowsSaid_.clear();
   const SpeedTable& speeds = engine_->state().speeds();
   for (const std::string& note : speeds.LoadNotes())

@@ -4,6 +4,7 @@
 
 #include <plat/sys/debug_output.h>
 #include <plat/sys/fs.h>
+#include <plat/sys/path.h>
 
 namespace kelvarn {
 
@@ -11,6 +12,12 @@ namespace {
 constexpr char kRoadEditsToken[] = "?ProductData.RoutingRoadEdits";
 
 std::string EditsPath(const std::string& folder) { return folder + "\\RoadEdits.tbl"; }
+
+// A path of the file layer as the user types it on this system.
+std::string Shown(const std::string& path) {
+  const plat::MappedPath mapped = plat::map_path(path);
+  return mapped.path.empty() ? path : mapped.path;
+}
 }  // namespace
 
 bool CRoadRouter::FindEditsFolder(std::string* folder) {
@@ -32,7 +39,7 @@ void CRoadRouter::EnsureEditsLoaded() {
   if (!edits.LoadRoadEdits(folder, &error)) {
     if (!error.empty()) {
       editsFileUnreadable_ = true;
-      OutputDebugStringA(("CRoadRouter: " + EditsPath(folder) + " not loaded: " + error).c_str());
+      OutputDebugStringA(("CRoadRouter: " + Shown(EditsPath(folder)) + " not loaded: " + error).c_str());
     }
     return;
   }
@@ -56,15 +63,15 @@ void CRoadRouter::SaveEditsIfChanged() {
     // Never replace a file that could not be read: keep it beside.
     std::string aside = path + ".unreadable";
     if (CopyFileA(path.c_str(), aside.c_str(), FALSE))
-      OutputDebugStringA(("CRoadRouter: unreadable " + path + " kept as " + aside).c_str());
+      OutputDebugStringA(("CRoadRouter: unreadable " + Shown(path) + " kept as " + Shown(aside)).c_str());
     else {
-      OutputDebugStringA(("CRoadRouter: road edits not saved to " + path + ": the unreadable file could not be kept").c_str());
+      OutputDebugStringA(("CRoadRouter: road edits not saved to " + Shown(path) + ": the unreadable file could not be kept").c_str());
       return;
     }
   }
   std::string error;
   if (!edits.SaveRoadEdits(folder, &error))
-    OutputDebugStringA(("CRoadRouter: road edits not saved to " + path + ": " + error).c_str());
+    OutputDebugStringA(("CRoadRouter: road edits not saved to " + Shown(path) + ": " + error).c_str());
 }
 
 }  // namespace kelvarn

@@ -221,13 +221,13 @@ bool RoadEditStore::LoadRoadEdits(const std::string& folder, std::string* error)
     f.Close();
   } catch (CException* e) {
     e->Delete();
-    if (error != nullptr) *error = path + ": read error";
+    if (error != nullptr) *error = plat::map_path(path).path + ": read error";
     return false;
   }
   std::vector<RoadEdit> records;
   std::string err;
   if (!ParseRoadEditsText(text, &records, &err)) {
-    if (error != nullptr) *error = path + ": " + err;
+    if (error != nullptr) *error = plat::map_path(path).path + ": " + err;
     return false;
   }
   edits_.clear();
@@ -243,7 +243,10 @@ bool RoadEditStore::SaveRoadEdits(const std::string& folder, std::string* error)
   const std::string path = FilePath(folder);
   const plat::MappedPath to = plat::map_path(path);
   if (to.error != 0) {
-    if (error != nullptr) *error = path + ": a folder on the way is missing";
+    if (error != nullptr)
+      *error = (to.path.empty() ? path : to.path) + (to.error == ERROR_ACCESS_DENIED
+                                                         ? ": permission denied (a folder on the way may not be searched)"
+                                                         : ": a folder on the way is missing");
     return false;
   }
   std::string why;

@@ -32,6 +32,13 @@ constexpr int kUsage = 2;
 // Ctrl-C (or SIGTERM, SIGHUP): before the output is written nothing is on disk and the process ends at
 // once; while it is written, WriteOutputFolder sees the flag, removes what it wrote and the run exits 128
 // plus the signal's number (130 for Ctrl-C).
+// A line of the network and file layers as the user types paths here: they join paths with "\\".
+std::string Shown(std::string line) {
+  for (char& c : line)
+    if (c == '\\') c = '/';
+  return line;
+}
+
 // Writes the output folder with interruptions caught; the exit status of the run.
 int WriteOutput(const char* command, const std::string& out, const netfiles::Datasets& d,
                 const netfiles::Manifest& manifest, const std::string& edits) {
@@ -42,7 +49,7 @@ int WriteOutput(const char* command, const std::string& out, const netfiles::Dat
     ok = netfiles::WriteOutputFolder(out, d, manifest, edits, &error, &plat::interrupt_flag());
   }
   if (ok) return kOk;
-  std::fprintf(stderr, "qvnet %s: %s\n", command, error.c_str());
+  std::fprintf(stderr, "qvnet %s: %s\n", command, Shown(error).c_str());
   if (plat::interrupt_flag().load()) return plat::interrupt_status();
   return kBadInput;
 }
@@ -193,7 +200,7 @@ int Synth(int argc, char** argv) {
   netfiles::Datasets d;
   if (!netfiles::GenerateRegion(o, &region, &manifest, &edits, &error) ||
       !netfiles::BuildDatasets(region, &d, &error)) {
-    std::fprintf(stderr, "qvnet synth: %s\n", error.c_str());
+    std::fprintf(stderr, "qvnet synth: %s\n", Shown(error).c_str());
     return kBadInput;
   }
   FinishManifest(d, &manifest);
@@ -238,7 +245,7 @@ int Import(int argc, char** argv) {
   netfiles::Datasets d;
   std::string error;
   if (!netfiles::ImportOsm(file, &region, &manifest, &error) || !netfiles::BuildDatasets(region, &d, &error)) {
-    std::fprintf(stderr, "qvnet import: %s\n", error.c_str());
+    std::fprintf(stderr, "qvnet import: %s\n", Shown(error).c_str());
     return kBadInput;
   }
   FinishManifest(d, &manifest);
@@ -273,9 +280,9 @@ int Check(int argc, char** argv) {
   if (rc != kOk) return rc < 0 ? kOk : rc;
   netfiles::CheckReport rep;
   netfiles::CheckOutput(dir, &rep);
-  for (const std::string& s : rep.intended) std::printf("intended (manifest): %s\n", s.c_str());
-  for (const std::string& s : rep.problems) std::printf("problem: %s\n", s.c_str());
-  for (const std::string& s : rep.notes) std::printf("%s\n", s.c_str());
+  for (const std::string& s : rep.intended) std::printf("intended (manifest): %s\n", Shown(s).c_str());
+  for (const std::string& s : rep.problems) std::printf("problem: %s\n", Shown(s).c_str());
+  for (const std::string& s : rep.notes) std::printf("%s\n", Shown(s).c_str());
   std::printf("qvnet check: %s: %zu problem(s), %zu intended exception(s)\n", dir.c_str(), rep.problems.size(),
               rep.intended.size());
   return rep.problems.empty() ? kOk : kBadInput;
@@ -287,7 +294,7 @@ int Info(int argc, char** argv) {
   if (rc != kOk) return rc < 0 ? kOk : rc;
   std::string text, error;
   if (!netfiles::InfoText(dir, &text, &error)) {
-    std::fprintf(stderr, "qvnet info: %s\n", error.c_str());
+    std::fprintf(stderr, "qvnet info: %s\n", Shown(error).c_str());
     return kBadInput;
   }
   std::fputs(text.c_str(), stdout);

@@ -17,8 +17,10 @@ inline constexpr const char* kComponentLibraries[] = {"liblumera.so",     "libke
 std::string not_registered_text(const std::string& prog_id);
 
 // A message of the libraries as a user reads it on Linux: the Windows separators of its paths (the
-// libraries join paths as their Windows originals do; the file layer maps them) printed as "/", and the
-// file layer's "contains an invalid path" (a folder on the way does not exist) as "does not exist".
+// libraries join paths as their Windows originals do; the file layer maps them) printed as "/", the
+// file layer's "contains an invalid path" as what the disk says of the folders on the way ("does not
+// exist", ": F is not a folder", ": permission denied (F)"), and "Access to P was denied" as
+// "P: permission denied".
 std::string printable_paths(std::string message);
 
 }  // namespace host

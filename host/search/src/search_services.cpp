@@ -1028,6 +1028,7 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
   if (matched) *matched = nullptr;
   lastError_.clear();
   failure_.clear();
+  lastSearchFailed_ = false;
   plat::ComPtr<IQuorvelFramework_PlaceQuery> face;
   if (!query || FAILED(query->QueryInterface(IID_IQuorvelFramework_PlaceQuery, face.put_void())) || !face)
     return lastError_ = "The search was given no place query.", E_INVALIDARG;
@@ -1039,7 +1040,10 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
   std::string matchedText;
   int32_t abortAfter = -1;
   if (const ScriptEntry* e = q->scripted.get()) {
-    if (e->fails) return lastError_ = e->failure.empty() ? "The search failed." : e->failure, E_FAIL;
+    if (e->fails) {
+      lastSearchFailed_ = true;
+      return lastError_ = e->failure.empty() ? "The search failed." : e->failure, E_FAIL;
+    }
     const bool rerun = area && e->hasAfterChoice;
     const ScriptAnswer& a = rerun ? e->afterChoice : e->first;
     for (const ScriptRecord& r : a.records) {
@@ -1052,6 +1056,7 @@ HRESULT SearchServices::RunQuery(IUnknown* query, IUnknown** resultSet, IUnknown
   } else if (q->alongRoute) {
     if (FAILED(RunAlongRoute(*q, places_, catalog_, *log_, &found, &lastError_))) {
       log_->push_back("executor 9 RunQuery(" + q->text + ") -> 0x80004005: " + lastError_);
+      lastSearchFailed_ = true;
       return E_FAIL;
     }
   } else {

@@ -394,6 +394,30 @@ TEST_F(RoadEditsFile, UnwritableFolderKeepsTheOldFile) {
   EXPECT_EQ(ReadAll(h.scratch() / "plain"), "x");
 }
 
+// The component's own lines name the road edits file and the speed table as they are typed here, with
+// "/", also when their folder is missing (the file layer's paths are joined with "\\").
+TEST_F(RoadEditsFile, TheComponentsLinesPrintPathsWithSlashes) {
+  HostedRouter h;
+  const std::string missing = (h.scratch() / "gone").string();
+  h.folders()->SetToken("?ProductData.RoutingRoadEdits", missing);
+  h.folders()->SetToken("?ProductData.RoutingConnectivity", (testing::Synth10k() / "connectivity").string());
+  h.folders()->SetToken("?ProductData.RoutingSpeedTable", missing);
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(h.Start(false));
+  RoadEdit a = Edit(1000);
+  EXPECT_EQ(h.router()->AddRoadEdit(&a), S_OK);
+  h.Shutdown();
+  const std::string debug = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(debug.find("the speed table " + missing + "/Speed.tbl"), std::string::npos) << debug;
+  EXPECT_NE(debug.find("road edits not saved to " + missing + "/RoadEdits.tbl: " + missing +
+                       "/RoadEdits.tbl: a folder on the way is missing"),
+            std::string::npos)
+      << debug;
+  const size_t edits = debug.find("road edits not saved");
+  ASSERT_NE(edits, std::string::npos) << debug;
+  EXPECT_EQ(debug.find('\\', edits), std::string::npos) << debug;
+}
+
 TEST_F(RoadEditsFile, AnUnreadableFileIsKeptBesideBeforeTheSave) {
   HostedRouter h;
   std::ofstream(h.EditsFile(), std::ios::binary) << "1\n0\n01 02\n";  // record size 0

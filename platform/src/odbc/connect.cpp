@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <plat/base/winerror.h>
+
 #include "odbc/text.h"
 
 namespace plat::odbc {
@@ -55,6 +57,8 @@ ConnectPlan sqlite_plan(std::string_view database, const std::vector<ConnectAttr
                         const PathMapper& map) {
   if (database.empty()) return refuse("The SQLite connect string names no database file (Database=...)");
   MappedPath mapped = map ? map(database) : map_path(database);
+  if (mapped.error == ERROR_ACCESS_DENIED)
+    return refuse("Database file cannot be reached: " + mapped.path + ": permission denied");
   if (mapped.error != 0 || mapped.path.empty())
     return refuse("Database file not found: " + (mapped.path.empty() ? std::string(database) : mapped.path));
   if (mapped.path.find(';') != std::string::npos || mapped.path.front() == '{')

@@ -1,15 +1,22 @@
 #include <plat/odbc/database.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include <plat/base/assert.h>
 #include <plat/odbc/connect.h>
+#include <plat/sys/fs_fault.h>
 
 #include "odbc/driver.h"
 #include "odbc/text.h"
+#include "sys/fs_detail.h"
 
 // ---- CDBException --------------------------------------------------------------------------------
 
@@ -75,18 +82,39 @@ CDatabase::~CDatabase() {
 
 BOOL CDatabase::IsOpen() const { return m_hdbc != nullptr ? TRUE : FALSE; }
 
+namespace {
+
+// Why the SQLite file cannot be opened for reading, as the system says it; empty when it can.
+std::string database_file_problem(const std::string& file) {
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(file, ec);
+  if (ec == std::errc::permission_denied) return "Database file cannot be reached: " + file + ": permission denied";
+  if (!std::filesystem::exists(st)) return "Database file not found: " + file;
+  if (std::filesystem::is_directory(st)) return "Database file is a folder: " + file;
+  if (!std::filesystem::is_regular_file(st)) return "Database file is not a file: " + file;
+  int err = plat::fsdetail::injected_errno(plat::FsOp::Open, file);
+  if (err == 0) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) err = errno;
+    else ::close(fd);
+  }
+  if (err == 0) return std::string();
+  std::string reason = std::strerror(err);
+  if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  return "Database file cannot be read: " + file + ": " + reason;
+}
+
+}  // namespace
+
 BOOL CDatabase::OpenEx(const char* lpszConnectString, DWORD dwOptions) {
   namespace d = plat::odbc::detail;
   PLAT_ASSERT(!IsOpen());
   plat::odbc::ConnectPlan plan = plat::odbc::translate_connect_string(lpszConnectString ? lpszConnectString : "");
   if (!plan.error.empty()) AfxThrowDBException(d::kSqlError, d::from_driver_text(plan.error).c_str());
   if (!plan.sqlite_file.empty()) {
-    std::error_code ec;
-    // The driver would create a missing file (or, with NoCreat, say only "connect failed").
-    if (!std::filesystem::is_regular_file(plan.sqlite_file, ec)) {
-      std::string text = "Database file not found: " + plan.sqlite_file;
-      AfxThrowDBException(d::kSqlError, d::from_driver_text(text).c_str());
-    }
+    // The driver would create a missing file and says only "connect failed" of one it cannot read.
+    const std::string why = database_file_problem(plan.sqlite_file);
+    if (!why.empty()) AfxThrowDBException(d::kSqlError, d::from_driver_text(why).c_str());
   }
   void* env = nullptr;
   void* dbc = nullptr;

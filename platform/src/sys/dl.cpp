@@ -355,6 +355,15 @@ HMODULE LoadLibraryA(LPCSTR file_name) {
     t_last_error = std::string(file_name) + ": no such library in the program's folders, the system's or the "
                                             "current folder";
   } else {
+    // The name as given, when it is there, is a file or folder that no library name fits.
+    MappedPath given = map_path(std::string(file_name));
+    struct stat st {};
+    if (given.error == 0 && ::stat(given.path.c_str(), &st) == 0) {
+      t_last_error = std::string(file_name) + (S_ISDIR(st.st_mode) ? ": is a folder, not a shared library"
+                                                                   : ": not a shared library (not named LIB.so or LIB.dll)");
+      SetLastError(ERROR_BAD_EXE_FORMAT);
+      return nullptr;
+    }
     t_last_error = std::string(file_name) + ": no such library in its folder";
   }
   SetLastError(ERROR_MOD_NOT_FOUND);

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -51,13 +52,18 @@ std::string_view exact_utf8(std::string_view name) {
 }
 
 // The entry of `folder` that `name` (Windows-1252) names: the exact name when it exists, else the first
-// entry in byte order whose 1252 spelling matches without regard to case. Empty when none does.
-std::string find_entry(const std::string& folder, std::string_view name) {
+// entry in byte order whose 1252 spelling matches without regard to case. Empty when none does;
+// *denied tells that the folder may not be searched or listed.
+std::string find_entry(const std::string& folder, std::string_view name, bool* denied) {
   std::string exact = fsdetail::utf8_from_1252(name);
   struct stat st {};
   if (::lstat(join(folder, exact).c_str(), &st) == 0) return exact;
+  if (errno == EACCES) *denied = true;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (!dir) return {};
+  if (!dir) {
+    if (errno == EACCES) *denied = true;
+    return {};
+  }
   std::string best;
   while (dirent* e = ::readdir(dir)) {
     std::string_view os_name(e->d_name);
@@ -144,18 +150,22 @@ MappedPath map_path(std::string_view windows_path) {
     if (parts[k] == "..") {
       name = "..";
     } else {
-      name = find_entry(current, parts[k]);
+      bool denied = false;
+      name = find_entry(current, parts[k], &denied);
       if (name.empty()) {
         // Missing under every spelling: a new name for the last component (UTF-8 kept as it is); a
-        // missing folder otherwise.
+        // missing folder otherwise, unless the folder it was looked for in may not be searched.
         name = exact_utf8(parts[k]).empty() ? fsdetail::utf8_from_1252(parts[k]) : std::string(parts[k]);
-        if (!last) result.error = ERROR_PATH_NOT_FOUND;
+        if (!last && result.error == 0) result.error = denied ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
       }
     }
     current = join(current, name);
     if (!last && result.error == 0) {
       struct stat st {};
-      if (::stat(current.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) result.error = ERROR_PATH_NOT_FOUND;
+      if (::stat(current.c_str(), &st) != 0)
+        result.error = errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+      else if (!S_ISDIR(st.st_mode))
+        result.error = ERROR_PATH_NOT_FOUND;
     }
   }
   if (current.empty()) current = ".";

@@ -1,6 +1,10 @@
 // Path mapping and folder listing on a scratch tree with mixed-case names.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -107,6 +111,25 @@ TEST_F(PathMapping, Refusals) {
     SCOPED_TRACE(c.legend);
     EXPECT_EQ(plat::map_path(c.path).error, c.error);
   }
+}
+
+// A folder on the way that the user may not search is refused as such, not as a missing folder. Root
+// searches every folder, so the mapping runs in a child that has given up root.
+TEST_F(PathMapping, AFolderThatMayNotBeSearchedIsAccessDenied) {
+  dir_.write_file("Locked/Inner/file.txt", "x");
+  ASSERT_EQ(::chmod((dir_.path() / "Locked").c_str(), 0700), 0);
+  const std::string path = win("Locked\\Inner\\file.txt");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const DWORD error = plat::map_path(path).error;
+    ::_exit(error == ERROR_ACCESS_DENIED ? 0 : error == ERROR_PATH_NOT_FOUND ? 1 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: said missing; 2: another error; 3: could not give up root";
 }
 
 TEST_F(PathMapping, DriveLetters) {

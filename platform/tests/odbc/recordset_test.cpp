@@ -1,9 +1,11 @@
 #include <plat/odbc/database.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
 #include <gtest/gtest.h>
+#include <plat/sys/fs_fault.h>
 #include <plat/testing/environment.h>
 
 #include "odbc_helpers.h"
@@ -224,6 +226,32 @@ TEST(Database, MissingFileIsRefusedAndNotCreated) {
   });
   EXPECT_EQ(err, "Database file not found: " + missing.string());
   EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// A database file that is there but cannot be read says why, as the system does.
+TEST(Database, AFileThatCannotBeReadSaysWhy) {
+  plat::testing::ScratchDir dir;
+  const fs::path file = dir / "p.db";
+  make_sqlite_db(file, "CREATE TABLE t (id INTEGER);");
+  fs::create_directories(dir / "folder.db");
+  struct Case {
+    fs::path path;
+    int injected;  // errno the file layer's open answers; 0: none
+    std::string said;
+  } cases[] = {
+      {dir / "folder.db", 0, "Database file is a folder: " + (dir / "folder.db").string()},
+      {file, EACCES, "Database file cannot be read: " + file.string() + ": permission denied"},
+      {file, EIO, "Database file cannot be read: " + file.string() + ": input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    plat::ScopedFsFault fault([&](plat::FsOp op, const std::string& path) {
+      return op == plat::FsOp::Open && path == c.path.string() ? c.injected : 0;
+    });
+    CDatabase db;
+    EXPECT_EQ(db_error([&] { db.OpenEx(sqlite_connect(c.path).c_str(), 14); }), c.said);
+    EXPECT_FALSE(db.IsOpen());
+  }
 }
 
 TEST(Database, APasswordCannotAddDriverAttributes) {

@@ -109,6 +109,29 @@ TEST(DynamicLoading, FailureCodes) {
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
 }
 
+// A path that names a program or a folder is no library: said so, not "no such library".
+TEST(DynamicLoading, AProgramOrAFolderIsNotASharedLibrary) {
+  ScratchDir dir;
+  const auto program = dir.write_file("tool", "#!/bin/sh\n");
+  fs::create_directories(dir.path() / "plugins");
+  fs::create_directories(dir.path() / "plugins.so");
+  struct Case {
+    std::string name;
+    const char* reason;
+  } cases[] = {
+      {program.string(), ": not a shared library"},
+      {(dir.path() / "plugins").string(), ": is a folder, not a shared library"},
+      {(dir.path() / "plugins.so").string(), ": is a folder, not a shared library"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryA(c.name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_BAD_EXE_FORMAT);
+    EXPECT_EQ(plat::last_dl_error().find(c.name + c.reason), 0u) << plat::last_dl_error();
+  }
+}
+
 // Where the last loaded segment of a 64-bit library ends in its file (read with the system's structures).
 size_t loaded_end(const std::string& elf) {
   Elf64_Ehdr eh;

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -185,6 +186,30 @@ TEST(Qvnet, ExitCodesAndHelp) {
   EXPECT_EQ(run("synth --nodes 1000 --seed 3 --out " + (s / "r").string()), 0);
   EXPECT_EQ(run("check " + (s / "r").string()), 0);
   EXPECT_EQ(run("info " + (s / "r").string()), 0);
+}
+
+// The network layer joins paths with "\\"; qvnet prints them as they are typed here.
+TEST(Qvnet, LinesNameFilesWithSlashes) {
+  plat::testing::ScratchDir s;
+  auto output = [&](const std::string& args) {
+    std::string text;
+    if (FILE* p = popen((std::string(QVNET_PATH) + " " + args + " 2>&1").c_str(), "r")) {
+      char buf[4096];
+      for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+      pclose(p);
+    }
+    return text;
+  };
+  ASSERT_EQ(std::system((std::string(QVNET_PATH) + " synth --nodes 1000 --seed 3 --out " + (s / "r").string() +
+                         " >/dev/null 2>&1").c_str()),
+            0);
+  fs::remove(s / "r/connectivity/ConnVer.dat");
+  for (const char* command : {"info ", "check "}) {
+    const std::string text = output(command + (s / "r").string());
+    SCOPED_TRACE(text);
+    EXPECT_NE(text.find("connectivity/ConnVer.dat"), std::string::npos);
+    EXPECT_EQ(text.find('\\'), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ struct MappedPath {
 
 // Maps a Windows path. error is 0 when every folder on the way exists (the last component need not);
 // ERROR_PATH_NOT_FOUND when a folder on the way is missing or is a file, or the drive is not configured;
+// ERROR_ACCESS_DENIED when a folder on the way may not be searched;
 // ERROR_BAD_PATHNAME for a network path; ERROR_INVALID_NAME for an empty path or a NUL inside it.
 // On an error, path holds the best mapping found so far (for messages), never for opening.
 PLAT_API MappedPath map_path(std::string_view windows_path);

@@ -140,6 +140,10 @@ class SearchServices : public plat::ComObjectRoot,
   // Why the last query failed because its data could not be read (the location library's message,
   // naming the file); empty when it did not.
   const std::string& failure() const { return failure_; }
+  // The last place search failed (E_FAIL: the script's fail line, a failed along-route search), not
+  // merely found nothing or was stopped; its text is the last failure's text.
+  bool LastSearchFailed() const { return lastSearchFailed_; }
+  const std::string& LastFailureText() const { return lastError_; }
 
   // HostService9: the last failure's text; field texts of a result: the script's texts first, else 0
   // its name, 2/3 latitude and longitude (6 decimals), 4/5 region and country codes (places; the roads
@@ -245,6 +249,7 @@ class SearchServices : public plat::ComObjectRoot,
   std::vector<SHORT> volumes_;
   std::string lastError_;
   std::string failure_;
+  bool lastSearchFailed_ = false;
   std::shared_ptr<plat::SequencedLog<std::string>> log_ = std::make_shared<plat::SequencedLog<std::string>>();
 };
 
