@@ -59,7 +59,7 @@ TEST(DamagedPlaces, QvhostNamesTheFile) {
          fs::remove(r / "Place.dat");
          fs::create_directory(r / "Place.dat");
        },
-       "find 'Portland, ME'", 1, "/reference/Place.dat was denied"},
+       "find 'Portland, ME'", 1, "/reference/Place.dat is a folder"},
       {"Place.dat cut after its first blocks, under find", CutPlaceFileAfterItsFirstBlocks, "find 'Portland, ME'", 1,
        "/reference/Place.dat name block "},
       // The find component's own pane, given the text by the host's find request.

@@ -176,8 +176,9 @@ DWORD copy_file(const std::string& from, const std::string& to_given, bool failI
   struct stat dst {};
   if (::stat(to.c_str(), &dst) == 0) {
     if (failIfExists) return ERROR_FILE_EXISTS;
-    // A file copied onto itself, under whatever name, is in use by the copy.
-    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return ERROR_SHARING_VIOLATION;
+    // A file copied onto itself, under whatever name, already holds the copy: done, and nothing is
+    // rewritten (the GPS log's save onto the name it is recording under relies on that).
+    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) return ERROR_SUCCESS;
     if (S_ISDIR(dst.st_mode) || !(dst.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
   }
 

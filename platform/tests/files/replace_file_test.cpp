@@ -203,8 +203,8 @@ struct CopyCase {
 };
 
 const CopyCase kCopies[] = {
-    {"onto itself", "a.ini", FALSE, ERROR_SHARING_VIOLATION, S_IFREG, nullptr},
-    {"onto a link to itself", "self.ini", FALSE, ERROR_SHARING_VIOLATION, S_IFLNK, nullptr},
+    {"onto itself", "a.ini", TRUE, ERROR_SUCCESS, S_IFREG, nullptr},
+    {"onto a link to itself", "self.ini", TRUE, ERROR_SUCCESS, S_IFLNK, nullptr},
     {"onto a link to another file", "to-b.ini", TRUE, ERROR_SUCCESS, S_IFLNK, "b.ini"},
     {"onto a full device", "full", FALSE, ERROR_DISK_FULL, S_IFCHR, nullptr},
 };
