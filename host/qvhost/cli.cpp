@@ -111,8 +111,12 @@ int run_qvhost(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   const std::vector<std::string> words(args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
   // Every command answers --help with its own part of the help, before it looks at anything else.
+  // The part of a subcommand is found after the command's own options too ("user-edits --db F box -h").
   if (asks_for_help(words)) {
-    out << help_part(cmd->help, words.empty() || words.front().rfind("-", 0) == 0 ? "" : words.front());
+    std::string part = cmd->help;
+    for (const std::string& w : words)
+      if (w.rfind("-", 0) != 0 && (part = help_part(cmd->help, w)) != cmd->help) break;
+    out << part;
     return kExitOk;
   }
   for (const auto& [option, file] : {std::pair{"--poi-file", &poi_file}, std::pair{"--search-script", &search_script}}) {

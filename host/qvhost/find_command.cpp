@@ -30,6 +30,7 @@
 #include <sstream>
 
 #include "markup_text.h"
+#include "options.h"
 #include "search_setup.h"
 
 namespace host {
@@ -268,60 +269,35 @@ int RunPane(IQuorvel_Lumera_Component* component, const search::SearchServices& 
 
 int run_find(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out,
              std::ostream& err) {
-  int limit = 20;
-  int answer = 0;  // 0: the default button
-  long choose = 0;  // 0: cancel every choice list
+  int64_t limit64 = 20, choose64 = 0;  // choose 0: cancel every choice list
+  int answerIndex = -1;                 // -1: the default button
   bool tag = false;
   bool pane = false;  // the real control's QuickSearch pane, driven by the host's find request
   int32_t option = 0;  // --option: the Advanced option the find request carries
   std::string text;
-  bool haveText = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--limit" && i + 1 < args.size()) {
-      char* end = nullptr;
-      const long n = std::strtol(args[++i].c_str(), &end, 10);
-      if (*end != '\0' || n < 0 || n > 100000) {
-        err << "qvhost find: --limit takes a count\n";
-        return kExitUsage;
-      }
-      limit = static_cast<int>(n);
-    } else if (a == "--choose" && i + 1 < args.size()) {
-      char* end = nullptr;
-      choose = std::strtol(args[++i].c_str(), &end, 10);
-      if (*end != '\0' || choose < 1 || choose > 100000) {
-        err << "qvhost find: --choose takes a row number from 1\n";
-        return kExitUsage;
-      }
-    } else if (a == "--tag") {
-      tag = true;
-    } else if (a == "--pane") {
-      pane = true;
-    } else if (a == "--option" && i + 1 < args.size()) {
-      const std::optional<int32_t> n = OptionNumber(args[++i]);
-      if (!n) {
-        err << "qvhost find: --option takes an option number from 1\n";
-        return kExitUsage;
-      }
-      option = *n;
-    } else if (a == "--answer" && i + 1 < args.size()) {
-      const std::string& v = args[++i];
-      if (v != "ok" && v != "cancel") {
-        err << "qvhost find: --answer takes ok or cancel\n";
-        return kExitUsage;
-      }
-      answer = v == "ok" ? IDOK : IDCANCEL;
-    } else if (a.rfind("--", 0) == 0) {
-      err << "qvhost find: unknown option " << a << "\n";
-      return kExitUsage;
-    } else if (!haveText) {
-      text = a;
-      haveText = true;
-    } else {
-      err << "qvhost find: one TEXT only\n";
-      return kExitUsage;
-    }
-  }
+  bool haveText = false, oneText = true;
+  Options options("qvhost find", kFindHelp);
+  options.value("--limit", int_value(&limit64, 0, 100000, "a count"))
+      .value("--choose", int_value(&choose64, 1, 100000, "a row number"))
+      .flag("--tag", &tag)
+      .flag("--pane", &pane)
+      .value("--option", OptionValue{"an option number from 1", [&option](const std::string& v) {
+                                       const std::optional<int32_t> n = OptionNumber(v);
+                                       if (n) option = *n;
+                                       return n.has_value();
+                                     }})
+      .value("--answer", choice_value(&answerIndex, {"ok", "cancel"}))
+      .words([&](const std::string& word) {
+        if (haveText) oneText = false;
+        text = word;
+        haveText = true;
+        return true;
+      });
+  if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
+  if (!oneText) return options.usage_error(err, "one TEXT only");
+  const int limit = static_cast<int>(limit64);
+  long choose = static_cast<long>(choose64);
+  const int answer = answerIndex < 0 ? 0 : answerIndex == 0 ? IDOK : IDCANCEL;
   if (!haveText) {
     err << "qvhost find: TEXT is missing\n";
     return kExitUsage;

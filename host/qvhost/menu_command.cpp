@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "options.h"
+
 namespace host {
 
 const char* const kMenuHelp =
@@ -139,38 +141,19 @@ int run_menu(const std::string& data_dir, const std::vector<std::string>& args, 
              std::ostream& err) {
   lumera::DoublePair at;
   bool haveAt = false;
-  long choose = 0;
-  long units = -1;
-  std::string tag;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool value = i + 1 < args.size();
-    char* end = nullptr;
-    if (a == "--at" && value) {
-      if (!ParseLatLon(args[++i], &at)) {
-        err << "qvhost menu: --at takes LAT,LON in degrees\n";
-        return kExitUsage;
-      }
-      haveAt = true;
-    } else if (a == "--choose" && value) {
-      choose = std::strtol(args[++i].c_str(), &end, 10);
-      if (*end != '\0' || choose < 1 || choose > 100000) {
-        err << "qvhost menu: --choose takes an item ID from 1\n";
-        return kExitUsage;
-      }
-    } else if (a == "--units" && value) {
-      units = std::strtol(args[++i].c_str(), &end, 10);
-      if (*end != '\0' || units < 0 || units > 3) {
-        err << "qvhost menu: --units must be 0, 1, 2 or 3\n";
-        return kExitUsage;
-      }
-    } else if (a == "--tag" && value) {
-      tag = plat::utf8_to_cp1252(args[++i]);
-    } else {
-      err << "qvhost menu: unknown option " << a << "\n";
-      return kExitUsage;
-    }
-  }
+  int64_t choose64 = 0, units64 = -1;
+  std::string tagText;
+  Options options("qvhost menu", kMenuHelp);
+  options
+      .value("--at", noted(OptionValue{"LAT,LON in degrees", [&at](const std::string& v) { return ParseLatLon(v, &at); }},
+                           &haveAt))
+      .value("--choose", int_value(&choose64, 1, 100000, "an item ID"))
+      .value("--units", int_value(&units64, 0, 3, "a units code"))
+      .value("--tag", text_value(&tagText));
+  if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
+  const long choose = static_cast<long>(choose64);
+  const long units = static_cast<long>(units64);
+  const std::string tag = plat::utf8_to_cp1252(tagText);
   if (!haveAt && tag.empty()) {
     err << "qvhost menu: --at LAT,LON or --tag TEXT is needed\n";
     return kExitUsage;

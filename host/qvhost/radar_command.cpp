@@ -38,6 +38,7 @@
 #include "gps_services.h"
 #include "markup_text.h"
 #include "network_manifest.h"
+#include "options.h"
 #include "router_route.h"
 #include "search_setup.h"
 
@@ -98,68 +99,43 @@ bool ParseLatLon(const std::string& text, double* lat, double* lon, std::optiona
   return std::isfinite(*lat) && std::isfinite(*lon) && *lat >= -90 && *lat <= 90 && *lon >= -180 && *lon < 180;
 }
 
-bool ParsePositive(const std::string& text, int32_t* value) {
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || errno != 0 || v < 1 || v > 0x7FFFFFFF) return false;
-  *value = static_cast<int32_t>(v);
-  return true;
-}
-
 const lumera::RadarCategory* CategoryByLabel(const std::string& name) {
   for (const lumera::RadarCategory& c : lumera::kRadarCategories)
     if (c.labelId != 0 && strcasecmp(c.label, name.c_str()) == 0) return &c;
   return nullptr;
 }
 
-// Why the arguments are refused, "" when they are taken.
-std::string ParseArgs(const std::vector<std::string>& args, RadarArgs* a) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& o = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (o == "--directions") {
-      a->directions = true;
-    } else if (o == "--progress") {
-      a->progress = true;
-    } else if (!hasValue) {
-      return o.rfind("--", 0) == 0 ? o + " needs a value" : "unexpected " + o;
-    } else if (o == "--at") {
-      double lat = 0, lon = 0;
-      if (!ParseLatLon(args[++i], &lat, &lon, nullptr)) return "--at takes LAT,LON in degrees";
-      const lumera::PackedPoint p = lumera::PackDegrees(lumera::DoublePair{lon, lat});
-      a->at = geoPoint{p.x, p.y};
-    } else if (o == "--category") {
-      const lumera::RadarCategory* c = CategoryByLabel(args[++i]);
-      if (!c) return "unknown category \"" + args[i] + "\"";
-      a->category = c->bit;
-    } else if (o == "--radius") {
-      if (!ParsePositive(args[++i], &a->radius)) return "--radius takes a positive whole number";
-    } else if (o == "--unit") {
-      const std::string& u = args[++i];
-      if (u == "km") a->unit = 0;
-      else if (u == "mi") a->unit = 2;
-      else if (u == "nm") a->unit = 4;
-      else return "--unit takes km, mi or nm";
-    } else if (o == "--gps") {
-      FixedGpsPosition fix;
-      std::optional<int32_t> status;
-      if (!ParseLatLon(args[++i], &fix.latitude, &fix.longitude, &status)) return "--gps takes LAT,LON[,STATUS 0-3]";
-      fix.has = true;
-      fix.status = static_cast<SHORT>(status.value_or(3));
-      a->gps = fix;
-    } else if (o == "--limit") {
-      if (!ParsePositive(args[++i], &a->limit)) return "--limit takes a positive whole number";
-    } else if (o == "--answer") {
-      const std::string& v = args[++i];
-      if (v == "ok") a->answer = IDOK;
-      else if (v == "cancel") a->answer = IDCANCEL;
-      else return "--answer takes ok or cancel";
-    } else {
-      return "unknown option " + o;
-    }
-  }
-  return std::string();
+// The options of the command, each stored into *a as it is taken.
+Options RadarOptions(RadarArgs* a, std::string* category, int64_t* radius, int64_t* limit, int* unit, int* answer) {
+  Options options("qvhost radar", kRadarHelp);
+  options
+      .hint("usage: qvhost [--data DIR] [--registry FILE] radar [--at LAT,LON] [--category NAME] [--radius N]\n"
+            "       [--unit km|mi|nm] [--gps LAT,LON[,STATUS]] [--limit N] [--directions] [--answer ok|cancel]\n"
+            "       [--progress]")
+      .flag("--directions", &a->directions)
+      .flag("--progress", &a->progress)
+      .value("--at", OptionValue{"LAT,LON in degrees", [a](const std::string& v) {
+                                   double lat = 0, lon = 0;
+                                   if (!ParseLatLon(v, &lat, &lon, nullptr)) return false;
+                                   const lumera::PackedPoint p = lumera::PackDegrees(lumera::DoublePair{lon, lat});
+                                   a->at = geoPoint{p.x, p.y};
+                                   return true;
+                                 }})
+      .value("--category", text_value(category, "a category name"))
+      .value("--radius", int_value(radius, 1, 0x7FFFFFFF))
+      .value("--unit", choice_value(unit, {"km", "mi", "nm"}))
+      .value("--gps", OptionValue{"LAT,LON[,STATUS 0-3]", [a](const std::string& v) {
+                                    FixedGpsPosition fix;
+                                    std::optional<int32_t> status;
+                                    if (!ParseLatLon(v, &fix.latitude, &fix.longitude, &status)) return false;
+                                    fix.has = true;
+                                    fix.status = static_cast<SHORT>(status.value_or(3));
+                                    a->gps = fix;
+                                    return true;
+                                  }})
+      .value("--limit", int_value(limit, 1, 0x7FFFFFFF))
+      .value("--answer", choice_value(answer, {"ok", "cancel"}));
+  return options;
 }
 
 // The choices as the pane saved them last: read back by the component when it starts.
@@ -271,13 +247,20 @@ class ProgressTap {
 int run_radar(const std::string& data_dir, const std::vector<std::string>& args, std::ostream& out,
               std::ostream& err) {
   RadarArgs a;
-  if (const std::string why = ParseArgs(args, &a); !why.empty()) {
-    err << "qvhost radar: " << why << "\n"
-        << "usage: qvhost [--data DIR] [--registry FILE] radar [--at LAT,LON] [--category NAME] [--radius N]\n"
-        << "       [--unit km|mi|nm] [--gps LAT,LON[,STATUS]] [--limit N] [--directions] [--answer ok|cancel]\n"
-        << "       [--progress]\n";
-    return kExitUsage;
+  int64_t radius = a.radius, limit = a.limit;
+  int unit = -1, answer = -1;
+  std::string category;
+  const Options options = RadarOptions(&a, &category, &radius, &limit, &unit, &answer);
+  if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
+  if (!category.empty()) {
+    const lumera::RadarCategory* c = CategoryByLabel(category);
+    if (!c) return options.usage_error(err, "unknown category \"" + category + "\"");
+    a.category = c->bit;
   }
+  a.radius = static_cast<int32_t>(radius);
+  a.limit = static_cast<int32_t>(limit);
+  if (unit >= 0) a.unit = unit * 2;  // the find component's codes: 0 km, 2 mi, 4 nm
+  if (answer >= 0) a.answer = answer == 0 ? IDOK : IDCANCEL;
   for (const char* id : {kFindProgId, kRouterProgId}) {
     CLSID clsid;
     if (FAILED(CLSIDFromProgIDA(id, &clsid))) {

@@ -16,6 +16,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "options.h"
 #include "poi_description.h"
 
 namespace host {
@@ -102,12 +103,12 @@ std::string result_line(const CQVLResult& r) {
   return std::to_string(r.m_nID) + "  " + to_terminal(r.m_strName) + tail;
 }
 
-struct Options {
+struct EditFiles {
   std::string db;
   std::string templ;
 };
 
-int open_database(CQVLMgr& mgr, const Options& o, std::ostream& err) {
+int open_database(CQVLMgr& mgr, const EditFiles& o, std::ostream& err) {
   CString message;
   if (!mgr.SetExceptionDatabase(0, CString(module_path(o.templ)), CString(module_path(o.db)), 0, 1, message)) {
     err << "qvhost: user-edits: " << (message.IsEmpty() ? "the user-edit database " + o.db + " was refused"
@@ -130,46 +131,39 @@ std::string unstorable_name(const std::string& name) {
   return {};
 }
 
-int run_set(const Options& o, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+int run_set(const EditFiles& o, const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
             const std::function<int(const std::string&)>& usage) {
   uint32_t id = 0, fc = 0, changes = 0, minMag = 0xFFFF, maxMag = 0xFFFF;
-  std::string name;
-  bool haveName = false, haveFC = false, haveAt = false, haveID = false;
+  std::string name, atText, fcText, magText;
+  bool haveName = false, haveFC = false, haveAt = false, haveID = false, haveMag = false, oneID = true;
   std::vector<geoPoint> at;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& into) {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "--name") {
-      if (!value(name)) return usage("--name needs a text");
-      haveName = true;
-    } else if (a == "--at") {
-      if (!value(v) || !parse_points(v, 1, at)) return usage("--at needs a valid LAT,LON in degrees");
-      haveAt = true;
-    } else if (a == "--fc") {
-      if (!value(v) || !parse_u32(v, fc) || fc == 0 || !fc_allowed(fc))
-        return usage("--fc takes a user point's full feature code: 0x08810000 or one under it in the type tree, "
-                     "0x0881XXXX (such as 0x08815000; a four-digit type code such as 0x5000 is not one)");
-      haveFC = true;
-    } else if (a == "--mag") {
-      const size_t dash = value(v) ? v.find('-', 1) : std::string::npos;
-      if (dash == std::string::npos || !parse_u32(v.substr(0, dash), minMag) || !parse_u32(v.substr(dash + 1), maxMag) ||
-          minMag > 31 || maxMag > 31 || minMag > maxMag)
-        return usage("--mag needs MIN-MAX within 0-31");
-    } else if (a == "--changes") {
-      if (!value(v) || !parse_u32(v, changes)) return usage("--changes needs a number");
-    } else if (a.rfind("--", 0) == 0) {
-      return usage("unknown option " + a);
-    } else if (!haveID) {
-      if (!parse_u32(a, id) || id == 0) return usage("ID must be a number other than 0");
-      haveID = true;
-    } else {
-      return usage("set takes one ID");
-    }
+  std::string idText;
+  Options options("qvhost: user-edits", help_part(kUserEditsHelp, "set"));
+  options.hint("try qvhost --help")
+      .value("--name", noted(text_value(&name), &haveName))
+      .value("--at", noted(text_value(&atText, "LAT,LON in degrees"), &haveAt))
+      .value("--fc", noted(text_value(&fcText, "a feature code"), &haveFC))
+      .value("--mag", noted(text_value(&magText, "MIN-MAX within 0-31"), &haveMag))
+      .value("--changes", OptionValue{"a whole number from 0 to 4294967295",
+                                      [&changes](const std::string& v) { return parse_u32(v, changes); }})
+      .words([&](const std::string& word) {
+        if (haveID) oneID = false;
+        idText = word;
+        haveID = true;
+        return true;
+      });
+  if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
+  if (haveID && (!parse_u32(idText, id) || id == 0)) return usage("ID must be a number other than 0");
+  if (!oneID) return usage("set takes one ID");
+  if (haveAt && !parse_points(atText, 1, at)) return usage("--at needs a valid LAT,LON in degrees");
+  if (haveFC && (!parse_u32(fcText, fc) || fc == 0 || !fc_allowed(fc)))
+    return usage("--fc takes a user point's full feature code: 0x08810000 or one under it in the type tree, "
+                 "0x0881XXXX (such as 0x08815000; a four-digit type code such as 0x5000 is not one)");
+  if (haveMag) {
+    const size_t dash = magText.find('-', 1);
+    if (dash == std::string::npos || !parse_u32(magText.substr(0, dash), minMag) ||
+        !parse_u32(magText.substr(dash + 1), maxMag) || minMag > 31 || maxMag > 31 || minMag > maxMag)
+      return usage("--mag needs MIN-MAX within 0-31");
   }
   if (!haveID) return usage("set needs an ID");
   if (!haveName) return usage("set needs --name");
@@ -226,21 +220,29 @@ int print_results(CQVLResultArray& results, std::ostream& out) {
   return kExitOk;
 }
 
-int run_show_or_box(const std::string& data_dir, const Options& o, bool box, const std::vector<std::string>& args,
+int run_show_or_box(const std::string& data_dir, const EditFiles& o, bool box, const std::vector<std::string>& args,
                     std::ostream& out, std::ostream& err, const std::function<int(const std::string&)>& usage) {
-  bool edits = true;
+  bool noEdits = false;
   std::vector<uint32_t> ids;
   std::vector<geoPoint> corners;
   uint32_t mag = 10;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--no-edits") {
-      edits = false;
-    } else if (box && a == "--mag") {
-      if (i + 1 >= args.size() || !parse_u32(args[++i], mag) || mag > 31) return usage("--mag needs 0-31");
-    } else if (a.rfind("--", 0) == 0) {
-      return usage("unknown option " + a);
-    } else if (box) {
+  std::vector<std::string> words;
+  Options options("qvhost: user-edits", help_part(kUserEditsHelp, box ? "box" : "show"));
+  options.hint("try qvhost --help").flag("--no-edits", &noEdits).words([&words](const std::string& word) {
+    words.push_back(word);
+    return true;
+  });
+  if (box)
+    options.value("--mag", OptionValue{"a magnification from 0 to 31", [&mag](const std::string& v) {
+                                         uint32_t m = 0;
+                                         if (!parse_u32(v, m) || m > 31) return false;
+                                         mag = m;
+                                         return true;
+                                       }});
+  if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
+  const bool edits = !noEdits;
+  for (const std::string& a : words) {
+    if (box) {
       if (!corners.empty()) return usage("box takes one box");
       if (!parse_points(a, 2, corners, true))
         return usage("the box needs LAT1,LON1,LAT2,LON2: latitudes -90 to 90, longitudes -180 to 180");
@@ -302,17 +304,13 @@ int run_user_edits(const std::string& data_dir, const std::vector<std::string>& 
     err << "qvhost: user-edits: " << why << "\ntry qvhost --help\n";
     return kExitUsage;
   };
-  Options o;
+  EditFiles o;
   size_t i = 0;
-  for (; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--db" || a == "--template") {
-      if (i + 1 >= args.size() || args[i + 1].empty()) return usage(a + " needs a file");
-      (a == "--db" ? o.db : o.templ) = args[++i];
-    } else {
-      break;
-    }
-  }
+  Options options("qvhost: user-edits", kUserEditsHelp);
+  options.hint("try qvhost --help")
+      .value("--db", path_value(&o.db))
+      .value("--template", path_value(&o.templ));
+  if (std::optional<int> rc = options.parse(args, out, err, 0, &i)) return *rc;
   if (i >= args.size()) return usage("set, show or box is needed");
   const std::string verb = args[i];
   const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());

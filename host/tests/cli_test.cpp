@@ -100,6 +100,13 @@ TEST(QvhostOptions, HelpOnEveryCommandPrintsItsUsage) {
        "  gps watch (--port N | --device PATH) [--protocol NAME | --auto] [--make MAKE] [--baud N] [--seconds S]"},
       {{"--data", d, "user-edits", "set", "--help"}, 0,
        "  user-edits [--db FILE] [--template FILE] set ID --name TEXT --at LAT,LON --fc CODE [--mag MIN-MAX]"},
+      {{"--data", d, "user-edits", "show", "-h"}, 0, "  user-edits [--db FILE] [--template FILE] show [--no-edits] ID..."},
+      {{"--data", d, "user-edits", "--db", "a.db", "box", "--help"}, 0,
+       "  user-edits [--db FILE] [--template FILE] box LAT1,LON1,LAT2,LON2 [--mag M] [--no-edits]"},
+      {{"--data", d, "find", "--pane", "-h", "Main"}, 0, "  find [--pane] [--choose N] [--answer ok|cancel] [--limit N] [--tag] TEXT"},
+      {{"--data", d, "radar", "--at", "1,1", "--help"}, 0,
+       "  radar [--at LAT,LON] [--category NAME] [--radius N] [--unit km|mi|nm] [--gps LAT,LON[,STATUS]]"},
+      {{"--data", d, "menu", "--tag", "x", "-h"}, 0, "  menu [--at LAT,LON] [--tag TEXT] [--units N] [--choose ID]"},
   };
   expect_cases(cases);
   for (const char* command : {"poi-description", "find", "place", "report", "radar", "menu", "gps"}) {
@@ -137,6 +144,25 @@ TEST(QvhostOptions, BadValuesAreUsageErrorsNamingTheOption) {
        "qvhost gps replay: --rinex takes a folder name, not an empty value"},
       {{"gps", "replay", "c.log", "--component", "--protocol", "nmea", "--speed", "1e9"}, 2,
        "qvhost gps replay: --speed takes a number from 0.001 to 1000, not \"1e9\""},
+      {{"--data", d, "find", "--limit", "", "Main"}, 2, "qvhost find: --limit takes a count from 0 to 100000, not an empty value"},
+      {{"--data", d, "find", "--choose", "0", "Main"}, 2, "qvhost find: --choose takes a row number from 1 to 100000, not \"0\""},
+      {{"--data", d, "find", "--answer", "ok", "--answer", "cancel", "Main"}, 2, "qvhost find: --answer is given twice"},
+      {{"--data", d, "find", "--pane", "--option", "", "Main"}, 2, "qvhost find: --option takes an option number from 1, not an empty value"},
+      {{"--data", d, "radar", "--radius", "0"}, 2, "qvhost radar: --radius takes a whole number from 1 to 2147483647, not \"0\""},
+      {{"--data", d, "radar", "--unit", ""}, 2, "qvhost radar: --unit takes km, mi or nm, not an empty value"},
+      {{"--data", d, "radar", "--limit", "1", "--limit", "2"}, 2, "qvhost radar: --limit is given twice"},
+      {{"--data", d, "radar", "--category", ""}, 2, "qvhost radar: --category takes a category name, not an empty value"},
+      {{"--data", d, "menu", "--units", "9", "--at", "1,1"}, 2, "qvhost menu: --units takes a units code from 0 to 3, not \"9\""},
+      {{"--data", d, "menu", "--tag", ""}, 2, "qvhost menu: --tag takes a text, not an empty value"},
+      {{"--data", d, "menu", "--at", "1,1", "--at", "2,2"}, 2, "qvhost menu: --at is given twice"},
+      {{"--data", d, "user-edits", "--db", "", "show", "5"}, 2, "qvhost: user-edits: --db takes a file name, not an empty value"},
+      {{"--data", d, "user-edits", "--db", "a.db", "--db", "b.db", "show", "5"}, 2, "qvhost: user-edits: --db is given twice"},
+      {{"--data", d, "user-edits", "set", "5", "--name", "", "--at", "1,1", "--fc", "0x08815000"}, 2,
+       "qvhost: user-edits: --name takes a text, not an empty value"},
+      {{"--data", d, "user-edits", "set", "5", "--name", "a", "--name", "b", "--at", "1,1", "--fc", "0x08815000"}, 2,
+       "qvhost: user-edits: --name is given twice"},
+      {{"--data", d, "user-edits", "box", "1,1,2,2", "--mag", "32"}, 2,
+       "qvhost: user-edits: --mag takes a magnification from 0 to 31, not \"32\""},
   };
   expect_cases(cases);
 }
