@@ -37,6 +37,13 @@ void EmptyPlaceFile(const fs::path& reference) { Resize(reference / "Place.dat",
 // Place.dat cut after its first name blocks: it opens, and the search for a later name fails.
 void CutPlaceFileAfterItsFirstBlocks(const fs::path& reference) { Resize(reference / "Place.dat", 300000); }
 
+// Place.dat a link to itself: the file system refuses every look at it, as it does a folder that may not be
+// searched, and no command may end with an uncaught error.
+void PlaceFileLinkedToItself(const fs::path& reference) {
+  fs::remove(reference / "Place.dat");
+  fs::create_symlink("Place.dat", reference / "Place.dat");
+}
+
 }  // namespace
 
 TEST(DamagedPlaces, QvhostNamesTheFile) {
@@ -67,6 +74,12 @@ TEST(DamagedPlaces, QvhostNamesTheFile) {
        "/reference/Place.dat name block "},
       {"Place.dat cut after its first blocks, under find --pane", CutPlaceFileAfterItsFirstBlocks,
        "find --pane 'Portland, ME'", 1, "/reference/Place.dat name block "},
+      {"Place.dat a link to itself, under find", PlaceFileLinkedToItself, "find Portland", 1,
+       "/reference/Place.dat: Too many levels of symbolic links"},
+      {"Place.dat a link to itself, under find --pane", PlaceFileLinkedToItself, "find --pane Portland", 1,
+       "/reference/Place.dat: Too many levels of symbolic links"},
+      {"Place.dat a link to itself, under menu --tag", PlaceFileLinkedToItself, "menu --tag Portland", 1,
+       "/reference/Place.dat: Too many levels of symbolic links"},
       // Portland is found in the spatial file too: the answer stands, the damage is said.
       {"PlaceID.idx emptied", [](const fs::path& r) { Resize(r / "PlaceID.idx", 0); }, "user-edits show 200000", 0,
        "/reference/PlaceID.idx: the ID index is empty"},
