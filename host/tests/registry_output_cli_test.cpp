@@ -6,7 +6,6 @@
 #include "qvhost_run.h"
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -17,6 +16,7 @@
 #include <plat/sys/fs_fault.h>
 #include <plat/testing/environment.h>
 #include <plat/testing/registry_sandbox.h>
+#include <plat/testing/targets.h>
 
 namespace {
 
@@ -57,23 +57,19 @@ TEST(RegistryOutput, UnregisterOnAFullDiskFailsAndKeepsTheFile) {
 TEST(RegistryOutput, ALinkStaysALinkAndADeviceStaysADevice) {
   const struct {
     const char* name;
-    bool device;
+    plat::testing::Target target;  // what registry.txt is (a link names real.txt)
     int rc;
     mode_t kept_type;
   } cases[] = {
-      {"a link to the registry", false, host::kExitOk, S_IFLNK},
-      {"a device as the registry", true, host::kExitFailed, S_IFCHR},
+      {"a link to the registry", plat::testing::Target::Link, host::kExitOk, S_IFLNK},
+      {"a device as the registry", plat::testing::Target::FullDevice, host::kExitFailed, S_IFCHR},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     plat::testing::ScratchDir dir;
     const fs::path registry = dir / "registry.txt";
-    if (c.device) {
-      ASSERT_EQ(::mknod(registry.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
-    } else {
-      dir.write_file("real.txt", "");
-      fs::create_symlink("real.txt", registry);
-    }
+    dir.write_file("real.txt", "");
+    plat::testing::make_target(registry, c.target, "real.txt");
     qvhost_testing::Result r = RunWithRegistry(registry, std::string("register ") + QV_TEST_COMPONENT_PATH);
     EXPECT_EQ(r.rc, c.rc) << r.out;
     if (c.rc == host::kExitOk) {
@@ -85,7 +81,7 @@ TEST(RegistryOutput, ALinkStaysALinkAndADeviceStaysADevice) {
     struct stat st {};
     ASSERT_EQ(::lstat(registry.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & S_IFMT, c.kept_type);
-    if (!c.device) {
+    if (c.target == plat::testing::Target::Link) {
       const std::string text = plat::testing::ScratchDir::read_file(dir / "real.txt");
       EXPECT_NE(text.find("Quorvel registry"), std::string::npos) << "the file the link names took the changes";
       EXPECT_EQ(text.find("CF5336F2"), std::string::npos) << text;

@@ -4,7 +4,6 @@
 #include <kelvarn/route_state.h>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -12,27 +11,30 @@
 #include <gtest/gtest.h>
 #include <plat/sys/fs_fault.h>
 #include <plat/testing/environment.h>
+#include <plat/testing/targets.h>
 
 namespace kelvarn {
 namespace {
 
 namespace fs = std::filesystem;
-
-enum class EditsTarget { Link, Device, FailingSync, FailingClose };
+using plat::testing::Target;
 
 struct EditsTargetCase {
   const char* name;
-  EditsTarget target;
+  Target target;  // what RoadEdits.tbl is (a link names kept.tbl, a copy is made of it)
+  plat::FsOp failing_step;
+  int error;  // what the failing step answers (0: no step fails)
   bool ok;
   const char* reason;
   mode_t kept_type;
 };
 
 const EditsTargetCase kEditsTargets[] = {
-    {"a link stays a link", EditsTarget::Link, true, "", S_IFLNK},
-    {"a full device is written through", EditsTarget::Device, false, "No space left on device", S_IFCHR},
-    {"a failing sync keeps the old file", EditsTarget::FailingSync, false, "Input/output error", S_IFREG},
-    {"a failing close keeps the old file", EditsTarget::FailingClose, false, "No space left on device", S_IFREG},
+    {"a link stays a link", Target::Link, {}, 0, true, "", S_IFLNK},
+    {"a full device is written through", Target::FullDevice, {}, 0, false, "No space left on device", S_IFCHR},
+    {"a failing sync keeps the old file", Target::Copy, plat::FsOp::Flush, EIO, false, "Input/output error", S_IFREG},
+    {"a failing close keeps the old file", Target::Copy, plat::FsOp::Close, ENOSPC, false, "No space left on device",
+     S_IFREG},
 };
 
 TEST(RoadEditsTargets, SavingNeverLosesTheFileThere) {
@@ -41,12 +43,7 @@ TEST(RoadEditsTargets, SavingNeverLosesTheFileThere) {
     plat::testing::ScratchDir dir;
     const fs::path file = dir / "RoadEdits.tbl";
     const fs::path real = dir.write_file("kept.tbl", "1\n38\n");
-    switch (c.target) {
-      case EditsTarget::Link: fs::create_symlink("kept.tbl", file); break;
-      case EditsTarget::Device: ASSERT_EQ(::mknod(file.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0); break;
-      case EditsTarget::FailingSync:
-      case EditsTarget::FailingClose: dir.write_file("RoadEdits.tbl", "1\n38\n"); break;
-    }
+    plat::testing::make_target(file, c.target, "kept.tbl");
     RouteStateContainer s;
     RoadEdit e;
     e.ax = 10, e.ay = 11, e.mx = 12, e.my = 13, e.bx = 14, e.by = 15;
@@ -55,11 +52,7 @@ TEST(RoadEditsTargets, SavingNeverLosesTheFileThere) {
     s.edits().AddRoadEdit(&e);
     std::string error;
     {
-      plat::ScopedFsFault fault([&](plat::FsOp op, const std::string&) {
-        if (c.target == EditsTarget::FailingSync && op == plat::FsOp::Flush) return EIO;
-        if (c.target == EditsTarget::FailingClose && op == plat::FsOp::Close) return ENOSPC;
-        return 0;
-      });
+      plat::ScopedFsFault fault([&](plat::FsOp op, const std::string&) { return op == c.failing_step ? c.error : 0; });
       EXPECT_EQ(s.SaveRoadEdits(dir.path().string(), &error), c.ok) << error;
     }
     if (!c.ok) {
@@ -69,10 +62,10 @@ TEST(RoadEditsTargets, SavingNeverLosesTheFileThere) {
     struct stat st {};
     ASSERT_EQ(::lstat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & S_IFMT, c.kept_type);
-    if (c.target == EditsTarget::Link) {
+    if (c.target == Target::Link) {
       EXPECT_EQ(plat::testing::ScratchDir::read_file(real), RoadEditsText(s.edits().edits()));
     }
-    if (c.target == EditsTarget::FailingSync || c.target == EditsTarget::FailingClose) {
+    if (c.target == Target::Copy) {
       EXPECT_EQ(plat::testing::ScratchDir::read_file(file), "1\n38\n");
     }
   }

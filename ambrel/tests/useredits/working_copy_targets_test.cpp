@@ -1,32 +1,32 @@
 // The user-edit working copy as an output: a link to it (an empty file, or none yet) stays a link and the
 // file it names becomes the copy; a working copy that is a device is refused, never replaced.
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 #include <plat/testing/environment.h>
+#include <plat/testing/targets.h>
 
 #include "working_copy.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-enum class CopyTarget { LinkToEmpty, DanglingLink, Device };
+using plat::testing::Target;
 
 struct WorkingCopyCase {
   const char* name;
-  CopyTarget target;
+  Target target;     // what UserEdits.db is (a link names real.db)
+  const char* real;  // what real.db holds beforehand (nullptr: there is no real.db)
   bool ok;
   mode_t kept_type;
 };
 
 const WorkingCopyCase kWorkingCopies[] = {
-    {"a link to an empty file stays a link", CopyTarget::LinkToEmpty, true, S_IFLNK},
-    {"a link to no file yet stays a link", CopyTarget::DanglingLink, true, S_IFLNK},
-    {"a device is refused", CopyTarget::Device, false, S_IFCHR},
+    {"a link to an empty file stays a link", Target::Link, "", true, S_IFLNK},
+    {"a link to no file yet stays a link", Target::Link, nullptr, true, S_IFLNK},
+    {"a device is refused", Target::FullDevice, nullptr, false, S_IFCHR},
 };
 
 TEST(WorkingCopyTargets, TheNameGivenKeepsWhatItIs) {
@@ -35,14 +35,8 @@ TEST(WorkingCopyTargets, TheNameGivenKeepsWhatItIs) {
     plat::testing::ScratchDir dir;
     const fs::path templ = dir.write_file("UserEdits.template.db", "template bytes");
     const fs::path to = dir / "UserEdits.db";
-    switch (c.target) {
-      case CopyTarget::LinkToEmpty:
-        dir.write_file("real.db", "");
-        fs::create_symlink("real.db", to);
-        break;
-      case CopyTarget::DanglingLink: fs::create_symlink("real.db", to); break;
-      case CopyTarget::Device: ASSERT_EQ(::mknod(to.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0); break;
-    }
+    if (c.real) dir.write_file("real.db", c.real);
+    plat::testing::make_target(to, c.target, "real.db");
     std::string err;
     EXPECT_EQ(ambrel::detail::ensure_working_copy(templ.string(), to.string(), err), c.ok) << err;
     struct stat st {};

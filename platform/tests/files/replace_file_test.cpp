@@ -10,7 +10,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,10 +19,12 @@
 
 #include <gtest/gtest.h>
 #include <plat/testing/environment.h>
+#include <plat/testing/targets.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using plat::testing::Target;
 
 std::string ReadWhole(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -75,9 +76,9 @@ TEST(ReplaceFile, EachKindOfTargetKeepsWhatIsThere) {
         fs::create_symlink("real.txt", target);
         break;
       case Kind::DanglingLink: fs::create_symlink("real.txt", target); break;
-      case Kind::Device: ASSERT_EQ(::mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0); break;
+      case Kind::Device: plat::testing::make_target(target, Target::FullDevice); break;
       case Kind::Fifo:
-        ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
+        plat::testing::make_target(target, Target::Fifo);
         reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);  // so that opening it to write does not wait
         ASSERT_GE(reader, 0);
         break;
@@ -217,7 +218,7 @@ TEST(CopyFile, NeverReplacesALinkADeviceOrItsSource) {
     dir.write_file("b.ini", "old");
     fs::create_symlink("a.ini", dir / "self.ini");
     fs::create_symlink("b.ini", dir / "to-b.ini");
-    ASSERT_EQ(::mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+    plat::testing::make_target(dir / "full", Target::FullDevice);
     const fs::path to = dir / c.to;
     EXPECT_EQ(CopyFileA(src.c_str(), to.c_str(), FALSE), c.ok);
     if (!c.ok) {

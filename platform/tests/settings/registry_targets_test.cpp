@@ -6,11 +6,11 @@
 #include <plat/sys/registry.h>
 #include <plat/testing/environment.h>
 #include <plat/testing/registry_sandbox.h>
+#include <plat/testing/targets.h>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -19,6 +19,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using plat::testing::Target;
 
 LONG SetTargetDword(DWORD v) {
   HKEY k = nullptr;
@@ -29,20 +30,19 @@ LONG SetTargetDword(DWORD v) {
   return rc;
 }
 
-enum class RegistryKind { Link, Device, Fifo, FullDisk };
-
 struct RegistryTargetCase {
   const char* name;
-  RegistryKind kind;
+  Target target;    // what registry.txt is (a link names real.txt, a copy is made of it)
+  int write_error;  // what the disk answers a write (0: it takes it)
   LONG rc;
   mode_t kept_type;
 };
 
 const RegistryTargetCase kRegistryTargets[] = {
-    {"a link is followed and stays a link", RegistryKind::Link, ERROR_SUCCESS, S_IFLNK},
-    {"a device is refused, never replaced", RegistryKind::Device, ERROR_BADKEY, S_IFCHR},
-    {"a FIFO is refused without waiting", RegistryKind::Fifo, ERROR_BADKEY, S_IFIFO},
-    {"a full disk fails the change with its reason", RegistryKind::FullDisk, ERROR_CANTWRITE, S_IFREG},
+    {"a link is followed and stays a link", Target::Link, 0, ERROR_SUCCESS, S_IFLNK},
+    {"a device is refused, never replaced", Target::FullDevice, 0, ERROR_BADKEY, S_IFCHR},
+    {"a FIFO is refused without waiting", Target::Fifo, 0, ERROR_BADKEY, S_IFIFO},
+    {"a full disk fails the change with its reason", Target::Copy, ENOSPC, ERROR_CANTWRITE, S_IFREG},
 };
 
 TEST(RegistryTargets, TheFileNamedIsNeverReplacedByAnother) {
@@ -51,19 +51,13 @@ TEST(RegistryTargets, TheFileNamedIsNeverReplacedByAnother) {
     plat::testing::ScratchDir dir;
     const fs::path path = dir / "registry.txt";
     const fs::path real = dir.write_file("real.txt", "Quorvel registry, format 1, generation 1\n");
-    switch (c.kind) {
-      case RegistryKind::Link: fs::create_symlink("real.txt", path); break;
-      case RegistryKind::Device: ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0); break;
-      case RegistryKind::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); break;
-      case RegistryKind::FullDisk: fs::copy_file(real, path); break;
-    }
+    plat::testing::make_target(path, c.target, "real.txt");
     const plat::RegistryWriteFailures before = plat::registry_write_failures();
     {
       plat::testing::RegistryFile file(path.string());
       ::testing::internal::CaptureStderr();
-      plat::ScopedFsFault fault([&](plat::FsOp op, const std::string&) {
-        return c.kind == RegistryKind::FullDisk && op == plat::FsOp::Write ? ENOSPC : 0;
-      });
+      plat::ScopedFsFault fault(
+          [&](plat::FsOp op, const std::string&) { return op == plat::FsOp::Write ? c.write_error : 0; });
       EXPECT_EQ(SetTargetDword(7), c.rc);
       const std::string err = ::testing::internal::GetCapturedStderr();
       if (c.rc == ERROR_BADKEY) {
@@ -74,10 +68,10 @@ TEST(RegistryTargets, TheFileNamedIsNeverReplacedByAnother) {
     ASSERT_EQ(::lstat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & S_IFMT, c.kept_type);
     const plat::RegistryWriteFailures after = plat::registry_write_failures();
-    if (c.kind == RegistryKind::Link) {
+    if (c.target == Target::Link) {
       EXPECT_NE(plat::testing::ScratchDir::read_file(real).find("\"V\"=dword:00000007"), std::string::npos);
     }
-    if (c.kind == RegistryKind::FullDisk) {
+    if (c.write_error != 0) {
       EXPECT_EQ(after.count, before.count + 1);
       EXPECT_EQ(after.latest, path.string() + ": No space left on device");
       EXPECT_EQ(plat::testing::ScratchDir::read_file(path), "Quorvel registry, format 1, generation 1\n");

@@ -5,11 +5,11 @@
 #include <gps_sample/drive_capture.h>
 
 #include <plat/testing/environment.h>
+#include <plat/testing/targets.h>
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -151,9 +151,9 @@ TEST(GpsSampleCommand, AnOutputNeverDestroysWhatIsThere) {
   const std::string route = dir.write_file("route.json", kRouteJson).string();
   std::filesystem::create_symlink("route.json", dir / "route-link.json");
   std::filesystem::create_symlink("real.nmea", dir / "capture-link.nmea");
-  ASSERT_EQ(::mknod((dir / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  plat::testing::make_target(dir / "full", plat::testing::Target::FullDevice);
   const std::string folder = dir.make_dir("gps").string();
-  ASSERT_EQ(::mknod((dir / "gps/sample-nmea.log").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+  plat::testing::make_target(dir / "gps/sample-nmea.log", plat::testing::Target::FullDevice);
   const struct {
     const char* name;
     std::vector<std::string> args;

@@ -4,11 +4,9 @@
 
 #include <plat/sys/fs_fault.h>
 #include <plat/testing/environment.h>
+#include <plat/testing/targets.h>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <atomic>
 #include <cerrno>
@@ -53,7 +51,7 @@ TEST(QvlocStagedSet, AFailedOrInterruptedSetLeavesTheFolderAsItWas) {
     dir.write_file("set/SpLoc9.dat", "earlier spatial source");
     const std::string out = (dir / "set").string();
     if (c.end == SetEnd::DeviceInPlace) {
-      ASSERT_EQ(::mknod((dir / "set/IDName.dat").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+      plat::testing::make_target(dir / "set/IDName.dat", plat::testing::Target::FullDevice);
     }
     std::vector<qvloc::InputRecord> records;
     qvloc::Synthesize(1, 50, records);
