@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -148,10 +149,14 @@ bool FinishManifest(const netfiles::Datasets& d, netfiles::Manifest* m) {
   return true;
 }
 
+// Whether option `a` came before (each option is given at most once); a usage error names it.
+bool GivenTwice(const std::string& a, std::set<std::string>* given) { return !given->insert(a).second; }
+
 int Synth(int argc, char** argv) {
   netfiles::SynthOptions o;
   std::string out;
   bool haveNodes = false, haveSeed = false;
+  std::set<std::string> given;
   for (int i = 0; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string* v) {
@@ -163,11 +168,14 @@ int Synth(int argc, char** argv) {
     if (IsHelp(argv[i])) {
       std::fputs(kSynthHelp, stdout);
       return kOk;
+    } else if (a.rfind("--", 0) == 0 && GivenTwice(a, &given)) {
+      return Usage((a + " is given twice").c_str(), kSynthHelp);
     } else if (a == "--nodes") {
       if (!value(&v)) return Usage("--nodes needs a value", kSynthHelp);
       char* end = nullptr;
       unsigned long n = std::strtoul(v.c_str(), &end, 10);
-      if (*end != 0 || v.empty() || n > 0xFFFFFFFFul) return Usage("--nodes: not a number", kSynthHelp);
+      if (*end != 0 || v.empty() || v[0] < '0' || v[0] > '9' || n > 0xFFFFFFFFul)
+        return Usage(("--nodes takes a whole number from 100 to 5000000, not \"" + v + "\"").c_str(), kSynthHelp);
       o.nodes = static_cast<uint32_t>(n);
       haveNodes = true;
     } else if (a == "--seed") {
@@ -212,14 +220,17 @@ int Synth(int argc, char** argv) {
 
 int Import(int argc, char** argv) {
   std::string file, out;
+  std::set<std::string> given;
   for (int i = 0; i < argc; ++i) {
     std::string a = argv[i];
     if (IsHelp(argv[i])) {
       std::fputs(kImportHelp, stdout);
       return kOk;
     } else if (a == "--out") {
+      if (GivenTwice(a, &given)) return Usage("--out is given twice", kImportHelp);
       if (i + 1 >= argc) return Usage("--out needs a folder", kImportHelp);
       out = argv[++i];
+      if (out.empty()) return Usage("--out takes a folder, not an empty value", kImportHelp);
     } else if (!a.empty() && a[0] == '-') {
       return Usage(("unknown option " + a).c_str(), kImportHelp);
     } else if (file.empty()) {
@@ -267,8 +278,9 @@ int OneFolder(int argc, char** argv, const char* help, std::string* dir) {
   }
   if (dir->empty()) return Usage("a folder is needed", help);
   std::error_code ec;
-  if (std::filesystem::exists(*dir, ec) && !std::filesystem::is_directory(*dir, ec)) {
-    std::fprintf(stderr, "qvnet: %s is not a folder\n", dir->c_str());
+  const bool exists = std::filesystem::exists(*dir, ec);
+  if (!exists || !std::filesystem::is_directory(*dir, ec)) {
+    std::fprintf(stderr, "qvnet: %s %s\n", dir->c_str(), exists ? "is not a folder" : "does not exist");
     return kBadInput;
   }
   return kOk;
