@@ -110,12 +110,14 @@ const char kImportHelp[] =
 
 const char kCheckHelp[] =
     "usage: qvnet check DIR\n"
-    "Checks an output folder: every structural rule of the six network files, the host road data, the\n"
-    "speed table (a row for every road-type byte used) and the rules tying the datasets together\n"
-    "(every node on a host feature end, every link a chain of host features of the same class and name\n"
-    "and length, two-way links paired, second words non-zero exactly where a class-1/5 road may be\n"
-    "entered, known feature codes, no feature with coinciding ends, no link to its own node, names of at\n"
-    "most 254 bytes). Breaches the manifest lists are printed as \"intended (manifest)\".\n"
+    "Checks an output folder: every structural rule of the six network files (a link is never far\n"
+    "shorter than the straight line between its nodes), the host road data, the speed table (a row for\n"
+    "every road-type byte used; each line the routing engine reads otherwise than written) and the rules\n"
+    "tying the datasets together (every node on a host feature end, every link a chain of host features\n"
+    "of the same class and name and length, two-way links paired, second words non-zero exactly where a\n"
+    "class-1/5 road may be entered, known feature codes, no feature with coinciding ends, no link to its\n"
+    "own node, names of at most 254 bytes). Breaches the manifest lists are printed as \"intended\n"
+    "(manifest)\".\n"
     "Exits 1 when a problem is found, 0 otherwise.\n";
 
 const char kInfoHelp[] =
