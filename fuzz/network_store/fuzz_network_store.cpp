@@ -1,6 +1,7 @@
 // The road-network store over arbitrary bytes: one input split into the six files, then every lookup
-// over every tile. Refusals are a failed open or a lookup that gives none; a crash, a hang, an
-// out-of-bounds read or an answer inconsistent with the files is a finding.
+// over every tile, the straight-line rule on every link included. Refusals are a failed open or a lookup
+// that gives none; a crash, a hang, an out-of-bounds read or an answer inconsistent with the files (a
+// refused link whose damage is not kept) is a finding.
 //
 // Input: six little-endian u16 lengths (ConnVer.dat, Nodes.ind, Nodes.dat, Edges.dat, NameShap.dat;
 // NodeIDs.dat takes the rest), then the files' bytes. Inputs with more than 64 tiles or 4096 records
@@ -27,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   kelvarn::CRoadNetwork net(&files);
   if (!net.Open("fuzz", 9)) return 0;
+  if (!net.Damage().empty()) __builtin_trap();  // the open reads no record
   std::vector<kelvarn::NodeRecord> nodes;
   std::vector<geoPoint> shape;
   std::vector<kelvarn::RectNode> rect;
@@ -51,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (net.GetLinkName(n.point(), *l, &name) && name.size() > 255) __builtin_trap();
         if (net.GetLinkShape(n.point(), *l, &shape) && shape.size() > 255) __builtin_trap();
         net.MeasureLink(n.point(), n, number, *l, kelvarn::kNoDistance);
+        // A link refused as too short for its far node is kept as the damage.
+        std::optional<kelvarn::NodeRecord> far = l->farNode == kelvarn::kNoNode ? std::nullopt : net.GetNode(l->farNode);
+        if (far && !net.LinkLengthPlausible(net.FirstLinkOf(n) + k, *l, number, n, *far) && net.Damage().empty())
+          __builtin_trap();
       }
       if (i < 4) {
         uint32_t link = 0, dist = 0;

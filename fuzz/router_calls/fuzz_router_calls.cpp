@@ -227,6 +227,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (status) {
       Check(status->GetRouteStatus(&l));
       Check(status->GetLegSearch(in.Index(), &l));
+      // The network's damage is told after status 24 only.
+      LONG now = 0;
+      BSTR damage = nullptr;
+      Check(status->GetNetworkDamage(&damage));
+      if (status->GetRouteStatus(&now) == S_OK && now != kelvarn::kStatusNetworkDamaged && SysStringLen(damage) != 0)
+        __builtin_trap();
+      SysFreeString(damage);
     }
   }
   r.reset();

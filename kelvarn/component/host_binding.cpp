@@ -152,7 +152,9 @@ void CRoadRouter::SayCalculationProblems() {
   const SpeedTable& speeds = engine_->state().speeds();
   for (int32_t i = 0; i < engine_->GetStepCount(); ++i) {
     const uint32_t type = engine_->GetStepRoadType(i);
-    if (speeds.HasRow(type) || !missingRowsSaid_.insert(type).second) continue;
+    // A speed the host set is the one the route runs at, row or none.
+    if (speeds.HasRow(type) || speeds.RowForType(type).speed != SpeedTable::Row{}.speed) continue;
+    if (!missingRowsSaid_.insert(type).second) continue;
     OutputDebugStringA(("CRoadRouter: the speed table " + speedTableShown_ + " has no row for road type " +
                         std::to_string(type) + ", which the route takes: it runs at the default speed, 35 mph")
                            .c_str());

@@ -149,9 +149,6 @@ TEST(LongLeg, CorridorStepsComeInTravelOrder) {
   EXPECT_EQ(endFirst->attribute2, IsClass15(endFirst->roadType) ? want : 0u);
 }
 
-// Both sides reach the stored nodes N (north) and S (south) of the junction M between the two stops:
-// no search over the stored network, the pair of least summed local cost, the first in node order on a
-// tie.
 // Damage of the stored network that the search meets on the way ends the calculation with status 24
 // and the damage named (file, record, rule), never with a route or "no route". Builder numbers of the
 // corridor: nodes 0 West junction, 1 East junction, 2-8 the motorway nodes west to east; links 0 and 1
@@ -204,6 +201,9 @@ TEST(LongLeg, DamageMetOnTheWayRefusesTheRoute) {
   }
 }
 
+// Both sides reach the stored nodes N (north) and S (south) of the junction M between the two stops:
+// no search over the stored network, the pair of least summed local cost, the first in node order on a
+// tie.
 TEST(LongLeg, CommonNodeLeastSumFirstInNodeOrder) {
   struct Case {
     double north, south;  // degrees of latitude from M to N and to S

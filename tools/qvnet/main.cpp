@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -109,12 +110,14 @@ const char kImportHelp[] =
 
 const char kCheckHelp[] =
     "usage: qvnet check DIR\n"
-    "Checks an output folder: every structural rule of the six network files, the host road data, the\n"
-    "speed table (a row for every road-type byte used) and the rules tying the datasets together\n"
-    "(every node on a host feature end, every link a chain of host features of the same class and name\n"
-    "and length, two-way links paired, second words non-zero exactly where a class-1/5 road may be\n"
-    "entered, known feature codes, no feature with coinciding ends, no link to its own node, names of at\n"
-    "most 254 bytes). Breaches the manifest lists are printed as \"intended (manifest)\".\n"
+    "Checks an output folder: every structural rule of the six network files (a link is never far\n"
+    "shorter than the straight line between its nodes), the host road data, the speed table (a row for\n"
+    "every road-type byte used; each line the routing engine reads otherwise than written) and the rules\n"
+    "tying the datasets together (every node on a host feature end, every link a chain of host features\n"
+    "of the same class and name and length, two-way links paired, second words non-zero exactly where a\n"
+    "class-1/5 road may be entered, known feature codes, no feature with coinciding ends, no link to its\n"
+    "own node, names of at most 254 bytes). Breaches the manifest lists are printed as \"intended\n"
+    "(manifest)\".\n"
     "Exits 1 when a problem is found, 0 otherwise.\n";
 
 const char kInfoHelp[] =
@@ -148,10 +151,14 @@ bool FinishManifest(const netfiles::Datasets& d, netfiles::Manifest* m) {
   return true;
 }
 
+// Whether option `a` came before (each option is given at most once); a usage error names it.
+bool GivenTwice(const std::string& a, std::set<std::string>* given) { return !given->insert(a).second; }
+
 int Synth(int argc, char** argv) {
   netfiles::SynthOptions o;
   std::string out;
   bool haveNodes = false, haveSeed = false;
+  std::set<std::string> given;
   for (int i = 0; i < argc; ++i) {
     std::string a = argv[i];
     auto value = [&](std::string* v) {
@@ -163,11 +170,14 @@ int Synth(int argc, char** argv) {
     if (IsHelp(argv[i])) {
       std::fputs(kSynthHelp, stdout);
       return kOk;
+    } else if (a.rfind("--", 0) == 0 && GivenTwice(a, &given)) {
+      return Usage((a + " is given twice").c_str(), kSynthHelp);
     } else if (a == "--nodes") {
       if (!value(&v)) return Usage("--nodes needs a value", kSynthHelp);
       char* end = nullptr;
       unsigned long n = std::strtoul(v.c_str(), &end, 10);
-      if (*end != 0 || v.empty() || n > 0xFFFFFFFFul) return Usage("--nodes: not a number", kSynthHelp);
+      if (*end != 0 || v.empty() || v[0] < '0' || v[0] > '9' || n > 0xFFFFFFFFul)
+        return Usage(("--nodes takes a whole number from 100 to 5000000, not \"" + v + "\"").c_str(), kSynthHelp);
       o.nodes = static_cast<uint32_t>(n);
       haveNodes = true;
     } else if (a == "--seed") {
@@ -212,14 +222,17 @@ int Synth(int argc, char** argv) {
 
 int Import(int argc, char** argv) {
   std::string file, out;
+  std::set<std::string> given;
   for (int i = 0; i < argc; ++i) {
     std::string a = argv[i];
     if (IsHelp(argv[i])) {
       std::fputs(kImportHelp, stdout);
       return kOk;
     } else if (a == "--out") {
+      if (GivenTwice(a, &given)) return Usage("--out is given twice", kImportHelp);
       if (i + 1 >= argc) return Usage("--out needs a folder", kImportHelp);
       out = argv[++i];
+      if (out.empty()) return Usage("--out takes a folder, not an empty value", kImportHelp);
     } else if (!a.empty() && a[0] == '-') {
       return Usage(("unknown option " + a).c_str(), kImportHelp);
     } else if (file.empty()) {
@@ -267,8 +280,9 @@ int OneFolder(int argc, char** argv, const char* help, std::string* dir) {
   }
   if (dir->empty()) return Usage("a folder is needed", help);
   std::error_code ec;
-  if (std::filesystem::exists(*dir, ec) && !std::filesystem::is_directory(*dir, ec)) {
-    std::fprintf(stderr, "qvnet: %s is not a folder\n", dir->c_str());
+  const bool exists = std::filesystem::exists(*dir, ec);
+  if (!exists || !std::filesystem::is_directory(*dir, ec)) {
+    std::fprintf(stderr, "qvnet: %s %s\n", dir->c_str(), exists ? "is not a folder" : "does not exist");
     return kBadInput;
   }
   return kOk;

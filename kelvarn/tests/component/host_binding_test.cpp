@@ -92,6 +92,32 @@ TEST_F(HostBinding, SpeedTableThatLeavesDefaultsIsSaid) {
   }
 }
 
+// After a route, each road type it took that the speed table has no row for is named once, as running
+// at the default speed; not when the host has set that type's speed, which the route then runs at.
+TEST_F(HostBinding, RoadTypesWithoutARowAreNamedUnlessTheHostSetTheirSpeed) {
+  constexpr geoPoint kFrom{2213084231u, 1751720580u}, kTo{2212959576u, 1751629753u};  // a short leg in town 0
+  for (const bool hostSpeeds : {false, true}) {
+    SCOPED_TRACE(hostSpeeds ? "the host set every speed" : "the table's speeds");
+    HostedRouter h;
+    const std::filesystem::path folder = h.scratch() / "routing";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Speed.tbl", std::ios::binary) << "126 60 60 normal\n";  // a type no road has
+    h.folders()->SetToken("?ProductData.RoutingSpeedTable", folder.string());
+    ASSERT_TRUE(h.Start());
+    if (hostSpeeds)
+      for (uint32_t type = 1; type <= 125; ++type) ASSERT_TRUE(h.impl()->Engine()->SetRoadTypeSpeeds(type, 40));
+    IQuorvelFramework_RoadRouter* r = h.router();
+    r->AddStop(static_cast<LONG>(kFrom.x), static_cast<LONG>(kFrom.y), VARIANT_FALSE);
+    r->AddStop(static_cast<LONG>(kTo.x), static_cast<LONG>(kTo.y), VARIANT_FALSE);
+    ::testing::internal::CaptureStderr();
+    VARIANT_BOOL ok = VARIANT_FALSE;
+    EXPECT_EQ(r->CalculateRoute(3, &ok), S_OK);
+    const std::string debug = ::testing::internal::GetCapturedStderr();
+    ASSERT_EQ(ok, VARIANT_TRUE);
+    EXPECT_EQ(debug.find("has no row for road type") == std::string::npos, hostSpeeds) << debug;
+  }
+}
+
 TEST_F(HostBinding, BadConnectivityFolderLeavesTheSwitchOffAndNoFolder) {
   HostedRouter h;
   h.folders()->SetToken("?ProductData.RoutingConnectivity", (h.scratch() / "nowhere").string());

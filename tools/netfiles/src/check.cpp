@@ -141,7 +141,9 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
   if (net.Version() != 4 || connVer.size() != 16) problem(Fmt("connectivity/ConnVer.dat: version %u, %zu bytes (writer writes 4, 16)", net.Version(), connVer.size()));
 
   // Every block loads.
+  // A node of a block that did not load is left empty and not loaded.
   std::vector<kelvarn::NodeRecord> all(net.NodeCount());
+  std::vector<bool> loaded(net.NodeCount(), false);
   for (int t = 0; t < net.TileCount(); ++t) {
     const kelvarn::TileEntry& e = net.Tile(t);
     std::vector<kelvarn::NodeRecord> block;
@@ -150,7 +152,10 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
       problem(StoreError(net, conn));
       continue;
     }
-    for (size_t k = 0; k < block.size() && e.firstNode + k < all.size(); ++k) all[e.firstNode + k] = block[k];
+    for (size_t k = 0; k < block.size() && e.firstNode + k < all.size(); ++k) {
+      all[e.firstNode + k] = block[k];
+      loaded[e.firstNode + k] = true;
+    }
   }
 
   // Nodes and links.
@@ -193,8 +198,11 @@ void CheckOutput(const std::string& dir, CheckReport* rep) {
       uint8_t cls = l->classByte & 0x0F;
       if (!IsSelectedClass(cls)) problem(Fmt("connectivity/Edges.dat: link %u: class %u not a connectivity class", ln, cls));
       if (l->length == 0) problem(Fmt("connectivity/Edges.dat: link %u: length 0", ln));
+      // Measured only to a far node whose block loaded: one that did not is named already, and its empty
+      // record would blame a sound link.
       net.ClearError();
-      if (l->farNode < net.NodeCount() && !net.LinkLengthPlausible(ln, *l, n, node, all[l->farNode]))
+      if (l->farNode < net.NodeCount() && loaded[l->farNode] &&
+          !net.LinkLengthPlausible(ln, *l, n, node, all[l->farNode]))
         problem(StoreError(net, conn));
       typesUsed.insert(l->classByte);
       net.ClearError();

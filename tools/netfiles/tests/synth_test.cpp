@@ -188,18 +188,23 @@ TEST(Qvnet, ExitCodesAndHelp) {
   EXPECT_EQ(run("info " + (s / "r").string()), 0);
 }
 
+// What qvnet prints with these arguments, standard output and error together, and its exit status.
+std::string QvnetSays(const std::string& args, int* status = nullptr) {
+  std::string text;
+  int rc = -1;
+  if (FILE* p = popen((std::string(QVNET_PATH) + " " + args + " 2>&1").c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+    rc = pclose(p);
+  }
+  if (status != nullptr) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return text;
+}
+
 // The network layer joins paths with "\\"; qvnet prints them as they are typed here.
 TEST(Qvnet, LinesNameFilesWithSlashes) {
   plat::testing::ScratchDir s;
-  auto output = [&](const std::string& args) {
-    std::string text;
-    if (FILE* p = popen((std::string(QVNET_PATH) + " " + args + " 2>&1").c_str(), "r")) {
-      char buf[4096];
-      for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-      pclose(p);
-    }
-    return text;
-  };
+  auto output = [&](const std::string& args) { return QvnetSays(args); };
   ASSERT_EQ(std::system((std::string(QVNET_PATH) + " synth --nodes 1000 --seed 3 --out " + (s / "r").string() +
                          " >/dev/null 2>&1").c_str()),
             0);
@@ -210,6 +215,37 @@ TEST(Qvnet, LinesNameFilesWithSlashes) {
     EXPECT_NE(text.find("connectivity/ConnVer.dat"), std::string::npos);
     EXPECT_EQ(text.find('\\'), std::string::npos);
   }
+}
+
+// A usage error names the option and what it takes, an option given twice included; a folder that is
+// not there is said to be missing. Nothing is written.
+TEST(Qvnet, BadCommandLinesSayWhy) {
+  plat::testing::ScratchDir s;
+  const std::string out = " --out " + (s / "o").string();
+  const struct {
+    std::string args;
+    int status;
+    std::string first;  // the first line printed
+  } cases[] = {
+      {"synth --nodes 100 --seed 1 --seed 2" + out, 2, "qvnet: --seed is given twice"},
+      {"synth --nodes 100 --nodes 200 --seed 1" + out, 2, "qvnet: --nodes is given twice"},
+      {"synth --nodes 100 --seed 1" + out + out, 2, "qvnet: --out is given twice"},
+      {"synth --edits --edits --nodes 100 --seed 1" + out, 2, "qvnet: --edits is given twice"},
+      {"synth --nodes 99999999999 --seed 1" + out, 2,
+       "qvnet: --nodes takes a whole number from 100 to 5000000, not \"99999999999\""},
+      {"synth --nodes -5 --seed 1" + out, 2, "qvnet: --nodes takes a whole number from 100 to 5000000, not \"-5\""},
+      {"import x.osm" + out + out, 2, "qvnet: --out is given twice"},
+      {"import x.osm --out ''", 2, "qvnet: --out takes a folder, not an empty value"},
+      {"info " + (s / "missing").string(), 1, "qvnet: " + (s / "missing").string() + " does not exist"},
+      {"check " + (s / "missing").string(), 1, "qvnet: " + (s / "missing").string() + " does not exist"},
+  };
+  for (const auto& c : cases) {
+    int status = -1;
+    const std::string text = QvnetSays(c.args, &status);
+    EXPECT_EQ(status, c.status) << c.args << "\n" << text;
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.first) << c.args;
+  }
+  EXPECT_FALSE(fs::exists(s / "o"));
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ TEST(Validator, OneMutationPerRuleIsFlagged) {
     const char* rule;
     std::function<void(const fs::path&)> mutate;
     const char* expect;
+    const char* absent = nullptr;  // a problem that must not be listed (null: none)
   };
   std::vector<Case> cases = {
       {"a moved node",
@@ -168,6 +169,14 @@ TEST(Validator, OneMutationPerRuleIsFlagged) {
        "connectivity/Edges.dat: link 0: far node"},
       {"Edges.dat emptied", [](const fs::path& d) { Spit(d / "connectivity/Edges.dat", ""); },
        "run past Edges.dat (0 links: Edges.dat is empty)"},
+      // The last tile's block does not load: the links from other tiles into it are not blamed for it.
+      {"a node block that does not load",
+       [](const fs::path& d) {
+         std::string b = Slurp(d / "connectivity/Nodes.dat");
+         b[b.size() - 12 + 3] = static_cast<char>(b[b.size() - 12 + 3] ^ 0x40);
+         Spit(d / "connectivity/Nodes.dat", b);
+       },
+       "lies outside its tile", "m long where its two nodes lie"},
   };
   for (const Case& c : cases) {
     plat::testing::ScratchDir s;
@@ -179,6 +188,7 @@ TEST(Validator, OneMutationPerRuleIsFlagged) {
     CheckOutput(dir.string(), &rep);
     std::string all = testing::Joined(rep.problems);
     EXPECT_NE(all.find(c.expect), std::string::npos) << c.rule << ":\n" << all;
+    if (c.absent != nullptr) EXPECT_EQ(all.find(c.absent), std::string::npos) << c.rule << ":\n" << all;
     // The manifest's exceptions stay intended, never problems.
     EXPECT_EQ(all.find("intended"), std::string::npos) << c.rule;
   }

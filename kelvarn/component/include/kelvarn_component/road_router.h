@@ -257,7 +257,7 @@ class CRoadRouter : public plat::ComObjectRoot,
   void OpenNetworkFolder(const std::string& folder);
   void LoadSpeedTableOf(const std::string& folder);
   // After a calculation: the road types of the route's steps that the loaded speed table has no row for
-  // (each once per load), on the diagnostics stream. (Network damage goes back through the status
+  // and whose speed the host has not set (each once per load), on the diagnostics stream. (Network damage goes back through the status
   // interface, GetNetworkDamage.)
   void SayCalculationProblems();
   // The store's damage with its file's path as the file layer maps it ("/" separators).
