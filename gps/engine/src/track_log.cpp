@@ -6,6 +6,7 @@
 #include <gps/engine/elapsed.h>
 #include <gps/engine/gps_time.h>
 
+#include <plat/base/winerror.h>
 #include <plat/sys/debug_output.h>
 #include <plat/sys/path.h>
 
@@ -41,10 +42,18 @@ double GetF64(const uint8_t* p) {
   return d;
 }
 
-std::string MapLogPath(const char* path) {
-  if (!path || !*path) return std::string();
-  plat::MappedPath m = plat::map_path(path);
-  return m.error == 0 ? m.path : std::string();
+// The file a log's name (Windows form or POSIX) leads to; "" when there is none, with *why (when given)
+// the errno that says why: ENOENT for a folder on the way that is missing or no folder, EACCES for one
+// that may not be searched, EINVAL for an empty or unusable name.
+std::string MapLogPath(const char* path, int* why = nullptr) {
+  int err = EINVAL;
+  if (path && *path) {
+    plat::MappedPath m = plat::map_path(path);
+    if (m.error == 0) return m.path;
+    err = m.error == ERROR_ACCESS_DENIED ? EACCES : m.error == ERROR_PATH_NOT_FOUND ? ENOENT : EINVAL;
+  }
+  if (why) *why = err;
+  return std::string();
 }
 
 constexpr int kMaxRate = 600;
@@ -187,8 +196,12 @@ bool CGpsLogFile::ReadAt(int64_t index, GpsLogRecord* out) {
 
 int CGpsLogFile::Record(const char* path, int append) {
   if (m_bPlaying || m_bRecording) return m_bRecording ? 1 : 0;
-  std::string p = MapLogPath(path);
-  if (p.empty()) return 0;
+  int why = 0;
+  std::string p = MapLogPath(path, &why);
+  if (p.empty()) {
+    m_nWriteError = why;
+    return 0;
+  }
   std::FILE* f = std::fopen(p.c_str(), append ? "a+b" : "wb");
   if (!f) {
     m_nWriteError = errno;

@@ -373,6 +373,30 @@ TEST_F(PlaybackTest, RecordingToAFullDeviceFailsAndStops) {
   EXPECT_EQ(log.WriteError(), ENOSPC);
 }
 
+// A name that leads to no file fails the recording with the reason kept, as a failed open does, so that
+// a caller never reports a failure whose reason reads "Success"; the next good name clears it.
+TEST_F(PlaybackTest, ANameThatLeadsToNoFileKeepsTheReason) {
+  dir.write_file("plain.txt", "x");
+  const struct {
+    const char* legend;
+    std::string name;
+    int reason;
+  } cases[] = {
+      {"a folder on the way missing (Windows form)", dir.path().string() + "\\Missing\\drive.gpl", ENOENT},
+      {"a file on the way", (dir / "plain.txt" / "drive.gpl").string(), ENOENT},
+      {"an empty name", "", EINVAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.legend);
+    EXPECT_EQ(log.Record(c.name.c_str(), 0), 0);
+    EXPECT_FALSE(log.IsRecording());
+    EXPECT_EQ(log.WriteError(), c.reason);
+  }
+  ASSERT_EQ(log.Record((dir / "drive.gpl").string().c_str(), 0), 1);
+  EXPECT_EQ(log.WriteError(), 0);
+  log.Stop();
+}
+
 TEST(ElapsedMs, MonotonicAcrossAMonthAndAWallClockStep) {
   SYSTEMTIME st{};
   st.wYear = 2021;

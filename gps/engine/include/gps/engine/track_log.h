@@ -71,8 +71,9 @@ class CGpsLogFile {
   int32_t GetRecordIndex() const { return m_nIndex; }
   bool IsPlaying() const { return m_bPlaying; }
   bool IsRecording() const { return m_bRecording; }
-  // The errno of the last recording's failed open, write, flush or close; 0 while none failed. A failed
-  // write ends the recording.
+  // The errno of the last recording's failed open, write, flush or close; 0 while none failed. A name
+  // that leads to no file fails the open too (ENOENT: a folder on the way missing; EACCES: one that may
+  // not be searched; EINVAL: an empty name). A failed write ends the recording.
   int WriteError() const { return m_nWriteError; }
   bool IsPaused() const { return m_bPaused; }
   int GetRate() const { return m_nRate; }
