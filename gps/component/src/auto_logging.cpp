@@ -6,6 +6,7 @@
 #include <gps/component/folder_paths.h>
 #include <gps/component/gps_system.h>
 
+#include <plat/sys/file_identity.h>
 #include <plat/sys/fs.h>
 #include <plat/sys/path.h>
 #include <plat/win/menu.h>
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 namespace gps::component {
 
@@ -37,9 +37,7 @@ bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 bool SameFile(const std::string& a, const std::string& b) {
   const plat::MappedPath ma = plat::map_path(a);
   const plat::MappedPath mb = plat::map_path(b);
-  if (ma.error != 0 || mb.error != 0) return false;
-  std::error_code ec;
-  return std::filesystem::equivalent(ma.path, mb.path, ec) && !ec;
+  return ma.error == 0 && mb.error == 0 && plat::same_file(ma.path, mb.path);
 }
 
 // Through the host's message-box service when it is held, else the platform's.
