@@ -97,21 +97,18 @@ void CGpsManager::Stop(uint32_t id) {
   if (ran) StartWorker();
 }
 
-int CGpsManager::SetPortName(uint32_t id, const char* path) {
+int CGpsManager::NamePort(uint32_t id, const char* path, bool source) {
   plat::SingleLock lock(&m_lock, true);
   CGpsDevice* d = Find(id);
   if (!d || d->m_port.kind != kPortNamed || !path) return 0;
   std::snprintf(d->m_port.name, sizeof(d->m_port.name), "%s", path);
-  d->m_port.source = false;
+  d->m_port.source = source;
   return 1;
 }
 
-int CGpsManager::SetPortSource(uint32_t id, const char* path) {
-  if (!SetPortName(id, path)) return 0;
-  plat::SingleLock lock(&m_lock, true);
-  if (CGpsDevice* d = Find(id)) d->m_port.source = true;
-  return 1;
-}
+int CGpsManager::SetPortName(uint32_t id, const char* path) { return NamePort(id, path, false); }
+
+int CGpsManager::SetPortSource(uint32_t id, const char* path) { return NamePort(id, path, true); }
 
 // ---- Commands ----
 

@@ -279,7 +279,6 @@ int CGpsLogFile::Play(const char* path, int) {
     m_file = nullptr;
     return 0;
   }
-  m_path = p;
   m_nIndex = 0;
   m_nFirstTime = m_nTimeDue = first.time;
   m_dClock = 0;

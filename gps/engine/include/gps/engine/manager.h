@@ -134,6 +134,9 @@ class CGpsManager {
   CGpsDevice* Find(uint32_t id);
   void Insert(uint32_t id, std::unique_ptr<CGpsDevice> d);
   int Remove(uint32_t id);
+  // SetPortName and SetPortSource: the name and whether it is a source that ends, under one hold of the
+  // lock.
+  int NamePort(uint32_t id, const char* path, bool source);
   int WaitForTransfer(uint32_t id, bool download, uint32_t limit_ms);
   int BeginTransfer(uint32_t id, int32_t kind, const char* routeName, int32_t routeNumber, bool download);
   double ToUnitsLength(double metres);
