@@ -1,5 +1,6 @@
 #include <gps/component/device_list.h>
 
+#include <plat/base/winerror.h>
 #include <plat/sys/debug_output.h>
 #include <plat/sys/path.h>
 #include <plat/text/codepage.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -115,9 +117,12 @@ bool CGpsDeviceList::LoadDeviceList(const std::string& path) {
   if (!m_xerces.ok()) return false;
 
   plat::MappedPath mapped = plat::map_path(path);
+  if (mapped.error == ERROR_ACCESS_DENIED) return Refuse(mapped.path, "a folder on its way may not be searched");
   if (mapped.error != 0) return Refuse(mapped.path, "its folder cannot be found");
   struct stat st {};
-  if (::stat(mapped.path.c_str(), &st) != 0) return Refuse(mapped.path, "the file is missing");
+  if (::stat(mapped.path.c_str(), &st) != 0)
+    return Refuse(mapped.path, errno == ENOENT ? std::string("the file is missing")
+                                               : std::string("the file cannot be reached: ") + std::strerror(errno));
   if (!S_ISREG(st.st_mode)) return Refuse(mapped.path, "not a file");
   if (st.st_size == 0) return Refuse(mapped.path, "the file is empty");
   try {

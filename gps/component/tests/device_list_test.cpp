@@ -163,6 +163,20 @@ TEST(DeviceList, DamagedFilesAreNamed) {
     EXPECT_NE(said.find("; no receiver make is listed"), std::string::npos) << said;
     EXPECT_EQ(said.find("GPS device list"), said.rfind("GPS device list")) << "named once: " << said;
   }
+  // A name the system cannot follow to a file (a link to itself) is said with the system's reason, not as
+  // a missing file.
+  {
+    const std::string path = (dir / "GPSDevices.qgd").string();
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink("GPSDevices.qgd", path);
+    CGpsDeviceList looped;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(looped.LoadDeviceList(path));
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("GPS device list " + path + ": the file cannot be reached: Too many levels of symbolic links"),
+              std::string::npos)
+        << said;
+  }
   // The folder named in Windows form with another case: the path said is the one the file system has.
   CGpsDeviceList list;
   ::testing::internal::CaptureStderr();
