@@ -137,7 +137,7 @@ BOOL CreateDirectoryA(const char* pathName, void* /*securityAttributes*/) {
 int _mkdir(const char* dirName) {
   plat::MappedPath mapped = plat::map_path(dirName ? dirName : "");
   if (mapped.error != 0) {
-    errno = mapped.error == ERROR_INVALID_NAME ? EINVAL : ENOENT;
+    errno = mapped.error == ERROR_INVALID_NAME ? EINVAL : mapped.error == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
     return -1;
   }
   if (int injected = plat::fsdetail::injected_errno(plat::FsOp::MakeDir, mapped.path)) {
@@ -332,9 +332,11 @@ DWORD list_folder(std::string_view pattern, std::vector<FoundFile>& entries) {
     spec = pattern;
   }
   MappedPath mapped = map_path(folder);
-  if (mapped.error != 0) return mapped.error == ERROR_BAD_PATHNAME ? mapped.error : ERROR_PATH_NOT_FOUND;
+  if (mapped.error != 0)
+    return mapped.error == ERROR_BAD_PATHNAME || mapped.error == ERROR_ACCESS_DENIED ? mapped.error : ERROR_PATH_NOT_FOUND;
   struct stat st {};
-  if (::stat(mapped.path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
+  if (::stat(mapped.path.c_str(), &st) != 0) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+  if (!S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
   if (spec.empty()) return ERROR_FILE_NOT_FOUND;
 
   DIR* dir = ::opendir(mapped.path.c_str());

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -113,8 +114,9 @@ TEST_F(PathMapping, Refusals) {
   }
 }
 
-// A folder on the way that the user may not search is refused as such, not as a missing folder. Root
-// searches every folder, so the mapping runs in a child that has given up root.
+// A folder on the way that the user may not search is refused as such, not as a missing folder: by the
+// mapping, and by the file calls that pass its answer on (a folder made in it, a search of its names).
+// Root searches every folder, so the calls run in a child that has given up root.
 TEST_F(PathMapping, AFolderThatMayNotBeSearchedIsAccessDenied) {
   dir_.write_file("Locked/Inner/file.txt", "x");
   ASSERT_EQ(::chmod((dir_.path() / "Locked").c_str(), 0700), 0);
@@ -122,14 +124,26 @@ TEST_F(PathMapping, AFolderThatMayNotBeSearchedIsAccessDenied) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(64);
     const DWORD error = plat::map_path(path).error;
-    ::_exit(error == ERROR_ACCESS_DENIED ? 0 : error == ERROR_PATH_NOT_FOUND ? 1 : 2);
+    int wrong = error == ERROR_ACCESS_DENIED ? 0 : error == ERROR_PATH_NOT_FOUND ? 1 : 2;
+    errno = 0;
+    if (_mkdir(win("Locked\\Inner\\New").c_str()) != -1 || errno != EACCES) wrong |= 4;
+    WIN32_FIND_DATAA data{};
+    for (const char* pattern : {"Locked\\Inner\\*", "Locked\\*"}) {
+      SetLastError(0);
+      if (FindFirstFileA(win(pattern).c_str(), &data) != INVALID_FIND_HANDLE_VALUE ||
+          GetLastError() != ERROR_ACCESS_DENIED)
+        wrong |= 8;
+    }
+    ::_exit(wrong);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: said missing; 2: another error; 3: could not give up root";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the mapping said missing; 2: it said another error; 4: _mkdir gave "
+                                       "another errno than EACCES; 8: FindFirstFileA another error than "
+                                       "ERROR_ACCESS_DENIED; 64: could not give up root";
 }
 
 TEST_F(PathMapping, DriveLetters) {
