@@ -9,7 +9,8 @@ namespace plat {
 // so that the next file the program opens does not become its standard output (or input, or error)
 // and writes to it still fail and are reported. At exit, standard output is flushed; if anything written
 // to it failed, "<program>: write error on standard output: <reason>" goes to standard error and the
-// program ends with status 1. A pipe whose reader has gone (`| head`) ends quietly: the signal does it
+// program ends with status 1. The reason is the system's when the failure shows at exit; a stream that
+// failed earlier in the run keeps only its error flag, and the line then ends without one. A pipe whose reader has gone (`| head`) ends quietly: the signal does it
 // where SIGPIPE is left at its default, and a write that gets EPIPE instead is not reported.
 PLAT_API void guard_standard_output(const char* program);
 
