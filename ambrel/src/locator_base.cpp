@@ -208,7 +208,18 @@ void CQVLBase::ReadIndexHeader(int16_t i, CString& error) {
     bytes.resize(s.index->Read(bytes.data(), static_cast<UINT>(bytes.size())));
     QVLIndexHeader header;
     uint32_t fieldsEnd = 0;
-    if (!QVLDecodeIndexHeader(bytes.data(), bytes.size(), header, fieldsEnd)) return;  // short: try again later
+    if (!QVLDecodeIndexHeader(bytes.data(), bytes.size(), header, fieldsEnd)) {
+      // Too short for the header's fields: nothing is stored and the next opening tries again (the source
+      // answers nothing meanwhile), which hides a cut or emptied file; that is said once.
+      if (!s.shortHeaderSaid) {
+        s.shortHeaderSaid = true;
+        ambrel::detail::note_damage(SourcePath(i, "", ".idx"),
+                                    "the index holds " + ambrel::detail::counted(length, "byte", "bytes") +
+                                        ", too few for its header: none of its records are read; the file is cut "
+                                        "or damaged");
+      }
+      return;
+    }
     s.header = header;
     s.warning.Empty();
     ValidateHeader(i, fieldsEnd, length);

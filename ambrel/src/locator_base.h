@@ -71,6 +71,7 @@ struct QVLSource {
   std::unique_ptr<CFile> data;
   std::unique_ptr<CFile> idIndex;
   bool headerRead = false;
+  bool shortHeaderSaid = false;  // an index too short for its header was said on the diagnostics stream
   uint32_t indexLength = 0;  // of the index file when its header was read (the files are read-only)
   QVLIndexHeader header;
   CString warning;

@@ -181,6 +181,11 @@ TEST(DamagedSpatialFiles, IndexesWithoutTheirRecordsAreRefused) {
        [](const ScratchDir& d) { std::filesystem::resize_file(d / "SpLoc1.dat", 20); }, "", "", "", 1,
        "SpLoc1.dat: the file ends inside the records of tile 28800 (offset 0, record 2 of 2): the tile is read up "
        "to there, and its other records are missing\n"},
+      // Too short for the header: the source answers nothing, and says so once (the search opens it again).
+      {"SpLoc1.idx cut inside its header",
+       [](const ScratchDir& d) { std::filesystem::resize_file(d / "SpLoc1.idx", 20); }, "", "", "", 0,
+       "SpLoc1.idx: the index holds 20 bytes, too few for its header: none of its records are read; the file is "
+       "cut or damaged\n"},
       {"SpLoc1.dat removed", [](const ScratchDir& d) { fs::remove(d / "SpLoc1.dat"); },
        "The spatial index %dSpLoc1.idx has no data file SpLoc1.dat beside it: its records cannot be read.", "", "",
        0, ""},

@@ -104,6 +104,19 @@ TEST(LocatorDamage, PlaceAndIDNameFiles) {
        [](const ScratchDir& d, CString& e) { return SearchPlace(d, "Berne", e); }, "1:Bern", "",
        "ambrel: %P/Place.dat: name block 0 holds only 1 of the 2 records its index entry gives (record 1 at "
        "offset 25 cannot be read): the file is cut or damaged, and the block's later names are not found"},
+      {"Place.idx cut inside its header: no name is read, and that is said once", WriteDamagePlaces,
+       [](const ScratchDir& d) { CutTo(d, "Place.idx", 20); },
+       [](const ScratchDir& d, CString& e) { return SearchPlace(d, "Bern", e); }, "1:", "",
+       "ambrel: %P/Place.idx: the index holds 20 bytes, too few for its header: none of its records are read; the "
+       "file is cut or damaged"},
+      {"Place.idx emptied", WriteDamagePlaces, [](const ScratchDir& d) { d.write_file("Place.idx", ""); },
+       [](const ScratchDir& d, CString& e) { return SearchPlace(d, "Bern", e); }, "1:", "",
+       "ambrel: %P/Place.idx: the index holds 0 bytes, too few for its header: none of its records are read; the "
+       "file is cut or damaged"},
+      {"IDName.idx emptied", WriteDamageIDNames, [](const ScratchDir& d) { d.write_file("IDName.idx", ""); },
+       [](const ScratchDir& d, CString& e) { return NameOfID(d, 4101, e); }, "0:", "",
+       "ambrel: %P/IDName.idx: the index holds 0 bytes, too few for its header: none of its records are read; the "
+       "file is cut or damaged"},
       {"PlaceID.idx emptied: no record is found by its ID", WriteDamagePlaces,
        [](const ScratchDir& d) { d.write_file("PlaceID.idx", ""); },
        [](const ScratchDir& d, CString& e) { return PlaceByID(d, 3, e); }, "0:", "",
