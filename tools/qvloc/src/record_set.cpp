@@ -346,12 +346,15 @@ bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std:
     error = "interrupted: " + folder + " is left as it was";
     return false;
   }
-  // An earlier set's spatial sources would overlap the new ones.
+  // The earlier set's locator files that this one does not write would mix the two: its spatial sources
+  // would overlap the new ones, and its place files (a set without places writes none) would answer names
+  // under IDs the new set gives to other records.
   return stage.Commit(
       [](const std::string& file) {
         std::string name = file;
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        return name.rfind("sploc", 0) == 0 && (EndsWithText(name, ".idx") || EndsWithText(name, ".dat"));
+        return (name.rfind("sploc", 0) == 0 && (EndsWithText(name, ".idx") || EndsWithText(name, ".dat"))) ||
+               name == "place.idx" || name == "place.dat" || name == "placeid.idx";
       },
       error);
 }

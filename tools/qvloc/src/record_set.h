@@ -51,7 +51,7 @@ void Synthesize(uint32_t seed, uint32_t count, std::vector<InputRecord>& records
 // per layer: magnifications 0-7 at level 6 (tier 0), 8-13 at level 10 (tiers 0-1) and 14-31 at level 14
 // (every point); SpLoc1-3 north, then the southern ones (a source without points is left out).
 // The files are staged in the folder and moved into place only when all are written (an earlier set's
-// SpLoc files are removed then); on a failure, or once `interrupted` is raised, the folder keeps what it
+// SpLoc and Place files that this set does not write are removed then); on a failure, or once `interrupted` is raised, the folder keeps what it
 // held and nothing staged is left.
 bool WriteSet(const std::string& folder, std::vector<InputRecord>& records, std::string& error,
               const std::map<uint32_t, std::string>& extraNames = {}, bool tiered = false,

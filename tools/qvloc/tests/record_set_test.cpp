@@ -136,3 +136,30 @@ TEST(QvlocSet, SynthKeepsGivenIDs) {
   EXPECT_TRUE(places.TestPlaceTable(lerror));
   EXPECT_GE(points.GetRecordCount(), 400u);
 }
+
+// A set written over an earlier one leaves none of the earlier set's locator files: a set without places
+// writes no Place files, and the earlier set's would answer its names under IDs the new set gives to other
+// records.
+TEST(QvlocSet, ASetWithoutPlacesLeavesNoEarlierPlaceFiles) {
+  ScratchDir dir;
+  const auto first = dir.write_file(
+      "first.tsv", std::string(kHeader) + "place\t\tTestville\tUS\tME\t0x08815010\t43.5\t-70.1\t\n" +
+                       "point\t\tA Shop\tUS\tME\t0x08813CA0\t43.51\t-70.11\t\n" +
+                       "point\t\tS Shop\tAR\t\t0x08813CA0\t-34.6\t-58.4\t\n");
+  const auto second =
+      dir.write_file("second.tsv", std::string(kHeader) + "point\t\tB Shop\tUS\tME\t0x08813CA0\t43.52\t-70.12\t\n");
+  const std::string out = (dir / "set").string();
+  std::string error;
+  std::vector<qvloc::InputRecord> records;
+  ASSERT_TRUE(qvloc::ReadTsv(first.string(), records, error)) << error;
+  ASSERT_TRUE(qvloc::WriteSet(out, records, error)) << error;
+  for (const char* name : {"Place.idx", "Place.dat", "PlaceID.idx", "SpLoc2.dat"})
+    ASSERT_TRUE(std::filesystem::exists(dir / "set" / name)) << name;
+  records.clear();
+  ASSERT_TRUE(qvloc::ReadTsv(second.string(), records, error)) << error;
+  ASSERT_TRUE(qvloc::WriteSet(out, records, error)) << error;
+  for (const char* name : {"Place.idx", "Place.dat", "PlaceID.idx", "SpLoc2.idx", "SpLoc2.dat", "SpLoc2ID.idx"})
+    EXPECT_FALSE(std::filesystem::exists(dir / "set" / name)) << name;
+  for (const char* name : {"SpLoc1.idx", "SpLoc1.dat", "SpLoc1ID.idx", "IDName.idx", "PlWords.tab"})
+    EXPECT_TRUE(std::filesystem::exists(dir / "set" / name)) << name;
+}
