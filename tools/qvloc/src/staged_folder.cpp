@@ -1,10 +1,12 @@
 #include "staged_folder.h"
 
+#include <plat/sys/file_identity.h>
 #include <plat/sys/replace_file.h>
 
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -43,7 +45,10 @@ bool StagedFolder::Commit(const std::function<bool(const std::string& name)>& st
     names.insert(it->path().filename().string());
   if (ec) return error = stage_ + ": " + ec.message(), false;
   // A link in the folder is followed (the file it names is replaced, the link stays); a device, FIFO or
-  // folder under a name of the set is refused before anything moves.
+  // folder under a name of the set, or a link that leads to another file system (where no rename reaches,
+  // so that the files moved before it would leave the folder half the new set), is refused before
+  // anything moves.
+  const std::optional<plat::FileIdentity> stage = plat::file_identity(stage_);
   std::vector<std::pair<fs::path, fs::path>> moves;
   for (const std::string& name : names) {
     const fs::path target = plat::follow_links((fs::path(folder_) / name).string());
@@ -51,6 +56,11 @@ bool StagedFolder::Commit(const std::function<bool(const std::string& name)>& st
     if (ec && ec != std::errc::no_such_file_or_directory) return error = target.string() + ": " + ec.message(), false;
     if (fs::exists(st) && !fs::is_regular_file(st))
       return error = target.string() + ": not a regular file; the set is not written over it", false;
+    const std::optional<plat::FileIdentity> place = plat::file_identity(target.parent_path().string());
+    if (stage && place && place->device != stage->device)
+      return error = target.string() + ": on another file system than " + folder_ +
+                     " (a link leads there); the set is not written over it",
+             false;
     moves.emplace_back(fs::path(stage_) / name, target);
   }
   for (const auto& [from, to] : moves) {

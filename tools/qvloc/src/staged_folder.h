@@ -23,7 +23,9 @@ class StagedFolder {
   // Where to write the set's files.
   const std::string& Path() const { return stage_; }
   // Moves every staged file into the folder, then removes the folder's files that `stale` picks (by
-  // name) and the set does not have; false with a sentence naming the file that could not be moved.
+  // name) and the set does not have; false with a sentence naming the file that could not be moved. A
+  // name of the set that is no regular file, or a link to another file system, is refused before
+  // anything moves.
   bool Commit(const std::function<bool(const std::string& name)>& stale, std::string& error);
 
  private:

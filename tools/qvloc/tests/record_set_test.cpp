@@ -5,6 +5,7 @@
 #include "locator_spatial.h"
 #include "record_set.h"
 
+#include <plat/sys/file_identity.h>
 #include <plat/testing/environment.h>
 
 #include <locfiles/locfiles.h>
@@ -12,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+
+#include <unistd.h>
 
 using ambrel_testing::FakeLocatorHost;
 using plat::testing::ScratchDir;
@@ -162,4 +166,48 @@ TEST(QvlocSet, ASetWithoutPlacesLeavesNoEarlierPlaceFiles) {
     EXPECT_FALSE(std::filesystem::exists(dir / "set" / name)) << name;
   for (const char* name : {"SpLoc1.idx", "SpLoc1.dat", "SpLoc1ID.idx", "IDName.idx", "PlWords.tab"})
     EXPECT_TRUE(std::filesystem::exists(dir / "set" / name)) << name;
+}
+
+// A link in the folder to a file on another file system: no rename reaches it, and the files moved before
+// it would leave the folder half the new set. It is refused before anything moves.
+TEST(QvlocSet, ALinkToAnotherFileSystemIsRefusedBeforeAnythingMoves) {
+  namespace fs = std::filesystem;
+  ScratchDir dir;
+  std::error_code ec;
+  const fs::path elsewhere = fs::path("/dev/shm") / ("qvloc-set-test-" + std::to_string(::getpid()));
+  fs::create_directory(elsewhere, ec);
+  if (ec || fs::status(elsewhere).type() != fs::file_type::directory ||
+      plat::file_identity(elsewhere.string())->device == plat::file_identity(dir.path().string())->device)
+    GTEST_SKIP() << "no second file system to link to";
+  struct RemoveElsewhere {
+    fs::path path;
+    ~RemoveElsewhere() {
+      std::error_code ignored;
+      fs::remove_all(path, ignored);
+    }
+  } removeElsewhere{elsewhere};
+  const auto tsv = dir.write_file("a.tsv", std::string(kHeader) + "place\t\tTestville\tUS\tME\t0x08815010\t43.5\t-70.1\t\n");
+  const std::string out = (dir / "set").string();
+  std::string error;
+  std::vector<qvloc::InputRecord> records;
+  ASSERT_TRUE(qvloc::ReadTsv(tsv.string(), records, error)) << error;
+  ASSERT_TRUE(qvloc::WriteSet(out, records, error)) << error;
+  // Place.dat moved to the other file system, a link in its place.
+  fs::copy_file(dir / "set" / "Place.dat", elsewhere / "Place.dat");
+  fs::remove(dir / "set" / "Place.dat");
+  fs::create_symlink(elsewhere / "Place.dat", dir / "set" / "Place.dat");
+  std::map<std::string, std::string> before;
+  for (const auto& e : fs::directory_iterator(dir / "set")) before[e.path().filename().string()] = ScratchDir::read_file(e.path());
+  records.front().name = "Otherville";
+  records.front().id = 0;
+  EXPECT_FALSE(qvloc::WriteSet(out, records, error));
+  EXPECT_EQ(error, (elsewhere / "Place.dat").string() + ": on another file system than " + out +
+                       " (a link leads there); the set is not written over it");
+  std::vector<std::string> changed;
+  for (const auto& e : fs::directory_iterator(dir / "set")) {
+    const std::string name = e.path().filename().string();
+    if (!before.count(name) || before[name] != ScratchDir::read_file(e.path())) changed.push_back(name);
+  }
+  EXPECT_EQ(changed, std::vector<std::string>{});
+  EXPECT_TRUE(fs::is_symlink(dir / "set" / "Place.dat"));
 }
