@@ -189,7 +189,8 @@ int Run(const std::string& command, int argc, char** argv) {
       v = n;
       return true;
     };
-    if (a == "--out" && k + 1 < argc) {
+    if (a == "--out") {
+      if (k + 1 >= argc) return Usage("--out needs a folder");
       out = argv[++k];
       if (out.empty()) return Usage("--out takes a folder, not an empty value");
     } else if (command != "osm" && a == "--zips") {

@@ -142,6 +142,8 @@ TEST(QvlocZips, ProgramExitCodes) {
       {"synth --out '" + out + "' --count 0", 2, "qvloc: --count takes a whole number from 1 to 1000000\n"},
       {"synth --out '" + out + "' --seed -1", 2, "qvloc: --seed takes a whole number from 0 to 4294967295\n"},
       {"synth --out ''", 2, "qvloc: --out takes a folder, not an empty value\n"},
+      {"synth --out", 2, "qvloc: --out needs a folder\n"},
+      {"osm x.osm.pbf --out", 2, "qvloc: --out needs a folder\n"},
   };
   for (const Case& c : cases) {
     const std::string cmd = std::string("'") + QVLOC_PATH + "' " + c.args + " >/dev/null 2>'" + err + "'";
