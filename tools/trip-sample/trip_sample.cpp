@@ -123,6 +123,10 @@ int main(int argc, char** argv) {
   }
   const fs::path dir = argv[1];
   const std::string manifest = (dir / "network" / "manifest.txt").string();
+  if (std::ifstream probe(manifest); !probe) {
+    std::cerr << "trip-sample: " << manifest << ": cannot be read\n";
+    return 1;
+  }
   const std::vector<geoPoint> towns = host::ManifestTowns(manifest);
   const int far = towns.empty() ? -1 : host::FirstTownBeyond(towns, 0, host::kLongLegTownMetres);
   if (far < 0) {
