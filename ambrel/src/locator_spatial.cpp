@@ -106,7 +106,12 @@ void CQVLSpatial::AddSource(const char* folder, CString& error) {
     const int16_t i = static_cast<int16_t>(GetSourceCount() - 1);
     m_sources.back()->fileName = f.name.substr(0, dot).c_str();
     EnsureSourceOpen(i, error);
-    if (error.IsEmpty() && IsSourceUsable(i) && f.size == 0 && EntryCount(i) > 0) {
+    if (error.IsEmpty() && (f.attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      m_sources.back()->state = QVL_SOURCE_FAILED;
+      error = plat::format("The spatial data file %s is a folder: its records cannot be read.",
+                           SourcePath(i, "", ".dat"))
+                  .c_str();
+    } else if (error.IsEmpty() && IsSourceUsable(i) && f.size == 0 && EntryCount(i) > 0) {
       m_sources.back()->state = QVL_SOURCE_FAILED;
       error = plat::format("The spatial data file %s is empty, but its index %s lists %s: its records are missing.",
                            SourcePath(i, "", ".dat"), SourcePath(i, "", ".idx"),

@@ -196,6 +196,12 @@ TEST(DamagedSpatialFiles, IndexesWithoutTheirRecordsAreRefused) {
        },
        "The spatial index %dSpLoc1ID.idx has no data file SpLoc1.dat beside it: its records cannot be read.", "", "",
        0, ""},
+      {"SpLoc1.dat a folder",
+       [](const ScratchDir& d) {
+         fs::remove(d / "SpLoc1.dat");
+         fs::create_directory(d / "SpLoc1.dat");
+       },
+       "The spatial data file %dSpLoc1.dat is a folder: its records cannot be read.", "", "", 0, ""},
       {"SpLoc1.dat emptied", [](const ScratchDir& d) { d.write_file("SpLoc1.dat", ""); },
        "The spatial data file %dSpLoc1.dat is empty, but its index %dSpLoc1.idx lists 1 tile: its records are "
        "missing.",
