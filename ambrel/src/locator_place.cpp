@@ -95,6 +95,7 @@ void CQVLPlace::AddSource(const char* folder, CString& error) {
 void CQVLPlace::CloseAll() {
   CQVLBase::CloseAll();
   m_blocks.clear();
+  m_blockPastListSaid.clear();
   for (Slot& s : m_slots) {
     s.block = nullptr;
     s.records.clear();
@@ -572,7 +573,19 @@ BOOL CQVLPlace::FindIDsInBlock(int32_t blockIndex, const CDWordArray& ids, CQVLR
   const int16_t i = GetCurrentSource() < 0 ? 0 : GetCurrentSource();
   if (static_cast<size_t>(i) >= m_blocks.size()) return FALSE;
   const std::vector<QVLPlaceBlock>& blocks = m_blocks[static_cast<size_t>(i)];
-  if (blockIndex < 0 || static_cast<size_t>(blockIndex) >= blocks.size()) return FALSE;
+  if (blockIndex < 0 || static_cast<size_t>(blockIndex) >= blocks.size()) {
+    // The block an ID index entry gives, past the block list, names no block: its IDs are not found,
+    // which hides an ID index damaged or of other data; that is said once a source.
+    if (!ids.IsEmpty() && m_blockPastListSaid.insert(i).second)
+      ambrel::detail::note_damage(SourcePath(i, "ID", ".idx"),
+                                  "the entry of ID " + std::to_string(ids[0]) + " gives name block " +
+                                      std::to_string(static_cast<uint32_t>(blockIndex)) + ", past the " +
+                                      ambrel::detail::counted(static_cast<long long>(blocks.size()), "block",
+                                                              "blocks") +
+                                      " of " + std::string(SourceFileName(i).str()) +
+                                      ".idx: such IDs are not found; the file is damaged or of other data");
+    return FALSE;
+  }
   const QVLPlaceBlock* block = &blocks[static_cast<size_t>(blockIndex)];
   if (results.GetSize() < ids.GetSize()) results.SetSize(ids.GetSize());
   std::vector<QVLPlaceRecord> own;
@@ -610,8 +623,7 @@ BOOL CQVLPlace::FindRecordByID(uint32_t id, CQVLResult& result, CString& error) 
   uint32_t block = 0;
   if (!FindInAnySource(id, block, error)) return FALSE;
   const int16_t i = GetCurrentSource();
-  if (i < 0 || static_cast<size_t>(i) >= m_blocks.size() || block >= m_blocks[static_cast<size_t>(i)].size())
-    return FALSE;  // a value past the block list names no block
+  if (i < 0) return FALSE;
   CDWordArray ids;
   ids.Add(id);
   CQVLResultArray found;

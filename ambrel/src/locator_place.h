@@ -12,6 +12,7 @@
 #include <ambrel/qvl_filter.h>
 
 #include <array>
+#include <set>
 
 inline constexpr uint32_t QVL_PLACE_NAME_BUFFER = 513;
 inline constexpr uint32_t QVL_PLACE_MAX_STATE_WIDTH = 4;
@@ -69,7 +70,8 @@ class CQVLPlace : public CQVLBase {
                         const CQVLTypeFilter* filter, CQVLResult& result, BOOL& unambiguous, CString& error);
   BOOL GetCurrentResult(CQVLResult& result) const;
   BOOL GetCurrentRecord(QVLPlaceRecord& record) const;
-  // results has one slot per listed ID (null = still empty); found IDs get a new result.
+  // results has one slot per listed ID (null = still empty); found IDs get a new result. A block index
+  // past the list finds nothing, said once a source (an ID index entry names it).
   BOOL FindIDsInBlock(int32_t blockIndex, const CDWordArray& ids, CQVLResultArray& results, CString& error);
   // The ID index, then the block's records.
   BOOL FindRecordByID(uint32_t id, CQVLResult& result, CString& error);
@@ -110,6 +112,7 @@ class CQVLPlace : public CQVLBase {
   void Touch(int32_t slot);
 
   std::vector<std::vector<QVLPlaceBlock>> m_blocks;  // per source
+  std::set<int16_t> m_blockPastListSaid;  // sources whose ID index named a block past the list, said
   std::array<Slot, QVL_PLACE_CACHE_SLOTS> m_slots;
   std::array<int32_t, QVL_PLACE_CACHE_SLOTS> m_useOrder{-1, -1, -1};
   const QVLPlaceBlock* m_pCurrentBlock = nullptr;

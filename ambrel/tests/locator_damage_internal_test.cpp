@@ -53,6 +53,16 @@ std::string PlaceByID(const ScratchDir& dir, uint32_t id, CString& error) {
   return loc.FindRecordByID(id, r, error) ? "1:" + std::string(r.m_strName) : "0:";
 }
 
+// As PlaceByID, asked twice of one locator: what is said, is said once.
+std::string PlaceByIDTwice(const ScratchDir& dir, uint32_t id, CString& error) {
+  FakeLocatorHost host;
+  CQVLPlace loc(&host);
+  loc.AddSource(dir.path().string().c_str(), error);
+  CQVLResult r;
+  loc.FindRecordByID(id, r, error);
+  return loc.FindRecordByID(id, r, error) ? "1:" + std::string(r.m_strName) : "0:";
+}
+
 std::string NameOfID(const ScratchDir& dir, uint32_t id, CString& error) {
   FakeLocatorHost host;
   CQVLIDName loc(&host);
@@ -122,6 +132,15 @@ TEST(LocatorDamage, PlaceAndIDNameFiles) {
        [](const ScratchDir& d, CString& e) { return PlaceByID(d, 3, e); }, "0:", "",
        "ambrel: %P/PlaceID.idx: the ID index is empty while Place.dat holds 3 records: no record is found by its ID; "
        "the file is cut or damaged"},
+      {"PlaceID.idx naming a block past the list", WriteDamagePlaces,
+       [](const ScratchDir& d) {
+         std::string bytes = ScratchDir::read_file(d / "PlaceID.idx");
+         bytes.replace(20, 4, std::string("\x64\0\0\0", 4));  // ID 3's block: 100, one-based
+         d.write_file("PlaceID.idx", bytes);
+       },
+       [](const ScratchDir& d, CString& e) { return PlaceByIDTwice(d, 3, e); }, "0:", "",
+       "ambrel: %P/PlaceID.idx: the entry of ID 3 gives name block 99, past the 2 blocks of Place.idx: such IDs "
+       "are not found; the file is damaged or of other data"},
       {"PlaceID.idx intact", WriteDamagePlaces, [](const ScratchDir&) {},
        [](const ScratchDir& d, CString& e) { return PlaceByID(d, 3, e); }, "1:Zug", "", ""},
       {"IDName.dat cut before a name's offset", WriteDamageIDNames,
