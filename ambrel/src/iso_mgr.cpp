@@ -87,6 +87,11 @@ BOOL QVISOMgr::LoadISOFile(const char* path, CString& error) {
     Clear();
     return FALSE;
   }
+  // A file without a country line (emptied, or cut before its first) loads nothing: no region has a name
+  // and no country code is checked. That is said (under a restriction list, an empty store is no damage).
+  if (m_countryNames.empty() && m_restrictions.IsEmpty())
+    ambrel::detail::note_damage(path, "no country line: no country or region name is loaded, and no country "
+                                      "code can be checked");
   m_strPath = path;
   return TRUE;
 }

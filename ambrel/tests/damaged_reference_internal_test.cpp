@@ -76,6 +76,33 @@ TEST(DamagedTypesFile, EachDamageKeepsTheLoadAndIsNamedOnce) {
   }
 }
 
+// A file that gives no country loads, and says so: emptied, or cut before its first country line.
+TEST(DamagedISOFile, AFileWithoutCountriesIsSaid) {
+  const struct {
+    const char* damage;
+    std::string text;
+    bool said;
+  } cases[] = {
+      {"emptied", "", true},
+      {"only its version line", "key\tVERSION\t1.0\n", true},
+      {"one country", "key\tVERSION\t1.0\ncountry\tUS\t\t\tUnited States\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.damage);
+    ScratchDir dir;
+    const std::string path = dir.write_file("ISOsub.tab", c.text).string();
+    QVISOMgr iso;
+    CString error;
+    Said said;
+    EXPECT_TRUE(iso.LoadISOFile(path.c_str(), error));
+    EXPECT_EQ(said.text(), c.said ? "ambrel: " + path +
+                                        ": no country line: no country or region name is loaded, and no country code "
+                                        "can be checked\n"
+                                  : std::string());
+    EXPECT_EQ(error, "");
+  }
+}
+
 TEST(DamagedISOFile, ALineIsQuotedEscapedAndShortWithTheFileAndLine) {
   const std::string head = "key\tVERSION\t1.0\ncountry\tUS\t\t\tUnited States\n";
   struct Case {
