@@ -275,7 +275,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   bool pane = false;  // the real control's QuickSearch pane, driven by the host's find request
   int32_t option = 0;  // --option: the Advanced option the find request carries
   std::string text;
-  bool haveText = false, oneText = true;
+  bool haveText = false;
   Options options("qvhost find", kFindHelp);
   options.value("--limit", int_value(&limit64, 0, 100000, "a count"))
       .value("--choose", int_value(&choose64, 1, 100000, "a row number"))
@@ -287,14 +287,8 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
                                        return n.has_value();
                                      }})
       .value("--answer", choice_value(&answerIndex, {"ok", "cancel"}))
-      .words([&](const std::string& word) {
-        if (haveText) oneText = false;
-        text = word;
-        haveText = true;
-        return true;
-      });
+      .word("TEXT", &text, &haveText);
   if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
-  if (!oneText) return options.usage_error(err, "one TEXT only");
   const int limit = static_cast<int>(limit64);
   long choose = static_cast<long>(choose64);
   const int answer = answerIndex < 0 ? 0 : answerIndex == 0 ? IDOK : IDCANCEL;

@@ -144,17 +144,14 @@ struct ReplayOptions {
 int ParseReplay(const std::vector<std::string>& args, ReplayOptions* o, std::ostream& out, std::ostream& err) {
   std::optional<std::string> make;
   std::string makeText;
+  bool haveFile = false;
   Options options("qvhost gps replay", help_part(kGpsHelp, "replay"));
   options.value("--protocol", GpsProtocolValue(&o->protocol))
       .value("--gpl", path_value(&o->gpl))
       .value("--rinex", path_value(&o->rinex, "a folder name"))
       .value("--make", text_value(&makeText, "a make"))
       .flag("--json", &o->json)
-      .words([o](const std::string& word) {
-        if (!o->file.empty()) return false;
-        o->file = word;
-        return true;
-      });
+      .word("FILE", &o->file, &haveFile);
   if (std::optional<int> rc = options.parse(args, out, err, 1)) return *rc == 0 ? -1 : *rc;
   if (!makeText.empty()) make = makeText;
   if (o->file.empty() || !o->protocol) {

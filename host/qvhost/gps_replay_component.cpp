@@ -42,6 +42,7 @@ struct ComponentReplayOptions {
 
 // 0 parsed; 2 a usage error; -1 the usage was printed (--help).
 int Parse(const std::vector<std::string>& args, ComponentReplayOptions* o, std::ostream& out, std::ostream& err) {
+  bool haveFile = false;
   Options options(kCommand, help_part(kGpsHelp, "--component"));
   int64_t baud = 0;
   std::string make;
@@ -57,11 +58,7 @@ int Parse(const std::vector<std::string>& args, ComponentReplayOptions* o, std::
       .value("--gpl", path_value(&o->run.gpl))
       .value("--rinex", path_value(&o->rinex, "a folder name"))
       .value("--save-log", path_value(&o->run.saveLog))
-      .words([o](const std::string& word) {
-        if (!o->file.empty()) return false;
-        o->file = word;
-        return true;
-      });
+      .word("FILE", &o->file, &haveFile);
   if (std::optional<int> rc = options.parse(args, out, err, 1)) return *rc == 0 ? -1 : *rc;
   if (!make.empty()) o->make = make;
   if (baud) o->run.baud = static_cast<unsigned>(baud);

@@ -117,17 +117,14 @@ const char kUsage[] =
 int Parse(const std::vector<std::string>& args, PanesOptions* o, std::ostream& out, std::ostream& err) {
   bool component = false;
   int64_t baud = 0, seconds = o->seconds;
+  bool haveFile = false;
   Options options("qvhost gps replay", help_part(kGpsHelp, "--panes"));
   options.flag("--component", &component)
       .flag("--panes", [] {})
       .value("--protocol", GpsProtocolValue(&o->protocol))
       .value("--baud", int_value(&baud, 1, 1000000, "a baud rate"))
       .value("--seconds", int_value(&seconds, 1, 86400, "a whole number of seconds"))
-      .words([o](const std::string& word) {
-        if (!o->file.empty()) return false;
-        o->file = word;
-        return true;
-      });
+      .word("FILE", &o->file, &haveFile);
   if (std::optional<int> rc = options.parse(args, out, err, 1)) return *rc == 0 ? -1 : *rc;
   if (baud) o->baud = static_cast<long>(baud);
   o->seconds = static_cast<int>(seconds);

@@ -118,6 +118,18 @@ Options& Options::hint(std::string line) {
 
 Options& Options::words(std::function<bool(const std::string&)> take) {
   words_ = std::move(take);
+  wordRefused_.clear();
+  return *this;
+}
+
+Options& Options::word(const std::string& name, std::string* into, bool* given) {
+  words([into, given](const std::string& word) {
+    if (*given) return false;
+    *into = word;
+    *given = true;
+    return true;
+  });
+  wordRefused_ = "one " + name + " only";
   return *this;
 }
 
@@ -153,7 +165,8 @@ std::optional<int> Options::parse(const std::vector<std::string>& args, std::ost
         *rest = i;
         return std::nullopt;
       }
-      if (!words_ || !words_(a)) return usage_error(err, "unexpected \"" + a + "\"");
+      if (!words_ || !words_(a))
+        return usage_error(err, wordRefused_.empty() ? "unexpected \"" + a + "\"" : wordRefused_);
       continue;
     }
     const Spec* s = find(a);

@@ -49,6 +49,9 @@ class Options {
   // The words that are not options, in order; false refuses one ("unexpected WORD"). Without it, any
   // such word is refused.
   Options& words(std::function<bool(const std::string& word)> take);
+  // The one word the command takes (its TEXT, NAME or ID): *into gets it and *given is set; a second
+  // one is a usage error, "one NAME only".
+  Options& word(const std::string& name, std::string* into, bool* given);
 
   // Parses args[first...]. nullopt: the command goes on; otherwise its exit status, 0 after --help (the
   // usage on out) or 2 after a usage error (on err). With `rest`, the options before a command: parsing
@@ -77,6 +80,7 @@ class Options {
   std::string who_, usage_, hint_;
   std::vector<Spec> specs_;
   std::function<bool(const std::string&)> words_;
+  std::string wordRefused_;  // the message for a word words_ refuses, when not "unexpected WORD"
 };
 
 // --help or -h among the words.

@@ -144,7 +144,7 @@ int run_place(const std::string& data_dir, const std::vector<std::string>& args,
   options.hint("try qvhost --help");
   auto usage = [&](const std::string& why) { return options.usage_error(err, why); };
   Request r;
-  bool have_name = false, one_name = true;
+  bool have_name = false;
   int64_t before = r.before, after = r.after, max = 0, shift = 0;
   int type = 0;
   bool have_types = false;
@@ -159,14 +159,8 @@ int run_place(const std::string& data_dir, const std::vector<std::string>& args,
       .value("--max", noted(int_value(&max, 1, 20001), &r.has_max))
       .value("--shift", noted(int_value(&shift, INT32_MIN, INT32_MAX), &r.has_shift))
       .flag("--unambiguous", &r.unambiguous)
-      .words([&](const std::string& word) {
-        if (have_name) one_name = false;
-        r.name = word;
-        have_name = true;
-        return true;
-      });
+      .word("NAME", &r.name, &have_name);
   if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
-  if (!one_name) return usage("one name only");
   if (have_types) r.types = kTypes[type];
   r.before = static_cast<int32_t>(before);
   r.after = static_cast<int32_t>(after);

@@ -106,7 +106,7 @@ int run_poi_description(const std::string& data_dir, const std::vector<std::stri
   options.hint("try qvhost --help");
   auto usage = [&](const std::string& why) { return options.usage_error(err, why); };
   Request r;
-  bool have_id = false, have_fc = false, truck_stop = false, one_id = true, id_ok = true;
+  bool have_id = false, have_fc = false, truck_stop = false;
   int64_t columns = r.columns;
   std::string id_text;
   options.value("--db", path_value(&r.db))
@@ -123,17 +123,12 @@ int run_poi_description(const std::string& data_dir, const std::vector<std::stri
                                        }},
                            &have_fc))
       .flag("--truck-stop", &truck_stop)
-      .words([&](const std::string& word) {
-        long long n = 0;
-        if (have_id) one_id = false;
-        if (!parse_number(word, INT32_MIN, INT32_MAX, n)) id_ok = false, id_text = word;
-        r.id = static_cast<int32_t>(n);
-        have_id = true;
-        return true;
-      });
+      .word("ID", &id_text, &have_id);
   if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
-  if (!id_ok) return usage("the ID must be a whole number: " + id_text);
-  if (!one_id) return usage("one ID only");
+  if (long long n = 0; have_id) {
+    if (!parse_number(id_text, INT32_MIN, INT32_MAX, n)) return usage("the ID must be a whole number: " + id_text);
+    r.id = static_cast<int32_t>(n);
+  }
   if (have_fc && truck_stop) return usage("give one of --fc and --truck-stop");
   if (truck_stop) r.fc = HalvicMgr::kTruckStopFeatureCode;
   r.columns = static_cast<int32_t>(columns);

@@ -135,7 +135,7 @@ int run_set(const EditFiles& o, const std::vector<std::string>& args, std::ostre
             const std::function<int(const std::string&)>& usage) {
   uint32_t id = 0, fc = 0, changes = 0, minMag = 0xFFFF, maxMag = 0xFFFF;
   std::string name, atText, fcText, magText;
-  bool haveName = false, haveFC = false, haveAt = false, haveID = false, haveMag = false, oneID = true;
+  bool haveName = false, haveFC = false, haveAt = false, haveID = false, haveMag = false;
   std::vector<geoPoint> at;
   std::string idText;
   Options options("qvhost: user-edits", help_part(kUserEditsHelp, "set"));
@@ -146,15 +146,9 @@ int run_set(const EditFiles& o, const std::vector<std::string>& args, std::ostre
       .value("--mag", noted(text_value(&magText, "MIN-MAX within 0-31"), &haveMag))
       .value("--changes", OptionValue{"a whole number from 0 to 4294967295",
                                       [&changes](const std::string& v) { return parse_u32(v, changes); }})
-      .words([&](const std::string& word) {
-        if (haveID) oneID = false;
-        idText = word;
-        haveID = true;
-        return true;
-      });
+      .word("ID", &idText, &haveID);
   if (std::optional<int> rc = options.parse(args, out, err)) return *rc;
   if (haveID && (!parse_u32(idText, id) || id == 0)) return usage("ID must be a number other than 0");
-  if (!oneID) return usage("set takes one ID");
   if (haveAt && !parse_points(atText, 1, at)) return usage("--at needs a valid LAT,LON in degrees");
   if (haveFC && (!parse_u32(fcText, fc) || fc == 0 || !fc_allowed(fc)))
     return usage("--fc takes a user point's full feature code: 0x08810000 or one under it in the type tree, "

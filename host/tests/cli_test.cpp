@@ -167,6 +167,25 @@ TEST(QvhostOptions, BadValuesAreUsageErrorsNamingTheOption) {
   expect_cases(cases);
 }
 
+// A command that takes one word (its TEXT, NAME, ID or FILE) refuses a second one the same way.
+TEST(QvhostOptions, ASecondWordIsAUsageError) {
+  plat::testing::ScratchDir dir;
+  const std::string d = dir.path().string();
+  const std::vector<CliCase> cases = {
+      {{"--data", d, "find", "Main", "--limit", "3", "Street"}, 2, "qvhost find: one TEXT only"},
+      {{"--data", d, "place", "Portland", "Bangor"}, 2, "qvhost: place: one NAME only"},
+      {{"--data", d, "poi-description", "1001", "1002"}, 2, "qvhost: poi-description: one ID only"},
+      {{"--data", d, "poi-description", "x1001"}, 2, "qvhost: poi-description: the ID must be a whole number: x1001"},
+      {{"--data", d, "user-edits", "set", "5", "6", "--name", "a", "--at", "1,1", "--fc", "0x08815000"}, 2,
+       "qvhost: user-edits: one ID only"},
+      {{"gps", "replay", "a.log", "b.log", "--protocol", "nmea"}, 2, "qvhost gps replay: one FILE only"},
+      {{"gps", "replay", "a.log", "--component", "b.log", "--protocol", "nmea"}, 2, "qvhost gps replay: one FILE only"},
+      {{"gps", "replay", "a.log", "--component", "--panes", "b.log", "--protocol", "nmea"}, 2,
+       "qvhost gps replay: one FILE only"},
+  };
+  expect_cases(cases);
+}
+
 // A folder where a file belongs, or a path that is no serial port, is refused by name.
 TEST(QvhostOptions, AFolderWhereAFileBelongsIsRefused) {
   plat::testing::ScratchDir dir;
