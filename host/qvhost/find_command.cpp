@@ -8,6 +8,7 @@
 #include <host/search/road_names.h>
 #include <host/search/search_script.h>
 #include <host/search/search_services.h>
+#include <host/terminal_text.h>
 #include <host/ui_dump.h>
 #include <host/user_messages.h>
 
@@ -173,15 +174,6 @@ void PrintMapTags(map::MapModel& model, std::ostream& out) {
     }
 }
 
-// Whether the search services could not read the place names, said naming the file: a failure of the
-// data, not an empty answer.
-bool PlaceNamesFailed(const search::SearchServices& services, std::ostream& err) {
-  if (services.failure().empty()) return false;
-  err << "qvhost find: the place names could not be read: "
-      << printable_paths(plat::cp1252_to_utf8(services.failure())) << "\n";
-  return true;
-}
-
 // The host's find request for the text (kind 2) with the option (0: QuickSearch): the component hands it
 // to its control, whose QuickSearch pane submits it, or whose Advanced pane fills its boxes from it and
 // searches. Prints the pane shown then as the window dump shows it (the list's rows up to `limit`), the
@@ -261,7 +253,7 @@ int RunPane(IQuorvel_Lumera_Component* component, const search::SearchServices& 
     out << "rectangle: none\n";
   else
     out << plat::format("rectangle: %.6f %.6f %.6f %.6f\n", a.lat, a.lon, b.lat, b.lon);
-  if (PlaceNamesFailed(services, err)) return kExitFailed;
+  if (PlaceNamesFailed(services, "qvhost find", err)) return kExitFailed;
   return rows > 0 ? kExitOk : kExitNothingFound;
 }
 
@@ -326,7 +318,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   search::SearchServices* services = &search.services();
 
   plat::win::SetMessageBoxResponder([&](const plat::win::MessageBoxShown& box) {
-    err << "Find: " << plat::cp1252_to_utf8(WithoutTags(box.text)) << "\n";
+    err << "Find: " << printable_paths(module_text(WithoutTags(box.text))) << "\n";
     return answer != 0 ? answer : plat::win::DefaultMessageBoxAnswer(box.style);
   });
   struct ResponderReset {
@@ -411,7 +403,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
   out << "QuickSearch \"" << text << "\": hint " << hint << " (" << search::HintName(hint) << "), parse code "
       << state->m_CurParseResultCode << ", " << (understood ? count : 0) << " results\n";
   int rc = kExitOk;
-  if (PlaceNamesFailed(*services, err)) {
+  if (PlaceNamesFailed(*services, "qvhost find", err)) {
     rc = kExitFailed;
   } else if (!understood) {
     err << "Find: " << plat::cp1252_to_utf8(WithoutTags(displayText)) << "\n";
@@ -422,7 +414,7 @@ int run_find(const std::string& data_dir, const std::vector<std::string>& args, 
     rc = kExitChoiceNeeded;
   } else if ((count <= 0 || !state->pCurResults) && services->LastSearchFailed()) {
     // The search itself failed: a failure, not "nothing found".
-    err << "Find: the search failed: " << plat::cp1252_to_utf8(services->LastFailureText()) << "\n";
+    err << "Find: the search failed: " << printable_paths(module_text(services->LastFailureText())) << "\n";
     rc = kExitFailed;
   } else if (count <= 0 || !state->pCurResults) {
     rc = kExitNothingFound;

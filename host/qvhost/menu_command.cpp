@@ -8,6 +8,7 @@
 #include <host/search/road_names.h>
 #include <host/search/search_services.h>
 #include <host/search/type_catalog.h>
+#include <host/user_messages.h>
 
 #include <lumera/packed_points.h>
 #include <plat/com/bstr.h>
@@ -24,6 +25,7 @@
 #include <sstream>
 
 #include "options.h"
+#include "search_setup.h"
 
 namespace host {
 
@@ -76,10 +78,10 @@ VARIANT Var() {
   return v;
 }
 
-// A QuickSearch as the control runs one; the first result tagged (code 22). False when nothing was
-// tagged; *point its point.
-bool TagFirstResult(IQuorvel_Lumera_Component* component, ControlState* state, const std::string& text,
-                    lumera::PackedPoint* point, std::ostream& err) {
+// A QuickSearch as the control runs one; the first result tagged (code 22), *point its point. kExitOk,
+// else kExitNothingFound when nothing was tagged, or kExitFailed when the place names could not be read.
+int TagFirstResult(IQuorvel_Lumera_Component* component, ControlState* state, const search::SearchServices& services,
+                   const std::string& text, lumera::PackedPoint* point, std::ostream& err) {
   state->pSearchForText->quickSearch.push_back(CString(text.c_str()));
   state->m_CurrentQSSearchAttempted = 0;
   state->m_TabOfLastResults = kLumeraTabQuickSearch;
@@ -91,8 +93,9 @@ bool TagFirstResult(IQuorvel_Lumera_Component* component, ControlState* state, c
   IQuorvelFramework_ResultSet* set = nullptr;
   if (state->m_CurResultCount <= 0 || !state->pCurResults ||
       FAILED(state->pCurResults->QueryInterface(IID_IQuorvelFramework_ResultSet, reinterpret_cast<void**>(&set)))) {
+    if (PlaceNamesFailed(services, "qvhost menu: --tag", err)) return kExitFailed;
     err << "qvhost menu: --tag: nothing found for \"" << plat::cp1252_to_utf8(text) << "\"\n";
-    return false;
+    return kExitNothingFound;
   }
   IUnknown* item = nullptr;
   IQuorvelFramework_ResultItem* face = nullptr;
@@ -118,14 +121,14 @@ bool TagFirstResult(IQuorvel_Lumera_Component* component, ControlState* state, c
   if (item) item->Release();
   if (added != 1) {
     err << "qvhost menu: --tag: the find component made no MapTag\n";
-    return false;
+    return kExitNothingFound;
   }
   // The component's MapTags are drawn on the map while their edit layer is shown.
   VARIANT on = Var();
   plat::SetVariantI4(on, 1);
   component->Message(LCMD_SET_MAPTAG_EDIT_MODE, on, Var(), Var(), Var(), Var(), Var(), &r);
   VariantClear(&r);
-  return true;
+  return kExitOk;
 }
 
 int MapTagCount(map::MapModel& model) {
@@ -166,7 +169,7 @@ int run_menu(const std::string& data_dir, const std::vector<std::string>& args, 
   std::string why = std::string("the find component ") + not_registered_text(kFindProgId);
   if (FAILED(CLSIDFromProgIDA(kFindProgId, &clsid)) || !catalog.Open(data_dir, &why) ||
       (!tag.empty() && (!roads.Load(data_dir + "/network/roads/HostRoads.qrd", &why) || !places.Open(data_dir, &why)))) {
-    err << "qvhost menu: " << why << "\n";
+    err << "qvhost menu: " << printable_paths(why) << "\n";
     return kExitFailed;
   }
   plat::ComObject<search::SearchServices>* services = nullptr;
@@ -207,7 +210,7 @@ int run_menu(const std::string& data_dir, const std::vector<std::string>& args, 
   lumera::PackedPoint point = haveAt ? lumera::PackDegrees(at) : lumera::PackedPoint{};
   if (!tag.empty()) {
     lumera::PackedPoint tagged;
-    if (!TagFirstResult(component.get(), control->state, tag, &tagged, err)) return kExitNothingFound;
+    if (const int rc = TagFirstResult(component.get(), control->state, *services, tag, &tagged, err)) return rc;
     const lumera::DoublePair d = lumera::UnpackDegrees(tagged);
     out << "MapTag: " << plat::cp1252_to_utf8(tag) << plat::format(" at %.6f, %.6f\n", d.lat, d.lon);
     if (!haveAt) point = tagged;

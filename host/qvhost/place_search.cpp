@@ -1,6 +1,6 @@
 #include "place_search.h"
 #include "options.h"
-#include "terminal_text.h"
+#include <host/terminal_text.h>
 
 #include <host/cli.h>
 #include <ambrel/qvl_mgr.h>
@@ -69,10 +69,10 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
   CString errors;
   const CQVLMgr::RefDirError loaded = mgr.SetRefDir(CString(module_path(ref)), errors);
   if (loaded == CQVLMgr::kRefDirErrors) {
-    err << "qvhost: place: the reference data in " << ref << " was refused:\n" << printable_paths(to_terminal(errors)) << "\n";
+    err << "qvhost: place: the reference data in " << ref << " was refused:\n" << printable_paths(module_text(errors.view())) << "\n";
     return kExitFailed;
   }
-  if (loaded == CQVLMgr::kRefDirWarnings) err << "qvhost: place: warning: " << printable_paths(to_terminal(errors)) << "\n";
+  if (loaded == CQVLMgr::kRefDirWarnings) err << "qvhost: place: warning: " << printable_paths(module_text(errors.view())) << "\n";
   if (!r.country.empty() && !mgr.bValidCountryCode(from_terminal(r.country))) {
     err << "qvhost: place: --country " << r.country << " is no country code of the reference data in " << ref
         << " (two letters, such as US)\ntry qvhost --help\n";
@@ -86,7 +86,7 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
   CString error;
   const CString folder(module_path(locators));
   if (!mgr.SetSources(folder, folder, folder, error)) {
-    err << "qvhost: place: the locator files in " << locators << " were refused: " << printable_paths(to_terminal(error)) << "\n";
+    err << "qvhost: place: the locator files in " << locators << " were refused: " << printable_paths(module_text(error.view())) << "\n";
     return kExitFailed;
   }
   CQVLQueryPlace& q = mgr.m_queryPlaceA;
@@ -106,7 +106,7 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
   if (filter) q.m_filter.CopyFromFilter(*filter);
   mgr.DoQuery(1, error);
   if (!error.IsEmpty()) {
-    err << "qvhost: place: " << printable_paths(to_terminal(error)) << "\n";
+    err << "qvhost: place: " << printable_paths(module_text(error.view())) << "\n";
     return kExitFailed;
   }
   if (r.unambiguous) {
@@ -121,7 +121,7 @@ int run_query(const std::string& data_dir, const Request& r, std::ostream& out, 
   if (r.has_shift && mgr.GetNameResultCount() > 0) {
     mgr.ShiftCurrentQueryName(r.shift, error);
     if (!error.IsEmpty()) {
-      err << "qvhost: place: " << printable_paths(to_terminal(error)) << "\n";
+      err << "qvhost: place: " << printable_paths(module_text(error.view())) << "\n";
       return kExitFailed;
     }
   }

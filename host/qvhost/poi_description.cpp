@@ -1,6 +1,6 @@
 #include "poi_description.h"
 #include "options.h"
-#include "terminal_text.h"
+#include <host/terminal_text.h>
 
 #include <host/cli.h>
 #include <halvic/halvic_mgr.h>
@@ -75,11 +75,11 @@ int look_up(const std::string& data_dir, const Request& r, std::ostream& out, st
   CString password = from_terminal(r.password);
   CString error;
   if (!mgr.SetDatabase(a, b, c, password, error)) {
-    err << "qvhost: poi-description: cannot open the description source: " << printable_paths(to_terminal(error)) << "\n";
+    err << "qvhost: poi-description: cannot open the description source: " << printable_paths(module_text(error.view())) << "\n";
     return -1;
   }
   if (!mgr.SetDatabaseTrucks(a, bt, c, password, error)) {
-    err << "qvhost: poi-description: cannot open the truck-stop source: " << printable_paths(to_terminal(error)) << "\n";
+    err << "qvhost: poi-description: cannot open the truck-stop source: " << printable_paths(module_text(error.view())) << "\n";
     return -1;
   }
   CString description, part1, part2;
@@ -91,7 +91,7 @@ int look_up(const std::string& data_dir, const Request& r, std::ostream& out, st
     return 1;
   }
   if (!error.IsEmpty()) {
-    err << "qvhost: poi-description: " << printable_paths(to_terminal(error)) << "\n";
+    err << "qvhost: poi-description: " << printable_paths(module_text(error.view())) << "\n";
     return -1;
   }
   err << "qvhost: poi-description: no description for ID " << r.id << "\n";

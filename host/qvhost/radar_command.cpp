@@ -10,7 +10,9 @@
 #include <host/search/road_names.h>
 #include <host/search/search_services.h>
 #include <host/search/type_catalog.h>
+#include <host/terminal_text.h>
 #include <host/ui_dump.h>
+#include <host/user_messages.h>
 
 #include <lumera/packed_points.h>
 #include <plat/com/variant.h>
@@ -290,11 +292,11 @@ int run_radar(const std::string& data_dir, const std::vector<std::string>& args,
   HostSearch search;
   std::string why;
   if (!search.Open(data_dir, false, &why)) {
-    err << "qvhost radar: " << why << "\n";
+    err << "qvhost radar: " << printable_paths(why) << "\n";
     return kExitFailed;
   }
   plat::win::SetMessageBoxResponder([&](const plat::win::MessageBoxShown& box) {
-    err << "Find: " << plat::cp1252_to_utf8(WithoutTags(box.text)) << "\n";
+    err << "Find: " << printable_paths(module_text(WithoutTags(box.text))) << "\n";
     return a.answer != 0 ? a.answer : plat::win::DefaultMessageBoxAnswer(box.style);
   });
   struct ResponderReset {

@@ -1,6 +1,10 @@
 #include "search_setup.h"
 
+#include <host/terminal_text.h>
+#include <host/user_messages.h>
+
 #include <cstdlib>
+#include <ostream>
 
 namespace host {
 
@@ -25,6 +29,12 @@ bool HostSearch::Open(const std::string& data_dir, bool script_from_environment,
 
 void HostSearch::ProvideTo(Framework& framework) {
   for (const IID& iid : search::SearchServices::iids()) framework.provide_service(iid, services_->GetControllingUnknown());
+}
+
+bool PlaceNamesFailed(const search::SearchServices& services, const std::string& who, std::ostream& err) {
+  if (services.failure().empty()) return false;
+  err << who << ": the place names could not be read: " << printable_paths(module_text(services.failure())) << "\n";
+  return true;
 }
 
 }  // namespace host

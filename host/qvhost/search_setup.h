@@ -13,6 +13,7 @@
 
 #include <plat/com/unknown.h>
 
+#include <iosfwd>
 #include <string>
 
 namespace host {
@@ -41,5 +42,10 @@ class HostSearch {
   plat::ComObject<search::SearchServices>* services_ = nullptr;
   plat::ComPtr<IUnknown> held_;
 };
+
+// Whether the services' last search could not read the place names; if so said on err as "WHO: the
+// place names could not be read: " and the library's message naming the file (a failure of the data,
+// not an empty answer).
+bool PlaceNamesFailed(const search::SearchServices& services, const std::string& who, std::ostream& err);
 
 }  // namespace host

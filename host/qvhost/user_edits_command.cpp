@@ -1,5 +1,5 @@
 #include "user_edits_command.h"
-#include "terminal_text.h"
+#include <host/terminal_text.h>
 
 #include <host/cli.h>
 #include <ambrel/qvl_mgr.h>
@@ -112,7 +112,7 @@ int open_database(CQVLMgr& mgr, const EditFiles& o, std::ostream& err) {
   CString message;
   if (!mgr.SetExceptionDatabase(0, CString(module_path(o.templ)), CString(module_path(o.db)), 0, 1, message)) {
     err << "qvhost: user-edits: " << (message.IsEmpty() ? "the user-edit database " + o.db + " was refused"
-                                                         : printable_paths(to_terminal(message)))
+                                                         : printable_paths(module_text(message.view())))
         << "\n";
     return kExitFailed;
   }
@@ -171,7 +171,7 @@ int run_set(const EditFiles& o, const std::vector<std::string>& args, std::ostre
                         static_cast<int16_t>(maxMag == 0xFFFF ? -1 : maxMag), nullptr)) {
     const CString& why = mgr.GetLastUserEditError();
     err << "qvhost: user-edits: the save into " << o.db << " failed"
-        << (why.IsEmpty() ? std::string() : ": " + to_terminal(why)) << "\n";
+        << (why.IsEmpty() ? std::string() : ": " + module_text(why.view())) << "\n";
     return kExitFailed;
   }
   out << "saved" << (mgr.LastUserEditIsDeleted() ? " (record is marked deleted)" : "") << "\n";
@@ -188,13 +188,13 @@ int load_reference(CQVLMgr& mgr, const std::string& data_dir, std::ostream& err)
   }
   CString errors;
   if (mgr.SetRefDir(CString(module_path(ref)), errors) == CQVLMgr::kRefDirErrors) {
-    err << "qvhost: user-edits: the reference data in " << ref << " was refused:\n" << printable_paths(to_terminal(errors)) << "\n";
+    err << "qvhost: user-edits: the reference data in " << ref << " was refused:\n" << printable_paths(module_text(errors.view())) << "\n";
     return kExitFailed;
   }
   CString error;
   const CString folder(module_path(ref));
   if (!mgr.SetSources(folder, folder, folder, error)) {
-    err << "qvhost: user-edits: the locator files in " << ref << " were refused: " << printable_paths(to_terminal(error)) << "\n";
+    err << "qvhost: user-edits: the locator files in " << ref << " were refused: " << printable_paths(module_text(error.view())) << "\n";
     return kExitFailed;
   }
   return kExitOk;
@@ -272,7 +272,7 @@ int run_show_or_box(const std::string& data_dir, const EditFiles& o, bool box, c
     mgr.DoQuery(3, error);
   }
   if (!error.IsEmpty()) {
-    err << "qvhost: user-edits: " << printable_paths(to_terminal(error)) << "\n";
+    err << "qvhost: user-edits: " << printable_paths(module_text(error.view())) << "\n";
     return kExitFailed;
   }
   if (box) return print_results(mgr.GetSpatialResults(), out);

@@ -1,6 +1,7 @@
 #include <host/search/place_names.h>
 
 #include <ambrel/qvl_mgr.h>
+#include <host/terminal_text.h>
 #include <lumera/packed_points.h>
 
 #include <plat/text/ansi.h>
@@ -47,14 +48,15 @@ bool PlaceNameIndex::Open(const std::string& data_dir, std::string* error) {
   if (!present) return true;
   auto lib = std::make_unique<Library>();
   CString errors;
-  if (lib->mgr.SetRefDir(CString(ref.c_str()), errors) == CQVLMgr::kRefDirErrors) {
-    *error = ref + ": the reference data was refused: " + std::string(errors.view());
+  // The library's messages name the folder as it was given: in Windows-1252 where it can be spelled so.
+  const CString folder(module_path(ref));
+  if (lib->mgr.SetRefDir(folder, errors) == CQVLMgr::kRefDirErrors) {
+    *error = ref + ": the reference data was refused: " + module_text(errors.view());
     return false;
   }
   CString why;
-  const CString folder(ref.c_str());
   if (!lib->mgr.SetSources(folder, folder, folder, why)) {
-    *error = ref + ": the locator files were refused: " + std::string(why.view());
+    *error = ref + ": the locator files were refused: " + module_text(why.view());
     return false;
   }
   library_ = std::move(lib);
@@ -65,7 +67,7 @@ bool PlaceNameIndex::Open(const std::string& data_dir, std::string* error) {
   if (!unread.empty()) {
     // The first read of the place names failed: the library gives up the file after saying why once, so
     // the reason is passed on here rather than every later search answering "no results".
-    *error = ref + ": the place names could not be read: " + unread;
+    *error = ref + ": the place names could not be read: " + module_text(unread);
     library_.reset();
     on_ = false;
     return false;

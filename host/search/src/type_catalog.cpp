@@ -1,6 +1,7 @@
 #include <host/search/type_catalog.h>
 
 #include <ambrel/qvl_mgr.h>
+#include <host/terminal_text.h>
 
 #include <filesystem>
 
@@ -22,11 +23,11 @@ bool TypeCatalog::Open(const std::string& data_dir, std::string* error) {
   if (ec) return *error = ref + "/LocatorCodes.tab: " + ec.message(), false;  // an unsearchable folder
   if (!present) return true;
   auto lib = std::make_unique<Library>();
-  lib->mgr.SetRefDirOnly(ref.c_str());
+  lib->mgr.SetRefDirOnly(module_path(ref).c_str());
   CString loadError, errors, warnings;
   lib->mgr.InitializeTypeSystemIfNecessary("", loadError, errors, warnings);
   if (!loadError.IsEmpty() || !lib->mgr.IsTypeSystemValid()) {
-    *error = ref + "/LocatorCodes.tab: " + (loadError.IsEmpty() ? std::string("no types") : std::string(loadError.view()));
+    *error = ref + "/LocatorCodes.tab: " + (loadError.IsEmpty() ? std::string("no types") : module_text(loadError.view()));
     return false;
   }
   library_ = std::move(lib);

@@ -44,6 +44,17 @@ void PlaceFileLinkedToItself(const fs::path& reference) {
   fs::create_symlink("Place.dat", reference / "Place.dat");
 }
 
+// A data folder at `data` with the sample's reference and poi folders and its street names, the find
+// component registered in its own registry; false with the output when the registration fails.
+bool CopySampleForDamage(const fs::path& data, std::string* registry, std::string* output) {
+  fs::create_directories(data / "network");
+  fs::copy(kDamageSample / "reference", data / "reference", fs::copy_options::recursive);
+  fs::copy(kDamageSample / "poi", data / "poi", fs::copy_options::recursive);
+  fs::copy(kDamageSample / "network" / "roads", data / "network" / "roads", fs::copy_options::recursive);
+  *registry = (data / "registry.txt").string();
+  return RunDamaged("--registry '" + *registry + "' register " + QV_LUMERA_PATH, output) == 0;
+}
+
 }  // namespace
 
 TEST(DamagedPlaces, QvhostNamesTheFile) {
@@ -80,6 +91,9 @@ TEST(DamagedPlaces, QvhostNamesTheFile) {
        "/reference/Place.dat: Too many levels of symbolic links"},
       {"Place.dat a link to itself, under menu --tag", PlaceFileLinkedToItself, "menu --tag Portland", 1,
        "/reference/Place.dat: Too many levels of symbolic links"},
+      // The tag's QuickSearch meets the damage: no "nothing found".
+      {"Place.dat cut after its first blocks, under menu --tag", CutPlaceFileAfterItsFirstBlocks, "menu --tag Portland",
+       1, "/reference/Place.dat name block "},
       // Portland is found in the spatial file too: the answer stands, the damage is said.
       {"PlaceID.idx emptied", [](const fs::path& r) { Resize(r / "PlaceID.idx", 0); }, "user-edits show 200000", 0,
        "/reference/PlaceID.idx: the ID index is empty"},
@@ -87,18 +101,32 @@ TEST(DamagedPlaces, QvhostNamesTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.damage);
     plat::testing::ScratchDir dir;
-    fs::copy(kDamageSample / "reference", dir / "reference", fs::copy_options::recursive);
-    fs::copy(kDamageSample / "poi", dir / "poi", fs::copy_options::recursive);
-    fs::create_directories(dir / "network");
-    fs::copy(kDamageSample / "network" / "roads", dir / "network" / "roads", fs::copy_options::recursive);
+    std::string registry, output;
+    ASSERT_TRUE(CopySampleForDamage(dir.path(), &registry, &output)) << output;
     c.damageIt(dir / "reference");
-    const std::string registry = (dir / "registry.txt").string();
-    std::string output;
-    ASSERT_EQ(RunDamaged("--registry " + registry + " register " + QV_LUMERA_PATH, &output), 0) << output;
     output.clear();
     EXPECT_EQ(RunDamaged("--data " + dir.path().string() + " --registry " + registry + " " + c.command, &output),
               c.exitCode)
         << output;
     EXPECT_NE(output.find(dir.path().string() + c.named), std::string::npos) << output;
+  }
+}
+
+// A data folder named with letters Windows-1252 has, and with letters it lacks: the damaged file is named
+// with the folder as it is spelled, by every command that meets the damage.
+TEST(DamagedPlaces, TheFolderIsNamedAsItIsSpelled) {
+  for (const char* folder : {"Donn\xC3\xA9" "es \xC3\xA9t\xC3\xA9", "Donn\xC3\xA9" "es \xE6\x9D\xB1\xE4\xBA\xAC"}) {
+    plat::testing::ScratchDir dir;
+    const fs::path data = dir / folder;
+    std::string registry, output;
+    ASSERT_TRUE(CopySampleForDamage(data, &registry, &output)) << output;
+    CutPlaceFileAfterItsFirstBlocks(data / "reference");
+    for (const char* command : {"place Portland", "find Portland", "find --pane Portland", "menu --tag Portland"}) {
+      SCOPED_TRACE(std::string(folder) + ": " + command);
+      output.clear();
+      EXPECT_EQ(RunDamaged("--data '" + data.string() + "' --registry '" + registry + "' " + command, &output), 1)
+          << output;
+      EXPECT_NE(output.find(data.string() + "/reference/Place.dat name block "), std::string::npos) << output;
+    }
   }
 }

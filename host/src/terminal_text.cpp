@@ -1,4 +1,4 @@
-#include "terminal_text.h"
+#include <host/terminal_text.h>
 
 #include <plat/text/codepage.h>
 
@@ -15,5 +15,10 @@ std::optional<std::string> exact_cp1252(const std::string& utf8) {
 }
 
 std::string module_path(const std::string& utf8) { return exact_cp1252(utf8).value_or(utf8); }
+
+std::string module_text(std::string_view message) {
+  if (plat::utf16_to_utf8(plat::utf8_to_utf16(message)) == message) return std::string(message);
+  return plat::cp1252_to_utf8(message);
+}
 
 }  // namespace host
