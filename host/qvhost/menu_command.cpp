@@ -35,8 +35,8 @@ const char* const kMenuHelp =
     "                   there on the map, the map centred on it): one line per item, its ID and text,\n"
     "                   sub-items indented; --tag first tags the first QuickSearch result for TEXT\n"
     "                   (the click at its MapTag without --at); --units the unit system of the\n"
-    "                   distances (0 metric, 1 US, 2 nautical); --choose runs item ID and prints what it\n"
-    "                   did (\"Delete MapTa&g\" only over a MapTag); exit 3 no item ID\n";
+    "                   distances (0 metric, 1 US, 2 and 3 nautical); --choose runs item ID and prints\n"
+    "                   what it did (\"Delete MapTa&g\" only over a MapTag); exit 3 no item ID\n";
 
 namespace {
 
