@@ -3,13 +3,14 @@
 // link, and a device named as the registry is refused, never replaced by a regular file.
 #include <host/cli.h>
 
+#include "qvhost_child.h"
 #include "qvhost_run.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -23,17 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // qvhost as a program with the registry given; its exit status and what it printed on both streams.
-qvhost_testing::Result RunWithRegistry(const fs::path& registry, const std::string& args) {
-  const std::string cmd = std::string(QVHOST_PATH) + " --registry '" + registry.string() + "' " + args + " 2>&1";
-  qvhost_testing::Result r{-1, "", ""};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = pclose(p);
-  r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+qvhost_testing::Result RunWithRegistry(const fs::path& registry, const std::vector<std::string>& args) {
+  std::vector<std::string> all = {"--registry", registry.string()};
+  all.insert(all.end(), args.begin(), args.end());
+  qvhost_testing::QvhostChild run(all);
+  if (!run.ok()) return {-1, "", ""};
+  const int status = run.finish(std::chrono::seconds(120));
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, run.output, ""};
 }
 
 TEST(RegistryOutput, UnregisterOnAFullDiskFailsAndKeepsTheFile) {
@@ -70,10 +67,10 @@ TEST(RegistryOutput, ALinkStaysALinkAndADeviceStaysADevice) {
     const fs::path registry = dir / "registry.txt";
     dir.write_file("real.txt", "");
     plat::testing::make_target(registry, c.target, "real.txt");
-    qvhost_testing::Result r = RunWithRegistry(registry, std::string("register ") + QV_TEST_COMPONENT_PATH);
+    qvhost_testing::Result r = RunWithRegistry(registry, {"register", QV_TEST_COMPONENT_PATH});
     EXPECT_EQ(r.rc, c.rc) << r.out;
     if (c.rc == host::kExitOk) {
-      r = RunWithRegistry(registry, std::string("unregister ") + QV_TEST_COMPONENT_PATH);
+      r = RunWithRegistry(registry, {"unregister", QV_TEST_COMPONENT_PATH});
       EXPECT_EQ(r.rc, host::kExitOk) << r.out;
     } else {
       EXPECT_NE(r.out.find("not a regular file"), std::string::npos) << r.out;

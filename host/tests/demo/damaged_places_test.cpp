@@ -3,7 +3,7 @@
 // shows is never answered as "no match" or "0 results" without the file named.
 #include <sys/wait.h>
 
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <plat/testing/environment.h>
 
+#include "../qvhost_child.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -19,14 +21,11 @@ namespace fs = std::filesystem;
 const fs::path kDamageSample = QV_SAMPLE_DATA;
 
 // Runs qvhost with its output and errors together; the exit status.
-int RunDamaged(const std::string& args, std::string* output) {
-  const std::string command = std::string(QVHOST_PATH) + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-  const int status = pclose(pipe);
+int RunDamaged(const std::vector<std::string>& args, std::string* output) {
+  qvhost_testing::QvhostChild run(args);
+  if (!run.ok()) return -1;
+  const int status = run.finish(std::chrono::seconds(120));
+  *output += run.output;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -52,7 +51,7 @@ bool CopySampleForDamage(const fs::path& data, std::string* registry, std::strin
   fs::copy(kDamageSample / "poi", data / "poi", fs::copy_options::recursive);
   fs::copy(kDamageSample / "network" / "roads", data / "network" / "roads", fs::copy_options::recursive);
   *registry = (data / "registry.txt").string();
-  return RunDamaged("--registry '" + *registry + "' register " + QV_LUMERA_PATH, output) == 0;
+  return RunDamaged({"--registry", *registry, "register", QV_LUMERA_PATH}, output) == 0;
 }
 
 }  // namespace
@@ -62,40 +61,40 @@ TEST(DamagedPlaces, QvhostNamesTheFile) {
   struct Case {
     const char* damage;
     void (*damageIt)(const fs::path& reference);
-    const char* command;  // after --data and --registry
+    std::vector<std::string> command;  // after --data and --registry
     int exitCode;
     const char* named;  // in the output, after the folder
   };
   const Case cases[] = {
-      {"Place.dat emptied", [](const fs::path& r) { Resize(r / "Place.dat", 0); }, "place Portland", 1,
+      {"Place.dat emptied", [](const fs::path& r) { Resize(r / "Place.dat", 0); }, {"place", "Portland"}, 1,
        "/reference/Place.dat name block "},
       {"Place.dat cut to its first 100 bytes", [](const fs::path& r) { Resize(r / "Place.dat", 100); },
-       "place Portland", 1, "/reference/Place.dat name block "},
-      {"Place.dat emptied, under find", EmptyPlaceFile, "find 'Portland, ME'", 1, "/reference/Place.dat name block "},
+       {"place", "Portland"}, 1, "/reference/Place.dat name block "},
+      {"Place.dat emptied, under find", EmptyPlaceFile, {"find", "Portland, ME"}, 1, "/reference/Place.dat name block "},
       {"Place.dat unreadable (a folder), under find",
        [](const fs::path& r) {
          fs::remove(r / "Place.dat");
          fs::create_directory(r / "Place.dat");
        },
-       "find 'Portland, ME'", 1, "/reference/Place.dat is a folder"},
-      {"Place.dat cut after its first blocks, under find", CutPlaceFileAfterItsFirstBlocks, "find 'Portland, ME'", 1,
+       {"find", "Portland, ME"}, 1, "/reference/Place.dat is a folder"},
+      {"Place.dat cut after its first blocks, under find", CutPlaceFileAfterItsFirstBlocks, {"find", "Portland, ME"}, 1,
        "/reference/Place.dat name block "},
       // The find component's own pane, given the text by the host's find request.
-      {"Place.dat emptied, under find --pane", EmptyPlaceFile, "find --pane 'Portland, ME'", 1,
+      {"Place.dat emptied, under find --pane", EmptyPlaceFile, {"find", "--pane", "Portland, ME"}, 1,
        "/reference/Place.dat name block "},
       {"Place.dat cut after its first blocks, under find --pane", CutPlaceFileAfterItsFirstBlocks,
-       "find --pane 'Portland, ME'", 1, "/reference/Place.dat name block "},
-      {"Place.dat a link to itself, under find", PlaceFileLinkedToItself, "find Portland", 1,
+       {"find", "--pane", "Portland, ME"}, 1, "/reference/Place.dat name block "},
+      {"Place.dat a link to itself, under find", PlaceFileLinkedToItself, {"find", "Portland"}, 1,
        "/reference/Place.dat: Too many levels of symbolic links"},
-      {"Place.dat a link to itself, under find --pane", PlaceFileLinkedToItself, "find --pane Portland", 1,
+      {"Place.dat a link to itself, under find --pane", PlaceFileLinkedToItself, {"find", "--pane", "Portland"}, 1,
        "/reference/Place.dat: Too many levels of symbolic links"},
-      {"Place.dat a link to itself, under menu --tag", PlaceFileLinkedToItself, "menu --tag Portland", 1,
+      {"Place.dat a link to itself, under menu --tag", PlaceFileLinkedToItself, {"menu", "--tag", "Portland"}, 1,
        "/reference/Place.dat: Too many levels of symbolic links"},
       // The tag's QuickSearch meets the damage: no "nothing found".
-      {"Place.dat cut after its first blocks, under menu --tag", CutPlaceFileAfterItsFirstBlocks, "menu --tag Portland",
+      {"Place.dat cut after its first blocks, under menu --tag", CutPlaceFileAfterItsFirstBlocks, {"menu", "--tag", "Portland"},
        1, "/reference/Place.dat name block "},
       // Portland is found in the spatial file too: the answer stands, the damage is said.
-      {"PlaceID.idx emptied", [](const fs::path& r) { Resize(r / "PlaceID.idx", 0); }, "user-edits show 200000", 0,
+      {"PlaceID.idx emptied", [](const fs::path& r) { Resize(r / "PlaceID.idx", 0); }, {"user-edits", "show", "200000"}, 0,
        "/reference/PlaceID.idx: the ID index is empty"},
   };
   for (const Case& c : cases) {
@@ -105,8 +104,9 @@ TEST(DamagedPlaces, QvhostNamesTheFile) {
     ASSERT_TRUE(CopySampleForDamage(dir.path(), &registry, &output)) << output;
     c.damageIt(dir / "reference");
     output.clear();
-    EXPECT_EQ(RunDamaged("--data " + dir.path().string() + " --registry " + registry + " " + c.command, &output),
-              c.exitCode)
+    std::vector<std::string> args = {"--data", dir.path().string(), "--registry", registry};
+    args.insert(args.end(), c.command.begin(), c.command.end());
+    EXPECT_EQ(RunDamaged(args, &output), c.exitCode)
         << output;
     EXPECT_NE(output.find(dir.path().string() + c.named), std::string::npos) << output;
   }
@@ -121,11 +121,13 @@ TEST(DamagedPlaces, TheFolderIsNamedAsItIsSpelled) {
     std::string registry, output;
     ASSERT_TRUE(CopySampleForDamage(data, &registry, &output)) << output;
     CutPlaceFileAfterItsFirstBlocks(data / "reference");
-    for (const char* command : {"place Portland", "find Portland", "find --pane Portland", "menu --tag Portland"}) {
-      SCOPED_TRACE(std::string(folder) + ": " + command);
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+             {"place", "Portland"}, {"find", "Portland"}, {"find", "--pane", "Portland"}, {"menu", "--tag", "Portland"}}) {
+      SCOPED_TRACE(std::string(folder) + ": " + command[0] + " " + command.back());
+      std::vector<std::string> args = {"--data", data.string(), "--registry", registry};
+      args.insert(args.end(), command.begin(), command.end());
       output.clear();
-      EXPECT_EQ(RunDamaged("--data '" + data.string() + "' --registry '" + registry + "' " + command, &output), 1)
-          << output;
+      EXPECT_EQ(RunDamaged(args, &output), 1) << output;
       EXPECT_NE(output.find(data.string() + "/reference/Place.dat name block "), std::string::npos) << output;
     }
   }
