@@ -4,6 +4,7 @@
 #include "components.h"
 #include "gps_replay.h"
 #include "gps_watch.h"
+#include "interrupt_scope.h"
 #include "run_output.h"
 #include "save_dialogs.h"
 
@@ -28,9 +29,7 @@
 #include <typelibs/gps/gps_types.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,12 +49,6 @@ namespace {
 constexpr LONG kReceiver = 1;
 constexpr uint64_t kQuietAfterFeedMs = 1000;  // the end of a replay: a second without a new fix
 const char* const kProtocolNames[] = {"nmea", "garmin", "zodiac", "navcore", "lsi100", "taip", "npp", "sirf", "p8"};
-
-std::atomic<bool> g_interrupted{false};
-extern "C" void OnComponentInterrupt(int) {
-  g_interrupted.store(true);
-  g_interrupt_requested.store(true);  // the demo starts no further step
-}
 
 const char* ProtocolName(int protocol) {
   return protocol >= 0 && protocol < 9 ? kProtocolNames[protocol] : "unknown";
@@ -330,7 +323,7 @@ void Follow(const GpsComponentRun& run, unsigned baud, GpsFaces& f, Host& host, 
   std::optional<GpsSkyValues> lastSky;
   std::optional<MapLook> lastMap;
   INT lastType = -2, lastPort = -2;
-  while (!g_interrupted.load()) {
+  while (!RunInterrupted()) {
     const uint64_t now = plat::TickNowMs();
     if (run.seconds > 0 && now - start >= static_cast<uint64_t>(run.seconds * 1000)) break;
     if (run.feed && !counts->fedAll) {
@@ -539,11 +532,11 @@ int RunGpsComponent(const GpsComponentRun& run, const std::function<void(const s
       f.settings->GetType(kReceiver, &type);
       line(std::string(run.verb) + " " + run.where + " as " + ProtocolName(type) +
            (run.protocol < 0 ? " (auto-detect)" : ""));
-      g_interrupted = false;
-      auto previous = std::signal(SIGINT, OnComponentInterrupt);
-      Follow(run, BaudOf(settings), f, host, *sink, line, counts, &feedFailed);
-      std::signal(SIGINT, previous);
-      if (g_interrupted.load()) rc = kExitInterrupted;
+      {
+        RunInterruptScope interrupt;  // Ctrl-C ends the follow; the demo starts no further step
+        Follow(run, BaudOf(settings), f, host, *sink, line, counts, &feedFailed);
+      }
+      if (RunInterrupted()) rc = kExitInterrupted;
     }
     // A failed write ends the component's recording (and its RINEX log): still recording is still well.
     bool writeFailed = false;

@@ -4,7 +4,6 @@
 #include "commands.h"
 
 #include <atomic>
-#include <csignal>
 
 namespace host {
 
@@ -22,10 +21,16 @@ extern "C" void OnRunInterrupt(int) {
 
 RunInterruptScope::RunInterruptScope() {
   g_run_interrupted.store(false);
-  previous_ = std::signal(SIGINT, OnRunInterrupt);
+  struct sigaction action {};
+  action.sa_handler = OnRunInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  installed_ = sigaction(SIGINT, &action, &previous_) == 0;
 }
 
-RunInterruptScope::~RunInterruptScope() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
+RunInterruptScope::~RunInterruptScope() {
+  if (installed_) sigaction(SIGINT, &previous_, nullptr);
+}
 
 bool RunInterrupted() { return g_run_interrupted.load(); }
 
